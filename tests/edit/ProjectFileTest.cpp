@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/FileName.h"
+#include "core/TextConvert.h"
+#include "edit/GroupNumberMap.h"
+#include "edit/support/EditHarness.h"
+#include "edit/support/ModelFixture.h"
+#include "effect/EffectItemFile.h"
+#include "platform/window/MessageBox.h"
+
+using namespace EditTest;
+using Edit::Object;
+
+namespace {
+
+class ProjectFileTest : public testing::Test {
+protected:
+    TestCatalog catalog;
+    Edit::Project project;
+    std::vector<std::wstring> posted;
+    Edit::Project::ErrorPoster previousPoster;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/velmo-project-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        std::filesystem::create_directories(root_ / "install");
+        std::filesystem::create_directories(root_ / "xdg");
+        setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
+        System::FileName::resetVariableList(System::utf8ToWide((root_ / "install" / "velmo2").string()));
+        previousPoster = Edit::Project::setErrorPoster([this](const std::wstring& t) { posted.push_back(t); });
+    }
+    void TearDown() override {
+        Edit::Project::setErrorPoster(previousPoster);
+        System::FileName::resetVariableList();
+        unsetenv("XDG_DATA_HOME");
+        std::filesystem::remove_all(root_);
+    }
+    std::wstring path(const std::string& name) const { return System::utf8ToWide((root_ / name).string()); }
+    void writeText(const std::string& name, const std::string& content) const {
+        std::ofstream(root_ / name, std::ios::binary) << content;
+    }
+    std::string readText(const std::string& name) const {
+        std::ifstream in(root_ / name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static std::string describeProject(Edit::Project& p) {
+        std::string text = "current " + std::to_string(p.displayScene) + "\n";
+        for (const auto& scene : p.getSceneList()) {
+            text += "scene " + std::to_string(scene->id) + " " + System::wideToUtf8(scene->name) + " " +
+                    std::to_string(scene->videoWidth) + "x" + std::to_string(scene->videoHeight) + " " +
+                    std::to_string(scene->videoRate) + "/" + std::to_string(scene->videoScale) + " " +
+                    std::to_string(scene->audioRate) + " cursor " + std::to_string(scene->cursorFrame) + " view " +
+                    std::to_string(scene->displayFrame) + "," + std::to_string(scene->displayLayer) + "," +
+                    std::to_string(scene->displayZoom.value) + " order " + std::to_string(scene->displayOrder) +
+                    " camera " + scene->camera.toString() + "\n" + describe(*scene);
+            EXPECT_EQ(checkScene(*scene), "");
+        }
+        return text;
+    }
+
+    // The reference project: two scenes, named and locked layers, midpoints,
+    // groups across layers, flags, filters, a control object and a focus object.
+    void buildReference() {
+        project.path = L"/projects/見本/reference.vpj2";
+        auto root = project.getOrCreateScene(0);
+        auto sub = project.getOrCreateScene(2);
+        project.displayScene = 2;
+        sub->name = L"サブ";
+        sub->videoWidth = 1280;
+        sub->videoHeight = 720;
+        sub->videoRate = 30000;
+        sub->videoScale = 1001;
+        sub->audioRate = 44100;
+        sub->cursorFrame = 12;
+        sub->displayFrame = 3;
+        sub->displayLayer = 1;
+        sub->displayZoom = Edit::FrameZoom(15000);
+        sub->camera.values = {10, 20, -900, 0, 45, 0};
+
+        auto group = std::make_shared<Edit::Group>();
+        auto image = root->createObject(kImage, 0, 0, 30);
+        image->addSection(10);
+        image->addSection(20);
+        xItem(image->effects[0]).values = {0, 100, -250, 300};
+        image->addEffect(kBlur);
+        image->effects[2]->disabled = 1;
+        static_cast<TestEffect&>(*image->effects[0]).text->text = L"一行目\n二行目";
+        image->setGroup(group);
+        auto audio = root->createObject(kAudio, 2, 5, 60);
+        audio->camera = false;
+        audio->clipping = true;
+        audio->setGroup(group);
+        auto filters = root->createObject(kBlur, 2, 70, 80);
+        filters->addEffect(kNote);
+        filters->setGroup(std::make_shared<Edit::Group>());
+        root->focusObject = audio;
+        root->layers[1]->layer->name = L"背景";
+        root->reserveLayer(4);
+        root->layers[1]->layer->lock = true;
+        root->layers[4]->layer->hide = true;  // above the last used layer: not written
+        root->layers[0]->layer->hide = true;
+
+        auto control = sub->createObject(kGroup, 0, 0, 99);
+        control->effects[0]->getLayerRange()->value = 2;
+        sub->createObject(kMovie, 1, 10, 20);
+        for (auto* s : {root.get(), sub.get()}) {
+            for (auto& slot : s->layers)
+                slot->rangesDirty = true;
+            s->update();
+        }
+    }
+
+    std::filesystem::path root_;
+};
+
+TEST_F(ProjectFileTest, EmptyRootSceneFile) {
+    project.getOrCreateScene(0);
+    project.saveProjectFile(path("empty.vpj2"));
+    EXPECT_EQ(readText("empty.vpj2"),
+              "[project]\r\nfile=\r\ndisplay.scene=0\r\n[scene.0]\r\nscene=0\r\nname=Root\r\nvideo.width=1920\r\n"
+              "video.height=1080\r\nvideo.rate=30\r\nvideo.scale=1\r\naudio.rate=48000\r\ncursor.frame=0\r\n"
+              "display.frame=0\r\ndisplay.layer=0\r\ndisplay.zoom=10000\r\ndisplay.order=0\r\ndisplay.camera=\r\n");
+    project.getScene(0)->name.clear();
+    project.saveProjectFile(path("unnamed.vpj2"));
+    EXPECT_EQ(readText("unnamed.vpj2").find("name="), std::string::npos);
+    Edit::Project back;
+    EXPECT_TRUE(back.loadProjectFile(path("unnamed.vpj2")));
+    EXPECT_EQ(back.getScene(0)->name, L"Root");
+    EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(ProjectFileTest, ReferenceProjectMatchesTheGoldenFileAndReadsBack) {
+    buildReference();
+    project.saveProjectFile(path("reference.vpj2"));
+    const std::string written = readText("reference.vpj2");
+    // VELMO_UPDATE_GOLDEN=1 rewrites the golden file after a deliberate format change.
+    if (std::getenv("VELMO_UPDATE_GOLDEN"))
+        std::ofstream(VELMO_EDIT_TEST_DATA "/reference.vpj2", std::ios::binary) << written;
+    std::ifstream golden(VELMO_EDIT_TEST_DATA "/reference.vpj2", std::ios::binary);
+    std::ostringstream expected;
+    expected << golden.rdbuf();
+    EXPECT_EQ(written, expected.str());
+    EXPECT_NE(written.substr(0, 3), "\xEF\xBB\xBF");
+
+    Edit::Project back;
+    EXPECT_TRUE(back.loadProjectFile(path("reference.vpj2")));
+    EXPECT_TRUE(posted.empty());
+    project.getScene(0)->layers[4]->layer->hide = false;  // above the last used layer: not written
+    EXPECT_EQ(describeProject(back), describeProject(project));
+    EXPECT_EQ(back.path, project.path);
+    const auto root = back.getScene(0);
+    ASSERT_NE(root->focusObject, nullptr);
+    EXPECT_EQ(root->focusObject->start, 5);
+    // Groups come back as groups: the image and the audio object share one.
+    const auto& image = root->getLayer(0).objects.front();
+    const auto& audio = root->getLayer(2).objects.front();
+    const auto& filters = root->getLayer(2).objects.back();
+    EXPECT_EQ(image->group, audio->group);
+    EXPECT_NE(filters->group, nullptr);
+    EXPECT_NE(filters->group, image->group);
+    EXPECT_TRUE(back.getScene(2)->getLayer(0).objects.front()->layerRangeControl);
+    EXPECT_EQ(back.getScene(2)->getLayer(0).controlRanges.front().layerCount, 2);
+
+    // Written again, the read-back project gives the same bytes.
+    back.saveProjectFile(path("again.vpj2"));
+    EXPECT_EQ(readText("again.vpj2"), written);
+}
+
+TEST_F(ProjectFileTest, GroupsAreRenumberedInWritingOrder) {
+    writeText("groups.vpj2",
+              "[scene.0]\r\nscene=0\r\nvideo.width=640\r\nvideo.height=480\r\nvideo.rate=24\r\nvideo.scale=1\r\n"
+              "[0]\r\nlayer=0\r\nframe=0,9\r\ngroup=7\r\n[0.0]\r\neffect.name=画像ファイル\r\n"
+              "[1]\r\nlayer=1\r\nframe=0,9\r\ngroup=2\r\n[1.0]\r\neffect.name=画像ファイル\r\n"
+              "[2]\r\nlayer=2\r\nframe=0,9\r\ngroup=7\r\n[2.0]\r\neffect.name=画像ファイル\r\n");
+    ASSERT_TRUE(project.loadProjectFile(path("groups.vpj2")));
+    auto scene = project.getScene(0);
+    EXPECT_EQ(scene->getLayer(0).objects[0]->group, scene->getLayer(2).objects[0]->group);
+    EXPECT_NE(scene->getLayer(1).objects[0]->group, scene->getLayer(0).objects[0]->group);
+    project.saveProjectFile(path("out.vpj2"));
+    const std::string out = readText("out.vpj2");
+    const size_t g1 = out.find("group=1"), g2 = out.find("group=2"), g1b = out.rfind("group=1");
+    ASSERT_NE(g1, std::string::npos);
+    EXPECT_LT(g1, g2);
+    EXPECT_GT(g1b, g2);
+    EXPECT_EQ(out.find("group=7"), std::string::npos);
+}
+
+TEST_F(ProjectFileTest, MalformedFilesLoadWhatIsSound) {
+    const std::string head =
+        "[project]\r\nfile=\r\ndisplay.scene=0\r\n"
+        "[scene.0]\r\nscene=0\r\nvideo.width=640\r\nvideo.height=480\r\nvideo.rate=24\r\nvideo.scale=1\r\n";
+    const auto object = [](int n, const std::string& layer, const std::string& frame, const char* extra = "") {
+        const std::string s = std::to_string(n);
+        return "[" + s + "]\r\nlayer=" + layer + "\r\nframe=" + frame + "\r\n" + extra + "[" + s +
+               ".0]\r\neffect.name=画像ファイル\r\n";
+    };
+    struct Case {
+        const char* what;
+        std::string content;
+        size_t objects;  // objects on the model after the read
+        bool sound;
+        bool fatal;
+    } cases[] = {
+        {"sound", head + object(0, "0", "0,9") + object(1, "1", "0,1,30"), 2, true, false},
+        {"negative layer", head + object(0, "-1", "0,9") + object(1, "0", "0,9"), 1, false, false},
+        {"huge layer", head + object(0, "2000000000", "0,9") + object(1, "0", "0,9"), 1, false, false},
+        {"layer beyond the limit", head + object(0, "10000", "0,9"), 0, false, false},
+        {"layer not a number", head + object(0, "x", "0,9"), 0, false, false},
+        {"rate 0", "[scene.0]\r\nscene=0\r\nvideo.width=640\r\nvideo.height=480\r\nvideo.rate=0\r\nvideo.scale=0\r\n" +
+                       object(0, "0", "0,9"),
+         1, false, false},
+        {"size 0 and huge", "[scene.0]\r\nscene=0\r\nvideo.width=0\r\nvideo.height=99999\r\nvideo.rate=1\r\n"
+                            "video.scale=1\r\n",
+         0, false, false},
+        {"missing required scene key", "[scene.0]\r\nscene=0\r\nvideo.width=640\r\n", 0, false, true},
+        {"truncated", head + object(0, "0", "0,9") + "[1]\r\nlayer=0\r\nfra", 1, false, false},
+        {"overlapping", head + object(0, "0", "0,9") + object(1, "0", "5,15") + object(2, "0", "10,19"), 2, false,
+         false},
+        {"shared start", head + object(0, "0", "0,9") + object(1, "0", "0,3"), 1, false, false},
+        {"one frame value", head + object(0, "0", "10"), 0, false, false},
+        {"end before start", head + object(0, "0", "10,5"), 0, false, false},
+        {"midpoint on the start", head + object(0, "0", "0,0,30"), 0, false, false},
+        {"frame not a number", head + object(0, "0", "a,9"), 0, false, false},
+        {"frame out of range", head + object(0, "0", "0,99999999999"), 0, false, false},
+        {"negative start", head + object(0, "0", "-5,9"), 0, false, false},
+        {"gap in the objects", head + object(0, "0", "0,9") + object(1, "0", "10,19") + object(3, "0", "20,29"), 2,
+         false, false},
+        {"gap in the scenes", head + "[scene.2]\r\nscene=5\r\nvideo.width=640\r\nvideo.height=480\r\nvideo.rate=24\r\n"
+                                     "video.scale=1\r\n",
+         0, false, false},
+        {"unknown effect", head + "[0]\r\nlayer=0\r\nframe=0,9\r\n[0.0]\r\neffect.name=無い\r\n", 0, false, false},
+        {"no effect", head + "[0]\r\nlayer=0\r\nframe=0,9\r\n", 0, false, false},
+        {"misplaced effect", head + "[0]\r\nlayer=0\r\nframe=0,9\r\n[0.0]\r\neffect.name=音声再生\r\n", 0, false,
+         false},
+        {"bad UTF-8 in an effect name", head + "[0]\r\nlayer=0\r\nframe=0,9\r\n[0.0]\r\neffect.name=\xff\xfe\r\n", 0,
+         false, false},
+        {"bad UTF-8 in a layer name", head + "[layer.0]\r\nlayer=0\r\nname=\xc3\r\n" + object(0, "0", "0,9"), 1, true,
+         false},
+        {"negative layer section", head + "[layer.0]\r\nlayer=-3\r\nname=x\r\n" + object(0, "0", "0,9"), 1, false,
+         false},
+        {"layer section of another scene", head + "[layer.0]\r\nlayer=1\r\nscene=3\r\nlock=1\r\n", 0, true, false},
+        {"empty file", "", 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Edit::Project p;
+        posted.clear();
+        writeText("bad.vpj2", c.content);
+        bool sound = false;
+        bool fatal = false;
+        try {
+            sound = p.loadProjectFile(path("bad.vpj2"));
+        } catch (const std::exception&) {
+            fatal = true;
+        }
+        EXPECT_EQ(fatal, c.fatal);
+        if (fatal)
+            continue;
+        EXPECT_EQ(sound, c.sound);
+        EXPECT_EQ(posted.size(), c.sound ? 0u : 1u);
+        size_t objects = 0;
+        for (const auto& [_, scene] : p.scenes) {
+            EXPECT_EQ(checkScene(*scene), "");
+            for (const auto& slot : scene->layers)
+                objects += slot->objects.size();
+            EXPECT_GE(scene->videoRate, 1);
+            EXPECT_GE(scene->videoScale, 1);
+            EXPECT_GE(scene->videoWidth, 1);
+            EXPECT_LE(scene->videoHeight, 16384);
+        }
+        EXPECT_EQ(objects, c.objects);
+    }
+}
+
+TEST_F(ProjectFileTest, FailedWriteLeavesTheOldFile) {
+    buildReference();
+    project.saveProjectFile(path("keep.vpj2"));
+    const std::string before = readText("keep.vpj2");
+    // An effect whose section cannot be written (a null item list entry would
+    // crash; a folder in place of the temporary file makes the write fail).
+    std::filesystem::create_directories(root_ / "missing-folder");
+    std::filesystem::remove_all(root_ / "missing-folder");
+    EXPECT_ANY_THROW(project.saveProjectFile(path("missing-folder/x.vpj2")));
+    // Replacing an existing file goes through a temporary file: the target is
+    // either the old or the new content, and a second save gives the same bytes.
+    project.saveProjectFile(path("keep.vpj2"));
+    EXPECT_EQ(readText("keep.vpj2"), before);
+    std::error_code ec;
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(root_, ec))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1u);  // no temporary file left behind
+}
+
+TEST_F(ProjectFileTest, FilePathsAreRebasedAfterOneQuestion) {
+    auto scene = project.getOrCreateScene(0);
+    project.path = L"/old/place/p.vpj2";
+    auto a = scene->createObject(kImage, 0, 0, 9);
+    auto b = scene->createObject(kImage, 1, 0, 9);
+    const std::wstring existing = path("exists.png");
+    writeText("exists.png", "x");
+    auto& ea = static_cast<TestEffect&>(*a->effects[0]);
+    auto& eb = static_cast<TestEffect&>(*b->effects[0]);
+    auto fa = std::make_unique<Effect::EffectItemFile>(&ea.items, L"ファイル");
+    auto fb = std::make_unique<Effect::EffectItemFile>(&eb.items, L"ファイル");
+    auto fc = std::make_unique<Effect::EffectItemFile>(&eb.items, L"別ファイル");
+    fa->setFilePath(L"/old/place/media/a.png");
+    fb->setFilePath(L"/OLD/Place/b.png");
+    fc->setFilePath(existing);
+    scene->update();
+
+    int asked = 0;
+    int answer = Platform::window::kIdCancel;
+    auto previous = Platform::window::setMessageBoxHook([&](const Platform::window::MessageBoxRequest& r) {
+        ++asked;
+        EXPECT_EQ(r.title, "Velmo Kirta2");
+        EXPECT_EQ(r.style & 0xff, Platform::window::kMbOkCancel | Platform::window::kMbIconWarning);
+        return answer;
+    });
+    project.updateEffectItemFilePath(L"/new/spot/p.vpj2");
+    EXPECT_EQ(asked, 1);
+    std::wstring p;
+    fa->getFilePath(p);
+    EXPECT_EQ(p, L"/old/place/media/a.png");  // declined: nothing changes
+
+    answer = Platform::window::kIdOk;
+    project.updateEffectItemFilePath(L"/new/spot/p.vpj2");
+    EXPECT_EQ(asked, 2);
+    fa->getFilePath(p);
+    EXPECT_EQ(p, L"/new/spot/media/a.png");
+    fb->getFilePath(p);
+    EXPECT_EQ(p, L"/OLD/Place/b.png");  // counted (case-blind) but the replacement is case-sensitive
+    fc->getFilePath(p);
+    EXPECT_EQ(p, existing);  // exists: left alone
+    Platform::window::setMessageBoxHook(previous);
+    ea.items.pop_back();
+    eb.items.resize(eb.items.size() - 2);
+}
+
+TEST(GroupNumberMapTest, NumbersFromOneInOrderOfFirstUse) {
+    Edit::GroupNumberMap map;
+    auto a = std::make_shared<Edit::Group>();
+    auto b = std::make_shared<Edit::Group>();
+    EXPECT_EQ(map.getNumber(b), 1);
+    EXPECT_EQ(map.getNumber(a), 2);
+    EXPECT_EQ(map.getNumber(b), 1);
+    auto g7 = map.getGroup(7);
+    EXPECT_EQ(map.getGroup(7), g7);
+    EXPECT_NE(map.getGroup(2), g7);
+}
+
+}  // namespace
