@@ -23,6 +23,7 @@
 #include "plugin/OutputService.h"
 #include "plugin/image/JpgFileSave.h"
 #include "plugin/image/PngFileSave.h"
+#include "platform/os/AlignedMemory.h"
 #include "platform/window/FileDialog.h"
 
 namespace {
@@ -40,6 +41,8 @@ int findPlugin(const Plugin::OutputService& output, const std::string& wanted) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the program itself starts.
+    Platform::os::startWithHugePageHeap(argv);
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s PROJECT.vpj2 OUTPUT OUTPUT_FILE\n", argv[0]);
         return 2;

@@ -1,3 +1,7 @@
 #include "app/Application.h"
+#include "platform/os/AlignedMemory.h"
 
-int main() { return App::run(App::programSteps()); }
+int main(int, char** argv) {
+    Platform::os::startWithHugePageHeap(argv);
+    return App::run(App::programSteps());
+}

@@ -3,7 +3,8 @@
 # with a window manager: with a project open and resuming on, the close ends
 # the program within 10 s with code 0, no box, no ERROR logged from then on,
 # nothing from GTK on standard error, and the resume file holding the project;
-# the stored placement brings the window back where it was; a close that
+# the stored placement brings the window back where it was; the program runs
+# under its own name with huge pages for its heap; a close that
 # arrives while a context menu is open ends the program once the menu closes.
 # Usage: window-exit.sh PROGRAM   (run under xvfb-run -a)
 set -euo pipefail
@@ -52,6 +53,11 @@ ini_value() { tr -d '\r' < "$data/velmo2.ini" | awk -v key="$1" '/^\[/{s=$0} s==
 # With a project open: the close as a window manager sends it.
 start -x /y project.vpj2
 first=$(client_origin)
+# The program started itself once more for its heap's huge pages: the same
+# process, under its own name, with the setting in its environment.
+[ "$(cat "/proc/$app_pid/comm")" = velmo2 ] || fail "the running program is named $(cat "/proc/$app_pid/comm")"
+tr '\0' '\n' < "/proc/$app_pid/environ" | grep -qx 'GLIBC_TUNABLES=glibc.malloc.hugetlb=1' ||
+  fail "the program runs without huge pages for its heap"
 until_true project_loaded || fail "the project was not loaded"
 wmctrl -i -c "$window"
 ended_within_10s

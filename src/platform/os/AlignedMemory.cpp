@@ -1,9 +1,12 @@
 #include "platform/os/AlignedMemory.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace Platform::os {
 namespace {
@@ -30,5 +33,22 @@ void* alignedAllocate(size_t size, size_t alignment) {
 void alignedFree(void* memory) { std::free(memory); }
 
 void useOneHeapArena() { (void)::mallopt(M_ARENA_MAX, 1); }
+
+void startWithHugePageHeap(char** argv) {
+    constexpr const char* kName = "GLIBC_TUNABLES";
+    constexpr const char* kSetting = "glibc.malloc.hugetlb=1";
+    const char* current = std::getenv(kName);
+    // Already restarted, or a setting of the user's own: leave it.
+    if (argv == nullptr || argv[0] == nullptr || (current && std::strstr(current, "glibc.malloc.hugetlb"))) return;
+    const std::string value = current && *current ? std::string(current) + ":" + kSetting : std::string(kSetting);
+    // The program's own path, so that it keeps its name among the processes.
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof path - 1) return;
+    path[length] = '\0';
+    if (::setenv(kName, value.c_str(), 1) != 0) return;
+    ::execv(path, argv);
+    // Not restarted: the setting stays for the processes this one starts.
+}
 
 }  // namespace Platform::os

@@ -14,4 +14,13 @@ void alignedFree(void* memory);
 // for the first minute of an export; with one, it stays at its first size.
 void useOneHeapArena();
 
+// Asks the C library, before anything else runs, to back the heap's large
+// blocks with huge pages, by starting the program once more with that setting
+// when it was started without it. A 1080p working frame is 16 MB: in 4 KB pages
+// the first frames of an export take a hundred thousand page faults, which cost
+// a third of a short export's time in a virtual machine. Call it first thing
+// in main, before any thread starts; where the restart fails the program goes
+// on as it was started.
+void startWithHugePageHeap(char** argv);
+
 }  // namespace Platform::os
