@@ -13,6 +13,14 @@ CpuAccessBuffer::CpuAccessBuffer(uint32_t width, uint32_t height, int32_t format
                                        "Media::CpuAccessBuffer::CpuAccessBuffer", hr);
 }
 
+CpuAccessBuffer::CpuAccessBuffer(uint32_t width, uint32_t height, int32_t format, bool renderable) {
+    if (renderable &&
+        Platform::succeeded(
+            Direct3DService::get()->device->createRenderableStaging(width, height, format, texture)))
+        return;
+    *this = CpuAccessBuffer(width, height, format);
+}
+
 CpuAccessBuffer::Map::Map(CpuAccessBuffer& buffer, const char* scope) : buffer_(buffer) {
     if (const Platform::Result hr = Direct3DService::get()->context->map(*buffer.texture, mapped_);
         Platform::failed(hr))

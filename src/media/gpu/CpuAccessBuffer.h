@@ -10,6 +10,9 @@ namespace Media {
 class CpuAccessBuffer {
 public:
     CpuAccessBuffer(uint32_t width, uint32_t height, int32_t format);
+    // Renderable: where the device allows it, a pass draws straight into the
+    // memory the CPU reads (texture->renderTarget()); elsewhere a plain one.
+    CpuAccessBuffer(uint32_t width, uint32_t height, int32_t format, bool renderable);
 
     // A mapping for reading, unmapped when it ends. A mapping that fails is
     // reported by an exception in the given scope, never read.

@@ -75,10 +75,11 @@ public:
     const Platform::gpu::RasterizerState* boundRasterizerState = nullptr;
     const Platform::gpu::SamplerState* boundSampler = nullptr;
 
+    // The view as the render target, with a viewport of the given size.
+    void bindTarget(Platform::gpu::View* target, uint32_t width, uint32_t height);
+
 private:
     std::unique_ptr<ResourceBuffer> uploadBuffer_;  // after the device: released before it
-
-    void bindTarget(Platform::gpu::View* target, uint32_t width, uint32_t height);
 
     System::Config::ParameterGroup group_{"Direct3D"};
     System::Config::Int multiSampleCountParameter_{group_, "MultiSampleCount", &multiSampleCount, 8};

@@ -11,7 +11,7 @@ namespace Media {
 
 ReadBackPool::~ReadBackPool() = default;
 
-std::unique_ptr<CpuAccessBuffer> ReadBackPool::take(uint32_t width, uint32_t height, int32_t format) {
+std::unique_ptr<CpuAccessBuffer> ReadBackPool::take(uint32_t width, uint32_t height, int32_t format, bool renderable) {
     std::vector<std::unique_ptr<CpuAccessBuffer>> dropped;
     {
         Platform::os::MutexLock lock(mutex_);
@@ -24,7 +24,7 @@ std::unique_ptr<CpuAccessBuffer> ReadBackPool::take(uint32_t width, uint32_t hei
         }
         ++made_;
     }
-    return std::make_unique<CpuAccessBuffer>(width, height, format);
+    return std::make_unique<CpuAccessBuffer>(width, height, format, renderable);
 }
 
 void ReadBackPool::give(std::unique_ptr<CpuAccessBuffer> buffer) {

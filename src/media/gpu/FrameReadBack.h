@@ -27,8 +27,9 @@ public:
     ReadBackPool& operator=(const ReadBackPool&) = delete;
 
     // A spare of the size and format, or a new one; spares of another size or
-    // format are dropped.
-    std::unique_ptr<CpuAccessBuffer> take(uint32_t width, uint32_t height, int32_t format);
+    // format are dropped. The pool makes renderable ones when asked to
+    // (CpuAccessBuffer); a pool serves one kind.
+    std::unique_ptr<CpuAccessBuffer> take(uint32_t width, uint32_t height, int32_t format, bool renderable = false);
     // Any thread, once the CPU is done reading it and no copy into it is pending.
     void give(std::unique_ptr<CpuAccessBuffer> buffer);
     // How many were made since the pool was.

@@ -199,6 +199,14 @@ void PixelShader::drawViewToRender(RenderBuffer& target, Platform::gpu::View* vi
     unbind(false);
 }
 
+void PixelShader::drawViewToView(Platform::gpu::View* target, uint32_t width, uint32_t height,
+                                 Platform::gpu::View* view) {
+    Direct3D->bindTarget(target, width, height);
+    bindSource(0, view);
+    draw(*this, nullptr, nullptr);
+    unbind(false);
+}
+
 void PixelShader::drawRenderToResource(ResourceBuffer& target, RenderBuffer& source) {
     Direct3D->setResourceTarget(target);
     bindSource(0, source.createShaderResourceView());

@@ -51,6 +51,8 @@ public:
     void drawTwoResourcesToRender(RenderBuffer& target, ResourceBuffer& first, ResourceBuffer& second,
                                   const BlendState* blend);
     void drawViewToRender(RenderBuffer& target, Platform::gpu::View* view, const BlendState* blend);
+    // Into a render-target view of its own size that belongs to no buffer (a renderable staging texture).
+    void drawViewToView(Platform::gpu::View* target, uint32_t width, uint32_t height, Platform::gpu::View* view);
     void drawRenderToResource(ResourceBuffer& target, RenderBuffer& source);
 
     Direct3DService* Direct3D;

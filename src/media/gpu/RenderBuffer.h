@@ -94,7 +94,8 @@ private:
     // Kept between frames, remade when the size or format changes: a frame is
     // read back every time without making a texture or staging memory anew.
     std::unique_ptr<RenderBuffer> converted_;  // the frame in the format asked for last
-    std::unique_ptr<RenderBuffer> packed_;     // the frame as 24-bit bitmap rows
+    std::unique_ptr<RenderBuffer> packed_;     // the frame as 24-bit bitmap rows, where not drawn into staging
+    std::shared_ptr<ReadBackPool> packedReadBacks_;  // staging memory the rows are drawn into
     std::unique_ptr<CpuAccessBuffer> staging_;
     std::shared_ptr<ReadBackPool> readBacks_;  // shared with the read-backs still in flight
 };

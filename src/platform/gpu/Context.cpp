@@ -44,6 +44,9 @@ RoleUse roleUse(Context::Role role) {
         return {VK_IMAGE_LAYOUT_GENERAL,
                 VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT,
                 VK_ACCESS_2_SHADER_STORAGE_READ_BIT | VK_ACCESS_2_SHADER_STORAGE_WRITE_BIT, true};
+    case Context::Role::HostRead:
+        // A linear image the CPU reads where it lies: in the layout its row pitch describes.
+        return {VK_IMAGE_LAYOUT_GENERAL, VK_PIPELINE_STAGE_2_HOST_BIT, VK_ACCESS_2_HOST_READ_BIT, false};
     }
     return {};
 }
@@ -773,6 +776,11 @@ Result Context::map(StagingTexture& staging, MappedTexture& out) {
 
 Result Context::submitReadBack(StagingTexture& staging, uint64_t& ticket) {
     ticket = 0;
+    if (staging.target_) {
+        // Drawn into where the CPU reads it: what was recorded so far is what it holds.
+        use(*staging.target_, Role::HostRead);
+        staging.writeSerial_ = serial_;
+    }
     if (staging.writeSerial_ == 0) return kInvalidArg;
     if (recording_ && staging.writeSerial_ >= serial_) {
         Result r = flush();

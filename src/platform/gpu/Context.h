@@ -142,7 +142,7 @@ public:
     Result convertedCopy(Texture& source, int32_t format, std::unique_ptr<Texture>& out);
     // The copy of a read-back whose source already has the staging texture's layout.
     Result readBack(StagingTexture& destination, Texture& source);
-    enum class Role : uint8_t { CopySource, CopyDestination, ShaderRead, RenderTarget, UnorderedAccess };
+    enum class Role : uint8_t { CopySource, CopyDestination, ShaderRead, RenderTarget, UnorderedAccess, HostRead };
     VkCommandBuffer commands();  // the command buffer being recorded, begun on demand
     void use(Texture& texture, Role role);
     void endRendering();

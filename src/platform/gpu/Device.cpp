@@ -562,6 +562,61 @@ Result Device::createStagingTexture(uint32_t width, uint32_t height, int32_t for
     return kOk;
 }
 
+Result Device::createRenderableStaging(uint32_t width, uint32_t height, int32_t format,
+                                       std::unique_ptr<StagingTexture>& out) {
+    out.reset();
+    const FormatInfo* info = FormatTable::find(format);
+    if (!info || width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize) return kInvalidArg;
+    if (info->emulation != Emulation::None) return kNotImplemented;
+    VkFormatProperties fp;
+    vkGetPhysicalDeviceFormatProperties(physical_, static_cast<VkFormat>(info->vkFormat), &fp);
+    if (!(fp.linearTilingFeatures & VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT)) return kNotImplemented;
+
+    std::unique_ptr<StagingTexture> staging(new StagingTexture(*this, width, height, *info));
+    std::unique_ptr<Texture> target(new Texture(*this, TextureDesc{width, height, format, 1, kBindRenderTarget}, *info));
+    VkImageCreateInfo ici{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
+    ici.imageType = VK_IMAGE_TYPE_2D;
+    ici.format = static_cast<VkFormat>(info->vkFormat);
+    ici.extent = {width, height, 1};
+    ici.mipLevels = 1;
+    ici.arrayLayers = 1;
+    ici.samples = VK_SAMPLE_COUNT_1_BIT;
+    ici.tiling = VK_IMAGE_TILING_LINEAR;
+    ici.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    ici.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    ici.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    VkResult vr = vkCreateImage(device_, &ici, nullptr, &target->image_);
+    if (vr != VK_SUCCESS) return resultFromVulkan(vr);
+    VkMemoryRequirements req;
+    vkGetImageMemoryRequirements(device_, target->image_, &req);
+    int32_t type =
+        memoryType(req.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_CACHED_BIT);
+    if (type < 0) type = memoryType(req.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT);
+    if (type < 0) return kNotImplemented;
+    staging->coherent_ = memoryTypeCoherent(type);
+    VkMemoryAllocateInfo mai{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    mai.allocationSize = req.size;
+    mai.memoryTypeIndex = static_cast<uint32_t>(type);
+    vr = vkAllocateMemory(device_, &mai, nullptr, &staging->memory_);
+    if (vr != VK_SUCCESS) return resultFromVulkan(vr);
+    // The image uses the staging texture's memory: the texture frees none of its own.
+    staging->target_ = std::move(target);
+    vr = vkBindImageMemory(device_, staging->target_->image_, staging->memory_, 0);
+    void* mapped = nullptr;
+    if (vr == VK_SUCCESS) vr = vkMapMemory(device_, staging->memory_, 0, VK_WHOLE_SIZE, 0, &mapped);
+    if (vr != VK_SUCCESS) return resultFromVulkan(vr);
+    VkImageSubresource sub{VK_IMAGE_ASPECT_COLOR_BIT, 0, 0};
+    VkSubresourceLayout layout;
+    vkGetImageSubresourceLayout(device_, staging->target_->image_, &sub, &layout);
+    if (layout.rowPitch > UINT32_MAX || layout.rowPitch < static_cast<uint64_t>(width) * info->gpuBytesPerPixel)
+        return kNotImplemented;
+    staging->mapped_ = static_cast<uint8_t*>(mapped) + layout.offset;
+    staging->gpuPitch_ = staging->cpuPitch_ = static_cast<uint32_t>(layout.rowPitch);
+    staging->target_->track_.layout = VK_IMAGE_LAYOUT_UNDEFINED;
+    out = std::move(staging);
+    return kOk;
+}
+
 Result Device::createBuffer(BufferKind kind, uint32_t size, const void* initialData, std::unique_ptr<Buffer>& out) {
     out.reset();
     if (size == 0) return kInvalidArg;

@@ -75,6 +75,11 @@ public:
     // device renders with (then render target only). Initial data only for count 1.
     Result createTexture(const TextureDesc& desc, const InitialData* initial, std::unique_ptr<Texture>& out);
     Result createStagingTexture(uint32_t width, uint32_t height, int32_t format, std::unique_ptr<StagingTexture>& out);
+    // A staging texture that is its own render target (StagingTexture::renderTarget): a pass draws
+    // straight into the memory the CPU reads, with no copy between. kNotImplemented where the device
+    // cannot draw into memory the CPU maps (or for an emulated format); a plain staging texture serves then.
+    Result createRenderableStaging(uint32_t width, uint32_t height, int32_t format,
+                                   std::unique_ptr<StagingTexture>& out);
     // Constant buffers: a size that is a non-zero multiple of 16.
     Result createBuffer(BufferKind kind, uint32_t size, const void* initialData, std::unique_ptr<Buffer>& out);
 

@@ -3,6 +3,7 @@
 #include <vulkan/vulkan.h>
 
 #include "platform/gpu/Device.h"
+#include "platform/gpu/Texture.h"
 
 namespace Platform::gpu {
 
@@ -10,10 +11,17 @@ StagingTexture::StagingTexture(Device& device, uint32_t width, uint32_t height, 
     : device_(device), width_(width), height_(height), info_(&info) {}
 
 StagingTexture::~StagingTexture() {
+    target_.reset();  // its image is retired before the memory it is bound to
     Device::Retired r;
     r.buffer = buffer_;
     r.memory = memory_;  // unmapped when freed
     device_.retire(r);
+}
+
+View* StagingTexture::renderTarget() const {
+    View* view = nullptr;
+    if (target_) (void)target_->view(ViewKind::RenderTarget, view);
+    return view;
 }
 
 void StagingTexture::read(MappedTexture& out) {

@@ -4,10 +4,12 @@
 
 #include "platform/gpu/FormatTable.h"
 #include "platform/gpu/VulkanFwd.h"
+#include "platform/gpu/View.h"
 
 namespace Platform::gpu {
 
 class Device;
+class Texture;
 
 // A mapping of a staging texture: rows of the program's layout, `rowPitch` bytes apart.
 struct MappedTexture {
@@ -33,6 +35,10 @@ public:
     const FormatInfo& formatInfo() const { return *info_; }
     // The pitch of the rows a mapping returns.
     uint32_t rowPitch() const { return cpuPitch_; }
+    // The render-target view of a renderable staging texture (Device::createRenderableStaging), null
+    // for a plain one. What is drawn into it is read back by Context::submitReadBack and a mapping,
+    // as a copy into it would be.
+    View* renderTarget() const;
 
     // Inside the layer.
     VkBuffer buffer() const { return buffer_; }
@@ -58,6 +64,7 @@ private:
     uint32_t cpuPitch_ = 0;
     std::unique_ptr<uint8_t[]> converted_;  // program layout of emulated formats
     uint64_t writeSerial_ = 0;
+    std::unique_ptr<Texture> target_;  // a renderable one's image, bound to the memory above
 };
 
 }  // namespace Platform::gpu

@@ -782,3 +782,64 @@ TEST_F(DrawTest, AVertexShaderReadsWhatThePassBeforeDrew) {
     const float want[4] = {0.75f, 0.5f, 0.25f, 1};
     expectTexel(readBack(*target), 2, 1, 1, want, 2e-3f, "colour read by the vertex shader");
 }
+
+// A pass drawn straight into a renderable staging texture is read where it
+// lies, row by row at the staging texture's pitch; two of them in flight each
+// hold their own pass, and each is drawn again after it was read.
+TEST_F(DrawTest, APassDrawnIntoRenderableStagingIsReadBackWithoutACopy) {
+    const uint32_t w = 5, h = 3;  // 20-byte rows: a pitch of their own
+    std::unique_ptr<StagingTexture> staging[2];
+    for (auto& s : staging) {
+        const Result r = device().createRenderableStaging(w, h, 28, s);
+        if (r == kNotImplemented) GTEST_SKIP() << "the device draws into no memory the CPU maps";
+        ASSERT_EQ(kOk, r);
+        ASSERT_NE(nullptr, s->renderTarget());
+        ASSERT_GE(s->rowPitch(), w * 4);
+    }
+    std::unique_ptr<StagingTexture> plain;
+    ASSERT_EQ(kOk, device().createStagingTexture(w, h, 28, plain));
+    EXPECT_EQ(nullptr, plain->renderTarget());
+
+    // Each pixel says where it is, and which pass drew it.
+    auto position = shader("cbuffer c : register(b0) { float4 pass; };\n"
+                           "float4 main(float4 p : SV_Position) : SV_Target {\n"
+                           "  return float4(p.x / 255.0, p.y / 255.0, pass.x, 1); }",
+                           "ps_5_0");
+    std::unique_ptr<Buffer> constant;
+    ASSERT_EQ(kOk, device().createBuffer(BufferKind::Constant, 16, nullptr, constant));
+    auto drawPass = [&](StagingTexture& into, float pass) {
+        const float value[4] = {pass, 0, 0, 0};
+        context().updateSubresource(*constant, value);
+        bindPositionQuad();
+        context().setPixelShader(position.get());
+        context().setConstantBuffer(ShaderStage::Pixel, 0, constant.get());
+        context().setRenderTarget(into.renderTarget());
+        context().setViewport({0, 0, static_cast<float>(w), static_cast<float>(h), 0, 1});
+        context().draw(4, 0);
+        context().setRenderTarget(nullptr);
+        uint64_t ticket = 0;
+        EXPECT_EQ(kOk, context().submitReadBack(into, ticket));
+        EXPECT_NE(0u, ticket);
+        return ticket;
+    };
+    auto expectPass = [&](StagingTexture& from, uint64_t ticket, int pass) {
+        MappedTexture m;
+        ASSERT_EQ(kOk, device().mapSubmitted(from, ticket, m));
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint8_t* px = static_cast<const uint8_t*>(m.data) + y * m.rowPitch + x * 4;
+                // x + 0.5 of 255 rounds to x + 1 at most; the pass number is in blue's quarter steps.
+                EXPECT_NEAR(x, px[0], 1) << x << "," << y << " of pass " << pass;
+                EXPECT_NEAR(y, px[1], 1) << x << "," << y << " of pass " << pass;
+                EXPECT_NEAR(pass * 64, px[2], 1) << x << "," << y << " of pass " << pass;
+                EXPECT_EQ(255, px[3]);
+            }
+    };
+    const uint64_t first = drawPass(*staging[0], 0.25f);
+    const uint64_t second = drawPass(*staging[1], 0.5f);
+    expectPass(*staging[1], second, 2);
+    expectPass(*staging[0], first, 1);
+    const uint64_t third = drawPass(*staging[0], 0.75f);
+    expectPass(*staging[0], third, 3);
+    expectPass(*staging[1], second, 2);
+}
