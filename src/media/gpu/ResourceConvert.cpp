@@ -75,12 +75,11 @@ void makeOpaqueCopyTable(Shader::PixelShaderList& shaders) {
 // The frame's texels in the working format, row by row from the table: the
 // same bytes as the pass, made on the CPU and uploaded straight into the kept
 // texture instead of a second upload texture and a full-frame pass.
-void opaqueCopyRows(const ImageBuffer& source, ImageBuffer& out) {
-    out.create(source.width, source.height, 0);
+void opaqueCopyRows(const ImageBuffer& source, uint8_t* out, uint32_t outPitch) {
     const uint64_t alpha = static_cast<uint64_t>(table.alpha) << 48;
     for (uint32_t y = 0; y < source.height; ++y) {
         const uint8_t* from = source.data() + static_cast<size_t>(y) * source.pitch;
-        auto* to = reinterpret_cast<uint64_t*>(out.data() + static_cast<size_t>(y) * out.pitch);
+        auto* to = reinterpret_cast<uint64_t*>(out + static_cast<size_t>(y) * outPitch);
         for (uint32_t x = 0; x < source.width; ++x, from += 4)
             to[x] = table.channel[0][from[2]] | static_cast<uint64_t>(table.channel[1][from[1]]) << 16 |
                     static_cast<uint64_t>(table.channel[2][from[0]]) << 32 | alpha;
@@ -137,9 +136,15 @@ void ResourceConvert::convert(const ImageBuffer& source, ResourceBuffer& destina
     if (source.format == PixelFormat::kB8G8R8X8Unorm && destination.format == PixelFormat::kR16G16B16A16Float &&
         destination.width == source.width && destination.height == source.height && source.data() != nullptr) {
         std::call_once(tableMade, makeOpaqueCopyTable, pixelShaders_);
-        thread_local ImageBuffer rows(PixelFormat::kR16G16B16A16Float, 0, 0);
-        opaqueCopyRows(source, rows);
-        destination.setImage(rows);
+        if (!destination.texture) destination.createTexture2D();
+        // Written straight into the upload memory of the texture's update.
+        const ImageBuffer* from = &source;
+        direct3D_.context->updateSubresource(
+            *destination.texture,
+            [](void* user, uint8_t* rows, uint32_t pitch) {
+                opaqueCopyRows(**static_cast<const ImageBuffer**>(user), rows, pitch);
+            },
+            &from);
         return;
     }
     ResourceBuffer* temporary = &direct3D_.uploadBuffer();

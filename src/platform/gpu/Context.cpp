@@ -182,6 +182,8 @@ void Context::endRendering() {
 }
 
 void Context::use(Texture& texture, Role role) {
+    if (View* pending = pendingClear_.load(std::memory_order_relaxed); pending && &pending->texture() == &texture)
+        makePendingClear();
     const RoleUse u = roleUse(role);
     ImageTrack& t = texture.track();
     if (t.layout == static_cast<uint32_t>(u.layout) && !t.write && !u.write) {
@@ -226,7 +228,24 @@ static void clearView(Context& c, View* view, ViewKind kind, const float values[
 }
 
 void Context::clearRenderTargetView(View* renderTarget, const float color[4]) {
-    clearView(*this, renderTarget, ViewKind::RenderTarget, color);
+    if (!renderTarget || renderTarget->kind() != ViewKind::RenderTarget || !color) return;
+    makePendingClear();
+    commands();
+    // Rendering into the view begins anew, with the clear.
+    endRendering();
+    std::memcpy(pendingColor_, color, sizeof pendingColor_);
+    pendingClear_.store(renderTarget);
+}
+
+void Context::makePendingClear() {
+    View* view = pendingClear_.exchange(nullptr);
+    if (view) clearView(*this, view, ViewKind::RenderTarget, pendingColor_);
+}
+
+void Context::forgetClear(const View* views, size_t count) {
+    View* pending = pendingClear_.load();
+    for (size_t i = 0; pending && i < count; ++i)
+        if (pending == &views[i]) pendingClear_.compare_exchange_strong(pending, nullptr);
 }
 
 void Context::clearUnorderedAccessViewFloat(View* unorderedAccess, const float values[4]) {
@@ -372,6 +391,25 @@ void Context::updateSubresource(Texture& texture, const void* data, uint32_t row
     const auto* src = static_cast<const uint8_t*>(data);
     for (uint32_t y = 0; y < h; ++y)
         FormatTable::expandRow(info, src + static_cast<size_t>(y) * rowPitch, a.data + y * rowBytes, w, rowPitch);
+    endRendering();
+    use(texture, Role::CopyDestination);
+    VkBufferImageCopy region{};
+    region.bufferOffset = a.offset;
+    region.imageSubresource = colorLayers();
+    region.imageExtent = {w, h, 1};
+    vkCmdCopyBufferToImage(cmd, a.buffer, texture.image(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    countCommand();
+}
+
+void Context::updateSubresource(Texture& texture, RowWriter write, void* user) {
+    const FormatInfo& info = texture.formatInfo();
+    const uint32_t w = texture.width(), h = texture.height();
+    if (!write || texture.sampleCount() != 1 || info.emulation != Emulation::None) return;
+    const uint64_t rowBytes = static_cast<uint64_t>(w) * info.gpuBytesPerPixel;
+    VkCommandBuffer cmd = commands();
+    UploadRing::Allocation a;
+    if (failed(ring_->allocate(current_, rowBytes * h, a))) return;
+    write(user, a.data, static_cast<uint32_t>(rowBytes));
     endRendering();
     use(texture, Role::CopyDestination);
     VkBufferImageCopy region{};
@@ -573,11 +611,15 @@ void Context::beginRendering(View* target) {
     VkCommandBuffer cmd = commands();
     endRendering();
     Texture& t = target->texture();
+    // A clear of this very view is the rendering's first step.
+    View* expected = target;
+    const bool clear = pendingClear_.compare_exchange_strong(expected, nullptr);
     use(t, Role::RenderTarget);
     VkRenderingAttachmentInfo att{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
     att.imageView = target->handle();
     att.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-    att.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+    att.loadOp = clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
+    if (clear) std::memcpy(att.clearValue.color.float32, pendingColor_, sizeof pendingColor_);
     att.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
     VkRenderingInfo ri{VK_STRUCTURE_TYPE_RENDERING_INFO};
     ri.renderArea = {{0, 0}, {t.width(), t.height()}};
@@ -682,6 +724,9 @@ void Context::dispatch(uint32_t x, uint32_t y, uint32_t z) {
 }
 
 Result Context::flush() {
+    if (!recording_) return error_;
+    // The clear may fill a submission of its own and flush it.
+    makePendingClear();
     if (!recording_) return error_;
     Slot& s = slots_[current_];
     endRendering();

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -59,6 +60,11 @@ public:
 // was last used for and inserts the barrier a change of role needs, as the
 // program's platform does implicitly. Invalid requests are dropped, as the
 // platform drops them; nothing is undefined.
+//
+// A clear of a render target waits for the next command: when that begins
+// rendering into the same view, the clear becomes the rendering's first step
+// (the driver clears each part of the target as it draws it, on all its
+// threads); any other use of the texture, or a flush, makes the clear first.
 class Context {
 public:
     explicit Context(Device& device);
@@ -68,6 +74,9 @@ public:
     Result init();
 
     void clearRenderTargetView(View* renderTarget, const float color[4]);
+    // A texture with these views is going away, on any thread: a clear still
+    // waiting for one of them is dropped. The views are only compared.
+    void forgetClear(const View* views, size_t count);
     void clearUnorderedAccessViewFloat(View* unorderedAccess, const float values[4]);
     // Whole copy between textures of equal size. The texels are copied bit for
     // bit between formats of one layout (the same device format, or the 16-bit
@@ -91,6 +100,12 @@ public:
     // rowPitch bytes apart: work recorded later sees the new texels. The rows go
     // through the upload ring, so a texture updated every frame allocates nothing.
     void updateSubresource(Texture& texture, const void* data, uint32_t rowPitch);
+    // The same, with the rows written by `write` straight into the upload memory
+    // (rowPitch bytes apart, each width * bytes per texel of the device format),
+    // for a producer that would otherwise make them in memory of its own first.
+    // Not for the emulated formats, whose device layout is not the program's.
+    using RowWriter = void (*)(void* user, uint8_t* rows, uint32_t rowPitch);
+    void updateSubresource(Texture& texture, RowWriter write, void* user);
 
     // Pipeline state, as the program's platform keeps it: set, kept until changed.
     // Pipelines are made on first use for each combination.
@@ -198,6 +213,10 @@ private:
     // texture made where a destroyed target was has its view at the same
     // address, while the old handle lives until the submission using it is done.
     VkImageView renderingView_ = nullptr;
+    // The clear waiting for the next command (see above), null when none.
+    std::atomic<View*> pendingClear_{nullptr};
+    float pendingColor_[4] = {};
+    void makePendingClear();
     Viewport viewport_;
     BlendDesc blend_;
     bool dualSource_ = false;

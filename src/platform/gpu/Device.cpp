@@ -234,6 +234,10 @@ Result Device::init(const DeviceOptions& options) {
     return context_->init();
 }
 
+void Device::forgetClear(const View* views, size_t count) {
+    if (context_) context_->forgetClear(views, count);
+}
+
 Device::~Device() {
     if (device_) {
         vkDeviceWaitIdle(device_);

@@ -58,6 +58,8 @@ public:
     Device& operator=(const Device&) = delete;
 
     Context& context() { return *context_; }
+    // Inside the layer: a texture's views are going away (Context::forgetClear).
+    void forgetClear(const View* views, size_t count);
 
     const std::string& adapterName() const { return adapterName_; }
     bool isSoftware() const { return software_; }

@@ -15,6 +15,10 @@ Texture::Texture(Device& device, const TextureDesc& desc, const FormatInfo& info
 }
 
 Texture::~Texture() {
+    {
+        Platform::os::MutexLock lock(viewMutex_);
+        device_.forgetClear(views_, 3);
+    }
     device_.waitUpload(uploadTicket_);
     Device::Retired r;
     r.image = image_;

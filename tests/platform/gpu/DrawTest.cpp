@@ -843,3 +843,57 @@ TEST_F(DrawTest, APassDrawnIntoRenderableStagingIsReadBackWithoutACopy) {
     expectPass(*staging[0], third, 3);
     expectPass(*staging[1], second, 2);
 }
+
+// A clear waits for the next command and becomes the start of the rendering
+// that follows into the same view: it still lies under the part of the target
+// the draw leaves alone, the last of two clears wins, a clear read by a copy or
+// a draw into another target is made first, and a texture dropped with its
+// clear still waiting leaves the context working.
+TEST_F(DrawTest, AClearWaitingForTheNextCommandLiesUnderWhatIsDrawn) {
+    const uint32_t w = 4, h = 2;
+    auto red = shader("float4 main(float4 p : SV_Position) : SV_Target { return float4(1, 0, 0, 1); }", "ps_5_0");
+    auto drawLeftHalf = [&](Texture& target) {
+        bindPositionQuad();
+        context().setPixelShader(red.get());
+        Platform::gpu::View* rtv = nullptr;
+        ASSERT_EQ(kOk, target.view(ViewKind::RenderTarget, rtv));
+        context().setRenderTarget(rtv);
+        context().setViewport({0, 0, static_cast<float>(w / 2), static_cast<float>(h), 0, 1});
+        context().draw(4, 0);
+        context().setRenderTarget(nullptr);
+    };
+    const uint8_t kRed[4] = {255, 0, 0, 255}, kBlue[4] = {0, 0, 255, 255}, kGreen[4] = {0, 255, 0, 255};
+    auto expectHalves = [&](const std::vector<uint8_t>& px, const uint8_t* left, const uint8_t* right,
+                            const char* what) {
+        ASSERT_EQ(w * h * 4, px.size());
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_EQ((x < w / 2 ? left : right)[c], px[(y * w + x) * 4 + c]) << what << " at " << x << "," << y;
+    };
+
+    auto target = makeTexture(w, h, 28, kBindShaderResource | kBindRenderTarget);
+    clear(*target, 0, 1, 0, 1);
+    clear(*target, 0, 0, 1, 1);  // the later clear wins
+    drawLeftHalf(*target);
+    expectHalves(readBack(*target), kRed, kBlue, "draw over a clear");
+
+    // Cleared, then read by a copy before any draw.
+    clear(*target, 0, 1, 0, 1);
+    expectHalves(readBack(*target), kGreen, kGreen, "copy of a clear");
+
+    // Cleared, then another target is drawn: the clear is made all the same.
+    clear(*target, 0, 0, 1, 1);
+    auto other = makeTexture(w, h, 28, kBindShaderResource | kBindRenderTarget);
+    drawLeftHalf(*other);
+    expectHalves(readBack(*target), kBlue, kBlue, "clear beside a draw elsewhere");
+
+    // A texture dropped while its clear waits: nothing is made of it.
+    {
+        auto dropped = makeTexture(w, h, 28, kBindShaderResource | kBindRenderTarget);
+        clear(*dropped, 1, 1, 1, 1);
+    }
+    EXPECT_EQ(kOk, context().flush());
+    drawLeftHalf(*target);
+    expectHalves(readBack(*target), kRed, kBlue, "draw after a dropped clear");
+}
