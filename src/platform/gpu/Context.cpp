@@ -382,29 +382,31 @@ void Context::updateSubresource(Buffer& buffer, const void* data) {
 
 void Context::updateSubresource(Texture& texture, const void* data, uint32_t rowPitch) {
     const FormatInfo& info = texture.formatInfo();
-    const uint32_t w = texture.width(), h = texture.height();
-    if (!data || texture.sampleCount() != 1 || rowPitch < FormatTable::minCpuRowBytes(info, w)) return;
-    const uint64_t rowBytes = static_cast<uint64_t>(w) * info.gpuBytesPerPixel;
-    VkCommandBuffer cmd = commands();
-    UploadRing::Allocation a;
-    if (failed(ring_->allocate(current_, rowBytes * h, a))) return;
-    const auto* src = static_cast<const uint8_t*>(data);
-    for (uint32_t y = 0; y < h; ++y)
-        FormatTable::expandRow(info, src + static_cast<size_t>(y) * rowPitch, a.data + y * rowBytes, w, rowPitch);
-    endRendering();
-    use(texture, Role::CopyDestination);
-    VkBufferImageCopy region{};
-    region.bufferOffset = a.offset;
-    region.imageSubresource = colorLayers();
-    region.imageExtent = {w, h, 1};
-    vkCmdCopyBufferToImage(cmd, a.buffer, texture.image(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
-    countCommand();
+    if (!data || texture.sampleCount() != 1 || rowPitch < FormatTable::minCpuRowBytes(info, texture.width())) return;
+    struct Rows {
+        const FormatInfo& info;
+        const uint8_t* data;
+        uint32_t pitch, width, height;
+    } rows{info, static_cast<const uint8_t*>(data), rowPitch, texture.width(), texture.height()};
+    uploadRows(
+        texture,
+        [](void* user, uint8_t* to, uint32_t toPitch) {
+            const Rows& r = *static_cast<const Rows*>(user);
+            for (uint32_t y = 0; y < r.height; ++y)
+                FormatTable::expandRow(r.info, r.data + static_cast<size_t>(y) * r.pitch,
+                                       to + static_cast<size_t>(y) * toPitch, r.width, r.pitch);
+        },
+        &rows);
 }
 
 void Context::updateSubresource(Texture& texture, RowWriter write, void* user) {
+    if (!write || texture.sampleCount() != 1 || texture.formatInfo().emulation != Emulation::None) return;
+    uploadRows(texture, write, user);
+}
+
+void Context::uploadRows(Texture& texture, RowWriter write, void* user) {
     const FormatInfo& info = texture.formatInfo();
     const uint32_t w = texture.width(), h = texture.height();
-    if (!write || texture.sampleCount() != 1 || info.emulation != Emulation::None) return;
     const uint64_t rowBytes = static_cast<uint64_t>(w) * info.gpuBytesPerPixel;
     VkCommandBuffer cmd = commands();
     UploadRing::Allocation a;

@@ -217,6 +217,8 @@ private:
     std::atomic<View*> pendingClear_{nullptr};
     float pendingColor_[4] = {};
     void makePendingClear();
+    // The texture's rows written by `write` into upload memory, then copied into it.
+    void uploadRows(Texture& texture, RowWriter write, void* user);
     Viewport viewport_;
     BlendDesc blend_;
     bool dualSource_ = false;

@@ -548,22 +548,29 @@ Result Device::createStagingTexture(uint32_t width, uint32_t height, int32_t for
     if (vr != VK_SUCCESS) return resultFromVulkan(vr);
     VkMemoryRequirements req;
     vkGetBufferMemoryRequirements(device_, staging->buffer_, &req);
-    int32_t type =
-        memoryType(req.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_CACHED_BIT);
-    if (type < 0) type = memoryType(req.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT);
-    if (type < 0) return kOutOfMemory;
-    staging->coherent_ = memoryTypeCoherent(type);
-    VkMemoryAllocateInfo mai{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    mai.allocationSize = req.size;
-    mai.memoryTypeIndex = static_cast<uint32_t>(type);
-    vr = vkAllocateMemory(device_, &mai, nullptr, &staging->memory_);
-    if (vr == VK_SUCCESS) vr = vkBindBufferMemory(device_, staging->buffer_, staging->memory_, 0);
+    if (const Result r = allocateHostMemory(req, kOutOfMemory, staging->memory_, staging->coherent_); failed(r))
+        return r;
+    vr = vkBindBufferMemory(device_, staging->buffer_, staging->memory_, 0);
     void* mapped = nullptr;
     if (vr == VK_SUCCESS) vr = vkMapMemory(device_, staging->memory_, 0, VK_WHOLE_SIZE, 0, &mapped);
     if (vr != VK_SUCCESS) return resultFromVulkan(vr);
     staging->mapped_ = static_cast<uint8_t*>(mapped);
     out = std::move(staging);
     return kOk;
+}
+
+Result Device::allocateHostMemory(const VkMemoryRequirements& req, Result noType, VkDeviceMemory& out,
+                                  bool& coherent) {
+    int32_t type =
+        memoryType(req.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_CACHED_BIT);
+    if (type < 0) type = memoryType(req.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT);
+    if (type < 0) return noType;
+    coherent = memoryTypeCoherent(type);
+    VkMemoryAllocateInfo mai{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    mai.allocationSize = req.size;
+    mai.memoryTypeIndex = static_cast<uint32_t>(type);
+    const VkResult vr = vkAllocateMemory(device_, &mai, nullptr, &out);
+    return vr == VK_SUCCESS ? kOk : resultFromVulkan(vr);
 }
 
 Result Device::createRenderableStaging(uint32_t width, uint32_t height, int32_t format,
@@ -593,16 +600,8 @@ Result Device::createRenderableStaging(uint32_t width, uint32_t height, int32_t 
     if (vr != VK_SUCCESS) return resultFromVulkan(vr);
     VkMemoryRequirements req;
     vkGetImageMemoryRequirements(device_, target->image_, &req);
-    int32_t type =
-        memoryType(req.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_CACHED_BIT);
-    if (type < 0) type = memoryType(req.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT);
-    if (type < 0) return kNotImplemented;
-    staging->coherent_ = memoryTypeCoherent(type);
-    VkMemoryAllocateInfo mai{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    mai.allocationSize = req.size;
-    mai.memoryTypeIndex = static_cast<uint32_t>(type);
-    vr = vkAllocateMemory(device_, &mai, nullptr, &staging->memory_);
-    if (vr != VK_SUCCESS) return resultFromVulkan(vr);
+    if (const Result r = allocateHostMemory(req, kNotImplemented, staging->memory_, staging->coherent_); failed(r))
+        return r;
     // The image uses the staging texture's memory: the texture frees none of its own.
     staging->target_ = std::move(target);
     vr = vkBindImageMemory(device_, staging->target_->image_, staging->memory_, 0);

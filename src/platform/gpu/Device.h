@@ -115,6 +115,9 @@ public:
     Platform::os::Mutex& queueMutex() RETURN_CAPABILITY(queueMutex_) { return queueMutex_; }
     // A memory type index with the wanted property flags (or -1).
     int32_t memoryType(uint32_t typeBits, uint32_t wanted) const;
+    // Host-visible memory for the requirements, cached where the device has such; noType when it has
+    // none. Tells whether the memory is coherent.
+    Result allocateHostMemory(const VkMemoryRequirements& req, Result noType, VkDeviceMemory& out, bool& coherent);
     bool memoryTypeCoherent(int32_t type) const;
     uint32_t maxSampleCountMask() const { return sampleCounts_; }
     // Serial of the submission being recorded (objects destroyed now may be used by

@@ -14,6 +14,7 @@ struct VkImage_T;
 struct VkImageView_T;
 struct VkBuffer_T;
 struct VkDeviceMemory_T;
+struct VkMemoryRequirements;
 struct VkDebugUtilsMessengerEXT_T;
 struct VkShaderModule_T;
 struct VkPipeline_T;
