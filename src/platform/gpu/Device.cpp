@@ -313,6 +313,22 @@ bool Device::linearFilterSupported(int32_t format) const {
     return succeeded(checkFormatSupport(format, support)) && (support & kFormatSupportShaderSample);
 }
 
+// The texture's image, of its size, format and sample count; a VkResult.
+int32_t Device::createImage(Texture& texture, uint32_t tiling, uint32_t usage) {
+    VkImageCreateInfo ici{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
+    ici.imageType = VK_IMAGE_TYPE_2D;
+    ici.format = static_cast<VkFormat>(texture.formatInfo().vkFormat);
+    ici.extent = {texture.width(), texture.height(), 1};
+    ici.mipLevels = 1;
+    ici.arrayLayers = 1;
+    ici.samples = static_cast<VkSampleCountFlagBits>(texture.sampleCount());
+    ici.tiling = static_cast<VkImageTiling>(tiling);
+    ici.usage = usage;
+    ici.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    ici.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    return static_cast<int32_t>(vkCreateImage(device_, &ici, nullptr, &texture.image_));
+}
+
 Result Device::createTexture(const TextureDesc& desc, const InitialData* initial, std::unique_ptr<Texture>& out) {
     out.reset();
     const FormatInfo* info = FormatTable::find(desc.format);
@@ -344,18 +360,7 @@ Result Device::createTexture(const TextureDesc& desc, const InitialData* initial
     }
 
     std::unique_ptr<Texture> texture(new Texture(*this, desc, *info));
-    VkImageCreateInfo ici{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
-    ici.imageType = VK_IMAGE_TYPE_2D;
-    ici.format = static_cast<VkFormat>(info->vkFormat);
-    ici.extent = {desc.width, desc.height, 1};
-    ici.mipLevels = 1;
-    ici.arrayLayers = 1;
-    ici.samples = static_cast<VkSampleCountFlagBits>(samples);
-    ici.tiling = VK_IMAGE_TILING_OPTIMAL;
-    ici.usage = usage;
-    ici.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    ici.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    VkResult vr = vkCreateImage(device_, &ici, nullptr, &texture->image_);
+    VkResult vr = static_cast<VkResult>(createImage(*texture, VK_IMAGE_TILING_OPTIMAL, usage));
     if (vr != VK_SUCCESS) return resultFromVulkan(vr);
     VkMemoryRequirements req;
     vkGetImageMemoryRequirements(device_, texture->image_, &req);
@@ -585,18 +590,7 @@ Result Device::createRenderableStaging(uint32_t width, uint32_t height, int32_t 
 
     std::unique_ptr<StagingTexture> staging(new StagingTexture(*this, width, height, *info));
     std::unique_ptr<Texture> target(new Texture(*this, TextureDesc{width, height, format, 1, kBindRenderTarget}, *info));
-    VkImageCreateInfo ici{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
-    ici.imageType = VK_IMAGE_TYPE_2D;
-    ici.format = static_cast<VkFormat>(info->vkFormat);
-    ici.extent = {width, height, 1};
-    ici.mipLevels = 1;
-    ici.arrayLayers = 1;
-    ici.samples = VK_SAMPLE_COUNT_1_BIT;
-    ici.tiling = VK_IMAGE_TILING_LINEAR;
-    ici.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
-    ici.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    ici.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    VkResult vr = vkCreateImage(device_, &ici, nullptr, &target->image_);
+    VkResult vr = static_cast<VkResult>(createImage(*target, VK_IMAGE_TILING_LINEAR, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT));
     if (vr != VK_SUCCESS) return resultFromVulkan(vr);
     VkMemoryRequirements req;
     vkGetImageMemoryRequirements(device_, target->image_, &req);

@@ -118,6 +118,8 @@ public:
     // Host-visible memory for the requirements, cached where the device has such; noType when it has
     // none. Tells whether the memory is coherent.
     Result allocateHostMemory(const VkMemoryRequirements& req, Result noType, VkDeviceMemory& out, bool& coherent);
+    // The texture's 2-D image with the tiling and usage (Vulkan's numbers); a VkResult.
+    int32_t createImage(Texture& texture, uint32_t tiling, uint32_t usage);
     bool memoryTypeCoherent(int32_t type) const;
     uint32_t maxSampleCountMask() const { return sampleCounts_; }
     // Serial of the submission being recorded (objects destroyed now may be used by
