@@ -237,8 +237,8 @@ std::shared_ptr<FrameReadBack> RenderBuffer::submitReadBack() {
 
 // The rows are packed straight into the staging memory of the read-back where
 // the device draws into memory the CPU reads; elsewhere into a packing target
-// read by the same rule as the conversion target: one serves every frame in
-// flight, each read-back has staging memory of its own.
+// copied into it. Like the conversion target, one packing target serves every
+// frame in flight; each read-back has staging memory of its own.
 std::shared_ptr<FrameReadBack> RenderBuffer::submitBgr24Bits() {
     if (!texture) throw System::messageException("Media::RenderBuffer::submitBgr24Bits", "no texture.");
     const uint32_t packedWidth = (width * 3 + 3) / 4;
@@ -249,25 +249,26 @@ std::shared_ptr<FrameReadBack> RenderBuffer::submitBgr24Bits() {
     if (!packedReadBacks_) packedReadBacks_ = std::make_shared<ReadBackPool>();
     std::unique_ptr<CpuAccessBuffer> staging =
         packedReadBacks_->take(packedWidth, height, PixelFormat::kR8G8B8A8Unorm, true);
+    Platform::Result hr = Platform::kOk;
     if (Platform::gpu::View* target = staging->texture->renderTarget()) {
         pixelShaders().packBgr24.drawViewToView(target, packedWidth, height, source);
-        uint64_t ticket = 0;
-        if (const Platform::Result hr = Direct3D->context->submitReadBack(*staging->texture, ticket);
-            Platform::failed(hr))
-            throw System::hresultException("Direct3D.context->Flush", "Media::RenderBuffer::submitBgr24Bits", hr);
-        return std::make_shared<FrameReadBack>(packedReadBacks_, std::move(staging), ticket);
+    } else {
+        if (!packed_)
+            packed_ = std::make_unique<RenderBuffer>(PixelFormat::kR8G8B8A8Unorm, Direct3DService::SampleDesc{1, 0});
+        packed_->createTexture2D(packedWidth, height);
+        pixelShaders().packBgr24.drawViewToRender(*packed_, source, nullptr);
+        hr = Direct3D->context->copyResource(*staging->texture, *packed_->texture);
     }
-    packedReadBacks_->give(std::move(staging));
-    if (!packed_) packed_ = std::make_unique<RenderBuffer>(PixelFormat::kR8G8B8A8Unorm, Direct3DService::SampleDesc{1, 0});
-    packed_->createTexture2D(packedWidth, height);
-    pixelShaders().packBgr24.drawViewToRender(*packed_, source, nullptr);
-    return packed_->submitReadBack();
+    uint64_t ticket = 0;
+    if (Platform::succeeded(hr)) hr = Direct3D->context->submitReadBack(*staging->texture, ticket);
+    if (Platform::failed(hr))
+        throw System::hresultException("Direct3D.context->CopyResource", "Media::RenderBuffer::submitBgr24Bits", hr);
+    return std::make_shared<FrameReadBack>(packedReadBacks_, std::move(staging), ticket);
 }
 
 size_t RenderBuffer::readBackStagingCount() const {
     size_t count = readBacks_ ? readBacks_->madeCount() : 0;
     if (converted_) count += converted_->readBackStagingCount();
-    if (packed_) count += packed_->readBackStagingCount();
     if (packedReadBacks_) count += packedReadBacks_->madeCount();
     return count;
 }

@@ -95,7 +95,7 @@ private:
     // read back every time without making a texture or staging memory anew.
     std::unique_ptr<RenderBuffer> converted_;  // the frame in the format asked for last
     std::unique_ptr<RenderBuffer> packed_;     // the frame as 24-bit bitmap rows, where not drawn into staging
-    std::shared_ptr<ReadBackPool> packedReadBacks_;  // staging memory the rows are drawn into
+    std::shared_ptr<ReadBackPool> packedReadBacks_;  // staging memory the rows are read back in
     std::unique_ptr<CpuAccessBuffer> staging_;
     std::shared_ptr<ReadBackPool> readBacks_;  // shared with the read-backs still in flight
 };
