@@ -53,6 +53,9 @@ RoleUse roleUse(Context::Role role) {
 
 VkImageSubresourceLayers colorLayers() { return {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1}; }
 
+// The layout the texture is in after the context's last use of it.
+VkImageLayout layoutOf(Texture& texture) { return static_cast<VkImageLayout>(texture.track().layout); }
+
 // Records one copy of the region between the textures' colour layers.
 void copyImage(Context& context, Texture& destination, Texture& source, VkImageCopy region) {
     VkCommandBuffer cmd = context.commands();
@@ -61,8 +64,7 @@ void copyImage(Context& context, Texture& destination, Texture& source, VkImageC
     context.use(destination, Context::Role::CopyDestination);
     region.srcSubresource = colorLayers();
     region.dstSubresource = colorLayers();
-    vkCmdCopyImage(cmd, source.image(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, destination.image(),
-                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    vkCmdCopyImage(cmd, source.image(), layoutOf(source), destination.image(), layoutOf(destination), 1, &region);
     context.countCommand();
 }
 
@@ -93,8 +95,8 @@ void blitImage(Context& context, Texture& destination, Texture& source) {
     region.dstSubresource = colorLayers();
     region.srcOffsets[1] = {static_cast<int32_t>(source.width()), static_cast<int32_t>(source.height()), 1};
     region.dstOffsets[1] = region.srcOffsets[1];
-    vkCmdBlitImage(cmd, source.image(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, destination.image(),
-                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region, VK_FILTER_NEAREST);
+    vkCmdBlitImage(cmd, source.image(), layoutOf(source), destination.image(), layoutOf(destination), 1, &region,
+                   VK_FILTER_NEAREST);
     context.countCommand();
 }
 
@@ -184,7 +186,10 @@ void Context::endRendering() {
 void Context::use(Texture& texture, Role role) {
     if (View* pending = pendingClear_.load(std::memory_order_relaxed); pending && &pending->texture() == &texture)
         makePendingClear();
-    const RoleUse u = roleUse(role);
+    RoleUse u = roleUse(role);
+    // A host image stays where the CPU writes it.
+    if (texture.inHostImages()) u.layout = VK_IMAGE_LAYOUT_GENERAL;
+    texture.lastUse() = serial_;
     ImageTrack& t = texture.track();
     if (t.layout == static_cast<uint32_t>(u.layout) && !t.write && !u.write) {
         // Reads after reads in one layout need no barrier; later writers wait for all of them.
@@ -223,7 +228,7 @@ static void clearView(Context& c, View* view, ViewKind kind, const float values[
     VkClearColorValue value;
     std::memcpy(value.float32, values, sizeof(value.float32));
     VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    vkCmdClearColorImage(cmd, t.image(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &value, 1, &range);
+    vkCmdClearColorImage(cmd, t.image(), layoutOf(t), &value, 1, &range);
     c.countCommand();
 }
 
@@ -325,7 +330,7 @@ Result Context::readBack(StagingTexture& destination, Texture& source) {
     region.imageSubresource = colorLayers();
     region.imageExtent = {std::min(source.width(), destination.width()),
                           std::min(source.height(), destination.height()), 1};
-    vkCmdCopyImageToBuffer(cmd, source.image(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, destination.buffer(), 1, &region);
+    vkCmdCopyImageToBuffer(cmd, source.image(), layoutOf(source), destination.buffer(), 1, &region);
     destination.writeSerial() = serial_;
     hostReadPending_ = true;
     countCommand();
@@ -369,8 +374,7 @@ void Context::resolveSubresource(Texture& destination, Texture& source) {
     region.srcSubresource = colorLayers();
     region.dstSubresource = colorLayers();
     region.extent = {std::min(source.width(), destination.width()), std::min(source.height(), destination.height()), 1};
-    vkCmdResolveImage(cmd, source.image(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, destination.image(),
-                      VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    vkCmdResolveImage(cmd, source.image(), layoutOf(source), destination.image(), layoutOf(destination), 1, &region);
     countCommand();
 }
 
@@ -404,7 +408,40 @@ void Context::updateSubresource(Texture& texture, RowWriter write, void* user) {
     uploadRows(texture, write, user);
 }
 
+void Context::pollCompleted() {
+    uint64_t reached = 0;
+    if (vkGetSemaphoreCounterValue(device_.vkDevice(), device_.submissionTimeline(), &reached) == VK_SUCCESS &&
+        reached > completed_)
+        markCompleted(reached);
+}
+
+bool Context::writeInPlace(Texture& texture, RowWriter write, void* user) {
+    if (!texture.countWholeUpdate()) return false;
+    pollCompleted();
+    if (!texture.renameForWrite(completed_)) return false;
+    {
+        // Every texel is replaced: a clear still waiting for the texture is void.
+        View* pending = pendingClear_.load();
+        if (pending && &pending->texture() == &texture) pendingClear_.compare_exchange_strong(pending, nullptr);
+    }
+    write(user, texture.hostRows(), texture.hostRowPitch());
+    if (!texture.hostCoherent()) {
+        VkMappedMemoryRange range{VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE};
+        range.memory = texture.memory();
+        range.size = VK_WHOLE_SIZE;
+        vkFlushMappedMemoryRanges(device_.vkDevice(), 1, &range);
+    }
+    // The submission that reads the texels makes the CPU's writes visible to it; the work that
+    // used the image before has completed.
+    ImageTrack& t = texture.track();
+    t.stages = 0;
+    t.access = 0;
+    t.write = false;
+    return true;
+}
+
 void Context::uploadRows(Texture& texture, RowWriter write, void* user) {
+    if (writeInPlace(texture, write, user)) return;
     const FormatInfo& info = texture.formatInfo();
     const uint32_t w = texture.width(), h = texture.height();
     const uint64_t rowBytes = static_cast<uint64_t>(w) * info.gpuBytesPerPixel;
@@ -418,7 +455,7 @@ void Context::uploadRows(Texture& texture, RowWriter write, void* user) {
     region.bufferOffset = a.offset;
     region.imageSubresource = colorLayers();
     region.imageExtent = {w, h, 1};
-    vkCmdCopyBufferToImage(cmd, a.buffer, texture.image(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    vkCmdCopyBufferToImage(cmd, a.buffer, texture.image(), layoutOf(texture), 1, &region);
     countCommand();
 }
 
@@ -576,7 +613,7 @@ bool Context::pushDescriptors(const Pipeline& pipeline, uint32_t bindPoint, Text
             View* v = b.slot < kShaderResourceSlots ? st.resources[b.slot] : nullptr;
             if (v && !writtenBy(pipeline, &v->texture(), target)) {
                 images[n].imageView = v->handle();
-                images[n].imageLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+                images[n].imageLayout = layoutOf(v->texture());
             }
             w.pImageInfo = &images[n];
             break;
@@ -619,7 +656,7 @@ void Context::beginRendering(View* target) {
     use(t, Role::RenderTarget);
     VkRenderingAttachmentInfo att{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
     att.imageView = target->handle();
-    att.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    att.imageLayout = layoutOf(t);
     att.loadOp = clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
     if (clear) std::memcpy(att.clearValue.color.float32, pendingColor_, sizeof pendingColor_);
     att.storeOp = VK_ATTACHMENT_STORE_OP_STORE;

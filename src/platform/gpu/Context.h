@@ -217,8 +217,12 @@ private:
     std::atomic<View*> pendingClear_{nullptr};
     float pendingColor_[4] = {};
     void makePendingClear();
-    // The texture's rows written by `write` into upload memory, then copied into it.
+    // The texture's rows written by `write` into upload memory, then copied into it; or
+    // straight into the texture where it is due to be written in place (Texture).
     void uploadRows(Texture& texture, RowWriter write, void* user);
+    bool writeInPlace(Texture& texture, RowWriter write, void* user);
+    // Learns from the device, without waiting, which submissions have run.
+    void pollCompleted();
     Viewport viewport_;
     BlendDesc blend_;
     bool dualSource_ = false;

@@ -313,8 +313,8 @@ bool Device::linearFilterSupported(int32_t format) const {
     return succeeded(checkFormatSupport(format, support)) && (support & kFormatSupportShaderSample);
 }
 
-// The texture's image, of its size, format and sample count; a VkResult.
-int32_t Device::createImage(Texture& texture, uint32_t tiling, uint32_t usage) {
+int32_t Device::createImage(const Texture& texture, uint32_t tiling, uint32_t usage, VkImage& out,
+                            uint32_t initialLayout) {
     VkImageCreateInfo ici{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
     ici.imageType = VK_IMAGE_TYPE_2D;
     ici.format = static_cast<VkFormat>(texture.formatInfo().vkFormat);
@@ -325,8 +325,79 @@ int32_t Device::createImage(Texture& texture, uint32_t tiling, uint32_t usage) {
     ici.tiling = static_cast<VkImageTiling>(tiling);
     ici.usage = usage;
     ici.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    ici.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    return static_cast<int32_t>(vkCreateImage(device_, &ici, nullptr, &texture.image_));
+    ici.initialLayout = static_cast<VkImageLayout>(initialLayout);
+    return static_cast<int32_t>(vkCreateImage(device_, &ici, nullptr, &out));
+}
+
+namespace {
+
+// The image usage for the bind flags, from the format's features for the tiling; false when
+// the features lack one.
+bool imageUsage(uint32_t bindFlags, VkFormatFeatureFlags f, VkImageUsageFlags& usage) {
+    usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    const struct {
+        uint32_t bind;
+        VkFormatFeatureFlags feature;
+        VkImageUsageFlags usage;
+    } roles[] = {{kBindShaderResource, VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT, VK_IMAGE_USAGE_SAMPLED_BIT},
+                 {kBindRenderTarget, VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT},
+                 {kBindUnorderedAccess, VK_FORMAT_FEATURE_STORAGE_IMAGE_BIT, VK_IMAGE_USAGE_STORAGE_BIT}};
+    for (const auto& role : roles) {
+        if (!(bindFlags & role.bind)) continue;
+        if (!(f & role.feature)) return false;
+        usage |= role.usage;
+    }
+    return true;
+}
+
+}  // namespace
+
+Result Device::createHostImage(const Texture& texture, HostImage& out) {
+    out = HostImage{};
+    const FormatInfo& info = texture.formatInfo();
+    if (info.emulation != Emulation::None || texture.sampleCount() != 1) return kNotImplemented;
+    VkFormatProperties fp;
+    vkGetPhysicalDeviceFormatProperties(physical_, static_cast<VkFormat>(info.vkFormat), &fp);
+    const VkFormatFeatureFlags transfer = VK_FORMAT_FEATURE_TRANSFER_SRC_BIT | VK_FORMAT_FEATURE_TRANSFER_DST_BIT;
+    VkImageUsageFlags usage = 0;
+    if ((fp.linearTilingFeatures & transfer) != transfer ||
+        !imageUsage(texture.desc().bindFlags, fp.linearTilingFeatures, usage))
+        return kNotImplemented;
+    HostImage made;
+    auto fail = [&](Result r) {
+        if (made.image) vkDestroyImage(device_, made.image, nullptr);
+        if (made.memory) vkFreeMemory(device_, made.memory, nullptr);
+        return r;
+    };
+    VkResult vr = static_cast<VkResult>(
+        createImage(texture, VK_IMAGE_TILING_LINEAR, usage, made.image, VK_IMAGE_LAYOUT_PREINITIALIZED));
+    if (vr != VK_SUCCESS) return fail(resultFromVulkan(vr));
+    VkMemoryRequirements req;
+    vkGetImageMemoryRequirements(device_, made.image, &req);
+    const int32_t type =
+        memoryType(req.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT | VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT);
+    if (type < 0) return fail(kNotImplemented);
+    made.coherent = memoryTypeCoherent(type);
+    VkMemoryAllocateInfo mai{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    mai.allocationSize = req.size;
+    mai.memoryTypeIndex = static_cast<uint32_t>(type);
+    vr = vkAllocateMemory(device_, &mai, nullptr, &made.memory);
+    if (vr != VK_SUCCESS) return fail(resultFromVulkan(vr));
+    vr = vkBindImageMemory(device_, made.image, made.memory, 0);
+    void* mapped = nullptr;
+    if (vr == VK_SUCCESS) vr = vkMapMemory(device_, made.memory, 0, VK_WHOLE_SIZE, 0, &mapped);
+    if (vr != VK_SUCCESS) return fail(resultFromVulkan(vr));
+    VkImageSubresource sub{VK_IMAGE_ASPECT_COLOR_BIT, 0, 0};
+    VkSubresourceLayout layout;
+    vkGetImageSubresourceLayout(device_, made.image, &sub, &layout);
+    if (layout.rowPitch > UINT32_MAX ||
+        layout.rowPitch < static_cast<uint64_t>(texture.width()) * info.gpuBytesPerPixel)
+        return fail(kNotImplemented);
+    made.mapped = static_cast<uint8_t*>(mapped) + layout.offset;
+    made.rowPitch = static_cast<uint32_t>(layout.rowPitch);
+    made.track.layout = VK_IMAGE_LAYOUT_PREINITIALIZED;
+    out = made;
+    return kOk;
 }
 
 Result Device::createTexture(const TextureDesc& desc, const InitialData* initial, std::unique_ptr<Texture>& out) {
@@ -344,23 +415,11 @@ Result Device::createTexture(const TextureDesc& desc, const InitialData* initial
 
     VkFormatProperties fp;
     vkGetPhysicalDeviceFormatProperties(physical_, static_cast<VkFormat>(info->vkFormat), &fp);
-    const VkFormatFeatureFlags f = fp.optimalTilingFeatures;
-    VkImageUsageFlags usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
-    if (desc.bindFlags & kBindShaderResource) {
-        if (!(f & VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT)) return kInvalidArg;
-        usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
-    }
-    if (desc.bindFlags & kBindRenderTarget) {
-        if (!(f & VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT)) return kInvalidArg;
-        usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
-    }
-    if (desc.bindFlags & kBindUnorderedAccess) {
-        if (!(f & VK_FORMAT_FEATURE_STORAGE_IMAGE_BIT)) return kInvalidArg;
-        usage |= VK_IMAGE_USAGE_STORAGE_BIT;
-    }
+    VkImageUsageFlags usage = 0;
+    if (!imageUsage(desc.bindFlags, fp.optimalTilingFeatures, usage)) return kInvalidArg;
 
     std::unique_ptr<Texture> texture(new Texture(*this, desc, *info));
-    VkResult vr = static_cast<VkResult>(createImage(*texture, VK_IMAGE_TILING_OPTIMAL, usage));
+    VkResult vr = static_cast<VkResult>(createImage(*texture, VK_IMAGE_TILING_OPTIMAL, usage, texture->image_));
     if (vr != VK_SUCCESS) return resultFromVulkan(vr);
     VkMemoryRequirements req;
     vkGetImageMemoryRequirements(device_, texture->image_, &req);
@@ -564,8 +623,7 @@ Result Device::createStagingTexture(uint32_t width, uint32_t height, int32_t for
     return kOk;
 }
 
-Result Device::allocateHostMemory(const VkMemoryRequirements& req, Result noType, VkDeviceMemory& out,
-                                  bool& coherent) {
+Result Device::allocateHostMemory(const VkMemoryRequirements& req, Result noType, VkDeviceMemory& out, bool& coherent) {
     int32_t type =
         memoryType(req.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_CACHED_BIT);
     if (type < 0) type = memoryType(req.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT);
@@ -589,8 +647,10 @@ Result Device::createRenderableStaging(uint32_t width, uint32_t height, int32_t 
     if (!(fp.linearTilingFeatures & VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT)) return kNotImplemented;
 
     std::unique_ptr<StagingTexture> staging(new StagingTexture(*this, width, height, *info));
-    std::unique_ptr<Texture> target(new Texture(*this, TextureDesc{width, height, format, 1, kBindRenderTarget}, *info));
-    VkResult vr = static_cast<VkResult>(createImage(*target, VK_IMAGE_TILING_LINEAR, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT));
+    std::unique_ptr<Texture> target(
+        new Texture(*this, TextureDesc{width, height, format, 1, kBindRenderTarget}, *info));
+    VkResult vr = static_cast<VkResult>(
+        createImage(*target, VK_IMAGE_TILING_LINEAR, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT, target->image_));
     if (vr != VK_SUCCESS) return resultFromVulkan(vr);
     VkMemoryRequirements req;
     vkGetImageMemoryRequirements(device_, target->image_, &req);

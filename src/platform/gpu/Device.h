@@ -118,8 +118,14 @@ public:
     // Host-visible memory for the requirements, cached where the device has such; noType when it has
     // none. Tells whether the memory is coherent.
     Result allocateHostMemory(const VkMemoryRequirements& req, Result noType, VkDeviceMemory& out, bool& coherent);
-    // The texture's 2-D image with the tiling and usage (Vulkan's numbers); a VkResult.
-    int32_t createImage(Texture& texture, uint32_t tiling, uint32_t usage);
+    // A 2-D image of the texture's size, format and sample count with the tiling, usage and
+    // initial layout (Vulkan's numbers); a VkResult.
+    int32_t createImage(const Texture& texture, uint32_t tiling, uint32_t usage, VkImage& out,
+                        uint32_t initialLayout = 0);
+    // A linear image for the texture in memory the CPU maps and the device reads where it lies,
+    // for its bind flags, still preinitialized (Texture). kNotImplemented where the device has
+    // no such memory or cannot use linear images of the format so.
+    Result createHostImage(const Texture& texture, HostImage& out);
     bool memoryTypeCoherent(int32_t type) const;
     uint32_t maxSampleCountMask() const { return sampleCounts_; }
     // Serial of the submission being recorded (objects destroyed now may be used by

@@ -42,7 +42,30 @@ struct ImageTrack {
     bool write = false;
 };
 
+// One image of a texture the CPU writes in place: linear, in memory the CPU
+// maps and the device reads where it lies (see Texture).
+struct HostImage {
+    VkImage image = nullptr;
+    VkDeviceMemory memory = nullptr;
+    uint8_t* mapped = nullptr;
+    uint32_t rowPitch = 0;
+    bool coherent = true;
+    VkImageView views[3] = {};
+    ImageTrack track;
+    uint64_t lastUse = 0;
+};
+
 // A two-dimensional texture with one mip level.
+//
+// A texture whose texels are replaced whole again and again (a movie's frame
+// each frame) is written by the CPU where the device reads it, on devices whose
+// memory both reach alike, with no copy on the device's queue: from its second
+// whole update on it lives in linear images of such memory, in the general
+// layout. An update renames it to one of up to three such images that no
+// recorded work uses any more, as a discarding map does; when every one is
+// still in use the texels go through the upload ring as before. Views keep
+// their addresses across renames: the context reads their handles when it
+// records a use.
 class Texture {
 public:
     ~Texture();
@@ -63,10 +86,32 @@ public:
     // Inside the layer.
     VkImage image() const { return image_; }
     ImageTrack& track() { return track_; }
+    // The serial of the submission that last recorded a use of the image in place.
+    uint64_t& lastUse() { return lastUse_; }
+    // Whether the texture lives in host images (then in the general layout).
+    bool inHostImages() const { return host_.mapped != nullptr; }
+    // Counts a whole update; whether the texture is due to be written in place.
+    bool countWholeUpdate() { return ++wholeUpdates_ >= 2 && !hostRefused_; }
+    // The image in place's rows for the CPU, once it is a host image.
+    uint8_t* hostRows() const { return host_.mapped; }
+    uint32_t hostRowPitch() const { return host_.rowPitch; }
+    bool hostCoherent() const { return host_.coherent; }
+    VkDeviceMemory memory() const { return memory_; }
+    // Puts a host image in place for the next write: one whose last use has completed
+    // (`completed`), else a new one while there are fewer than three, else none
+    // (false). The first one replaces the device image, which is retired. A device
+    // that cannot make one leaves the texture as it is for good.
+    bool renameForWrite(uint64_t completed);
 
 private:
     friend class Device;
     Texture(Device& device, const TextureDesc& desc, const FormatInfo& info);
+    // Exchanges the image in place (with its memory, views, track and last use) with the host image.
+    void exchange(HostImage& other);
+    // Gives the host image a view for each role the image in place has one for.
+    bool viewsLikeInPlace(HostImage& image);
+    Result makeView(VkImage image, ViewKind kind, VkImageView& out) const;
+    static constexpr int kSpareImages = 2;
 
     Device& device_;
     TextureDesc desc_;
@@ -75,6 +120,12 @@ private:
     VkDeviceMemory memory_ = nullptr;
     uint64_t uploadTicket_ = 0;
     ImageTrack track_;
+    uint64_t lastUse_ = 0;
+    uint32_t wholeUpdates_ = 0;
+    bool hostRefused_ = false;
+    HostImage host_;  // the mapping of the image in place, once it is a host image
+    HostImage spares_[kSpareImages];
+    int spareCount_ = 0;
     Platform::os::Mutex viewMutex_;
     View views_[3] GUARDED_BY(viewMutex_);
 };

@@ -1,4 +1,6 @@
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "GpuFixture.h"
@@ -44,6 +46,44 @@ TEST_F(TextureUpdateTest, UpdatesReplaceTheTexelsInRecordedOrder) {
         // Again, after a read, into the same texture: steady use of one texture.
         context().updateSubresource(*texture, first.data(), pitch);
         EXPECT_EQ(packed(first, row, pitch, h), readBack(*texture));
+    }
+}
+
+// A texture replaced whole frame after frame is written in place, renamed to an image no pending work
+// reads: every copy recorded between the updates keeps the texels of its own frame, whether the frames
+// share one submission (more of them than there are images to rename to) or each has its own.
+TEST_F(TextureUpdateTest, EachFrameOfATextureUpdatedEveryFrameKeepsItsOwnTexels) {
+    const uint32_t w = 5, h = 3;
+    for (int32_t format : {10, 28}) {
+        for (bool flushEachFrame : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << format << (flushEachFrame ? " flushed" : " one submission"));
+            const uint32_t row = FormatTable::cpuRowBytes(*FormatTable::find(format), w);
+            auto texture = makeTexture(w, h, format, kBindShaderResource | kBindRenderTarget);
+            ASSERT_TRUE(texture);
+            std::vector<std::vector<uint8_t>> frames;
+            std::vector<std::unique_ptr<Texture>> copies;
+            for (uint8_t i = 0; i < 7; ++i) {
+                frames.push_back(rows(row, row, h, static_cast<uint8_t>(17 * i)));
+                struct Frame {
+                    const std::vector<uint8_t>* texels;
+                    uint32_t row, height;
+                } frame{&frames.back(), row, h};
+                context().updateSubresource(
+                    *texture,
+                    [](void* user, uint8_t* to, uint32_t pitch) {
+                        const Frame& f = *static_cast<const Frame*>(user);
+                        for (uint32_t y = 0; y < f.height; ++y)
+                            std::memcpy(to + static_cast<size_t>(y) * pitch, f.texels->data() + y * f.row, f.row);
+                    },
+                    &frame);
+                copies.push_back(makeTexture(w, h, format, kBindShaderResource));
+                ASSERT_TRUE(copies.back());
+                ASSERT_EQ(kOk, context().copyResource(*copies.back(), *texture));
+                if (flushEachFrame) ASSERT_EQ(kOk, context().flush());
+            }
+            for (size_t i = 0; i < copies.size(); ++i) EXPECT_EQ(frames[i], readBack(*copies[i])) << "frame " << i;
+            EXPECT_EQ(frames.back(), readBack(*texture));
+        }
     }
 }
 
