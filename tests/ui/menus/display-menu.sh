@@ -12,7 +12,8 @@ program_settings 800 600
 start_window_manager || fail "the window manager did not start"
 start_program
 
-windows_shown() { [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -eq "$1" ]; }
+visible_count() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+windows_shown() { [ "$(visible_count)" -eq "$1" ]; }
 popup_height() {
   local w
   for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
@@ -47,10 +48,25 @@ band_differing() {
 # chooses its n-th entry without the separators: 1 the timeline, 2 the object settings,
 # 3 the preview, 4 the colour settings, 5 the text panel, 6 the scene list, 7 the object list, 8 the log, 9 the time control. A Return that comes while the popup is still
 # settling is passed over: it is pressed again until the picture changed.
+# Opens the File popup by a click on its label once the popups before are
+# gone. A click the busy program passes over (the screen's grab of the popup
+# before still being let go) is made again after a while.
+open_file_popup() {
+  until_true windows_shown 1 || fail "a popup stayed open: $(visible_count) windows shown"
+  local attempt i
+  for attempt in 1 2 3 4 5; do
+    xdotool mousemove --window "$window" 20 10 click 1
+    for i in $(seq 50); do
+      windows_shown 2 && return 0
+      sleep 0.1
+    done
+  done
+  fail "the File popup did not open: $(visible_count) windows shown"
+}
+
 choose_display() {
   local before=$2
-  xdotool mousemove --window "$window" 20 10 click 1
-  until_true windows_shown 2 || fail "the File popup did not open"
+  open_file_popup
   until_true popup_taller 100 || fail "the File popup did not fill"
   local file_height
   file_height=$(popup_height)
@@ -76,20 +92,25 @@ choose_display 1 "$work/log.png"
 wait_settled "$work/closed.png"
 
 choose_display 1 "$work/closed.png"
-wait_settled "$work/back.png"
 # Back where it was: the menu bar and preview above the log, and the
 # timeline's rows and the footer below it, match the picture before it was
-# closed (the log's own lines have moved on meanwhile).
-for band in "190 0" "60 540"; do
-  # shellcheck disable=SC2086
-  n=$(band_differing "$work/log.png" "$work/back.png" $band)
-  [ "$n" -lt 50 ] || fail "the timeline did not come back where it was: $n pixels differ in rows $band"
-done
+# closed (the log's own lines have moved on meanwhile). A picture that holds
+# still for a moment may not be the last one yet on a busy machine: the
+# bands are compared until they match.
+came_back() {
+  wait_settled "$work/back.png"
+  local band n
+  for band in "190 0" "60 540"; do
+    # shellcheck disable=SC2086
+    n=$(band_differing "$work/log.png" "$work/back.png" $band)
+    [ "$n" -lt 50 ] || { echo "$n pixels differ in rows $band" >"$work/back.txt"; return 1; }
+  done
+}
+until_true came_back || fail "the timeline did not come back where it was: $(cat "$work/back.txt")"
 [ "$(differing "$work/closed.png" "$work/back.png")" -gt 2000 ] || fail "closing the timeline changed nothing"
 
 # The File popup's last entry ends the program, which keeps the panels' state.
-xdotool mousemove --window "$window" 20 10 click 1
-until_true windows_shown 2 || fail "the File popup did not open"
+open_file_popup
 xdotool key Up Return
 wait_program_end
 hidden() { tr -d '\r' < "$data/velmo2.ini" | sed -n "/^\[Window.$1\]/,/^\[/p" | grep '^hide=' || true; }
