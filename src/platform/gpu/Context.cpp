@@ -518,10 +518,10 @@ void Context::setUnorderedAccessView(ShaderStage stage, uint32_t slot, View* vie
 void Context::setRenderTarget(View* renderTarget) {
     if (trace_) trace_->call("setRenderTarget", 0, renderTarget);
     if (renderTarget && renderTarget->kind() != ViewKind::RenderTarget) renderTarget = nullptr;
-    if (renderTarget != renderTarget_) {
-        if (recording_) endRendering();
-        renderTarget_ = renderTarget;
-    }
+    // The rendering stays open: the program unbinds its target after each draw, and the next draw
+    // into the same view goes on in the same rendering. A draw into another view, or any other use
+    // of the texture, ends it.
+    renderTarget_ = renderTarget;
 }
 
 void Context::setViewport(const Viewport& viewport) {
