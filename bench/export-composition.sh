@@ -3,17 +3,20 @@
 # blurred, zoomed, rotated and drawn at 70 % opacity; a line of text) exported
 # to uncompressed AVI by bench_export, and the same work done by ffmpeg's
 # filter graph on the same machine. Prints both and their ratio.
-#   bench/export-composition.sh [seconds] [notext]   (default 10, with the text)
-# notext leaves the text line out of both.
+#   bench/export-composition.sh [seconds] [notext] [utvideo]   (default 10, with the text, H.264)
+# notext leaves the text line out of both; utvideo makes the video a Ut Video AVI.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-10}"
 text=1
-case "${2:-}" in
-  "") ;;
-  notext) text=0 ;;
-  *) echo "usage: $0 [seconds] [notext]" >&2; exit 2 ;;
-esac
+codec=h264
+for option in "${@:2}"; do
+  case "$option" in
+    notext) text=0 ;;
+    utvideo) codec=utvideo ;;
+    *) echo "usage: $0 [seconds] [notext] [utvideo]" >&2; exit 2 ;;
+  esac
+done
 frames=$((seconds * 30))
 work="$(mktemp -d)"
 # VELMO_BENCH_KEEP=1 keeps the made files and both exports for a look.
@@ -23,8 +26,15 @@ echo "work folder: $work"
 bash "$root/scripts/setup.sh" release >/dev/null
 source "$root/scripts/test-env.sh"
 
-ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=$seconds" \
-  -c:v libx264 -pix_fmt yuv420p -g 30 "$work/video.mp4"
+if [ "$codec" = utvideo ]; then
+  video="$work/video.avi"
+  ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=$seconds" \
+    -c:v utvideo -pix_fmt yuv420p "$video"
+else
+  video="$work/video.mp4"
+  ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=$seconds" \
+    -c:v libx264 -pix_fmt yuv420p -g 30 "$video"
+fi
 ffmpeg -nostdin -v error -f lavfi -i "mandelbrot=size=800x600:rate=1" -frames:v 1 "$work/image.png"
 
 # output SECTION Z-ROTATION ZOOM TRANSPARENCY: a standard drawing section at the centre.
@@ -58,7 +68,7 @@ frame=0,$((frames - 1))
 effect.name=動画ファイル
 再生位置=0.000,0.000,再生範囲,0
 再生速度=100.00
-ファイル=$work/video.mp4
+ファイル=$video
 ループ再生=0
 音声付き=0
 $(output 0.1 0 100 0)
@@ -118,7 +128,7 @@ drawtext=""
 [ "$text" = 1 ] && drawtext=",drawtext=text='velmo':fontsize=64:fontcolor=white:x=100:y=100"
 echo "== ffmpeg: the same composition through its filter graph to AVI"
 start=$(date +%s.%N)
-/usr/bin/time -f "%U %S %M" -o "$work/ffmpeg.time" ffmpeg -nostdin -v error -i "$work/video.mp4" -loop 1 -framerate 30 -i "$work/image.png" -filter_complex \
+/usr/bin/time -f "%U %S %M" -o "$work/ffmpeg.time" ffmpeg -nostdin -v error -i "$video" -loop 1 -framerate 30 -i "$work/image.png" -filter_complex \
   "[1:v]format=rgba,boxblur=5:2,scale=iw*1.5:ih*1.5,rotate=PI/6:c=none:ow=rotw(PI/6):oh=roth(PI/6),colorchannelmixer=aa=0.7[img];\
 [0:v][img]overlay=(W-w)/2:(H-h)/2:shortest=1$drawtext[out]" \
   -map "[out]" -frames:v "$frames" -c:v rawvideo -pix_fmt bgr24 -y "$work/ffmpeg.avi"
