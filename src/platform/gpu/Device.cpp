@@ -355,7 +355,7 @@ bool imageUsage(uint32_t bindFlags, VkFormatFeatureFlags f, VkImageUsageFlags& u
 Result Device::createHostImage(const Texture& texture, HostImage& out) {
     out = HostImage{};
     const FormatInfo& info = texture.formatInfo();
-    if (info.emulation != Emulation::None || texture.sampleCount() != 1) return kNotImplemented;
+    if (texture.sampleCount() != 1) return kNotImplemented;
     VkFormatProperties fp;
     vkGetPhysicalDeviceFormatProperties(physical_, static_cast<VkFormat>(info.vkFormat), &fp);
     const VkFormatFeatureFlags transfer = VK_FORMAT_FEATURE_TRANSFER_SRC_BIT | VK_FORMAT_FEATURE_TRANSFER_DST_BIT;
