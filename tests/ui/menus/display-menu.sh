@@ -13,6 +13,14 @@ start_window_manager || fail "the window manager did not start"
 start_program
 
 visible_count() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+# The program's visible windows by name and size, for a failure's message.
+visible_list() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    printf ' [%s "%s" %s]' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)" \
+      "$(xwininfo -id "$w" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')"
+  done
+}
 windows_shown() { [ "$(visible_count)" -eq "$1" ]; }
 popup_height() {
   local w
@@ -52,7 +60,7 @@ band_differing() {
 # gone. A click the busy program passes over (the screen's grab of the popup
 # before still being let go) is made again after a while.
 open_file_popup() {
-  until_true windows_shown 1 || fail "a popup stayed open: $(visible_count) windows shown"
+  until_true windows_shown 1 || fail "a popup stayed open:$(visible_list)"
   local attempt i
   for attempt in 1 2 3 4 5; do
     xdotool mousemove --window "$window" 20 10 click 1
@@ -61,7 +69,7 @@ open_file_popup() {
       sleep 0.1
     done
   done
-  fail "the File popup did not open: $(visible_count) windows shown"
+  fail "the File popup did not open:$(visible_list)"
 }
 
 choose_display() {
