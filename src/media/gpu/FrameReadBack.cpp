@@ -6,6 +6,7 @@
 #include "media/gpu/CpuAccessBuffer.h"
 #include "media/gpu/Direct3DService.h"
 #include "media/image/ImageBuffer.h"
+#include "media/image/PixelFormat.h"
 
 namespace Media {
 
@@ -78,11 +79,64 @@ size_t ReadBackPool::imagesMade() const {
     return imagesMade_;
 }
 
+std::unique_ptr<Platform::gpu::Texture> ReadBackPool::takeFrame(const Platform::gpu::TextureDesc& desc) {
+    std::vector<std::unique_ptr<Platform::gpu::Texture>> dropped;
+    Platform::os::MutexLock lock(mutex_);
+    while (!spareFrames_.empty()) {
+        std::unique_ptr<Platform::gpu::Texture> frame = std::move(spareFrames_.back());
+        spareFrames_.pop_back();
+        const Platform::gpu::TextureDesc& d = frame->desc();
+        if (d.width == desc.width && d.height == desc.height && d.format == desc.format &&
+            d.bindFlags == desc.bindFlags)
+            return frame;
+        dropped.push_back(std::move(frame));
+    }
+    return nullptr;
+}
+
+void ReadBackPool::giveFrame(std::unique_ptr<Platform::gpu::Texture> frame) {
+    if (!frame) return;
+    Platform::os::MutexLock lock(mutex_);
+    spareFrames_.push_back(std::move(frame));
+}
+
 FrameReadBack::FrameReadBack(std::shared_ptr<ReadBackPool> pool, std::unique_ptr<CpuAccessBuffer> staging,
                              uint64_t ticket)
     : pool_(std::move(pool)), staging_(std::move(staging)), ticket_(ticket) {}
 
 FrameReadBack::FrameReadBack(std::shared_ptr<ImageBuffer> ready) : image_(std::move(ready)) {}
+
+FrameReadBack::FrameReadBack(std::shared_ptr<ReadBackPool> pool, std::unique_ptr<Platform::gpu::Texture> frame,
+                             uint64_t ticket, const uint8_t* table)
+    : pool_(std::move(pool)), ticket_(ticket), frame_(std::move(frame)), table_(table) {}
+
+void FrameReadBack::packFrameLocked(const Platform::gpu::MappedTexture& map) {
+    const uint32_t width = frame_->width(), height = frame_->height();
+    const uint32_t pitch = (width * 3 + 3) / 4 * 4;
+    std::shared_ptr<ImageBuffer> image;
+    if (pool_) {
+        image = pool_->takeImage(PixelFormat::kR8G8B8A8Unorm, pitch / 4, height, pitch);
+    } else {
+        image = std::make_shared<ImageBuffer>(PixelFormat::kR8G8B8A8Unorm, 0, 0);
+        image->create(pitch / 4, height, pitch);
+    }
+    const uint8_t* table = table_;
+    for (uint32_t row = 0; row < height; ++row) {
+        const auto* from = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(map.data) +
+                                                             static_cast<size_t>(height - 1 - row) * map.rowPitch);
+        uint8_t* to = image->data() + static_cast<size_t>(row) * pitch;
+        for (uint32_t x = 0; x < width; ++x, from += 4, to += 3) {
+            to[0] = table[from[2]];
+            to[1] = table[from[1]];
+            to[2] = table[from[0]];
+        }
+        std::memset(to, 0, pitch - width * 3);
+    }
+    image_ = std::move(image);
+    if (pool_) pool_->giveFrame(std::move(frame_));
+    frame_.reset();
+    pool_.reset();
+}
 
 // A copy never waited for may still be writing the staging memory: it is not
 // given back for another copy, only released once the GPU is done with it.
@@ -94,9 +148,20 @@ FrameReadBack::~FrameReadBack() {
 void FrameReadBack::waitLocked() {
     if (Platform::failed(failure_))
         throw System::hresultException("Direct3D.context->Map", "Media::FrameReadBack::image", failure_);
-    if (waited_ || !staging_) return;
-    if (const Platform::Result hr =
-            Direct3DService::get()->device->mapSubmitted(*staging_->texture, ticket_, map_);
+    if (waited_) return;
+    if (frame_) {
+        Platform::gpu::MappedTexture map;
+        if (const Platform::Result hr = Direct3DService::get()->device->mapHostRead(*frame_, ticket_, map);
+            Platform::failed(hr)) {
+            failure_ = hr;
+            throw System::hresultException("Direct3D.context->Map", "Media::FrameReadBack::image", hr);
+        }
+        packFrameLocked(map);
+        waited_ = true;
+        return;
+    }
+    if (!staging_) return;
+    if (const Platform::Result hr = Direct3DService::get()->device->mapSubmitted(*staging_->texture, ticket_, map_);
         Platform::failed(hr)) {
         failure_ = hr;
         throw System::hresultException("Direct3D.context->Map", "Media::FrameReadBack::image", hr);

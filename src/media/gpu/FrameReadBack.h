@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gpu/StagingTexture.h"
+#include "platform/gpu/Texture.h"
 #include "platform/os/Result.h"
 #include "platform/os/ThreadSafety.h"
 
@@ -42,6 +43,11 @@ public:
     size_t imagesMade() const;
     static constexpr size_t kSpareImages = 4;
 
+    // Frame textures drawn where the CPU reads them (Device::createHostReadTexture), kept for the
+    // next frames: a spare of the description or null; given back once the CPU has read it.
+    std::unique_ptr<Platform::gpu::Texture> takeFrame(const Platform::gpu::TextureDesc& desc);
+    void giveFrame(std::unique_ptr<Platform::gpu::Texture> frame);
+
 private:
     void keepImage(std::unique_ptr<ImageBuffer> image);
 
@@ -50,6 +56,7 @@ private:
     size_t made_ GUARDED_BY(mutex_) = 0;
     std::vector<std::unique_ptr<ImageBuffer>> spareImages_ GUARDED_BY(mutex_);
     size_t imagesMade_ GUARDED_BY(mutex_) = 0;
+    std::vector<std::unique_ptr<Platform::gpu::Texture>> spareFrames_ GUARDED_BY(mutex_);
 };
 
 class FrameReadBack {
@@ -58,6 +65,12 @@ public:
     FrameReadBack(std::shared_ptr<ReadBackPool> pool, std::unique_ptr<CpuAccessBuffer> staging, uint64_t ticket);
     // A frame already in CPU memory.
     explicit FrameReadBack(std::shared_ptr<ImageBuffer> ready);
+    // A working-format frame drawn where the CPU reads it, by the submission of the ticket: its
+    // rows become 24-bit bitmap rows through the table (each 16-bit float channel's byte), bottom
+    // up, blue, green, red, padded to a multiple of 4 bytes, once waited for. The frame goes back
+    // to the pool then.
+    FrameReadBack(std::shared_ptr<ReadBackPool> pool, std::unique_ptr<Platform::gpu::Texture> frame, uint64_t ticket,
+                  const uint8_t* table);
     ~FrameReadBack();
     FrameReadBack(const FrameReadBack&) = delete;
     FrameReadBack& operator=(const FrameReadBack&) = delete;
@@ -91,6 +104,10 @@ private:
     Platform::gpu::MappedTexture map_ GUARDED_BY(mutex_);
     std::shared_ptr<ImageBuffer> image_ GUARDED_BY(mutex_);
     Platform::Result failure_ GUARDED_BY(mutex_) = Platform::kOk;
+    std::unique_ptr<Platform::gpu::Texture> frame_ GUARDED_BY(mutex_);
+    const uint8_t* table_ = nullptr;
+    // The drawn frame's rows packed into image_ and the frame given back.
+    void packFrameLocked(const Platform::gpu::MappedTexture& map) REQUIRES(mutex_);
 };
 
 }  // namespace Media

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "core/Exception.h"
+#include "core/WorkerThread.h"
 #include "media/gpu/CpuAccessBuffer.h"
 #include "media/gpu/FrameReadBack.h"
 #include "media/image/ImageBuffer.h"
@@ -42,6 +45,7 @@ RenderBuffer::RenderBuffer(int32_t f, Direct3DService::SampleDesc sample)
     : format(f), sampleCount(sample.count), sampleQuality(sample.quality) {}
 
 RenderBuffer::~RenderBuffer() {
+    packer_.reset();
     staging_.reset();
     packed_.reset();
     converted_.reset();
@@ -239,8 +243,80 @@ std::shared_ptr<FrameReadBack> RenderBuffer::submitReadBack() {
 // the device draws into memory the CPU reads; elsewhere into a packing target
 // copied into it. Like the conversion target, one packing target serves every
 // frame in flight; each read-back has staging memory of its own.
+// What the packing pass makes of each 16-bit float channel value: its byte in the bitmap row.
+// Read once from the pass itself (every value, drawn and packed), so that rows packed by the
+// CPU through the table hold exactly the bytes the pass gives.
+namespace {
+std::once_flag bgr24TableMade;
+uint8_t bgr24Table[65536];
+}  // namespace
+
+void RenderBuffer::makeBgr24Table() {
+    constexpr uint32_t kWidth = 16384, kHeight = 65536 / kWidth;
+    std::vector<uint16_t> texels(static_cast<size_t>(kWidth) * kHeight * 4);
+    for (uint32_t i = 0; i < 65536; ++i) {
+        uint16_t* t = &texels[static_cast<size_t>(i) * 4];
+        t[0] = t[1] = t[2] = static_cast<uint16_t>(i);
+        t[3] = 0x3C00;  // 1.0
+    }
+    RenderBuffer values(PixelFormat::kR16G16B16A16Float, Direct3DService::SampleDesc{1, 0});
+    values.createTexture2D(kWidth, kHeight);
+    values.Direct3D->context->updateSubresource(*values.texture, texels.data(), kWidth * 8);
+    const FrameReadBack::Rows rows = values.packOnGpu()->rows();
+    if (!rows.data || rows.height != kHeight)
+        throw System::messageException("Media::RenderBuffer::submitBgr24Bits", "packing table not read.");
+    for (uint32_t i = 0; i < 65536; ++i) {
+        const uint32_t y = i / kWidth, x = i % kWidth;
+        bgr24Table[i] = rows.data[static_cast<size_t>(kHeight - 1 - y) * rows.pitch + x * 3];
+    }
+}
+
+bool RenderBuffer::drawWhereTheCpuReads(const TextureDesc& desc) {
+    if (sampleCount != 1 || format != PixelFormat::kR16G16B16A16Float) return false;
+    std::call_once(bgr24TableMade, &RenderBuffer::makeBgr24Table);
+    std::unique_ptr<Texture> frame = packedReadBacks_->takeFrame(desc);
+    if (!frame && Platform::failed(Direct3D->device->createHostReadTexture(desc, frame))) return false;
+    releaseResource();
+    texture = std::move(frame);
+    return true;
+}
+
 std::shared_ptr<FrameReadBack> RenderBuffer::submitBgr24Bits() {
     if (!texture) throw System::messageException("Media::RenderBuffer::submitBgr24Bits", "no texture.");
+    if (!packedReadBacks_) packedReadBacks_ = std::make_shared<ReadBackPool>();
+    const TextureDesc desc = texture->desc();
+    if (!texture->inHostImages()) {
+        std::shared_ptr<FrameReadBack> readBack = packOnGpu();
+        // The frames after this one are drawn where the CPU reads them.
+        (void)drawWhereTheCpuReads(desc);
+        return readBack;
+    }
+    // Drawn where the CPU reads it: the frame itself goes to the read-back, packed there by the
+    // table, and the next frame is drawn into another.
+    std::call_once(bgr24TableMade, &RenderBuffer::makeBgr24Table);
+    uint64_t ticket = 0;
+    if (const Platform::Result hr = Direct3D->context->submitHostRead(*texture, ticket); Platform::failed(hr))
+        throw System::hresultException("Direct3D.context->Flush", "Media::RenderBuffer::submitBgr24Bits", hr);
+    std::unique_ptr<Texture> frame = std::move(texture);
+    releaseResource();
+    auto readBack = std::make_shared<FrameReadBack>(packedReadBacks_, std::move(frame), ticket, bgr24Table);
+    if (!packer_) packer_ = std::make_unique<Worker::WorkerThread>("FramePacker");
+    packer_->addTask(0, [readBack] {
+        try {
+            (void)readBack->rows();
+        } catch (const std::exception&) {
+            // Kept by the read-back: whoever reads its rows gets the failure.
+        }
+    });
+    if (!drawWhereTheCpuReads(desc)) {
+        const uint32_t w = width, h = height;
+        width = height = 0;
+        createTexture2D(w, h);
+    }
+    return readBack;
+}
+
+std::shared_ptr<FrameReadBack> RenderBuffer::packOnGpu() {
     const uint32_t packedWidth = (width * 3 + 3) / 4;
     // A multisampled frame cannot be read by the pass: resolve it first.
     std::unique_ptr<ResourceBuffer> resolved;

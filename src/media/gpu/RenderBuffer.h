@@ -16,6 +16,14 @@ class ImageBuffer;
 class ReadBackPool;
 class ResourceBuffer;
 
+}  // namespace Media
+
+namespace Worker {
+class WorkerThread;
+}
+
+namespace Media {
+
 class RenderBuffer : public Direct3DInstance {
 public:
     // One entry of the light pass's source array.
@@ -90,14 +98,23 @@ private:
     RenderBuffer& converted(int32_t imageFormat, bool straightAlpha);
     // The staging memory of this buffer's read-backs, kept while size and format stay.
     CpuAccessBuffer& staging();
+    // The frame packed into 24-bit bitmap rows by a pass into staging memory.
+    std::shared_ptr<FrameReadBack> packOnGpu();
+    // The frame's texture replaced by one drawn where the CPU reads it (a spare of the pool or a
+    // new one); false, the texture kept, where the device has none.
+    bool drawWhereTheCpuReads(const Platform::gpu::TextureDesc& desc);
+    static void makeBgr24Table();
 
     // Kept between frames, remade when the size or format changes: a frame is
     // read back every time without making a texture or staging memory anew.
-    std::unique_ptr<RenderBuffer> converted_;  // the frame in the format asked for last
-    std::unique_ptr<RenderBuffer> packed_;     // the frame as 24-bit bitmap rows, where not drawn into staging
+    std::unique_ptr<RenderBuffer> converted_;        // the frame in the format asked for last
+    std::unique_ptr<RenderBuffer> packed_;           // the frame as 24-bit bitmap rows, where not drawn into staging
     std::shared_ptr<ReadBackPool> packedReadBacks_;  // staging memory the rows are read back in
     std::unique_ptr<CpuAccessBuffer> staging_;
     std::shared_ptr<ReadBackPool> readBacks_;  // shared with the read-backs still in flight
+    // Packs the frames drawn where the CPU reads them as soon as they are drawn, beside the
+    // thread that writes them out.
+    std::unique_ptr<Worker::WorkerThread> packer_;
 };
 
 // The buffer's size; the form in which the effect framework reads it.

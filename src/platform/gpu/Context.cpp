@@ -874,6 +874,17 @@ Result Context::submitReadBack(StagingTexture& staging, uint64_t& ticket) {
     return error_;
 }
 
+Result Context::submitHostRead(Texture& texture, uint64_t& ticket) {
+    ticket = 0;
+    if (!texture.inHostImages()) return kInvalidArg;
+    commands();
+    use(texture, Role::HostRead);
+    const uint64_t serial = serial_;
+    if (const Result r = flush(); failed(r)) return r;
+    ticket = serial;
+    return error_;
+}
+
 void Context::unmap(StagingTexture&) {}
 
 }  // namespace Platform::gpu

@@ -141,6 +141,9 @@ public:
     // the rows on any thread. kInvalidArg (ticket 0) when nothing was copied
     // into it; the submission's failure, ticket 0, when it could not be made.
     Result submitReadBack(StagingTexture& staging, uint64_t& ticket);
+    // Submits the work recorded so far, which draws the texture made by Device::createHostReadTexture,
+    // and gives its ticket for Device::mapHostRead. kInvalidArg (ticket 0) for another texture.
+    Result submitHostRead(Texture& texture, uint64_t& ticket);
 
     // Submits what was recorded (no wait).
     Result flush();

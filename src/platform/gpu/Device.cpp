@@ -275,6 +275,42 @@ Result Device::mapSubmitted(StagingTexture& staging, uint64_t ticket, MappedText
     return kOk;
 }
 
+Result Device::mapHostRead(Texture& texture, uint64_t ticket, MappedTexture& out) {
+    out = {};
+    if (!texture.inHostImages() || ticket == 0 || ticket >= recordingSerial_.load()) return kInvalidArg;
+    VkSemaphoreWaitInfo wait{VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO};
+    wait.semaphoreCount = 1;
+    wait.pSemaphores = &timeline_;
+    wait.pValues = &ticket;
+    if (const VkResult vr = vkWaitSemaphores(device_, &wait, UINT64_MAX); vr != VK_SUCCESS)
+        return failed(resultFromVulkan(vr)) ? resultFromVulkan(vr) : kFail;
+    if (!texture.hostCoherent()) {
+        VkMappedMemoryRange range{VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE};
+        range.memory = texture.memory();
+        range.size = VK_WHOLE_SIZE;
+        vkInvalidateMappedMemoryRanges(device_, 1, &range);
+    }
+    out.data = texture.hostRows();
+    out.rowPitch = texture.hostRowPitch();
+    out.depthPitch = out.rowPitch * texture.height();
+    return kOk;
+}
+
+Result Device::createHostReadTexture(const TextureDesc& desc, std::unique_ptr<Texture>& out) {
+    out.reset();
+    const FormatInfo* info = FormatTable::find(desc.format);
+    if (!info || desc.width == 0 || desc.height == 0 || desc.width > kMaxTextureSize || desc.height > kMaxTextureSize ||
+        desc.sampleCount != 1 || desc.bindFlags == 0 ||
+        (desc.bindFlags & ~(kBindShaderResource | kBindRenderTarget | kBindUnorderedAccess)))
+        return kInvalidArg;
+    if (info->emulation != Emulation::None) return kNotImplemented;
+    std::unique_ptr<Texture> texture(new Texture(*this, desc, *info));
+    // A texture without an image yet: the first host image is its image from the start.
+    if (!texture->renameForWrite(0)) return kNotImplemented;
+    out = std::move(texture);
+    return kOk;
+}
+
 int32_t Device::memoryType(uint32_t typeBits, uint32_t wanted) const {
     const auto& p = memoryTypes_->properties;
     for (uint32_t i = 0; i < p.memoryTypeCount; ++i) {

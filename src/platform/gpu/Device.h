@@ -82,6 +82,10 @@ public:
     // cannot draw into memory the CPU maps (or for an emulated format); a plain staging texture serves then.
     Result createRenderableStaging(uint32_t width, uint32_t height, int32_t format,
                                    std::unique_ptr<StagingTexture>& out);
+    // A single-sample texture of a format of its own layout, drawn where the CPU reads it: a linear
+    // image in memory both reach alike, in the general layout (Context::submitHostRead, mapHostRead).
+    // kNotImplemented where the device has no such memory or cannot use such images of the format.
+    Result createHostReadTexture(const TextureDesc& desc, std::unique_ptr<Texture>& out);
     // Constant buffers: a size that is a non-zero multiple of 16.
     Result createBuffer(BufferKind kind, uint32_t size, const void* initialData, std::unique_ptr<Buffer>& out);
 
@@ -100,6 +104,9 @@ public:
     // kInvalidArg for a ticket not yet submitted; kDeviceRemoved when the
     // device is lost. The caller reads the staging texture alone meanwhile.
     Result mapSubmitted(StagingTexture& staging, uint64_t ticket, MappedTexture& out);
+    // The same for a texture made by createHostReadTexture, with the ticket from Context::submitHostRead:
+    // its rows where the device drew them. The device must not use it again while the CPU reads.
+    Result mapHostRead(Texture& texture, uint64_t ticket, MappedTexture& out);
 
     // Validation messages collected since the last clear (DeviceOptions::validation).
     bool validationEnabled() const { return validationEnabled_; }

@@ -514,17 +514,23 @@ TEST_F(RenderBufferTest, Bgr24BitsPackedOnTheGpuAreTheCpuPackedRows) {
         std::vector<uint8_t> want(header.biSizeImage, 0);  // padding: zeros
         image->copyToBitmap(header, want.data());
 
-        const auto packed = buffer->submitBgr24Bits();
-        const Media::FrameReadBack::Rows rows = packed->rows();
-        ASSERT_EQ(height, rows.height) << width;
-        const uint32_t rowBytes = header.biSizeImage / height;
-        ASSERT_GE(rows.pitch, rowBytes) << width;
-        size_t differ = 0;
-        for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t i = 0; i < rowBytes; ++i)
-                differ += rows.data[size_t{y} * rows.pitch + i] != want[size_t{y} * rowBytes + i];
-        EXPECT_EQ(0u, differ) << width;
-        EXPECT_EQ(rows.data, packed->rows().data) << width;  // the same memory each call
+        // The first frame is packed by the pass; the next ones are drawn where the CPU reads
+        // them and packed there, through the table read from the pass: the same bytes.
+        for (const char* way : {"packed by the pass", "packed by the CPU", "packed by the CPU again"}) {
+            SCOPED_TRACE(::testing::Message() << width << " " << way);
+            context.updateSubresource(*buffer->texture, texels.data(), width * 8);
+            const auto packed = buffer->submitBgr24Bits();
+            const Media::FrameReadBack::Rows rows = packed->rows();
+            ASSERT_EQ(height, rows.height);
+            const uint32_t rowBytes = header.biSizeImage / height;
+            ASSERT_GE(rows.pitch, rowBytes);
+            size_t differ = 0;
+            for (uint32_t y = 0; y < height; ++y)
+                for (uint32_t i = 0; i < rowBytes; ++i)
+                    differ += rows.data[size_t{y} * rows.pitch + i] != want[size_t{y} * rowBytes + i];
+            EXPECT_EQ(0u, differ);
+            EXPECT_EQ(rows.data, packed->rows().data);  // the same memory each call
+        }
     }
     auto buffer = frame(5, 3, 1, 0, 0, 1);
     buffer->submitBgr24Bits()->rows();
