@@ -1,5 +1,6 @@
 // A 1080p frame read back as the rows of a 24-bit bitmap, as the AVI writer
-// takes it: packed on the GPU and read in place, against the 8-bit read-back
+// takes it: drawn where the CPU reads it and packed through the table (the
+// first frame packed by the pass on the GPU), against the 8-bit read-back
 // packed on the CPU, and against a memcpy of the same bitmap's bytes (the
 // floor). Each iteration waits for its frame. Report the ratios to the memcpy.
 #include <benchmark/benchmark.h>
@@ -41,8 +42,8 @@ Setup& setup() {
     return s;
 }
 
-// The rows packed by a pass on the GPU and written from the staging memory.
-void ReadBackPackedOnTheGpu(benchmark::State& state) {
+// The rows as the export gets them: the frame submitted, packed by the table on the packing thread.
+void ReadBackPackedForTheWriter(benchmark::State& state) {
     Setup& s = setup();
     for (auto _ : state) {
         const auto packed = s.frame->submitBgr24Bits();
@@ -50,7 +51,7 @@ void ReadBackPackedOnTheGpu(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * int64_t{s.header.biSizeImage});
 }
-BENCHMARK(ReadBackPackedOnTheGpu)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadBackPackedForTheWriter)->Unit(benchmark::kMillisecond);
 
 // The 8-bit read-back copied out of the staging memory and packed on the CPU.
 void ReadBackPackedOnTheCpu(benchmark::State& state) {

@@ -262,8 +262,7 @@ Device::~Device() {
     if (instance_) vkDestroyInstance(instance_, nullptr);
 }
 
-Result Device::mapSubmitted(StagingTexture& staging, uint64_t ticket, MappedTexture& out) {
-    out = {};
+Result Device::waitSubmitted(uint64_t ticket) {
     if (ticket == 0 || ticket >= recordingSerial_.load()) return kInvalidArg;
     VkSemaphoreWaitInfo wait{VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO};
     wait.semaphoreCount = 1;
@@ -271,19 +270,20 @@ Result Device::mapSubmitted(StagingTexture& staging, uint64_t ticket, MappedText
     wait.pValues = &ticket;
     if (const VkResult vr = vkWaitSemaphores(device_, &wait, UINT64_MAX); vr != VK_SUCCESS)
         return failed(resultFromVulkan(vr)) ? resultFromVulkan(vr) : kFail;
+    return kOk;
+}
+
+Result Device::mapSubmitted(StagingTexture& staging, uint64_t ticket, MappedTexture& out) {
+    out = {};
+    if (const Result r = waitSubmitted(ticket); failed(r)) return r;
     staging.read(out);
     return kOk;
 }
 
 Result Device::mapHostRead(Texture& texture, uint64_t ticket, MappedTexture& out) {
     out = {};
-    if (!texture.inHostImages() || ticket == 0 || ticket >= recordingSerial_.load()) return kInvalidArg;
-    VkSemaphoreWaitInfo wait{VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO};
-    wait.semaphoreCount = 1;
-    wait.pSemaphores = &timeline_;
-    wait.pValues = &ticket;
-    if (const VkResult vr = vkWaitSemaphores(device_, &wait, UINT64_MAX); vr != VK_SUCCESS)
-        return failed(resultFromVulkan(vr)) ? resultFromVulkan(vr) : kFail;
+    if (!texture.inHostImages()) return kInvalidArg;
+    if (const Result r = waitSubmitted(ticket); failed(r)) return r;
     if (!texture.hostCoherent()) {
         VkMappedMemoryRange range{VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE};
         range.memory = texture.memory();

@@ -107,6 +107,9 @@ public:
     // The same for a texture made by createHostReadTexture, with the ticket from Context::submitHostRead:
     // its rows where the device drew them. The device must not use it again while the CPU reads.
     Result mapHostRead(Texture& texture, uint64_t ticket, MappedTexture& out);
+    // Any thread: waits until the context's submission with the ticket has run; kInvalidArg for
+    // a ticket not yet submitted.
+    Result waitSubmitted(uint64_t ticket);
 
     // Validation messages collected since the last clear (DeviceOptions::validation).
     bool validationEnabled() const { return validationEnabled_; }

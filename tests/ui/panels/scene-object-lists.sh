@@ -73,10 +73,20 @@ until_true shown_root || fail "the timeline and preview did not come back to the
 until_true rows_placed "object list" || fail "the object list never showed its rows"
 click_row "object list" 0
 # Closing keeps the project in the resume file, with the focus object marked.
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+close_window() { xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null || true; }
+close_window
+# A question is answered; a close the busy window manager passed over (the
+# main window still the only one shown after a few seconds) is asked again.
+polls=0
 resumed() {
   [ -f "$data/resume.vpj2" ] && return 0
-  if xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qvx "$window"; then xdotool key Return; fi
+  if xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qvx "$window"; then
+    xdotool key Return
+    polls=0
+  elif [ $((polls += 1)) -ge 50 ] && xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$window"; then
+    close_window
+    polls=0
+  fi
   return 1
 }
 until_true resumed || fail "the program kept no resume file: $(log | tail -5)"
