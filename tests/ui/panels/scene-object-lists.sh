@@ -89,7 +89,14 @@ resumed() {
   fi
   return 1
 }
-until_true resumed || fail "the program kept no resume file: $(log | tail -5)"
+# What the program's threads were doing, for the message of a program that did not close.
+stacks() {
+  if command -v gdb >/dev/null; then
+    timeout 60 gdb -p "$app_pid" -batch -ex "thread apply all bt 12" 2>/dev/null | grep -E '^(Thread|#)' | head -150
+  fi
+}
+until_true resumed || fail "the program kept no resume file: $(log | tail -5)
+$(stacks)"
 tr -d '\r' < "$data/resume.vpj2" | sed -n '/^\[0\]/,/^\[/p' | grep -qx "focus=1" \
   || fail "the clicked object is not the focus object: $(tr -d '\r' < "$data/resume.vpj2")"
 echo "scene and object lists: 1 passed, 0 failed"
