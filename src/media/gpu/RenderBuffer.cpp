@@ -239,10 +239,6 @@ std::shared_ptr<FrameReadBack> RenderBuffer::submitReadBack() {
     return std::make_shared<FrameReadBack>(readBacks_, std::move(staging), ticket);
 }
 
-// The rows are packed straight into the staging memory of the read-back where
-// the device draws into memory the CPU reads; elsewhere into a packing target
-// copied into it. Like the conversion target, one packing target serves every
-// frame in flight; each read-back has staging memory of its own.
 // What the packing pass makes of each 16-bit float channel value: its byte in the bitmap row.
 // Read once from the pass itself (every value, drawn and packed), so that rows packed by the
 // CPU through the table hold exactly the bytes the pass gives.
@@ -271,9 +267,14 @@ void RenderBuffer::makeBgr24Table() {
     }
 }
 
+const uint8_t* RenderBuffer::packingTable() {
+    std::call_once(bgr24TableMade, &RenderBuffer::makeBgr24Table);
+    return bgr24Table;
+}
+
 bool RenderBuffer::drawWhereTheCpuReads(const TextureDesc& desc) {
     if (sampleCount != 1 || format != PixelFormat::kR16G16B16A16Float) return false;
-    std::call_once(bgr24TableMade, &RenderBuffer::makeBgr24Table);
+    (void)packingTable();  // made here, between frames, rather than inside the next one
     std::unique_ptr<Texture> frame = packedReadBacks_->takeFrame(desc);
     if (!frame && Platform::failed(Direct3D->device->createHostReadTexture(desc, frame))) return false;
     releaseResource();
@@ -293,13 +294,12 @@ std::shared_ptr<FrameReadBack> RenderBuffer::submitBgr24Bits() {
     }
     // Drawn where the CPU reads it: the frame itself goes to the read-back, packed there by the
     // table, and the next frame is drawn into another.
-    std::call_once(bgr24TableMade, &RenderBuffer::makeBgr24Table);
     uint64_t ticket = 0;
     if (const Platform::Result hr = Direct3D->context->submitHostRead(*texture, ticket); Platform::failed(hr))
         throw System::hresultException("Direct3D.context->Flush", "Media::RenderBuffer::submitBgr24Bits", hr);
     std::unique_ptr<Texture> frame = std::move(texture);
     releaseResource();
-    auto readBack = std::make_shared<FrameReadBack>(packedReadBacks_, std::move(frame), ticket, bgr24Table);
+    auto readBack = std::make_shared<FrameReadBack>(packedReadBacks_, std::move(frame), ticket, packingTable());
     if (!packer_) packer_ = std::make_unique<Worker::WorkerThread>("FramePacker");
     packer_->addTask(0, [readBack] {
         try {
@@ -316,6 +316,10 @@ std::shared_ptr<FrameReadBack> RenderBuffer::submitBgr24Bits() {
     return readBack;
 }
 
+// The rows are packed straight into the staging memory of the read-back where
+// the device draws into memory the CPU reads; elsewhere into a packing target
+// copied into it. Like the conversion target, one packing target serves every
+// frame in flight; each read-back has staging memory of its own.
 std::shared_ptr<FrameReadBack> RenderBuffer::packOnGpu() {
     const uint32_t packedWidth = (width * 3 + 3) / 4;
     // A multisampled frame cannot be read by the pass: resolve it first.
