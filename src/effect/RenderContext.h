@@ -13,6 +13,9 @@ class VertexList;
 namespace Anchor {
 class AnchorList;
 }
+namespace Effect {
+class EffectBase;
+}
 
 namespace Render {
 
@@ -36,6 +39,10 @@ public:
     // The video worker's image of the object drawn before, while an object's
     // input runs on the per-object thread; not owning.
     std::shared_ptr<Media::ResourceBuffer>* previousObjectImage = nullptr;
+    // The input effect whose image only the chain's output draws (no filter
+    // takes it), while the object's pass runs that input: a movie may then hand
+    // over its frame still decoded, for the draw to convert. Not owning.
+    const Effect::EffectBase* drawOnlyInput = nullptr;
     int32_t index = 0;  // piece being drawn ("index")
     int32_t count = 1;  // pieces ("num")
     uint8_t plainPlacement = 0;

@@ -13,7 +13,10 @@ BeforeObjectLoad::BeforeObjectLoad() {
 
 std::shared_ptr<Media::ResourceBuffer> BeforeObjectLoad::inputVideo(Render::RenderContext& context) {
     if (!context.resourceCache || !context.previousObjectImage) return nullptr;
-    return std::move(*context.previousObjectImage);
+    std::shared_ptr<Media::ResourceBuffer> image = std::move(*context.previousObjectImage);
+    // The standard draw may have drawn a movie frame still decoded.
+    if (image) image->finishConversion();
+    return image;
 }
 
 }  // namespace Effect

@@ -21,6 +21,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/MovementBase.h"
 #include "effect/RenderContext.h"
+#include "effects/BasicOutput.h"
 #include "effects/MediaPlayPosition.h"
 #include "media/audio/AudioBuffer.h"
 #include "media/gpu/ResourceBuffer.h"
@@ -193,15 +194,32 @@ bool InputMovieEffect::checkMedia() {
     return true;
 }
 
+namespace {
+
+// Only the standard draw of the object reads what the input hands over.
+bool drawnOnly(const Render::RenderContext& context, const EffectBase* owner) {
+    if (!owner || context.drawOnlyInput != owner || context.plainPlacement || !context.chain ||
+        context.chain->empty())
+        return false;
+    const auto& effects = context.chain->front()->effects;
+    return effects.size() >= 2 && dynamic_cast<const BasicOutput*>(effects[1].get()) != nullptr;
+}
+
+}  // namespace
+
 std::shared_ptr<Media::ResourceBuffer> InputMovieEffect::readVideo(Render::RenderContext& context,
-                                                                   std::shared_ptr<Media::ResourceBuffer>& kept) {
+                                                                   std::shared_ptr<Media::ResourceBuffer>& kept,
+                                                                   const EffectBase* owner) {
     Cache::CacheService* caches = Cache::CacheService::get();
     const std::wstring path = mediaPath();
     if (!caches || path.empty() || !checkMedia()) return nullptr;
     const std::shared_ptr<Media::ImageBuffer> image = caches->imageCache.getMovieFrame(path, getVideoTime(context));
     if (!image || image->width == 0 || image->height == 0) return nullptr;
     if (!kept || kept.use_count() > 1) kept = std::make_shared<Media::ResourceBuffer>(image->width, image->height);
-    Media::ResourceConvert().convert(*image, *kept);
+    if (drawnOnly(context, owner))
+        Media::ResourceConvert().convertWhenRead(*image, *kept);
+    else
+        Media::ResourceConvert().convert(*image, *kept);
     return kept;
 }
 

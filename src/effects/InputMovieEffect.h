@@ -85,9 +85,12 @@ public:
 
     // The frame at the video time from the image cache, uploaded into the
     // kept GPU image (remade only when another holder still has it); none
-    // when the media does not probe or the cache has no frame.
+    // when the media does not probe or the cache has no frame. When only the
+    // standard draw reads the image of `owner` (the input effect reading), a
+    // YUY2 frame stays decoded for the draw to convert.
     std::shared_ptr<Media::ResourceBuffer> readVideo(Render::RenderContext& context,
-                                                     std::shared_ptr<Media::ResourceBuffer>& kept);
+                                                     std::shared_ptr<Media::ResourceBuffer>& kept,
+                                                     const EffectBase* owner = nullptr);
     void preloadVideo(Render::RenderContext& context);
     // The sound of the context's audio range from the audio cache; none when
     // the media does not probe or the time lies outside the media.

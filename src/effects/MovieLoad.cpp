@@ -16,7 +16,7 @@ MovieLoad::MovieLoad() {
 }
 
 std::shared_ptr<Media::ResourceBuffer> MovieLoad::inputVideo(Render::RenderContext& context) {
-    return movie.readVideo(context, kept_);
+    return movie.readVideo(context, kept_, this);
 }
 
 void MovieLoad::preInputVideo(Render::RenderContext& context) { movie.preloadVideo(context); }

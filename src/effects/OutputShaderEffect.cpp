@@ -194,6 +194,17 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
     }
     const Matrix viewMatrix = view.getViewMatrix();
     const Matrix worldView = Platform::math::multiply(world, viewMatrix);
+    const ScreenQuad quad = !camera && !context.vertexList && image
+                                ? screenQuad(worldView, *image, frame.width, frame.height)
+                                : ScreenQuad{};
+    const bool texelCopy = quad.affine && onTexelCentres(quad, *image);
+    // A movie frame still decoded is converted as it is drawn where the draw
+    // copies it texel by texel, opaque and without a blend mode (the target
+    // then rounds each texel once, as the conversion's target does); any other
+    // draw reads it converted, made here before this draw binds its constants.
+    const bool convertsAsItReads =
+        texelCopy && image->conversionPending() && view.opacity == 1.0f && view.blendMode == 0;
+    if (image && !convertsAsItReads) image->finishConversion();
 
     Constant constant{};
     writeRows(constant.projection, Platform::math::transpose(worldView));
@@ -236,9 +247,15 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
         unbindDepthTarget();
     } else {
         direct3D->setRenderTarget(frame);
-        const ScreenQuad quad =
-            !context.vertexList && image ? screenQuad(worldView, *image, frame.width, frame.height) : ScreenQuad{};
-        if (quad.affine && onTexelCentres(quad, *image))
+        if (convertsAsItReads) {
+            Media::ResourceBuffer::DecodedFrame& decoded = *image->decoded;
+            Media::bindShaderUvTexelYuv();
+            gpu.setConstantBuffer(ShaderStage::Pixel, 1, decoded.constants.buffer.get());
+            drawVertexList(decoded.source.get(), list);
+            gpu.setConstantBuffer(ShaderStage::Pixel, 1, nullptr);
+            return;
+        }
+        if (texelCopy)
             Media::bindShaderUvTexel();
         else if (quad.affine && shrinksNowhere(quad, *image))
             Media::bindShaderUvOnce();
@@ -402,6 +419,7 @@ void OutputShaderEffect::drawTransition(const OutputView& view, Media::RenderBuf
 void OutputShaderEffect::drawPlain(Render::RenderContext& context, Media::RenderBuffer& frame,
                                    Media::ResourceBuffer& image) {
     Shader::PixelShaderList& list = shaders();
+    image.finishConversion();
     const int32_t x = plainOffset(image.width, frame.width, context.view.centerX, context.view.x);
     const int32_t y = plainOffset(image.height, frame.height, context.view.centerY, context.view.y);
     const OutputView view = context.getOutputView();

@@ -23,7 +23,7 @@ SceneLoad::SceneLoad() {
 }
 
 std::shared_ptr<Media::ResourceBuffer> SceneLoad::inputVideo(Render::RenderContext& context) {
-    return movie.readVideo(context, kept_);
+    return movie.readVideo(context, kept_, this);
 }
 
 void SceneLoad::preInputVideo(Render::RenderContext& context) { movie.preloadVideo(context); }

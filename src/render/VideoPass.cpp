@@ -23,6 +23,14 @@ bool VideoPass::isVideoFilter(const EffectBase& effect) {
            (effect.media == EffectBase::kVideo || effect.media == EffectBase::kVideoAudio);
 }
 
+bool VideoPass::hasVideoFilter(const RenderContext& context) {
+    if (!context.chain) return false;
+    for (const auto& object : *context.chain)
+        for (const auto& effect : object->effects)
+            if (isVideoFilter(*effect)) return true;
+    return false;
+}
+
 void VideoPass::collectObjectChain(RenderContext& context, int32_t media) {
     auto chain = std::make_shared<ObjectChain>();
     chain->push_back(context.object);
@@ -138,7 +146,10 @@ void VideoPass::renderVideo(RenderContext& context, Image& previousObjectImage) 
     if (!context.object || context.object->effects.empty()) return;
     if (context.object->clipping) context.view.cameraControl.reset();  // masks are drawn without the camera
     context.previousObjectImage = &previousObjectImage;
-    Image image = context.object->effects.front()->inputVideo(context);
+    const std::shared_ptr<EffectBase>& input = context.object->effects.front();
+    context.drawOnlyInput = hasVideoFilter(context) ? nullptr : input.get();
+    Image image = input->inputVideo(context);
+    context.drawOnlyInput = nullptr;
     context.previousObjectImage = nullptr;
     if (!image) return;
     previousObjectImage.reset();

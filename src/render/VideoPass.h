@@ -56,6 +56,8 @@ public:
     static void renderVideo(RenderContext& context, Image& previousObjectImage);
 
     static bool isVideoFilter(const Effect::EffectBase& effect);
+    // Whether any object of the context's chain has a video filter that runs.
+    static bool hasVideoFilter(const RenderContext& context);
 };
 
 }  // namespace Render

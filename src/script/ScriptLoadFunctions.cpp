@@ -350,6 +350,7 @@ int runLoader(ScriptCall& call, Source source, Arguments& args, Render::RenderCo
     case Source::kBefore: {
         Image previous;
         if (context.previousObjectImage != nullptr) previous = std::move(*context.previousObjectImage);
+        if (previous) previous->finishConversion();  // drawn by the standard draw still decoded
         instance.setObjectImage(std::move(previous));
         return 0;
     }

@@ -20,6 +20,8 @@
 #include "effects/MovieLoad.h"
 #include "effects/SceneLoad.h"
 #include "effects/OutputAudioEffect.h"
+#include "effects/VideoOutput.h"
+#include "effect/OutputView.h"
 #include "media/audio/AudioBuffer.h"
 #include "media/gpu/RenderBuffer.h"
 #include "media/gpu/ResourceBuffer.h"
@@ -60,6 +62,24 @@ public:
     }
 };
 
+// A video filter that hands on a copy of the image it is given: it reads the
+// image's texels as every filter does.
+constexpr const wchar_t* kCopyFilter = L"複製テスト";
+class CopyFilter : public EffectBase {
+public:
+    CopyFilter() {
+        name = kCopyFilter;
+        role = kFilter;
+        media = kVideo;
+        placement = kVideo;
+    }
+    std::shared_ptr<EffectBase> createInstance() const override { return std::make_shared<CopyFilter>(); }
+    std::shared_ptr<Media::ResourceBuffer> filterVideo(Render::RenderContext&,
+                                                       std::shared_ptr<Media::ResourceBuffer> image) override {
+        return image->clone();
+    }
+};
+
 class MovieCatalog : public Edit::EffectCatalog {
 public:
     MovieCatalog() : previous_(current()) { setCurrent(this); }
@@ -68,6 +88,8 @@ public:
         if (name == Effect::MovieLoad::kName) return movie_;
         if (name == kPlay) return play_;
         if (name == Effect::SceneLoad::kName) return scene_;
+        if (name == Effect::VideoOutput::kName) return standard_;
+        if (name == kCopyFilter) return copy_;
         throw System::messageException("MovieCatalog::findEffect", "not found effect.");
     }
     const EffectBase& getOutputEffect(const EffectBase&) const override { return play_; }
@@ -77,6 +99,8 @@ private:
     Effect::MovieLoad movie_;
     Effect::SceneLoad scene_;
     PlayTestOutput play_;
+    Effect::VideoOutput standard_;
+    CopyFilter copy_;
     EffectCatalog* previous_;
 };
 
@@ -186,6 +210,38 @@ TEST_F(MovieRenderTest, FramesInEveryColourFormAreTheDecodedFrames) {
         ASSERT_FALSE(file.empty()) << "ffmpeg could not make the file";
         EXPECT_EQ(worstDifferences(file, c.width, c.height, {0, 2}), std::vector<double>(2, 0.0));
     }
+}
+
+// The standard draw converts a decoded frame that only it reads as it draws
+// it; drawn so or through a filter that reads the image, every frame is the
+// one the conversion makes, texel for texel.
+TEST_F(MovieRenderTest, TheStandardDrawShowsTheConvertedFrameTexelForTexel) {
+    // Decoded to YUY2 (a lossless codec's file).
+    const std::string file =
+        GeneratedMedia::instance().make("yuy2.avi", "-f lavfi -i testsrc2=s=64x48:r=30:d=2 -c:v utvideo -pix_fmt yuv422p");
+    ASSERT_FALSE(file.empty()) << "ffmpeg could not make the file";
+    static_cast<Effect::MovieLoad&>(*movie->effects.front()).file.path = System::utf8ToWide(file);
+    const std::vector<int32_t> frames = {0, 45, 20};
+    std::vector<RenderTest::Frame> converted;
+    for (const int32_t frame : frames) converted.push_back(render(frame));  // the converted frame copied
+    const Effect::FrameSizeReader previous = Effect::setFrameSizeReader(Media::renderBufferSize);
+    movie->effects[1] = catalog.findEffect(Effect::VideoOutput::kName).instantiate();
+    struct Case {
+        const char* name;
+        bool filtered;
+    };
+    for (const Case& c : {Case{"drawn alone", false}, Case{"through a filter", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.filtered) movie->effects.push_back(catalog.findEffect(kCopyFilter).instantiate());
+        for (size_t i = 0; i < frames.size(); ++i) {
+            SCOPED_TRACE(frames[i]);
+            const RenderTest::Frame drawn = render(frames[i]);
+            ASSERT_EQ(drawn.rgba.size(), converted[i].rgba.size());
+            EXPECT_TRUE(drawn.rgba == converted[i].rgba);
+
+        }
+    }
+    Effect::setFrameSizeReader(previous);
 }
 
 TEST_F(MovieRenderTest, SoundIsTheDecodedSoundOfTheFile) {

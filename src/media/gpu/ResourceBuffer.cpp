@@ -41,6 +41,10 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::createFromImageBuffer(const std:
     return buffer;
 }
 
+void ResourceBuffer::finishConversion() {
+    if (conversionPending()) ResourceConvert().finish(*this);
+}
+
 void ResourceBuffer::setImage(const ImageBuffer& image) {
     const int32_t wanted = image.format == PixelFormat::kYuy2 ? PixelFormat::kG8R8G8B8Unorm : image.format;
     if (texture && width == image.width && height == image.height && format == wanted && image.data() != nullptr) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "media/gpu/ConstantBufferCommon.h"
 #include "media/gpu/Direct3DService.h"
 #include "media/gpu/ShaderResource.h"
 #include "media/gpu/ShaderStateResource.h"
@@ -65,6 +66,20 @@ public:
     // filter may keep its result for that stamp. 0: not known to stay.
     uint64_t contentStamp = 0;
     static uint64_t newStamp();
+
+    // A movie frame handed over in its decoded form (YUY2): `texture` is not
+    // written yet. The standard draw converts as it reads texel by texel;
+    // everything else that reads the buffer calls finishConversion first.
+    struct DecodedFrame {
+        std::unique_ptr<ResourceBuffer> source;  // the frame's YUY2 texels (G8R8_G8B8)
+        ConstantBufferCommon constants;          // transform by rows, offset (b1 of the draw)
+        float values[20] = {};
+        bool pending = false;
+    };
+    std::unique_ptr<DecodedFrame> decoded;
+    bool conversionPending() const { return decoded && decoded->pending; }
+    // Draws the pending frame into `texture` in this buffer's format.
+    void finishConversion();
 
 private:
     ResourceBuffer(uint32_t width, uint32_t height, int32_t format);

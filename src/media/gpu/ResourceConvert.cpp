@@ -127,12 +127,60 @@ void ResourceConvert::colorConstants(float out[20], int32_t format, bool output,
     for (int i = 0; i < 4; ++i) out[16 + i] = static_cast<float>(offset[i]);
 }
 
-void ResourceConvert::convert(const ImageBuffer& source, ResourceBuffer& destination) {
+namespace {
+
+void fitSize(const ImageBuffer& source, ResourceBuffer& destination) {
     if (destination.width != source.width || destination.height != source.height) {
         destination.width = std::min(source.width, ResourceBuffer::kMaxSize);
         destination.height = std::min(source.height, ResourceBuffer::kMaxSize);
         destination.createTexture2D();
     }
+}
+
+}  // namespace
+
+void ResourceConvert::convertWhenRead(const ImageBuffer& source, ResourceBuffer& destination) {
+    if (source.format != PixelFormat::kYuy2 || source.data() == nullptr ||
+        destination.format != PixelFormat::kR16G16B16A16Float) {
+        convert(source, destination);
+        return;
+    }
+    fitSize(source, destination);
+    if (!destination.texture) destination.createTexture2D();
+    auto& decoded = destination.decoded;
+    if (!decoded) {
+        decoded = std::make_unique<ResourceBuffer::DecodedFrame>();
+        decoded->source = ResourceBuffer::createBlank(0, 0, PixelFormat::kB8G8R8A8Unorm);
+    }
+    decoded->source->setImage(source);
+    if (decoded->source->width != destination.width || decoded->source->height != destination.height) {
+        // Larger than a texture may be: converted (and cut) as convert does.
+        decoded->pending = false;
+        convert(source, destination);
+        return;
+    }
+    float constants[20];
+    colorConstants(constants, PixelFormat::kG8R8G8B8Unorm, false, direct3D_.inputYuvColorSpace, source.height);
+    if (!decoded->constants.buffer)
+        decoded->constants.create(constants, sizeof constants);
+    else if (std::memcmp(constants, decoded->values, sizeof constants) != 0)
+        direct3D_.context->updateSubresource(*decoded->constants.buffer, constants);
+    std::memcpy(decoded->values, constants, sizeof constants);
+    decoded->pending = true;
+}
+
+void ResourceConvert::finish(ResourceBuffer& destination) {
+    if (!destination.conversionPending()) return;
+    ResourceBuffer::DecodedFrame& decoded = *destination.decoded;
+    decoded.pending = false;
+    direct3D_.context->setConstantBuffer(Platform::gpu::ShaderStage::Pixel, 0, decoded.constants.buffer.get());
+    pixelShaders_[0].drawResourceToResource(destination, *decoded.source, nullptr);
+    direct3D_.context->setConstantBuffer(Platform::gpu::ShaderStage::Pixel, 0, nullptr);
+}
+
+void ResourceConvert::convert(const ImageBuffer& source, ResourceBuffer& destination) {
+    if (destination.decoded) destination.decoded->pending = false;
+    fitSize(source, destination);
     if (source.format == PixelFormat::kB8G8R8X8Unorm && destination.format == PixelFormat::kR16G16B16A16Float &&
         destination.width == source.width && destination.height == source.height && source.data() != nullptr) {
         std::call_once(tableMade, makeOpaqueCopyTable, pixelShaders_);

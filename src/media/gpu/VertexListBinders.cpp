@@ -40,6 +40,10 @@ void bindShaderUvTexel() {
     Shader::PixelShaderList& list = shaderList();
     bindPair(list.listVertexShaders[0], list.listTexturedTexel);
 }
+void bindShaderUvTexelYuv() {
+    Shader::PixelShaderList& list = shaderList();
+    bindPair(list.listVertexShaders[0], list.listTexturedTexelYuv);
+}
 void bindShaderUvDepth() { bindPair(1, 1); }
 void bindShaderUvNormal() { bindPair(2, 2); }
 void bindShaderColor() { bindPair(3, 5); }
