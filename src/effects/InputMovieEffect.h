@@ -87,7 +87,7 @@ public:
     // kept GPU image (remade only when another holder still has it); none
     // when the media does not probe or the cache has no frame. When only the
     // standard draw reads the image of `owner` (the input effect reading), a
-    // YUY2 frame stays decoded for the draw to convert.
+    // YUY2 or opaque colour frame stays decoded for the draw to convert.
     std::shared_ptr<Media::ResourceBuffer> readVideo(Render::RenderContext& context,
                                                      std::shared_ptr<Media::ResourceBuffer>& kept,
                                                      const EffectBase* owner = nullptr);

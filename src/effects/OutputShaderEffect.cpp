@@ -249,7 +249,7 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
         direct3D->setRenderTarget(frame);
         if (convertsAsItReads) {
             Media::ResourceBuffer::DecodedFrame& decoded = *image->decoded;
-            Media::bindShaderUvTexelYuv();
+            Media::bindShaderUvTexelDecoded();
             gpu.setConstantBuffer(ShaderStage::Pixel, 1, decoded.constants.buffer.get());
             drawVertexList(decoded.source.get(), list);
             gpu.setConstantBuffer(ShaderStage::Pixel, 1, nullptr);

@@ -216,29 +216,30 @@ TEST_F(MovieRenderTest, FramesInEveryColourFormAreTheDecodedFrames) {
 // it; drawn so or through a filter that reads the image, every frame is the
 // one the conversion makes, texel for texel.
 TEST_F(MovieRenderTest, TheStandardDrawShowsTheConvertedFrameTexelForTexel) {
-    // Decoded to YUY2 (a lossless codec's file).
-    const std::string file =
+    // A lossless codec's file decodes to YUY2, the H.264 file to 32-bit colour.
+    const std::string yuy2 =
         GeneratedMedia::instance().make("yuy2.avi", "-f lavfi -i testsrc2=s=64x48:r=30:d=2 -c:v utvideo -pix_fmt yuv422p");
-    ASSERT_FALSE(file.empty()) << "ffmpeg could not make the file";
-    static_cast<Effect::MovieLoad&>(*movie->effects.front()).file.path = System::utf8ToWide(file);
+    ASSERT_FALSE(yuy2.empty()) << "ffmpeg could not make the file";
     const std::vector<int32_t> frames = {0, 45, 20};
-    std::vector<RenderTest::Frame> converted;
-    for (const int32_t frame : frames) converted.push_back(render(frame));  // the converted frame copied
     const Effect::FrameSizeReader previous = Effect::setFrameSizeReader(Media::renderBufferSize);
-    movie->effects[1] = catalog.findEffect(Effect::VideoOutput::kName).instantiate();
-    struct Case {
-        const char* name;
-        bool filtered;
-    };
-    for (const Case& c : {Case{"drawn alone", false}, Case{"through a filter", true}}) {
-        SCOPED_TRACE(c.name);
-        if (c.filtered) movie->effects.push_back(catalog.findEffect(kCopyFilter).instantiate());
-        for (size_t i = 0; i < frames.size(); ++i) {
-            SCOPED_TRACE(frames[i]);
-            const RenderTest::Frame drawn = render(frames[i]);
-            ASSERT_EQ(drawn.rgba.size(), converted[i].rgba.size());
-            EXPECT_TRUE(drawn.rgba == converted[i].rgba);
-
+    const std::shared_ptr<EffectBase> copyOut = movie->effects[1];
+    for (const std::string& file : {yuy2, path}) {
+        SCOPED_TRACE(file);
+        static_cast<Effect::MovieLoad&>(*movie->effects.front()).file.path = System::utf8ToWide(file);
+        movie->effects.resize(1);
+        movie->effects.push_back(copyOut);
+        std::vector<RenderTest::Frame> converted;
+        for (const int32_t frame : frames) converted.push_back(render(frame));  // the converted frame copied
+        movie->effects[1] = catalog.findEffect(Effect::VideoOutput::kName).instantiate();
+        for (const bool filtered : {false, true}) {
+            SCOPED_TRACE(filtered ? "through a filter" : "drawn alone");
+            if (filtered) movie->effects.push_back(catalog.findEffect(kCopyFilter).instantiate());
+            for (size_t i = 0; i < frames.size(); ++i) {
+                SCOPED_TRACE(frames[i]);
+                const RenderTest::Frame drawn = render(frames[i]);
+                ASSERT_EQ(drawn.rgba.size(), converted[i].rgba.size());
+                EXPECT_TRUE(drawn.rgba == converted[i].rgba);
+            }
         }
     }
     Effect::setFrameSizeReader(previous);

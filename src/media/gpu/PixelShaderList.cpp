@@ -52,7 +52,7 @@ PixelShaderList::PixelShaderList() {
     load(listPixelShaders[4], "ListResolve");
     load(listTexturedOnce, "ListTexturedOnce");
     load(listTexturedTexel, "ListTexturedTexel");
-    load(listTexturedTexelYuv, "ListTexturedTexelYuv");
+    load(listTexturedTexelDecoded, "ListTexturedTexelDecoded");
     load(packBgr24, "PackBgr24");
     // The general shaders by index (src/shaders/GeneralNN).
     for (size_t i = 0; i < kGeneralCount; ++i) {

@@ -67,11 +67,12 @@ public:
     uint64_t contentStamp = 0;
     static uint64_t newStamp();
 
-    // A movie frame handed over in its decoded form (YUY2): `texture` is not
-    // written yet. The standard draw converts as it reads texel by texel;
-    // everything else that reads the buffer calls finishConversion first.
+    // A movie frame handed over in its decoded form (YUY2 or opaque 32-bit
+    // colour): `texture` is not written yet. The standard draw converts as it
+    // reads texel by texel; everything else that reads the buffer calls
+    // finishConversion first.
     struct DecodedFrame {
-        std::unique_ptr<ResourceBuffer> source;  // the frame's YUY2 texels (G8R8_G8B8)
+        std::unique_ptr<ResourceBuffer> source;  // the frame's texels (YUY2 as G8R8_G8B8)
         ConstantBufferCommon constants;          // transform by rows, offset (b1 of the draw)
         float values[20] = {};
         bool pending = false;

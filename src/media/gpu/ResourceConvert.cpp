@@ -140,7 +140,8 @@ void fitSize(const ImageBuffer& source, ResourceBuffer& destination) {
 }  // namespace
 
 void ResourceConvert::convertWhenRead(const ImageBuffer& source, ResourceBuffer& destination) {
-    if (source.format != PixelFormat::kYuy2 || source.data() == nullptr ||
+    const bool yuy2 = source.format == PixelFormat::kYuy2;
+    if ((!yuy2 && source.format != PixelFormat::kB8G8R8X8Unorm) || source.data() == nullptr ||
         destination.format != PixelFormat::kR16G16B16A16Float) {
         convert(source, destination);
         return;
@@ -159,8 +160,11 @@ void ResourceConvert::convertWhenRead(const ImageBuffer& source, ResourceBuffer&
         convert(source, destination);
         return;
     }
-    float constants[20];
-    colorConstants(constants, PixelFormat::kG8R8G8B8Unorm, false, direct3D_.inputYuvColorSpace, source.height);
+    // An opaque colour frame goes through the identity: its colour with alpha 1,
+    // as the opaque copy makes it.
+    float constants[20] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (yuy2)
+        colorConstants(constants, PixelFormat::kG8R8G8B8Unorm, false, direct3D_.inputYuvColorSpace, source.height);
     if (!decoded->constants.buffer)
         decoded->constants.create(constants, sizeof constants);
     else if (std::memcmp(constants, decoded->values, sizeof constants) != 0)

@@ -26,10 +26,10 @@ public:
     // The destination takes the image's size (each edge at most 16384) and
     // holds its pixels converted to the destination's (working) format.
     void convert(const ImageBuffer& source, ResourceBuffer& destination);
-    // As convert, but a YUY2 frame into a half-float buffer is only uploaded:
-    // the destination holds it decoded (ResourceBuffer::decoded) until a draw
-    // converts it as it reads it or finish converts it. Other images are
-    // converted at once.
+    // As convert, but a YUY2 or opaque 32-bit colour frame into a half-float
+    // buffer is only uploaded: the destination holds it decoded
+    // (ResourceBuffer::decoded) until a draw converts it as it reads it or
+    // finish converts it. Other images are converted at once.
     void convertWhenRead(const ImageBuffer& source, ResourceBuffer& destination);
     // The pending decoded frame of the destination drawn into its texture.
     void finish(ResourceBuffer& destination);

@@ -40,9 +40,9 @@ void bindShaderUvTexel() {
     Shader::PixelShaderList& list = shaderList();
     bindPair(list.listVertexShaders[0], list.listTexturedTexel);
 }
-void bindShaderUvTexelYuv() {
+void bindShaderUvTexelDecoded() {
     Shader::PixelShaderList& list = shaderList();
-    bindPair(list.listVertexShaders[0], list.listTexturedTexelYuv);
+    bindPair(list.listVertexShaders[0], list.listTexturedTexelDecoded);
 }
 void bindShaderUvDepth() { bindPair(1, 1); }
 void bindShaderUvNormal() { bindPair(2, 2); }

@@ -1,5 +1,6 @@
-// ListTexturedTexel for a movie frame still in its decoded form (YUY2): the
-// texel under the pixel converted as the input conversion pass converts it.
+// ListTexturedTexel for a movie frame still in its decoded form (YUY2, or
+// opaque colour through the identity): the texel under the pixel converted as
+// the input conversion pass converts it.
 // Drawn opaque and without a blend mode, the target rounds it once as the
 // pass's target would have, so the draw gives exactly what drawing the
 // converted frame gives.
