@@ -3,13 +3,14 @@
 // beside the same frames filled by one plain full-frame copy pass each (the
 // cheapest draw that touches every pixel): their ratio is the cost of the
 // placement, the filtered read and the blend over the frame. A movie's frame
-// drawn the same way adds its upload and its conversion to the working format.
+// drawn the same way adds its upload and its conversion in the draw.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "edit/Object.h"
 #include "effect/OutputView.h"
+#include "effect/RenderContext.h"
 #include "effects/VideoOutput.h"
 #include "media/gpu/ResourceConvert.h"
 #include "media/image/ImageBuffer.h"
@@ -44,7 +45,8 @@ public:
 };
 
 // A source that hands out a decoded 8-bit frame (made once) as a movie does:
-// uploaded and converted to the working format on every frame.
+// uploaded on every frame and, as only the standard draw reads it, converted
+// to the working format by the draw as it copies the texels.
 class BenchMovieSource : public Effect::EffectBase {
 public:
     BenchMovieSource() {
@@ -52,20 +54,32 @@ public:
         role = kInput;
         media = kVideo;
         placement = kVideo;
-        decoded = Media::ImageBuffer::make(Media::PixelFormat::kB8G8R8X8Unorm, kWidth, kHeight);
-        for (uint32_t i = 0; i < decoded->usedSize(); ++i) decoded->data()[i] = static_cast<uint8_t>(i * 7);
     }
     std::shared_ptr<Effect::EffectBase> createInstance() const override { return std::make_shared<BenchMovieSource>(); }
-    std::shared_ptr<Media::ResourceBuffer> inputVideo(Render::RenderContext&) override {
+    std::shared_ptr<Media::ResourceBuffer> inputVideo(Render::RenderContext& context) override {
+        if (!decoded) {
+            decoded = Media::ImageBuffer::make(format, kWidth, kHeight);
+            for (uint32_t i = 0; i < decoded->usedSize(); ++i) decoded->data()[i] = static_cast<uint8_t>(i * 7);
+        }
         if (!kept) kept = std::make_shared<Media::ResourceBuffer>(kWidth, kHeight);
-        Media::ResourceConvert().convert(*decoded, *kept);
+        if (context.drawOnlyInput == this && convertsInDraw)
+            Media::ResourceConvert().convertWhenRead(*decoded, *kept);
+        else
+            Media::ResourceConvert().convert(*decoded, *kept);
         return kept;
     }
+    static inline int32_t format = Media::PixelFormat::kB8G8R8X8Unorm;
+    static inline bool convertsInDraw = true;
     std::shared_ptr<Media::ImageBuffer> decoded;
     std::shared_ptr<Media::ResourceBuffer> kept;
 };
 
+// Args: the decoded frame's format (88 32-bit colour, 107 YUY2); 1 when the
+// draw converts, 0 when the frame is converted before (by a table on the CPU
+// for 32-bit colour, by a full-frame pass for YUY2).
 void BM_MovieFrameComposite(benchmark::State& state) {
+    BenchMovieSource::format = static_cast<int32_t>(state.range(0));
+    BenchMovieSource::convertsInDraw = state.range(1) != 0;
     Bench::GpuServices gpu(Bench::GpuServices::kWithShaders);
     Effect::setFrameSizeReader(Media::renderBufferSize);
     Bench::Model<BenchMovieSource, Effect::VideoOutput> model(kWidth, kHeight);
@@ -75,7 +89,13 @@ void BM_MovieFrameComposite(benchmark::State& state) {
     Bench::measureExportFrames(state, worker, gpu.context(), kFrames);
     Effect::setFrameSizeReader(nullptr);
 }
-BENCHMARK(BM_MovieFrameComposite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MovieFrameComposite)
+    ->Args({Media::PixelFormat::kB8G8R8X8Unorm, 1})
+    ->Args({Media::PixelFormat::kB8G8R8X8Unorm, 0})
+    ->Args({Media::PixelFormat::kYuy2, 1})
+    ->Args({Media::PixelFormat::kYuy2, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_RotatedQuadComposite(benchmark::State& state) {
     Bench::GpuServices gpu(Bench::GpuServices::kWithShaders);
