@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "core/Exception.h"
 #include "core/Log.h"
@@ -14,6 +15,7 @@
 #include "media/image/PixelFormat.h"
 #include "platform/codecs/VideoCodec.h"
 #include "plugin/PluginAudioBlock.h"
+#include "plugin/avi/AviDecodeAhead.h"
 #include "plugin/avi/AviFormat.h"
 #include "render/cache/CacheService.h"
 
@@ -394,6 +396,10 @@ bool AviFileInput::open(const std::wstring& path) {
         if (refused_) return false;
     }
     if ((info.flags & kAudio) && !setupAudio()) info.flags &= ~kAudio;
+    path_ = path;
+    everyFrameKey_ = videoDecoder_ && !videoIndex_.empty() &&
+                     std::all_of(videoIndex_.begin(), videoIndex_.end(),
+                                 [](const VideoIndexEntry& e) { return !e.notKey && e.size != 0; });
     try {
         if (info.flags & kVideo) videoFile_.open(path, System::File::kRead);
         if (info.flags & kAudio) audioFile_.open(path, System::File::kRead);
@@ -430,21 +436,12 @@ bool AviFileInput::setupVideoDecoder() {
                 return false;
             }
     } else {
+        // YUY2 first: the codec's own conversion to RGB may use other colour constants.
         auto* header = reinterpret_cast<Media::BitmapInfoHeader*>(videoFormatBuffer_.data());
-        const auto codecHeader = std::bit_cast<Codecs::BitmapHeader>(*header);
-        // The codec's private data follows the header in strf.
-        const auto* format = reinterpret_cast<const uint8_t*>(videoFormatBuffer_.data());
-        const size_t headerSize = sizeof(Media::BitmapInfoHeader);
-        const uint8_t* extra = videoFormatSize_ > headerSize ? format + headerSize : nullptr;
-        const size_t extraSize = extra ? videoFormatSize_ - headerSize : 0;
-        Codecs::VideoCodec* codec = Codecs::openVideoCodec(handler, codecHeader, extra, extraSize);
-        if (!codec) codec = Codecs::openVideoCodec(header->biCompression, codecHeader, extra, extraSize);
-        if (!codec) return false;
-        videoDecoder_ = std::make_unique<Media::VideoDecompressor>(header, codec);
-        if (!videoDecoder_->begin(fourCC("YUY2"), 16) && !videoDecoder_->begin(0, 32) && !videoDecoder_->begin(0, 24)) {
-            videoDecoder_.reset();
-            return false;
-        }
+        videoDecoder_ = openDecoder(header, fourCC("YUY2"), 16);
+        if (!videoDecoder_) videoDecoder_ = openDecoder(header, 0, 32);
+        if (!videoDecoder_) videoDecoder_ = openDecoder(header, 0, 24);
+        if (!videoDecoder_) return false;
         outputHeader_ = videoDecoder_->outputHeader();
     }
     namespace F = Media::PixelFormat;
@@ -465,6 +462,44 @@ bool AviFileInput::setupVideoDecoder() {
         return false;
     }
     return true;
+}
+
+std::unique_ptr<Media::VideoDecompressor> AviFileInput::openDecoder(Media::BitmapInfoHeader* header,
+                                                                    uint32_t compression, uint16_t bits) {
+    const auto codecHeader = std::bit_cast<Codecs::BitmapHeader>(*header);
+    // The codec's private data follows the header in strf.
+    const auto* format = reinterpret_cast<const uint8_t*>(header);
+    const size_t headerSize = sizeof(Media::BitmapInfoHeader);
+    const uint8_t* extra = videoFormatSize_ > headerSize ? format + headerSize : nullptr;
+    const size_t extraSize = extra ? videoFormatSize_ - headerSize : 0;
+    Codecs::VideoCodec* codec = Codecs::openVideoCodec(videoHandler_, codecHeader, extra, extraSize);
+    if (!codec) codec = Codecs::openVideoCodec(header->biCompression, codecHeader, extra, extraSize);
+    if (!codec) return nullptr;
+    auto decoder = std::make_unique<Media::VideoDecompressor>(header, codec);
+    if (!decoder->begin(compression, bits)) return nullptr;
+    return decoder;
+}
+
+int32_t AviFileInput::framesDecodedAhead() {
+    // Beside the reading thread's own decoder, on a part of the cores: the
+    // renderer needs the others.
+    return static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency() / 3, 1u, 3u));
+}
+
+void AviFileInput::decodeAhead(int32_t frame) {
+    if (!ahead_) {
+        const uint32_t compression = outputHeader_.biCompression;
+        const uint16_t bits = outputHeader_.biBitCount;
+        ahead_ = std::make_unique<AviDecodeAhead>(
+            path_, videoFormatBuffer_,
+            [this, compression, bits](Media::BitmapInfoHeader* header) { return openDecoder(header, compression, bits); },
+            info.videoFormat,
+            static_cast<uint32_t>(info.width), static_cast<uint32_t>(info.height), framesDecodedAhead());
+    }
+    const int32_t last = std::min(info.frameCount - 1, static_cast<int32_t>(videoIndex_.size()) - 1);
+    const int32_t end = std::min<int64_t>(last, static_cast<int64_t>(frame) + ahead_->workerCount());
+    for (int32_t next = frame + 1; next <= end; ++next)
+        ahead_->request(next, {videoIndex_[next].position, videoIndex_[next].size});
 }
 
 bool AviFileInput::setupAudio() {
@@ -508,7 +543,22 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(int32_t frame) {
         // A raw frame stands alone; an empty one repeats the nearest stored frame.
         while (start > 0 && videoIndex_[start].size == 0) --start;
     }
+    // A stream of key frames only read frame after frame has the next frames
+    // decoded on the workers while this one is read; a read elsewhere drops them.
+    std::shared_ptr<Media::ImageBuffer> decodedAhead;
+    if (everyFrameKey_ && frame >= 0) {
+        if (target == lastFrame_ + 1) {
+            decodeAhead(target);
+            decodedAhead = ahead_->take(target);
+        } else if (ahead_) {
+            ahead_->drop();
+        }
+    }
     lastFrame_ = target;
+    if (decodedAhead) {
+        lastDecodeCount_ = 1;
+        return decodedAhead;
+    }
 
     Cache::CacheService::VideoScratch* shared = Cache::CacheService::videoScratch();
     std::unique_lock scratchLock = shared ? std::unique_lock(shared->mutex) : std::unique_lock<std::mutex>();

@@ -25,6 +25,8 @@ class VideoDecompressor;
 // would make the reader go past its data is refused with a log line.
 namespace Plugin {
 
+class AviDecodeAhead;
+
 class AviFileInput : public InputFile {
 public:
     struct VideoIndexEntry {
@@ -56,9 +58,18 @@ public:
     IndexKind indexKind() const { return indexKind_; }
     // Frames read from the file by the last readVideo (decoding goes back to a key frame).
     int32_t lastDecodeCount() const { return lastDecodeCount_; }
+    // Frames being decoded ahead of a read frame after frame: a stream whose
+    // every frame is a key frame decodes that many on worker threads.
+    static int32_t framesDecodedAhead();
 
 private:
     bool setupVideoDecoder();
+    // A decoder of the video stream on the format record at header (the
+    // reader's own or a copy), begun on the output format.
+    std::unique_ptr<Media::VideoDecompressor> openDecoder(Media::BitmapInfoHeader* header, uint32_t compression,
+                                                          uint16_t bits);
+    // Asks the workers for the frames after the one read, starting them first.
+    void decodeAhead(int32_t frame);
     bool setupAudio();
 
     System::File videoFile_;
@@ -93,6 +104,10 @@ private:
     std::mutex audioMutex_;
     Media::RawAudioBuffer audioBlock_;
     std::vector<uint8_t> audioSourceBytes_;
+    std::wstring path_;
+    bool everyFrameKey_ = false;  // a compressed stream of key frames only, none empty
+    // Last: its workers stop before the decoder's header and the file go.
+    std::unique_ptr<AviDecodeAhead> ahead_;
 };
 
 }  // namespace Plugin

@@ -459,6 +459,40 @@ TEST(AviFileInputTest, DecodingStartsAtAKeyFrameUnlessTheFrameFollowsTheLastOne)
     }
 }
 
+// A stream of key frames read frame after frame is decoded ahead on workers;
+// every frame read so, and after each jump, is the one a read of that frame
+// alone gives, byte for byte, read from the file once.
+TEST(AviFileInputTest, KeyFramesReadInTurnAreDecodedAheadAsTheyDecodeAlone) {
+    auto& media = GeneratedMedia::instance();
+    const std::string path =
+        media.make("utvideo-ahead.avi", "-f lavfi -i testsrc2=size=96x54:rate=10:duration=3 -c:v utvideo");
+    ASSERT_FALSE(path.empty()) << "ffmpeg could not make the file";
+    std::vector<std::vector<uint8_t>> alone;
+    {
+        const auto file = openAvi(path);
+        ASSERT_TRUE(file);
+        ASSERT_EQ(file->info.frameCount, 30);
+        for (int32_t f = 29; f >= 0; --f) {  // backwards: never one frame after the last
+            const auto image = file->readVideo(f);
+            ASSERT_TRUE(image) << f;
+            alone.insert(alone.begin(), std::vector<uint8_t>(image->data(), image->data() + image->usedSize()));
+        }
+    }
+    std::vector<int32_t> reads;
+    for (int32_t f = 0; f < 15; ++f) reads.push_back(f);
+    for (int32_t f = 5; f < 10; ++f) reads.push_back(f);  // back, and on again
+    reads.push_back(2);
+    for (int32_t f = 20; f < 30; ++f) reads.push_back(f);  // ahead, to the end
+    const auto file = openAvi(path);
+    ASSERT_TRUE(file);
+    for (const int32_t f : reads) {
+        const auto image = file->readVideo(f);
+        ASSERT_TRUE(image) << f;
+        EXPECT_EQ(file->lastDecodeCount(), 1) << f;
+        EXPECT_TRUE(std::vector<uint8_t>(image->data(), image->data() + image->usedSize()) == alone[f]) << f;
+    }
+}
+
 TEST(AviFileReaderTest, OpensOnlyAviFiles) {
     Plugin::AviFileReader reader;
     EXPECT_EQ(reader.name, L"AVI/AVI2 File Reader");
