@@ -199,11 +199,12 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
                                 : ScreenQuad{};
     const bool texelCopy = quad.affine && onTexelCentres(quad, *image);
     // A movie frame still decoded is converted as it is drawn where the draw
-    // copies it texel by texel, opaque and without a blend mode (the target
-    // then rounds each texel once, as the conversion's target does); any other
-    // draw reads it converted, made here before this draw binds its constants.
-    const bool convertsAsItReads =
-        texelCopy && image->conversionPending() && view.opacity == 1.0f && view.blendMode == 0;
+    // copies it texel by texel, opaque and without a blend mode, into a target
+    // of the image's own format (which then rounds each texel once, as the
+    // conversion's target does); any other draw reads it converted, made here
+    // before this draw binds its constants.
+    const bool convertsAsItReads = texelCopy && image->conversionPending() && view.opacity == 1.0f &&
+                                   view.blendMode == 0 && frame.format == image->format;
     if (image && !convertsAsItReads) image->finishConversion();
 
     Constant constant{};
