@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Exception.h"
+#include "media/gpu/Bgr24Rows.h"
 #include "media/gpu/CpuAccessBuffer.h"
 #include "media/gpu/Direct3DService.h"
 #include "media/image/ImageBuffer.h"
@@ -107,8 +108,8 @@ FrameReadBack::FrameReadBack(std::shared_ptr<ReadBackPool> pool, std::unique_ptr
 FrameReadBack::FrameReadBack(std::shared_ptr<ImageBuffer> ready) : image_(std::move(ready)) {}
 
 FrameReadBack::FrameReadBack(std::shared_ptr<ReadBackPool> pool, std::unique_ptr<Platform::gpu::Texture> frame,
-                             uint64_t ticket, const uint8_t* table)
-    : pool_(std::move(pool)), ticket_(ticket), frame_(std::move(frame)), table_(table) {}
+                             uint64_t ticket, const Bgr24Rows& rows)
+    : pool_(std::move(pool)), ticket_(ticket), frame_(std::move(frame)), rows_(&rows) {}
 
 void FrameReadBack::packFrameLocked(const Platform::gpu::MappedTexture& map) {
     const uint32_t width = frame_->width(), height = frame_->height();
@@ -120,17 +121,15 @@ void FrameReadBack::packFrameLocked(const Platform::gpu::MappedTexture& map) {
         image = std::make_shared<ImageBuffer>(PixelFormat::kR8G8B8A8Unorm, 0, 0);
         image->create(pitch / 4, height, pitch);
     }
-    const uint8_t* table = table_;
+    // Rows in the order of the image's memory, so that what one row writes past its pixels is
+    // written over by the next.
     for (uint32_t row = 0; row < height; ++row) {
         const auto* from = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(map.data) +
                                                              static_cast<size_t>(height - 1 - row) * map.rowPitch);
         uint8_t* to = image->data() + static_cast<size_t>(row) * pitch;
-        for (uint32_t x = 0; x < width; ++x, from += 4, to += 3) {
-            to[0] = table[from[2]];
-            to[1] = table[from[1]];
-            to[2] = table[from[0]];
-        }
-        std::memset(to, 0, pitch - width * 3);
+        const uint32_t padding = pitch - width * 3;
+        rows_->pack(from, to, width, row + 1 < height ? padding + pitch : padding);
+        std::memset(to + width * 3, 0, padding);
     }
     image_ = std::move(image);
     if (pool_) pool_->giveFrame(std::move(frame_));

@@ -13,6 +13,7 @@
 // GPU works. Whoever wants the bytes waits for them, on any thread.
 namespace Media {
 
+class Bgr24Rows;
 class CpuAccessBuffer;
 class ImageBuffer;
 
@@ -66,11 +67,10 @@ public:
     // A frame already in CPU memory.
     explicit FrameReadBack(std::shared_ptr<ImageBuffer> ready);
     // A working-format frame drawn where the CPU reads it, by the submission of the ticket: its
-    // rows become 24-bit bitmap rows through the table (each 16-bit float channel's byte), bottom
-    // up, blue, green, red, padded to a multiple of 4 bytes, once waited for. The frame goes back
-    // to the pool then.
+    // rows become 24-bit bitmap rows (`rows` outlives this), bottom up, blue, green, red, padded
+    // to a multiple of 4 bytes, once waited for. The frame goes back to the pool then.
     FrameReadBack(std::shared_ptr<ReadBackPool> pool, std::unique_ptr<Platform::gpu::Texture> frame, uint64_t ticket,
-                  const uint8_t* table);
+                  const Bgr24Rows& rows);
     ~FrameReadBack();
     FrameReadBack(const FrameReadBack&) = delete;
     FrameReadBack& operator=(const FrameReadBack&) = delete;
@@ -105,7 +105,7 @@ private:
     std::shared_ptr<ImageBuffer> image_ GUARDED_BY(mutex_);
     Platform::Result failure_ GUARDED_BY(mutex_) = Platform::kOk;
     std::unique_ptr<Platform::gpu::Texture> frame_ GUARDED_BY(mutex_);
-    const uint8_t* table_ = nullptr;
+    const Bgr24Rows* rows_ = nullptr;
     // The drawn frame's rows packed into image_ and the frame given back.
     void packFrameLocked(const Platform::gpu::MappedTexture& map) REQUIRES(mutex_);
 };

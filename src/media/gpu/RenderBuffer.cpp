@@ -7,6 +7,7 @@
 
 #include "core/Exception.h"
 #include "core/WorkerThread.h"
+#include "media/gpu/Bgr24Rows.h"
 #include "media/gpu/CpuAccessBuffer.h"
 #include "media/gpu/FrameReadBack.h"
 #include "media/image/ImageBuffer.h"
@@ -245,6 +246,7 @@ std::shared_ptr<FrameReadBack> RenderBuffer::submitReadBack() {
 namespace {
 std::once_flag bgr24TableMade;
 uint8_t bgr24Table[65536];
+std::unique_ptr<Bgr24Rows> bgr24Rows;
 }  // namespace
 
 void RenderBuffer::makeBgr24Table() {
@@ -265,16 +267,17 @@ void RenderBuffer::makeBgr24Table() {
         const uint32_t y = i / kWidth, x = i % kWidth;
         bgr24Table[i] = rows.data[static_cast<size_t>(kHeight - 1 - y) * rows.pitch + x * 3];
     }
+    bgr24Rows = std::make_unique<Bgr24Rows>(bgr24Table);
 }
 
-const uint8_t* RenderBuffer::packingTable() {
+const Bgr24Rows& RenderBuffer::packing() {
     std::call_once(bgr24TableMade, &RenderBuffer::makeBgr24Table);
-    return bgr24Table;
+    return *bgr24Rows;
 }
 
 bool RenderBuffer::drawWhereTheCpuReads(const TextureDesc& desc) {
     if (sampleCount != 1 || format != PixelFormat::kR16G16B16A16Float) return false;
-    (void)packingTable();  // made here, between frames, rather than inside the next one
+    (void)packing();  // made here, between frames, rather than inside the next one
     std::unique_ptr<Texture> frame = packedReadBacks_->takeFrame(desc);
     if (!frame && Platform::failed(Direct3D->device->createHostReadTexture(desc, frame))) return false;
     releaseResource();
@@ -299,7 +302,7 @@ std::shared_ptr<FrameReadBack> RenderBuffer::submitBgr24Bits() {
         throw System::hresultException("Direct3D.context->Flush", "Media::RenderBuffer::submitBgr24Bits", hr);
     std::unique_ptr<Texture> frame = std::move(texture);
     releaseResource();
-    auto readBack = std::make_shared<FrameReadBack>(packedReadBacks_, std::move(frame), ticket, packingTable());
+    auto readBack = std::make_shared<FrameReadBack>(packedReadBacks_, std::move(frame), ticket, packing());
     if (!packer_) packer_ = std::make_unique<Worker::WorkerThread>("FramePacker");
     packer_->addTask(0, [readBack] {
         try {

@@ -10,6 +10,7 @@
 // frame, and its read-back to CPU images.
 namespace Media {
 
+class Bgr24Rows;
 class CpuAccessBuffer;
 class FrameReadBack;
 class ImageBuffer;
@@ -104,8 +105,8 @@ private:
     // new one); false, the texture kept, where the device has none.
     bool drawWhereTheCpuReads(const Platform::gpu::TextureDesc& desc);
     static void makeBgr24Table();
-    // The table of makeBgr24Table, made on first use.
-    static const uint8_t* packingTable();
+    // The rows packed through the table of makeBgr24Table, made on first use.
+    static const Bgr24Rows& packing();
 
     // Kept between frames, remade when the size or format changes: a frame is
     // read back every time without making a texture or staging memory anew.
