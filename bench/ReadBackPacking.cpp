@@ -1,6 +1,7 @@
 // A 1080p frame read back as the rows of a 24-bit bitmap, as the AVI writer
-// takes it: drawn where the CPU reads it and packed through the table (the
-// first frame packed by the pass on the GPU), against the 8-bit read-back
+// takes it: drawn where the CPU reads it and packed there, eight pixels at a
+// time where the CPU converts half floats as the table says (the first frame
+// packed by the pass on the GPU), against the 8-bit read-back
 // packed on the CPU, and against a memcpy of the same bitmap's bytes (the
 // floor). Each iteration waits for its frame. Report the ratios to the memcpy.
 #include <benchmark/benchmark.h>
