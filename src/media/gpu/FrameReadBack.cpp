@@ -5,6 +5,7 @@
 #include "core/Exception.h"
 #include "media/gpu/Bgr24Rows.h"
 #include "media/gpu/CpuAccessBuffer.h"
+#include "media/gpu/FramePackers.h"
 #include "media/gpu/Direct3DService.h"
 #include "media/image/ImageBuffer.h"
 #include "media/image/PixelFormat.h"
@@ -108,8 +109,8 @@ FrameReadBack::FrameReadBack(std::shared_ptr<ReadBackPool> pool, std::unique_ptr
 FrameReadBack::FrameReadBack(std::shared_ptr<ImageBuffer> ready) : image_(std::move(ready)) {}
 
 FrameReadBack::FrameReadBack(std::shared_ptr<ReadBackPool> pool, std::unique_ptr<Platform::gpu::Texture> frame,
-                             uint64_t ticket, const Bgr24Rows& rows)
-    : pool_(std::move(pool)), ticket_(ticket), frame_(std::move(frame)), rows_(&rows) {}
+                             uint64_t ticket, const Bgr24Rows& rows, std::shared_ptr<FramePackers> packers)
+    : pool_(std::move(pool)), ticket_(ticket), frame_(std::move(frame)), rows_(&rows), packers_(std::move(packers)) {}
 
 void FrameReadBack::packFrameLocked(const Platform::gpu::MappedTexture& map) {
     const uint32_t width = frame_->width(), height = frame_->height();
@@ -121,15 +122,26 @@ void FrameReadBack::packFrameLocked(const Platform::gpu::MappedTexture& map) {
         image = std::make_shared<ImageBuffer>(PixelFormat::kR8G8B8A8Unorm, 0, 0);
         image->create(pitch / 4, height, pitch);
     }
-    // Rows in the order of the image's memory, so that what one row writes past its pixels is
-    // written over by the next.
-    for (uint32_t row = 0; row < height; ++row) {
-        const auto* from = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(map.data) +
-                                                             static_cast<size_t>(height - 1 - row) * map.rowPitch);
-        uint8_t* to = image->data() + static_cast<size_t>(row) * pitch;
+    // Each band's rows in the order of the image's memory, so that what one row writes past its
+    // pixels is written over by the next; a band's last row writes no further than its padding.
+    const auto* source = static_cast<const uint8_t*>(map.data);
+    uint8_t* target = image->data();
+    const size_t sourcePitch = map.rowPitch;
+    const Bgr24Rows& rows = *rows_;
+    const auto packBand = [&](uint32_t first, uint32_t end) {
         const uint32_t padding = pitch - width * 3;
-        rows_->pack(from, to, width, row + 1 < height ? padding + pitch : padding);
-        std::memset(to + width * 3, 0, padding);
+        for (uint32_t row = first; row < end; ++row) {
+            const auto* from = reinterpret_cast<const uint16_t*>(source + (height - 1 - row) * sourcePitch);
+            uint8_t* to = target + static_cast<size_t>(row) * pitch;
+            rows.pack(from, to, width, row + 1 < end ? padding + pitch : padding);
+            std::memset(to + width * 3, 0, padding);
+        }
+    };
+    if (packers_ && height >= packers_->bands() * 16) {
+        const uint32_t bands = packers_->bands();
+        packers_->run([&](uint32_t band) { packBand(height * band / bands, height * (band + 1) / bands); });
+    } else {
+        packBand(0, height);
     }
     image_ = std::move(image);
     if (pool_) pool_->giveFrame(std::move(frame_));

@@ -15,6 +15,7 @@ namespace Media {
 
 class Bgr24Rows;
 class CpuAccessBuffer;
+class FramePackers;
 class ImageBuffer;
 
 // Staging memory of read-backs, kept for the next ones of the same size and
@@ -68,9 +69,10 @@ public:
     explicit FrameReadBack(std::shared_ptr<ImageBuffer> ready);
     // A working-format frame drawn where the CPU reads it, by the submission of the ticket: its
     // rows become 24-bit bitmap rows (`rows` outlives this), bottom up, blue, green, red, padded
-    // to a multiple of 4 bytes, once waited for. The frame goes back to the pool then.
+    // to a multiple of 4 bytes, once waited for, in bands by the packers where given. The frame
+    // goes back to the pool then.
     FrameReadBack(std::shared_ptr<ReadBackPool> pool, std::unique_ptr<Platform::gpu::Texture> frame, uint64_t ticket,
-                  const Bgr24Rows& rows);
+                  const Bgr24Rows& rows, std::shared_ptr<FramePackers> packers = nullptr);
     ~FrameReadBack();
     FrameReadBack(const FrameReadBack&) = delete;
     FrameReadBack& operator=(const FrameReadBack&) = delete;
@@ -106,6 +108,7 @@ private:
     Platform::Result failure_ GUARDED_BY(mutex_) = Platform::kOk;
     std::unique_ptr<Platform::gpu::Texture> frame_ GUARDED_BY(mutex_);
     const Bgr24Rows* rows_ = nullptr;
+    std::shared_ptr<FramePackers> packers_;
     // The drawn frame's rows packed into image_ and the frame given back.
     void packFrameLocked(const Platform::gpu::MappedTexture& map) REQUIRES(mutex_);
 };

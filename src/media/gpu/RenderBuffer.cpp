@@ -9,6 +9,7 @@
 #include "core/WorkerThread.h"
 #include "media/gpu/Bgr24Rows.h"
 #include "media/gpu/CpuAccessBuffer.h"
+#include "media/gpu/FramePackers.h"
 #include "media/gpu/FrameReadBack.h"
 #include "media/image/ImageBuffer.h"
 #include "media/image/PixelFormat.h"
@@ -302,8 +303,11 @@ std::shared_ptr<FrameReadBack> RenderBuffer::submitBgr24Bits() {
         throw System::hresultException("Direct3D.context->Flush", "Media::RenderBuffer::submitBgr24Bits", hr);
     std::unique_ptr<Texture> frame = std::move(texture);
     releaseResource();
-    auto readBack = std::make_shared<FrameReadBack>(packedReadBacks_, std::move(frame), ticket, packing());
-    if (!packer_) packer_ = std::make_unique<Worker::WorkerThread>("FramePacker");
+    if (!packer_) {
+        packer_ = std::make_unique<Worker::WorkerThread>("FramePacker");
+        packers_ = std::make_shared<FramePackers>();
+    }
+    auto readBack = std::make_shared<FrameReadBack>(packedReadBacks_, std::move(frame), ticket, packing(), packers_);
     packer_->addTask(0, [readBack] {
         try {
             (void)readBack->rows();

@@ -12,6 +12,7 @@ namespace Media {
 
 class Bgr24Rows;
 class CpuAccessBuffer;
+class FramePackers;
 class FrameReadBack;
 class ImageBuffer;
 class ReadBackPool;
@@ -118,6 +119,7 @@ private:
     // Packs the frames drawn where the CPU reads them as soon as they are drawn, beside the
     // thread that writes them out.
     std::unique_ptr<Worker::WorkerThread> packer_;
+    std::shared_ptr<FramePackers> packers_;  // the bands of each frame the packer packs
 };
 
 // The buffer's size; the form in which the effect framework reads it.
