@@ -5,8 +5,8 @@
 #include "core/Exception.h"
 #include "media/gpu/Bgr24Rows.h"
 #include "media/gpu/CpuAccessBuffer.h"
-#include "media/gpu/FramePackers.h"
 #include "media/gpu/Direct3DService.h"
+#include "media/gpu/FramePackers.h"
 #include "media/image/ImageBuffer.h"
 #include "media/image/PixelFormat.h"
 
