@@ -38,8 +38,8 @@ __attribute__((target("avx2,f16c"))) inline __m256i channels(const uint16_t* p) 
 }
 
 // Eight pixels: four loads of two pixels each; the bytes packed, the pixels
-// put back in order and each lane's four pixels shuffled to blue, green, red. Each step of eight writes 28
-// bytes, of which the last 4 are the next step's.
+// put back in order and each lane's four pixels shuffled to blue, green, red.
+// Each step of eight writes 28 bytes, of which the last 4 are the next step's.
 __attribute__((target("avx2,f16c"))) uint32_t convertSteps(const uint16_t* from, uint8_t* to, uint32_t steps) {
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     const __m256i bgr = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //

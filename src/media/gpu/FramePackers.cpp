@@ -9,9 +9,7 @@
 
 namespace Media {
 
-uint32_t FramePackers::bandCount() {
-    return std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
-}
+uint32_t FramePackers::bandCount() { return std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u); }
 
 FramePackers::FramePackers(uint32_t bands) {
     for (uint32_t i = 1; i < std::max(bands, 1u); ++i)

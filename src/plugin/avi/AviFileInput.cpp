@@ -492,9 +492,11 @@ void AviFileInput::decodeAhead(int32_t frame) {
         const uint16_t bits = outputHeader_.biBitCount;
         ahead_ = std::make_unique<AviDecodeAhead>(
             path_, videoFormatBuffer_,
-            [this, compression, bits](Media::BitmapInfoHeader* header) { return openDecoder(header, compression, bits); },
-            info.videoFormat,
-            static_cast<uint32_t>(info.width), static_cast<uint32_t>(info.height), framesDecodedAhead());
+            [this, compression, bits](Media::BitmapInfoHeader* header) {
+                return openDecoder(header, compression, bits);
+            },
+            info.videoFormat, static_cast<uint32_t>(info.width), static_cast<uint32_t>(info.height),
+            framesDecodedAhead());
     }
     const int32_t last = std::min(info.frameCount - 1, static_cast<int32_t>(videoIndex_.size()) - 1);
     const int32_t end = std::min<int64_t>(last, static_cast<int64_t>(frame) + ahead_->workerCount());

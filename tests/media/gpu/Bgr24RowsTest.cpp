@@ -64,14 +64,15 @@ TEST(Bgr24RowsTest, RowsHoldTheTableBytesAndStayWithinTheirSpareBytes) {
         for (uint32_t width : {0u, 1u, 7u, 8u, 9u, 10u, 15u, 16u, 17u, 18u, 24u, 257u, 1920u}) {
             const std::vector<uint16_t> from = pixels(width);
             for (uint32_t spare : {0u, 1u, 3u, 4u, 8u}) {
-                SCOPED_TRACE(::testing::Message() << "width " << width << " spare " << spare << " converts "
-                                                  << rows->converts());
+                SCOPED_TRACE(::testing::Message()
+                             << "width " << width << " spare " << spare << " converts " << rows->converts());
                 constexpr uint8_t kGuard = 0xA5;
                 std::vector<uint8_t> to(size_t{width} * 3 + spare + 16, kGuard);
                 rows->pack(from.data(), to.data(), width, spare);
                 size_t differ = 0;
                 for (uint32_t x = 0; x < width; ++x)
-                    for (uint32_t c = 0; c < 3; ++c) differ += to[size_t{x} * 3 + c] != used[from[size_t{x} * 4 + 2 - c]];
+                    for (uint32_t c = 0; c < 3; ++c)
+                        differ += to[size_t{x} * 3 + c] != used[from[size_t{x} * 4 + 2 - c]];
                 EXPECT_EQ(0u, differ);
                 for (size_t i = size_t{width} * 3 + spare; i < to.size(); ++i) ASSERT_EQ(kGuard, to[i]) << "byte " << i;
             }
