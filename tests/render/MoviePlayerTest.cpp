@@ -29,11 +29,11 @@
 #include "media/gpu/FrameImage.h"
 #include "media/gpu/ResourceService.h"
 #include "platform/audio/Audio.h"
-#include "platform/audio/DiskAudio.h"
 #include "render/MoviePlayer.h"
 #include "render/RenderAudioWorker.h"
 #include "render/RenderTestEffects.h"
 #include "render/RenderVideoWorker.h"
+#include "support/ClockedAudioDevice.h"
 #include "support/SuiteGpu.h"
 
 namespace {
@@ -159,11 +159,18 @@ protected:
     }
     void TearDown() override { player.reset(); }
 
-    // The audio output, on SDL's disk driver.
+    // The audio output, on a device that plays as the test's clock passes.
     Media::XAudio2Service& makeOutput() {
-        disk = std::make_unique<DiskAudio>();
-        outputHolder = std::make_unique<Media::XAudio2Service>();
+        auto made = std::make_unique<ClockedAudioDevice>([this] { return counter.load(); }, kFrequency);
+        device = made.get();
+        outputHolder = std::make_unique<Media::XAudio2Service>(std::move(made));
         return *outputHolder;
+    }
+    // Lets time pass until the player's clock reads t; the sound device plays meanwhile.
+    void passTo(double t) {
+        ASSERT_TRUE(player);
+        counter += std::llround((t - player->clock()) * kFrequency);
+        if (device) device->catchUp();
     }
 
     // A tone over the frames, and a red picture on the layer above when asked.
@@ -202,9 +209,11 @@ protected:
         return *player;
     }
 
-    // One timer expiry, then the renders it asked for.
+    // One timer expiry, then the renders it asked for. The sound device first
+    // plays what its time since the last look holds.
     void tick() {
         ASSERT_TRUE(timerCallback);
+        if (device) device->catchUp();
         timerCallback();
         settle();
     }
@@ -246,8 +255,8 @@ protected:
     Platform::os::WaitHandle registered;
     std::function<void()> timerCallback;
     Watch watch;
-    std::unique_ptr<DiskAudio> disk;
     std::unique_ptr<Media::XAudio2Service> outputHolder;
+    ClockedAudioDevice* device = nullptr;  // outputHolder's
     std::unique_ptr<MoviePlayer> player;  // goes first
 };
 
@@ -410,7 +419,7 @@ TEST_F(MoviePlayerTest, ASlowRenderSkipsLateFramesWhileTheSoundGoesOnFrameAfterF
     timerCallback();
     audio.waitAll();
     // Three seconds pass while frame 0 renders.
-    p.setClock(3.0);
+    passTo(3.0);
     timerCallback();
     EXPECT_EQ(90 + 59, p.nextFrame());  // frame 0 is still one of the 60
     gate.open();
@@ -459,8 +468,8 @@ TEST_F(MoviePlayerTest, AnUnderrunStartsTheSoundAgainAFifthOfASecondAheadInStepW
     ASSERT_NE(nullptr, output.sourceVoice);
     sine.takeFrames();
     // The output plays everything it holds before more comes.
-    output.clearBuffer();
-    p.setClock(1.0);
+    passTo(1.0);
+    EXPECT_EQ(0u, voiceQueue(output));
     tick();
     EXPECT_FALSE(output.isPlaying());
     EXPECT_NEAR(1.2, p.startTime(), 1e-6);
@@ -473,7 +482,7 @@ TEST_F(MoviePlayerTest, AnUnderrunStartsTheSoundAgainAFifthOfASecondAheadInStepW
     EXPECT_NEAR(1.0, p.clock(), 1e-6);
     EXPECT_FALSE(output.isPlaying());
     EXPECT_EQ(30, watch.presented.back());
-    p.setClock(1.2);
+    passTo(1.2);
     tick();
     EXPECT_TRUE(output.isPlaying());
     const std::vector<float> want = rendered(36, 36);
@@ -498,21 +507,20 @@ TEST_F(MoviePlayerTest, TwoSecondsOfAToneReachTheOutputSampleForSampleInOrder) {
         // Frame by frame until all the sound is with the output; it holds two seconds.
         int32_t f = 1;
         for (; f <= 59 && (p.nextAudioFrame() <= 59 || p.queuedAudio() > 0); ++f) {
-            p.setClock(frameTime(f));
+            passTo(frameTime(f));
             tick();
         }
         EXPECT_EQ(60, p.nextAudioFrame());
         EXPECT_EQ(0u, p.queuedAudio());
-        ASSERT_TRUE(DiskAudio::waitFor([&] { return voiceQueue(output) == 0; }));
-        p.setClock(frameTime(59) + 0.06);
+        passTo(frameTime(59) + 0.06);
+        EXPECT_EQ(0u, voiceQueue(output));
         tick();
         EXPECT_FALSE(p.isPlaying());
         ASSERT_LE(static_cast<size_t>(f), watch.presented.size());
         for (size_t i = 0; i < watch.presented.size(); ++i) EXPECT_EQ(static_cast<int32_t>(i), watch.presented[i]);
         player.reset();
-        outputHolder.reset();  // the device closes with the output
     }
-    const std::vector<float> played = disk->sound();
+    const std::vector<float> played = device->sound();
     ASSERT_EQ(want.size(), played.size());
     EXPECT_EQ(0, std::memcmp(want.data(), played.data(), want.size() * sizeof(float)));
 }

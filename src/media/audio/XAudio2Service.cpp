@@ -22,6 +22,8 @@ constexpr uint32_t kVersion = 0x0A00000A;
 
 XAudio2Service::XAudio2Service() = default;
 
+XAudio2Service::XAudio2Service(std::unique_ptr<Audio::OutputDevice> device) : device_(std::move(device)) {}
+
 XAudio2Service::~XAudio2Service() {
     try {
         release();
@@ -37,7 +39,9 @@ XAudio2Service::~XAudio2Service() {
 void XAudio2Service::initialize() {
     if (g_library == nullptr) g_library = Audio::loadLibrary();
     Platform::Result hr;
-    if (g_library != nullptr && g_library->createWithVersionInfo != nullptr)
+    if (device_)
+        hr = Audio::createEngine(xaudio2, std::move(device_));
+    else if (g_library != nullptr && g_library->createWithVersionInfo != nullptr)
         hr = g_library->createWithVersionInfo(xaudio2, 0, 1, kVersion);
     else if (g_library != nullptr && g_library->create != nullptr)
         hr = g_library->create(xaudio2, 0, 1);

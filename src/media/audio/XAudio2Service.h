@@ -9,18 +9,22 @@
 namespace Platform::audio {
 class Engine;
 class MasteringVoice;
+class OutputDevice;
 class SourceVoice;
 }  // namespace Platform::audio
 
 // The process-wide audio output: one stereo float source voice at the rate of
 // the scene being played, fed with interleaved blocks that are kept alive here
-// until the voice has played them. Without an audio device it has no voices
-// and every operation is harmless.
+// until the voice has played them. It plays on the system's sound output, or
+// on a device it was given. Without an audio device it has no voices and every
+// operation is harmless.
 namespace Media {
 
 class XAudio2Service {
 public:
     XAudio2Service();
+    // Plays on the given device instead of the system's.
+    explicit XAudio2Service(std::unique_ptr<Platform::audio::OutputDevice> device);
     ~XAudio2Service();
     XAudio2Service(const XAudio2Service&) = delete;
     XAudio2Service& operator=(const XAudio2Service&) = delete;
@@ -56,6 +60,7 @@ public:
 
 private:
     void initialize();
+    std::unique_ptr<Platform::audio::OutputDevice> device_;  // given, until the engine takes it
     void destroyVoices();
     void popOldest();
 };

@@ -1,29 +1,28 @@
 #include "platform/audio/Engine.h"
 
-#include <SDL.h>
-
 #include <cerrno>
-#include <cstring>
 
 #include "platform/audio/MasteringVoice.h"
 #include "platform/audio/SourceVoice.h"
+#include "platform/audio/SystemOutputDevice.h"
 
 namespace Platform::audio {
 namespace {
 
-constexpr uint32_t kDefaultChannels = 2;
-constexpr uint32_t kDefaultRate = 48000;
-constexpr uint16_t kDeviceFrames = 1024;
 constexpr uint32_t kMaxChannels = 8;
 
 }  // namespace
 
-Result createEngine(std::unique_ptr<Engine>& engine, uint32_t, uint32_t) {
-    // Audio only; SDL must leave the process's signal handling alone.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return resultFromSystemError(ENODEV);
-    engine.reset(new Engine());
+Result createEngine(std::unique_ptr<Engine>& engine, std::unique_ptr<OutputDevice> device) {
+    if (!device) return kInvalidArg;
+    engine.reset(new Engine(std::move(device)));
     return kOk;
+}
+
+Result createEngine(std::unique_ptr<Engine>& engine, uint32_t, uint32_t) {
+    std::unique_ptr<OutputDevice> device = createSystemOutputDevice();
+    if (!device) return resultFromSystemError(ENODEV);
+    return createEngine(engine, std::move(device));
 }
 
 Result createEngineWithVersionInfo(std::unique_ptr<Engine>& engine, uint32_t flags, uint32_t processor, uint32_t) {
@@ -35,13 +34,12 @@ const Library* loadLibrary() {
     return &library;
 }
 
+Engine::Engine(std::unique_ptr<OutputDevice> device) : device_(std::move(device)) {}
+
 Engine::~Engine() {
     destroyMaster();
-    {
-        Platform::os::MutexLock lock(mutex_);
-        sources_.clear();
-    }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Platform::os::MutexLock lock(mutex_);
+    sources_.clear();
 }
 
 Result Engine::createMasteringVoice(MasteringVoice** voice, uint32_t channels, uint32_t sampleRate) {
@@ -53,25 +51,27 @@ Result Engine::createMasteringVoice(MasteringVoice** voice, uint32_t channels, u
         Platform::os::MutexLock lock(mutex_);
         if (master_) return kInvalidCall;
     }
-    SDL_AudioSpec want{};
-    want.freq = static_cast<int>(sampleRate != 0 ? sampleRate : kDefaultRate);
-    want.format = AUDIO_F32SYS;
-    want.channels = static_cast<Uint8>(channels != 0 ? channels : kDefaultChannels);
-    want.samples = kDeviceFrames;
-    want.callback = &Engine::mix;
-    want.userdata = this;
-    int allowed = 0;
-    if (sampleRate == 0) allowed |= SDL_AUDIO_ALLOW_FREQUENCY_CHANGE;
-    if (channels == 0) allowed |= SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
-    SDL_AudioSpec have{};
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, allowed);
-    if (device == 0) return resultFromSystemError(ENODEV);
+    // The device may ask for the mix as soon as it is open: the voice is
+    // there first, silent until it has the format the device opened.
+    uint32_t openedChannels = channels;
+    uint32_t openedRate = sampleRate;
+    auto made = std::unique_ptr<MasteringVoice>(new MasteringVoice(*this, 0, 0));
+    MasteringVoice* master = made.get();
     {
         Platform::os::MutexLock lock(mutex_);
-        master_.reset(new MasteringVoice(*this, device, have.channels, static_cast<uint32_t>(have.freq)));
-        *voice = master_.get();
+        master_ = std::move(made);
     }
-    SDL_PauseAudioDevice(device, 0);
+    const Result opened = device_->open(openedChannels, openedRate, [this](float* out, uint32_t frames) {
+        mix(out, frames);
+    });
+    Platform::os::MutexLock lock(mutex_);
+    if (failed(opened)) {
+        master_.reset();
+        return opened;
+    }
+    master->channels_ = openedChannels;
+    master->sampleRate_ = openedRate;
+    *voice = master;
     return kOk;
 }
 
@@ -89,28 +89,23 @@ Result Engine::createSourceVoice(SourceVoice** voice, const WaveFormat& format) 
     return kOk;
 }
 
-void Engine::mix(void* user, uint8_t* stream, int bytes) {
-    auto* self = static_cast<Engine*>(user);
-    std::memset(stream, 0, static_cast<size_t>(bytes));
-    Platform::os::MutexLock lock(self->mutex_);
-    if (!self->master_) return;
-    const uint32_t channels = self->master_->channels_;
-    const uint32_t frames = static_cast<uint32_t>(bytes) / (sizeof(float) * channels);
-    for (const auto& source : self->sources_) {
+void Engine::mix(float* out, uint32_t frames) {
+    Platform::os::MutexLock lock(mutex_);
+    if (!master_ || master_->channels_ == 0) return;
+    const uint32_t channels = master_->channels_;
+    for (const auto& source : sources_) {
         source->engine_.mutex_.assertHeld();  // every source is this engine's
-        source->mixInto(reinterpret_cast<float*>(stream), frames, channels, self->master_->sampleRate_);
+        source->mixInto(out, frames, channels, master_->sampleRate_);
     }
 }
 
 void Engine::destroyMaster() {
-    uint32_t device = 0;
     {
         Platform::os::MutexLock lock(mutex_);
         if (!master_) return;
-        device = master_->device_;
     }
     // Outside the lock: closing waits for the device's thread, which takes it.
-    SDL_CloseAudioDevice(device);
+    device_->close();
     Platform::os::MutexLock lock(mutex_);
     master_.reset();
 }

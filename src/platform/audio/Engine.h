@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/audio/OutputDevice.h"
 #include "platform/audio/WaveFormat.h"
 #include "platform/os/ThreadSafety.h"
 
@@ -11,8 +12,9 @@ namespace Platform::audio {
 class MasteringVoice;
 class SourceVoice;
 
-// The audio engine. Creating it starts SDL's audio subsystem; its voices are
-// owned by it and ended by their destroyVoice or with the engine.
+// The audio engine, on one output device (the system's unless it was given
+// one); its voices are owned by it and ended by their destroyVoice or with the
+// engine.
 class Engine {
 public:
     ~Engine();
@@ -28,19 +30,25 @@ public:
 private:
     friend class MasteringVoice;
     friend class SourceVoice;
-    friend Result createEngine(std::unique_ptr<Engine>&, uint32_t, uint32_t);
-    Engine() = default;
+    friend Result createEngine(std::unique_ptr<Engine>&, std::unique_ptr<OutputDevice>);
+    explicit Engine(std::unique_ptr<OutputDevice> device);
 
-    static void mix(void* engine, uint8_t* stream, int bytes);
+    // The device's request for samples.
+    void mix(float* out, uint32_t frames);
     void destroyMaster();
     void destroySource(SourceVoice* voice);
 
+    const std::unique_ptr<OutputDevice> device_;
     Platform::os::Mutex mutex_;  // voices and their queues, against the device's thread
     std::unique_ptr<MasteringVoice> master_ GUARDED_BY(mutex_);
     std::vector<std::unique_ptr<SourceVoice>> sources_ GUARDED_BY(mutex_);
 };
 
-// The library's entry points, found when the library is loaded.
+// An engine on the given device (not null).
+Result createEngine(std::unique_ptr<Engine>& engine, std::unique_ptr<OutputDevice> device);
+
+// The library's entry points, found when the library is loaded: an engine on
+// the system's output.
 Result createEngine(std::unique_ptr<Engine>& engine, uint32_t flags, uint32_t processor);
 Result createEngineWithVersionInfo(std::unique_ptr<Engine>& engine, uint32_t flags, uint32_t processor,
                                    uint32_t version);

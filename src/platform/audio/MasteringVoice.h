@@ -16,11 +16,10 @@ public:
 
 private:
     friend class Engine;
-    MasteringVoice(Engine& engine, uint32_t device, uint32_t channels, uint32_t sampleRate)
-        : engine_(engine), device_(device), channels_(channels), sampleRate_(sampleRate) {}
+    MasteringVoice(Engine& engine, uint32_t channels, uint32_t sampleRate)
+        : engine_(engine), channels_(channels), sampleRate_(sampleRate) {}
 
     Engine& engine_;
-    uint32_t device_;
     uint32_t channels_;
     uint32_t sampleRate_;
 };

@@ -9,6 +9,7 @@
 
 #include "DiskAudio.h"
 #include "platform/audio/Audio.h"
+#include "support/ClockedAudioDevice.h"
 
 using namespace Platform::audio;
 using Platform::kOk;
@@ -284,6 +285,65 @@ TEST(AudioEngine, MissingDriverOrDeviceFails) {
     ASSERT_NE(nullptr, library);
     EXPECT_NE(nullptr, library->createWithVersionInfo);
     EXPECT_NE(nullptr, library->create);
+}
+
+}  // namespace
+
+namespace {
+
+// A device that refuses to open, as one that is busy does.
+class RefusingDevice : public OutputDevice {
+public:
+    Platform::Result open(uint32_t&, uint32_t&, Mix) override { return Platform::resultFromSystemError(EBUSY); }
+    void close() override {}
+};
+
+TEST(AudioEngine, AGivenDevicePlaysTheMixOnlyWhenItAsksForIt) {
+    int64_t counter = 0;
+    auto made = std::make_unique<ClockedAudioDevice>([&] { return counter; }, 1000);
+    ClockedAudioDevice& device = *made;
+    std::unique_ptr<Engine> engine;
+    ASSERT_EQ(kOk, createEngine(engine, std::move(made)));
+    MasteringVoice* master = nullptr;
+    ASSERT_EQ(kOk, engine->createMasteringVoice(&master, 2, 8000));
+    VoiceDetails details;
+    master->getVoiceDetails(details);
+    EXPECT_EQ(2u, details.inputChannels);
+    EXPECT_EQ(8000u, details.inputSampleRate);
+    SourceVoice* voice = nullptr;
+    ASSERT_EQ(kOk, engine->createSourceVoice(&voice, floatFormat(8000)));
+    const std::vector<float> tone = ramp(100);
+    ASSERT_EQ(kOk, voice->submitSourceBuffer(bufferOf(tone)));
+    ASSERT_EQ(kOk, voice->start());
+    device.catchUp();  // no time has passed
+    EXPECT_TRUE(device.played().empty());
+    EXPECT_EQ(1u, queued(voice));
+    counter += 5;  // 40 frames at 8000 Hz
+    device.catchUp();
+    EXPECT_EQ(std::vector<float>(tone.begin(), tone.begin() + 80), device.played());
+    EXPECT_EQ(1u, queued(voice));
+    counter += 20;  // the rest, then silence
+    device.catchUp();
+    EXPECT_EQ(0u, queued(voice));
+    ASSERT_EQ(400u, device.played().size());
+    EXPECT_EQ(tone, device.sound());
+    // Closed with the mastering voice: it is no longer asked.
+    master->destroyVoice();
+    counter += 10;
+    device.catchUp();
+    EXPECT_EQ(400u, device.played().size());
+}
+
+TEST(AudioEngine, ADeviceThatDoesNotOpenLeavesNoMasteringVoice) {
+    std::unique_ptr<Engine> engine;
+    EXPECT_EQ(Platform::kInvalidArg, createEngine(engine, nullptr));
+    EXPECT_EQ(nullptr, engine);
+    ASSERT_EQ(kOk, createEngine(engine, std::make_unique<RefusingDevice>()));
+    MasteringVoice* master = nullptr;
+    EXPECT_EQ(Platform::resultFromSystemError(EBUSY), engine->createMasteringVoice(&master));
+    EXPECT_EQ(nullptr, master);
+    SourceVoice* voice = nullptr;
+    EXPECT_EQ(kInvalidCall, engine->createSourceVoice(&voice, floatFormat(48000)));
 }
 
 }  // namespace
