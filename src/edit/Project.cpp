@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 
 #include "core/EventCommandPost.h"
 #include "core/Exception.h"
@@ -93,21 +94,49 @@ constexpr const char* kLoadScope = "Edit::Project::loadProjectFile";
 // The reader stops each numbered run of sections ("<prefix>0", "<prefix>1" ...)
 // at the first one missing. Sections numbered beyond it are not read: each
 // such gap is logged with the first section left unread, and the load counts
-// as partly failed. Returns whether there was one.
-bool reportGap(const System::IniFile& ini, const std::string& prefix, int32_t missing) {
-    int32_t first = -1;
-    for (const auto& [name, keys] : ini.sections()) {
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 || keys.empty()) continue;
-        const std::string digits = name.substr(prefix.size());
-        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
-        const int32_t number = std::stoi(digits);
-        if (number > missing && (first < 0 || number < first)) first = number;
+// as partly failed. The runs are noted while reading and the sections are
+// looked through once at the end, however many runs there are.
+class GapReport {
+public:
+    // The run of the prefix ends at `missing`.
+    void stopped(const std::string& prefix, int32_t missing) {
+        if (index_.try_emplace(prefix, runs_.size()).second) runs_.push_back({prefix, missing, -1});
     }
-    if (first < 0) return false;
-    System::Log::warn(kLoadScope, "section [%s%d] and later not read: [%s%d] is missing", prefix.c_str(), first,
-                      prefix.c_str(), missing);
-    return true;
-}
+
+    // Logs each run with a section beyond its end; returns whether there was one.
+    bool report(const System::IniFile& ini) {
+        for (const auto& [name, keys] : ini.sections()) {
+            if (keys.empty()) continue;
+            // "<prefix><digits>": the prefix ends after the last '.' (none for an object's section).
+            const size_t dot = name.rfind('.');
+            const size_t at = dot == std::string::npos ? 0 : dot + 1;
+            const size_t digits = name.size() - at;
+            if (digits == 0 || digits > 9 || name.find_first_not_of("0123456789", at) != std::string::npos) continue;
+            const auto run = index_.find(name.substr(0, at));
+            if (run == index_.end()) continue;
+            Run& r = runs_[run->second];
+            const int32_t number = std::stoi(name.substr(at));
+            if (number > r.missing && (r.first < 0 || number < r.first)) r.first = number;
+        }
+        bool any = false;
+        for (const Run& r : runs_) {
+            if (r.first < 0) continue;
+            System::Log::warn(kLoadScope, "section [%s%d] and later not read: [%s%d] is missing", r.prefix.c_str(),
+                              r.first, r.prefix.c_str(), r.missing);
+            any = true;
+        }
+        return any;
+    }
+
+private:
+    struct Run {
+        std::string prefix;
+        int32_t missing;
+        int32_t first;  // the lowest number beyond the gap, -1 when none
+    };
+    std::vector<Run> runs_;  // in the order the reader met them
+    std::unordered_map<std::string, size_t> index_;
+};
 
 }  // namespace
 
@@ -195,7 +224,8 @@ bool Project::loadProjectFile(const std::wstring& filePath) {
         const int32_t id = section.getValue("scene").toInt();
         if (!getOrCreateScene(id)->loadIniFile(ini, section.name())) sound = false;
     }
-    if (reportGap(ini, "scene.", n)) sound = false;
+    GapReport gaps;
+    gaps.stopped("scene.", n);
 
     int32_t k = 0;
     for (;; ++k) {
@@ -216,7 +246,7 @@ bool Project::loadProjectFile(const std::wstring& filePath) {
         layer.lock = section.findValue("lock").toInt(0) != 0;
         layer.hide = section.findValue("hide").toInt(0) != 0;
     }
-    if (reportGap(ini, "layer.", k)) sound = false;
+    gaps.stopped("layer.", k);
 
     GroupNumberMap groups;
     int32_t count = 0;
@@ -231,13 +261,14 @@ bool Project::loadProjectFile(const std::wstring& filePath) {
             // The object keeps the effects before a gap in their numbering.
             int32_t effects = 0;
             while (!ini.getSection(name, effects).keys().empty()) ++effects;
-            if (reportGap(ini, name + ".", effects)) sound = false;
+            gaps.stopped(name + ".", effects);
         } catch (const std::exception&) {
             sound = false;
         }
     }
     // Objects after a gap are not read, but they are not passed over silently.
-    if (reportGap(ini, "", count)) sound = false;
+    gaps.stopped("", count);
+    if (gaps.report(ini)) sound = false;
 
     for (const auto& [_, scene] : scenes) scene->update();
     if (!sound) postError(L"一部のオブジェクトの読み込みに失敗しました");

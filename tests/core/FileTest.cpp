@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,6 +165,51 @@ TEST_F(FileTest, WholeFileWritesKeepPermissionsAndLinks) {
                   0u);
         EXPECT_EQ(contentOf("readonly.ini"), "old");
     }
+}
+
+// A whole-file write the system refuses part way (here the process's file
+// size limit) throws, at the write or at the latest at close, and the old
+// file stays as it was with nothing left beside it: the limit is met both by
+// a file written in small pieces and by one written in large ones.
+TEST_F(FileTest, AWholeFileWriteRefusedPartWayThrowsAndKeepsTheOldFile) {
+    struct Case {
+        const char* what;
+        size_t piece;
+        size_t total;
+    } cases[] = {
+        {"small pieces, all of them beyond the limit but fewer than a block", 40, 16000},
+        {"small pieces past several blocks", 40, 1200000},
+        {"large pieces", 700000, 2100000},
+    };
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        touch("project.vpj2", "old");
+        const std::string piece(c.piece, 'x');
+        rlimit limited = saved;
+        limited.rlim_cur = 4096;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        std::string text;
+        {
+            LogCapture quiet;
+            text = textOf([&] {
+                System::File file;
+                file.open(path("project.vpj2"), System::File::kWrite);
+                for (size_t at = 0; at < c.total; at += c.piece) file.write(piece.data(), static_cast<int32_t>(c.piece));
+                file.close();
+            });
+        }
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+        EXPECT_NE(text.find("[Place]\nSystem::File::"), std::string::npos) << text;
+        std::ifstream in(root_ / "project.vpj2");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(root_)) ++entries;
+        EXPECT_EQ(entries, 1u) << "a temporary was left";
+    }
+    std::signal(SIGXFSZ, oldHandler);
 }
 
 // A whole-file write to a named pipe (a program reading the output) goes into

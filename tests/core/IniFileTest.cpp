@@ -260,6 +260,37 @@ TEST_F(IniFileTest, SaveFlagWritesAtDestructionAndWritersStream) {
     EXPECT_EQ(readFile(root_ / "stream.ini"), "name=\xe5\x8b\x95\xe7\x94\xbb\r\n");
 }
 
+// The write system calls this process has made so far.
+long writeCalls() {
+    std::ifstream in("/proc/self/io");
+    std::string name;
+    long value = -1;
+    while (in >> name >> value)
+        if (name == "syscw:") return value;
+    return -1;
+}
+
+// A project file is written line by line: the lines reach the system in a
+// few large blocks, not one call (or two) per line, and arrive whole and in order.
+TEST_F(IniFileTest, LineWritesReachTheSystemInLargeBlocks) {
+    constexpr int kLines = 20000;
+    const long before = writeCalls();
+    if (before < 0) GTEST_SKIP() << "no write count in /proc/self/io";
+    std::string want;
+    {
+        System::File file;
+        file.open(wide(root_ / "many.ini"), System::File::kWrite);
+        for (int i = 0; i < kLines; ++i) {
+            System::IniFile::writeKeyValue(file, "key" + std::to_string(i), L"value");
+            want += "key" + std::to_string(i) + "=value\r\n";
+        }
+        file.close();
+    }
+    const long calls = writeCalls() - before;
+    EXPECT_LT(calls, 50) << "write calls for " << kLines << " lines";
+    EXPECT_EQ(readFile(root_ / "many.ini"), want);
+}
+
 TEST_F(IniFileTest, LineBreaksInValuesAreWrittenAsBlanks) {
     // Only LF ends a line when read: each LF (with the CRs just before it) is
     // one blank, so the value keeps its line and the key after it stays a

@@ -309,6 +309,18 @@ TEST_F(ProjectFileTest, GapsAndReplacedValuesAreReportedWithTheirSection) {
          head + "[scene.3]\r\nscene=4\r\nvideo.width=640\r\nvideo.height=480\r\nvideo.rate=24\r\nvideo.scale=1\r\n",
          {"[scene.3] and later not read: [scene.1] is missing"},
          ""},
+        // Every run's gap in one file, each found and logged in reading order.
+        {"gaps in every run at once",
+         head + "[scene.2]\r\nscene=4\r\nvideo.width=640\r\nvideo.height=480\r\nvideo.rate=24\r\nvideo.scale=1\r\n" +
+             "[layer.0]\r\nlayer=0\r\nname=a\r\n[layer.5]\r\nlayer=1\r\nname=b\r\n[layer.7]\r\nlayer=1\r\n" + image +
+             "[0.4]\r\neffect.name=ぼかし\r\n[0.3]\r\neffect.name=ぼかし\r\n" +
+             "[1]\r\nlayer=1\r\nframe=0,9\r\n[1.0]\r\neffect.name=画像ファイル\r\n[1.1]\r\neffect.name=標準描画\r\n"
+             "[1.5]\r\neffect.name=ぼかし\r\n[1.x]\r\neffect.name=ぼかし\r\n"
+             "[9]\r\nlayer=2\r\nframe=0,9\r\n[4]\r\nlayer=2\r\nframe=0,9\r\n[3.0]\r\neffect.name=ぼかし\r\n",
+         {"[scene.2] and later not read: [scene.1] is missing", "[layer.5] and later not read: [layer.1] is missing",
+          "[0.3] and later not read: [0.1] is missing", "[1.5] and later not read: [1.2] is missing",
+          "[4] and later not read: [2] is missing"},
+         "L0 a\n  0..9 {}\n    画像ファイル\n    標準描画\nL1 \n  0..9 {}\n    画像ファイル\n    標準描画\n"},
         {"layer section naming no layer",
          head + "[layer.0]\r\nlayer=-1\r\nname=x\r\n",
          {"[layer.0] not read: layer=-1"},

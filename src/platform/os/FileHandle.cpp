@@ -1,5 +1,6 @@
 #include "platform/os/FileHandle.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -35,6 +36,9 @@ Result transfer(size_t count, size_t& done, Call call) {
 // started at every step of this size written, so that the disk writes while
 // the file grows and the commit waits for the last step only.
 constexpr off_t kWritebackStep = off_t{32} << 20;
+
+// The block in which a replacement's small writes are gathered.
+constexpr size_t kGatherSize = size_t{256} << 10;
 
 constexpr char kCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr size_t kRandomLength = 6;
@@ -176,6 +180,7 @@ Result FileHandle::openReplacement(const std::string& path) {
     target_ = std::move(target);
     temporary_ = std::move(name);
     unnamed_ = unnamed;
+    position_ = 0;
     return kOk;
 }
 
@@ -184,8 +189,8 @@ Result FileHandle::commit() {
         errno = EBADF;
         return fromErrno();
     }
-    Result result = kOk;
-    if (::fsync(fd_) != 0) result = fromErrno();
+    Result result = flush();
+    if (succeeded(result) && ::fsync(fd_) != 0) result = fromErrno();
     // The unnamed file is named only now, just before it takes the target's place.
     if (unnamed_ && succeeded(result) && linkUnnamed(fd_, target_, temporary_) != 0) {
         result = fromErrno();
@@ -202,6 +207,7 @@ Result FileHandle::commit() {
     }
     target_.clear();
     temporary_.clear();
+    pending_.reset();
     return result;
 }
 
@@ -209,6 +215,9 @@ void FileHandle::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     unnamed_ = false;
+    pending_.reset();
+    pendingSize_ = 0;
+    position_ = 0;
     if (!temporary_.empty()) {
         const int saved = errno;
         ::unlink(temporary_.c_str());
@@ -233,14 +242,42 @@ Result FileHandle::write(const void* buffer, size_t count, size_t& done) {
         errno = EBADF;
         return fromErrno();
     }
-    const off_t before = isReplacement() ? ::lseek(fd_, 0, SEEK_CUR) : -1;
-    const Result result = transfer(
-        count, done, [&](size_t at) { return ::write(fd_, static_cast<const char*>(buffer) + at, count - at); });
-    if (before >= 0 && done > 0) {
+    const char* bytes = static_cast<const char*>(buffer);
+    if (!isReplacement()) return transfer(count, done, [&](size_t at) { return ::write(fd_, bytes + at, count - at); });
+    if (pendingSize_ + count <= kGatherSize) {
+        if (!pending_) pending_ = std::make_unique<char[]>(kGatherSize);
+        std::copy(bytes, bytes + count, pending_.get() + pendingSize_);
+        pendingSize_ += count;
+        done = count;
+        return pendingSize_ == kGatherSize ? flush() : kOk;
+    }
+    // What does not fit goes out after the gathered bytes, a large piece at once.
+    if (const Result result = flush(); failed(result)) return result;
+    if (count < kGatherSize) return write(buffer, count, done);
+    return writeThrough(bytes, count, done);
+}
+
+Result FileHandle::flush() {
+    if (pendingSize_ == 0) return kOk;
+    size_t done = 0;
+    const Result result = writeThrough(pending_.get(), pendingSize_, done);
+    if (succeeded(result) && done < pendingSize_) {
+        errno = ENOSPC;  // the system took fewer bytes without saying why
+        pendingSize_ = 0;
+        return fromErrno();
+    }
+    pendingSize_ = 0;
+    return result;
+}
+
+Result FileHandle::writeThrough(const char* bytes, size_t count, size_t& done) {
+    const int64_t before = position_;
+    const Result result = transfer(count, done, [&](size_t at) { return ::write(fd_, bytes + at, count - at); });
+    position_ += static_cast<int64_t>(done);
+    if (done > 0) {
         // The steps this write completed go to the disk without a wait; a
         // failure here only leaves them to the commit.
-        const off_t after = before + static_cast<off_t>(done);
-        const off_t from = before / kWritebackStep * kWritebackStep, to = after / kWritebackStep * kWritebackStep;
+        const off_t from = before / kWritebackStep * kWritebackStep, to = position_ / kWritebackStep * kWritebackStep;
         if (to > from) {
             const int saved = errno;
             (void)::sync_file_range(fd_, from, to - from, SYNC_FILE_RANGE_WRITE);
@@ -259,7 +296,9 @@ Result FileHandle::seek(int64_t position) {
         errno = EINVAL;
         return fromErrno();
     }
+    if (const Result result = flush(); failed(result)) return result;
     if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return fromErrno();
+    position_ = position;
     return kOk;
 }
 
@@ -271,7 +310,8 @@ Result FileHandle::size(int64_t& out) const {
         return fromErrno();
     }
     if (::fstat(fd_, &st) != 0) return fromErrno();
-    out = static_cast<int64_t>(st.st_size);
+    // Gathered bytes count as written.
+    out = std::max(static_cast<int64_t>(st.st_size), position_ + static_cast<int64_t>(pendingSize_));
     return kOk;
 }
 
@@ -280,6 +320,7 @@ Result FileHandle::sync() {
         errno = EBADF;
         return fromErrno();
     }
+    if (const Result result = flush(); failed(result)) return result;
     if (::fsync(fd_) != 0) return fromErrno();
     return kOk;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/os/Result.h"
@@ -40,7 +41,10 @@ public:
 
     // Reads until count bytes or the end of the file; done says how many.
     Result read(void* buffer, size_t count, size_t& done);
-    // Writes until count bytes or a failure; done says how many.
+    // Writes until count bytes or a failure; done says how many. A
+    // replacement gathers small writes in memory and hands them to the system
+    // in large blocks (nobody sees the file before commit): a failure of such
+    // a block is returned by the write, seek, sync or commit that sends it.
     Result write(const void* buffer, size_t count, size_t& done);
     // Absolute position from the start of the file.
     Result seek(int64_t position);
@@ -49,10 +53,20 @@ public:
     Result sync();
 
 private:
+    // Sends the gathered bytes of a replacement to the system.
+    Result flush();
+    // Writes the bytes at position_ and starts the writeback of the steps they complete.
+    Result writeThrough(const char* bytes, size_t count, size_t& done);
+
     int fd_ = -1;
     std::string target_;  // set while a replacement is open
     std::string temporary_;  // the named temporary, or the name an unnamed one takes at commit
     bool unnamed_ = false;    // written without a name (O_TMPFILE) until commit
+    // A replacement's bytes not yet written, which follow position_ (the
+    // system's position of the file).
+    std::unique_ptr<char[]> pending_;
+    size_t pendingSize_ = 0;
+    int64_t position_ = 0;
 };
 
 }  // namespace Platform::os
