@@ -11,6 +11,7 @@
 #include "core/FileName.h"
 #include "core/Log.h"
 #include "core/SettingService.h"
+#include "core/StopRequest.h"
 #include "core/TextConvert.h"
 #include "core/TranslateService.h"
 #include "edit/EditDialogs.h"
@@ -290,6 +291,9 @@ bool EditService::confirmDiscard() {
 }
 
 void EditService::clearProject() {
+    // The project's renders end first: a script in a loop would keep the
+    // read section, and the project, for ever.
+    System::StopRequest::Hold scripts;
     auto scope = openSection();
     if (undo_) {
         undo_->modified = false;

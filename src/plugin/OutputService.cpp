@@ -14,6 +14,7 @@
 #include "core/FileName.h"
 #include "core/ExceptionPresenter.h"
 #include "core/Log.h"
+#include "core/StopRequest.h"
 #include "core/TextConvert.h"
 #include "core/TranslateService.h"
 #include "edit/EditDialogs.h"
@@ -399,8 +400,10 @@ void OutputService::showProgress() {
 bool OutputService::abortRequest() {
     if (!current_ || current_->abort.load()) return false;
     if (Edit::EditService::dialogs().askOkCancel(
-            translated(Translate::TranslateService::Table::Message, L"ファイル出力を中断しますか？")))
+            translated(Translate::TranslateService::Table::Message, L"ファイル出力を中断しますか？"))) {
         current_->abort = true;
+        System::StopRequest::raise();  // the script running now ends at once
+    }
     return false;
 }
 

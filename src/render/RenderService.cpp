@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/EventService.h"
+#include "core/StopRequest.h"
 #include "edit/EditService.h"
 #include "edit/ReadSection.h"
 #include "media/audio/XAudio2Service.h"
@@ -49,6 +50,8 @@ RenderService::RenderService()
 }
 
 void RenderService::stop() {
+    // A script in a loop would keep the render thread, and this stop, waiting.
+    System::StopRequest::Hold scripts;
     player_->stop();
     video_->stop();
     audio_->stop();

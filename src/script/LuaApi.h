@@ -13,6 +13,8 @@ using Number = double;
 using Integer = std::ptrdiff_t;
 using CFunction = int (*)(lua_State*);
 using Hook = void (*)(lua_State*, lua_Debug*);
+// (user data, block, old size, new size) -> the block, or null when refused.
+using Alloc = void* (*)(void*, void*, size_t, size_t);
 
 struct Reg {
     const char* name;
@@ -22,6 +24,8 @@ struct Reg {
 inline constexpr int kRegistryIndex = -10000;
 inline constexpr int kGlobalsIndex = -10002;
 inline constexpr int kMultipleResults = -1;
+inline constexpr int kMaskCount = 1 << 3;
+inline constexpr int kErrorMemory = 4;
 
 inline constexpr int kTypeNone = -1;
 inline constexpr int kTypeNil = 0;

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "script/LuaInstance.h"
+#include "script/LuaSandbox.h"
 #include "script/ScriptLibrary.h"
 
 namespace Plugin {
@@ -30,33 +31,64 @@ constexpr Helper kHelpers[] = {
 
 LuaBase::~LuaBase() {
     if (module_.loaded()) {
-        for (lua_State* state : pool_) module_.lua_close(state);
+        for (auto& kind : pool_)
+            for (PooledState& pooled : kind) closeState(pooled);
         module_.freeModule();
     }
-    pool_.clear();
     depth_ = 0;
 }
 
-lua_State* LuaBase::createLuaState() {
-    if (static_cast<size_t>(depth_) < pool_.size()) return pool_[static_cast<size_t>(depth_++)];
+size_t LuaBase::poolSize() const {
+    size_t count = 0;
+    for (const auto& kind : pool_)
+        for (const PooledState& pooled : kind) count += pooled.state != nullptr ? 1 : 0;
+    return count;
+}
+
+void LuaBase::closeState(PooledState& pooled) {
+    if (pooled.state != nullptr) module_.lua_close(pooled.state);
+    pooled.state = nullptr;
+    pooled.guard.reset();
+}
+
+LuaBase::PooledState& LuaBase::createLuaState(bool restricted) {
     if (depth_ >= kMaxDepth) throw System::messageException(kStateScope, "lua recursive call limit exceeded.");
+    PooledState& pooled = pool_[restricted ? 1 : 0][static_cast<size_t>(depth_)];
+    if (pooled.state != nullptr) {
+        ++depth_;
+        return pooled;
+    }
     module_.loadModule(moduleFile);
-    lua_State* state = module_.luaL_newstate();
+    auto guard = std::make_unique<LuaStateGuard>(module_);
+    lua_State* state = guard->newState();
     if (state == nullptr) throw System::messageException(kStateScope, "luaL_newstate() failed.");
+    const auto fail = [&] {
+        module_.lua_close(state);
+        throw System::messageException(kStateScope, "luaL_newstate() failed.");
+    };
     module_.luaL_openlibs(state);
+    // Compiled code never calls the hook, and a loop the compiler took would
+    // run on past every limit and stop request: the compiler stays off.
+    if (module_.luaJIT_setmode != nullptr) module_.luaJIT_setmode(state, 0, 0);
     module_.luaL_register(state, "_G", ScriptLibrary::globalFunctions());
     module_.luaL_register(state, "obj", ScriptLibrary::objFunctions());
     for (const Helper& helper : kHelpers) {
-        if (module_.luaL_loadstring(state, helper.code) != 0 || module_.lua_pcall(state, 0, 1, 0) != 0) {
-            module_.lua_close(state);
-            throw System::messageException(kStateScope, "luaL_newstate() failed.");
-        }
+        if (module_.luaL_loadstring(state, helper.code) != 0 || module_.lua_pcall(state, 0, 1, 0) != 0) fail();
         module_.lua_setfield(state, Lua::kRegistryIndex, helper.key);
     }
     module_.lua_settop(state, 0);
-    pool_.push_back(state);
+    if (!LuaSandbox::makeValueEvaluator(module_, state)) fail();
+    if (restricted && !LuaSandbox::restrict(module_, state)) fail();
+    module_.lua_settop(state, 0);
+    pooled.state = state;
+    pooled.guard = std::move(guard);
     ++depth_;
-    return state;
+    return pooled;
+}
+
+void LuaBase::releaseLuaState(bool restricted, bool discard) {
+    --depth_;
+    if (discard) closeState(pool_[restricted ? 1 : 0][static_cast<size_t>(depth_)]);
 }
 
 std::unique_ptr<ScriptPluginInstance> LuaBase::createMovementInstance(const Effect::ScriptMovement& movement,

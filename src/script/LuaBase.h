@@ -1,9 +1,11 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-#include <vector>
 
 #include "script/LuaModule.h"
+#include "script/LuaStateGuard.h"
 #include "script/ScriptPlugin.h"
 
 namespace Plugin {
@@ -13,7 +15,10 @@ class LuaInstance;
 // An engine speaking the Lua 5.1 API through its library. The library is
 // loaded when the first state is needed. States are pooled by nesting depth:
 // the run at depth d uses the state at index d, created once and kept until
-// the engine goes. The engine lock is held for the whole of a run.
+// the engine goes (or until a run passed the memory cap in it). A project's
+// own scripts run in states of their own, with the restricted library of
+// LuaSandbox, so nothing they leave in the globals reaches the installed
+// scripts. The engine lock is held for the whole of a run.
 class LuaBase : public ScriptPlugin {
 public:
     static constexpr int32_t kMaxDepth = 4;
@@ -38,18 +43,27 @@ public:
 
     // For inspection; both are read under the engine lock.
     int32_t depth() const { return depth_; }
-    size_t poolSize() const { return pool_.size(); }
+    size_t poolSize() const;
+
+    struct PooledState {
+        lua_State* state = nullptr;
+        std::unique_ptr<LuaStateGuard> guard;  // outlives the state
+    };
 
 private:
     friend class LuaInstance;
 
-    // The state for a new instance, with the engine lock held.
-    lua_State* createLuaState();
-    // The instance at the current depth is done with its state.
-    void releaseLuaState() { --depth_; }
+    // The state for a new instance, with the engine lock held: the
+    // restricted kind for a project's own script.
+    PooledState& createLuaState(bool restricted);
+    // The instance at the current depth is done with its state; a discarded
+    // state is closed, and the next run at that depth makes a new one.
+    void releaseLuaState(bool restricted, bool discard);
+    void closeState(PooledState& pooled);
 
     LuaModule module_;
-    std::vector<lua_State*> pool_;
+    // [restricted][depth]
+    std::array<std::array<PooledState, kMaxDepth>, 2> pool_;
     int32_t depth_ = 0;
     std::recursive_mutex lock_;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "core/Exception.h"
 #include "core/Log.h"
@@ -19,6 +20,9 @@
 #include "media/gpu/ResourceBuffer.h"
 #include "render/VideoPass.h"
 #include "script/LuaBase.h"
+#include "script/LuaSandbox.h"
+#include "script/LuaStateGuard.h"
+#include "script/ScriptLimits.h"
 #include "script/SceneChangeScript.h"
 #include "script/ScriptCall.h"
 #include "script/ScriptEffect.h"
@@ -29,6 +33,8 @@ namespace {
 
 thread_local LuaModule* tCurrentModule = nullptr;
 thread_local std::string tVariablePrefix;
+// The value texts of the prefix's assignments, evaluated apart (see executeEffect).
+thread_local std::vector<std::string> tValueCodes;
 thread_local ScriptTextState tTextState;
 
 bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
@@ -65,7 +71,10 @@ LuaInstance::LuaInstance(LuaBase& engine, const Effect::ScriptMovement& movement
 void LuaInstance::enter() {
     // A failure here leaves the depth as it was; the lock goes with the
     // half-made instance.
-    state_ = engine_.createLuaState();
+    restricted_ = record().fromProject && !ScriptLimits::get().trustProjectScripts;
+    LuaBase::PooledState& pooled = engine_.createLuaState(restricted_);
+    state_ = pooled.state;
+    guard_ = pooled.guard.get();
     previousModule_ = tCurrentModule;
     previousInstance_ = current();
     setCurrent(this);
@@ -73,7 +82,8 @@ void LuaInstance::enter() {
 }
 
 LuaInstance::~LuaInstance() {
-    engine_.releaseLuaState();
+    // A state that passed the memory cap still holds what the script kept.
+    engine_.releaseLuaState(restricted_, guard_->stopped() == LuaStateGuard::Stop::Memory);
     tCurrentModule = previousModule_;
     setCurrent(previousInstance_);
 }
@@ -101,12 +111,31 @@ void LuaInstance::callHelper(int arguments, int results) {
     if (engine_.module().lua_pcall(state_, arguments, results, 0) != 0) raiseError(std::string());
 }
 
+class LuaInstance::RunScope {
+public:
+    explicit RunScope(LuaInstance& instance) : instance_(instance) {
+        instance.guard_->beginRun(instance.record().name);
+    }
+    ~RunScope() { instance_.guard_->endRun(instance_.state_); }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+private:
+    LuaInstance& instance_;
+};
+
 void LuaInstance::raiseError(const std::string& chunk) {
     LuaModule& lua = engine_.module();
     const char* text = lua.lua_tolstring(state_, -1, nullptr);
     // An error value that is not a string or a number has no text of its own.
-    const std::string message = text != nullptr ? text : "(error object is not a string)";
+    std::string message = text != nullptr ? text : "(error object is not a string)";
     lua.pop(state_, 1);
+    // A stopped run says why, whatever the script made of the error on its
+    // way out (a memory error carries no text of its own).
+    if (guard_->stopped() != LuaStateGuard::Stop::None) {
+        const std::string stop = guard_->stopMessage();
+        if (message.find(stop) == std::string::npos) message = stop;
+    }
     // A library function that threw ends the run with its own exception.
     std::exception_ptr thrown;
     if (ScriptCall::takeThrown(message, thrown)) std::rethrow_exception(thrown);
@@ -116,6 +145,7 @@ void LuaInstance::raiseError(const std::string& chunk) {
 
 void LuaInstance::executeEffect(const std::string& scriptText) {
     LuaModule& lua = engine_.module();
+    RunScope run(*this);
     lua.lua_settop(state_, 0);
     ScriptCall::clearThrown();
     tTextState = ScriptTextState{};
@@ -127,7 +157,15 @@ void LuaInstance::executeEffect(const std::string& scriptText) {
     }
     const std::string chunk = tVariablePrefix.empty() ? scriptText : tVariablePrefix + scriptText;
     if (lua.luaL_loadstring(state_, chunk.c_str()) != 0) raiseError(chunk);
-    if (lua.lua_pcall(state_, 0, 0, 0) != 0) raiseError(chunk);
+    // The values typed into the project run where they cannot reach what
+    // an installed script may do; the chunk gets them as its argument.
+    const int arguments = tValueCodes.empty() ? 0 : 1;
+    if (arguments != 0) {
+        lua.lua_getfield(state_, Lua::kRegistryIndex, LuaSandbox::kValueEvaluator);
+        for (const std::string& code : tValueCodes) lua.lua_pushstring(state_, code.c_str());
+        if (lua.lua_pcall(state_, static_cast<int>(tValueCodes.size()), 1, 0) != 0) raiseError(std::string());
+    }
+    if (lua.lua_pcall(state_, arguments, 0, 0) != 0) raiseError(chunk);
     {
         VariableAccessSection section(*this);
         getObjectVariables();
@@ -144,6 +182,7 @@ void LuaInstance::executeEffect(const std::string& scriptText) {
 
 double LuaInstance::executeMovement(const std::string& scriptText) {
     LuaModule& lua = engine_.module();
+    RunScope run(*this);
     lua.lua_settop(state_, 0);
     ScriptCall::clearThrown();
     setPackagePaths();
@@ -198,6 +237,7 @@ void LuaInstance::setFieldBoolean(const char* name, bool value) {
 
 void LuaInstance::setScriptVariables() {
     tVariablePrefix.clear();
+    tValueCodes.clear();
     VariableAccessSection section(*this);
     Effect::ScriptEffect& effect = getEffect();
     std::string& prefix = tVariablePrefix;
@@ -205,6 +245,12 @@ void LuaInstance::setScriptVariables() {
         const bool local = !name.empty() && name[0] == '@';
         const std::string variable = local ? name.substr(1) : name;
         const auto assign = [&](const std::string& value) { prefix += variable + "=" + value + ";"; };
+        // A value made of the project's text: it is evaluated on its own, in
+        // the value environment, and the chunk takes the result.
+        const auto assignCode = [&](std::string code) {
+            tValueCodes.push_back(std::move(code));
+            assign("(...)[" + std::to_string(tValueCodes.size()) + "]");
+        };
         switch (item->type) {
         case Effect::EffectItem::kNumber: {
             const double value = static_cast<Effect::EffectItemNumber&>(*item).getValue(genericContext());
@@ -224,13 +270,14 @@ void LuaInstance::setScriptVariables() {
         }
         case Effect::EffectItem::kString: {
             const std::string text = System::wideToUtf8(static_cast<Effect::EffectItemString&>(*item).text);
-            assign("\"" + text + "\"");
+            assignCode("\"" + text + "\"");
             break;
         }
         case Effect::EffectItem::kFile:
             if (local)
-                assign("\"" + doubledBackslashes(System::wideToUtf8(static_cast<Effect::EffectItemFile&>(*item).path)) +
-                       "\"");
+                assignCode("\"" +
+                           doubledBackslashes(System::wideToUtf8(static_cast<Effect::EffectItemFile&>(*item).path)) +
+                           "\"");
             break;
         case Effect::EffectItem::kColor:
         case Effect::EffectItem::kColorUnset: {
@@ -251,7 +298,7 @@ void LuaInstance::setScriptVariables() {
             const wchar_t* family = font.options != nullptr && font.options->indexMap.count(font.index) != 0
                                         ? font.options->nameOf(font.index)
                                         : L"";
-            if (local) assign("\"" + System::wideToUtf8(family) + "\"");
+            if (local) assignCode("\"" + System::wideToUtf8(family) + "\"");
             break;
         }
         case Effect::EffectItem::kScriptFigure: {
@@ -259,17 +306,17 @@ void LuaInstance::setScriptVariables() {
             std::wstring figureName = figure.path;
             if (figure.index >= 0 && figure.options != nullptr && figure.options->indexMap.count(figure.index) != 0)
                 figureName = figure.options->nameOf(figure.index);
-            if (local) assign("\"" + doubledBackslashes(System::wideToUtf8(figureName)) + "\"");
+            if (local) assignCode("\"" + doubledBackslashes(System::wideToUtf8(figureName)) + "\"");
             break;
         }
         case Effect::EffectItem::kScriptString1: {
             const std::string text = System::wideToUtf8(static_cast<Effect::EffectItemString&>(*item).text);
-            assign(text.empty() ? "nil" : text);
+            assignCode(text.empty() ? "nil" : text);
             break;
         }
         case Effect::EffectItem::kScriptString2: {
             const std::string text = System::wideToUtf8(static_cast<Effect::EffectItemString&>(*item).text);
-            assign("{" + text + "}");
+            assignCode("{" + text + "}");
             break;
         }
         default: throw System::notImplementException("Plugin::LuaInstance::setScriptVariables");

@@ -18,6 +18,7 @@ namespace Plugin {
 
 class LuaBase;
 class LuaModule;
+class LuaStateGuard;
 
 // The font settings a script's text functions start from in every effect run.
 struct ScriptTextState {
@@ -83,6 +84,8 @@ public:
     static std::wstring formatScriptError(const std::string& message, const std::string& chunk);
 
     lua_State* state() const { return state_; }
+    // Whether the run has the restricted library of a project's own script.
+    bool restricted() const { return restricted_; }
     LuaBase& engine() const { return engine_; }
 
     // This thread's current engine library, for the script library's functions.
@@ -101,9 +104,14 @@ private:
     void callHelper(int arguments, int results);
     [[noreturn]] void raiseError(const std::string& chunk);
 
+    // The limits of the state armed for one run.
+    class RunScope;
+
     LuaBase& engine_;
     std::unique_lock<std::recursive_mutex> lock_;
     lua_State* state_ = nullptr;
+    LuaStateGuard* guard_ = nullptr;
+    bool restricted_ = false;
     LuaModule* previousModule_ = nullptr;
     ScriptPluginInstance* previousInstance_ = nullptr;
 };

@@ -45,7 +45,9 @@ void LuaModule::loadModule(const std::wstring& moduleFile) {
         fetch(l, lua_pushstring, "lua_pushstring") && fetch(l, lua_pushlightuserdata, "lua_pushlightuserdata") &&
         fetch(l, lua_touserdata, "lua_touserdata") && fetch(l, lua_toboolean, "lua_toboolean") &&
         fetch(l, lua_isuserdata, "lua_isuserdata") && fetch(l, lua_newuserdata, "lua_newuserdata") &&
-        fetch(l, lua_next, "lua_next") && fetch(l, lua_objlen, "lua_objlen") && fetch(l, lua_rawget, "lua_rawget");
+        fetch(l, lua_next, "lua_next") && fetch(l, lua_objlen, "lua_objlen") && fetch(l, lua_rawget, "lua_rawget") &&
+        fetch(l, lua_newstate, "lua_newstate") && fetch(l, luaL_where, "luaL_where") &&
+        fetch(l, lua_concat, "lua_concat") && fetch(l, lua_error, "lua_error");
     if (!complete) {
         // Nothing stays half loaded: a later run tries the whole load again
         // and so never calls an empty slot.
@@ -54,6 +56,7 @@ void LuaModule::loadModule(const std::wstring& moduleFile) {
         library_.close();
         throw failure;
     }
+    (void)fetch(l, luaJIT_setmode, "luaJIT_setmode");
 }
 
 void LuaModule::freeModule() {
@@ -101,6 +104,11 @@ void LuaModule::clearEntryPoints() {
     lua_next = nullptr;
     lua_objlen = nullptr;
     lua_rawget = nullptr;
+    lua_newstate = nullptr;
+    luaL_where = nullptr;
+    lua_concat = nullptr;
+    lua_error = nullptr;
+    luaJIT_setmode = nullptr;
 }
 
 }  // namespace Plugin

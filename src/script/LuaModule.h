@@ -24,7 +24,7 @@ public:
     void freeModule();
     bool loaded() const { return library_.loaded(); }
 
-    static constexpr int kEntryPointCount = 37;
+    static constexpr int kEntryPointCount = 41;
 
     // The entry points, in the order they are fetched.
     Lua::Number (*luaL_checknumber)(lua_State*, int) = nullptr;
@@ -64,6 +64,13 @@ public:
     int (*lua_next)(lua_State*, int) = nullptr;
     size_t (*lua_objlen)(lua_State*, int) = nullptr;
     void (*lua_rawget)(lua_State*, int) = nullptr;
+    // For the states' own allocator, the run-time hook and the sandbox.
+    lua_State* (*lua_newstate)(Lua::Alloc, void*) = nullptr;
+    void (*luaL_where)(lua_State*, int) = nullptr;
+    void (*lua_concat)(lua_State*, int) = nullptr;
+    int (*lua_error)(lua_State*) = nullptr;
+    // Only the engine with a compiler has it; null on the other.
+    int (*luaJIT_setmode)(lua_State*, int, int) = nullptr;
 
     // The helpers of the Lua headers that are macros there.
     void pop(lua_State* state, int count) const { lua_settop(state, -count - 1); }

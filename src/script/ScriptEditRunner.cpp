@@ -20,6 +20,7 @@ public:
         createCommonResource();
         commonResource().name = filterName;
         commonResource().scriptText = std::move(text);
+        commonResource().fromProject = true;
         // The typed text is no script file: it carries no shaders.
         commonResource().shaderMap = std::make_shared<CommonResource::ShaderMap>();
     }

@@ -14,6 +14,10 @@ struct ScriptRecord {
     std::wstring folder;
     std::string scriptText;  // UTF-8
     std::shared_ptr<ScriptPlugin> engine;
+    // The text comes from the project (typed into a filter or a text), not
+    // from a script file the user installed: it runs with the restricted
+    // library unless the user trusts their projects.
+    bool fromProject = false;
 };
 
 }  // namespace Plugin

@@ -1,11 +1,13 @@
 #include "script/ScriptService.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "core/ErrorPresenter.h"
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "core/ServiceHolder.h"
+#include "core/SettingService.h"
 #include "core/TextConvert.h"
 #include "effect/EffectService.h"
 #include "effect/ScriptMovement.h"
@@ -43,7 +45,12 @@ void registerGuarded(ScriptService& service) {
 
 }  // namespace
 
-ScriptService::ScriptService() {
+ScriptService::ScriptService() : binding_(group_, Setting::SettingService::mainSettings()) {
+    if (System::IniFile* settings = Setting::SettingService::mainSettings())
+        group_.load(*settings);
+    else
+        for (System::Config::Parameter* parameter : group_.parameters()) parameter->reset();
+    setLimits(limits());
     registerGuarded<LuaScript>(*this);
     registerGuarded<LuaJitScript>(*this);
     Effect::ScriptMovement::setEngineFinder(findMovementEngine);
@@ -57,6 +64,18 @@ ScriptService::~ScriptService() {
     fileRegistrar_.reset();
     inlineScripts_.reset();
     Effect::ScriptMovement::setEngineFinder(nullptr);
+}
+
+ScriptLimits::Values ScriptService::limits() const {
+    return {trustProjectScripts_ != 0, timeLimitSeconds_, memoryLimitMegabytes_};
+}
+
+void ScriptService::setLimits(const ScriptLimits::Values& values) {
+    // A negative limit in the file means none, as 0 does.
+    trustProjectScripts_ = values.trustProjectScripts ? 1 : 0;
+    timeLimitSeconds_ = std::max(values.timeLimitSeconds, 0);
+    memoryLimitMegabytes_ = std::max(values.memoryLimitMegabytes, 0);
+    ScriptLimits::set(limits());
 }
 
 ScriptService* ScriptService::get() { return System::ServiceSlot<ScriptService>::instance; }

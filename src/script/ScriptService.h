@@ -3,7 +3,11 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/ConfigInt.h"
+#include "core/ConfigParameterBinding.h"
+#include "core/ConfigParameterGroup.h"
 #include "script/Fnv1aHash.h"
+#include "script/ScriptLimits.h"
 #include "script/ScriptPlugin.h"
 
 namespace Plugin {
@@ -40,7 +44,21 @@ public:
 
     size_t size() const { return plugins_.size(); }
 
+    // The "Script" settings. Setting them stores them and every run that
+    // starts afterwards, on any thread, follows them.
+    ScriptLimits::Values limits() const;
+    void setLimits(const ScriptLimits::Values& values);
+
 private:
+    System::Config::ParameterGroup group_{"Script"};
+    int32_t trustProjectScripts_ = 0;
+    int32_t timeLimitSeconds_ = 5;
+    int32_t memoryLimitMegabytes_ = 512;
+    System::Config::Int trustParameter_{group_, "TrustProjectScripts", &trustProjectScripts_, 0};
+    System::Config::Int timeParameter_{group_, "TimeLimit", &timeLimitSeconds_, 5};
+    System::Config::Int memoryParameter_{group_, "MemoryLimit", &memoryLimitMegabytes_, 512};
+    System::Config::ParameterBinding binding_;
+
     std::unordered_map<std::string, std::shared_ptr<ScriptPlugin>, Fnv1aHash> plugins_;
     std::unique_ptr<TextInlineScripts> inlineScripts_;
     std::unique_ptr<ScriptFileRegistrar> fileRegistrar_;

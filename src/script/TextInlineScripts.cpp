@@ -18,6 +18,7 @@ public:
     InlineScriptEffect(const wchar_t* scriptName, uint8_t mediaCode) : ScriptEffect(scriptName, kInput, mediaCode) {
         createCommonResource();
         commonResource().name = scriptName;
+        commonResource().fromProject = true;
     }
     std::shared_ptr<EffectBase> createInstance() const override { return nullptr; }
 };

@@ -14,18 +14,6 @@ namespace {
 using Plugin::LuaBase;
 using Plugin::LuaInstance;
 
-struct EngineKind {
-    const char* name;
-    std::shared_ptr<LuaBase> (*make)(const wchar_t*);
-};
-
-std::shared_ptr<LuaBase> makeLua(const wchar_t* file) {
-    return makeEngine<Plugin::LuaScript>(file ? file : Plugin::LuaScript::kModuleFile);
-}
-std::shared_ptr<LuaBase> makeLuaJit(const wchar_t* file) {
-    return makeEngine<Plugin::LuaJitScript>(file ? file : Plugin::LuaJitScript::kModuleFile);
-}
-
 class LuaEngineTest : public testing::TestWithParam<EngineKind> {
 protected:
     std::shared_ptr<LuaBase> engine = GetParam().make(nullptr);
@@ -260,10 +248,6 @@ TEST_P(LuaEngineTest, ShutdownClosesTheStatesAndFreesTheLibraryOnlyWhenItWasLoad
     EXPECT_EQ(log.lines[0].message, "free script module");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, LuaEngineTest,
-                         testing::Values(EngineKind{"lua", makeLua}, EngineKind{"luaJIT", makeLuaJit}),
-                         [](const testing::TestParamInfo<EngineKind>& info) {
-                             return std::string(info.param.name) == "lua" ? "Lua" : "LuaJit";
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, LuaEngineTest, testing::Values(kLuaEngine, kLuaJitEngine), engineTestName);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "core/ServiceHolder.h"
@@ -197,6 +198,62 @@ TEST_F(ScriptEffectTest, AnEffectRunHandsTheParametersToTheScript) {
         EXPECT_EQ(run.run(*engine, "return result == '10|25|true|16711680|nil|hi|7|0' and 1 or 0"), 1.0)
             << engineName << ": " << run.run(*engine, "print(result) return 0");
     }
+}
+
+// The values of an installed script's parameters are the project's text: a
+// shared project must not run commands through them.
+TEST_F(ScriptEffectTest, ParameterValuesFromTheProjectReachNoCommandsOrFiles) {
+    char pattern[] = "/tmp/velmo-values-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string made = folder + "/made";
+    struct Case {
+        const char* str;
+        const char* expr;
+        const char* tbl;
+        const char* result;  // what the script saw, or none when the run fails
+    };
+    const std::string touch = "os.execute('touch " + made + "')";
+    const std::string quoted = "\" .. " + touch + " .. \"";
+    const std::string write = "io.open('" + made + "', 'w')";
+    const Case cases[] = {
+        {"hi", "obj.layer + math.floor(2.5)", "1, 2, 3", "hi|2|3"},
+        {"a \\\"b\\\"", "'x' .. ('y'):rep(2)", "", "a \"b\"|xyy|0"},
+        {quoted.c_str(), "1", "1", nullptr},
+        {"hi", touch.c_str(), "1", nullptr},
+        {"hi", "1", write.c_str(), nullptr},
+        {"hi", "_G.os.execute('x')", "1", nullptr},
+        {"hi", "1 end) os.execute('x') (function() return 1", "1", nullptr},
+    };
+    for (const char* engineName : {"lua", "luaJIT"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(engineName) + " " + c.str + " " + c.expr + " " + c.tbl);
+            auto proto = prototype(
+                "--dialog:S,str=\"\";E,expr=0;T,tbl={};\n"
+                "result = str .. '|' .. tostring(expr) .. '|' .. #tbl\n",
+                nullptr, nullptr, Effect::EffectBase::kCamera);
+            const auto text = [&](const char* key) -> std::wstring& {
+                return static_cast<Effect::EffectItemString&>(*proto->variableMap().at(key)).text;
+            };
+            text("str") = System::utf8ToWide(c.str);
+            text("expr") = System::utf8ToWide(c.expr);
+            text("tbl") = System::utf8ToWide(c.tbl);
+            auto engine = Plugin::ScriptService::get()->findScriptPlugin(engineName);
+            MovementRun run;
+            LogCapture log;
+            bool ran = true;
+            try {
+                engine->createEffectInstance(*proto, run.context)->executeEffect(proto->commonResource().scriptText);
+            } catch (const std::exception&) {
+                ran = false;
+            }
+            EXPECT_EQ(ran, c.result != nullptr);
+            if (c.result != nullptr)
+                EXPECT_EQ(run.run(*engine, std::string("return result == '") + c.result + "' and 1 or 0"), 1.0);
+            EXPECT_FALSE(std::filesystem::exists(made));
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ScriptEffectTest, AnEffectRunErrorQuotesTheScriptLines) {

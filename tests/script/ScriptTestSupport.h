@@ -1,4 +1,6 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "effect/SectionPosition.h"
 #include "script/LuaJitScript.h"
 #include "script/LuaScript.h"
+#include "script/ScriptEffect.h"
 #include "script/ScriptPluginInstance.h"
 
 // An engine of class T as the script service registers it, or with another
@@ -37,3 +40,47 @@ struct MovementRun {
         return engine.createMovementInstance(movement, item, position, context);
     }
 };
+
+// The two engines, for the tests that run on both: each made with its own
+// library or with another file.
+struct EngineKind {
+    const char* name;
+    std::shared_ptr<Plugin::LuaBase> (*make)(const wchar_t*);
+};
+inline std::shared_ptr<Plugin::LuaBase> makeLua(const wchar_t* file) {
+    return makeEngine<Plugin::LuaScript>(file ? file : Plugin::LuaScript::kModuleFile);
+}
+inline std::shared_ptr<Plugin::LuaBase> makeLuaJit(const wchar_t* file) {
+    return makeEngine<Plugin::LuaJitScript>(file ? file : Plugin::LuaJitScript::kModuleFile);
+}
+inline const EngineKind kLuaEngine{"lua", makeLua};
+inline const EngineKind kLuaJitEngine{"luaJIT", makeLuaJit};
+inline std::string engineTestName(const testing::TestParamInfo<EngineKind>& info) {
+    return std::string(info.param.name) == "lua" ? "Lua" : "LuaJit";
+}
+
+// A script effect run with a text of its own, as a project's typed script
+// (fromProject) or as an installed script file.
+class TextScriptEffect : public Effect::ScriptEffect {
+public:
+    TextScriptEffect(const wchar_t* scriptName, bool fromProject) : ScriptEffect(scriptName, kFilter, 0) {
+        createCommonResource();
+        commonResource().name = scriptName;
+        commonResource().fromProject = fromProject;
+    }
+    std::shared_ptr<EffectBase> createInstance() const override { return nullptr; }
+};
+
+// Runs the text as an effect script on the engine: empty when it ran, else
+// the text of what it threw.
+inline std::string runEffectText(Plugin::ScriptPlugin& engine, const std::string& text, bool fromProject,
+                                 const wchar_t* scriptName = L"project") {
+    TextScriptEffect effect(scriptName, fromProject);
+    Render::RenderContext context;
+    try {
+        engine.createEffectInstance(effect, context)->executeEffect(text);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}

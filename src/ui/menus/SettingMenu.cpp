@@ -7,6 +7,7 @@
 #include "ui/dialogs/LanguageDialog.h"
 #include "ui/dialogs/LogSettingDialog.h"
 #include "ui/dialogs/MovementMenuDialog.h"
+#include "ui/dialogs/ScriptSettingDialog.h"
 #include "ui/dialogs/ShortcutKeyDialog.h"
 #include "ui/framework/WindowMenuManager.h"
 
@@ -60,6 +61,7 @@ void SettingMenu::createMenu() {
              if (openers().backup) openers().backup(caption);
          }},
         {L"キャッシュサイズの設定", &openDialog<Dialog::CacheSizeDialog>},
+        {L"スクリプトの設定", &openDialog<Dialog::ScriptSettingDialog>},
         {L"画面・色の設定", &openDialog<Dialog::DislpayColorSettingDialog>},
         {L"ログの設定", &openDialog<Dialog::LogSettingDialog>},
         {L"言語の設定", &openDialog<Dialog::LanguageDialog>},

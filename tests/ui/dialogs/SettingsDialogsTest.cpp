@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "media/image/PixelFormat.h"
 #include "plugin/InputService.h"
 #include "render/cache/CacheService.h"
+#include "script/ScriptService.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestFolders.h"
 #include "ui/dialogs/CacheSizeDialog.h"
@@ -31,6 +33,7 @@
 #include "ui/dialogs/LanguageDialog.h"
 #include "ui/dialogs/LogSettingDialog.h"
 #include "ui/dialogs/SceneDialog.h"
+#include "ui/dialogs/ScriptSettingDialog.h"
 #include "ui/framework/ToolTips.h"
 
 namespace {
@@ -243,6 +246,43 @@ TEST_F(SettingsDialogs, CacheSizeDialogStoresAndTrimsTheCaches) {
     EXPECT_EQ(store.byteTotal(), 2u * 1048576);
     EXPECT_FALSE(store.isCached({L"a.png", 0}));
     EXPECT_TRUE(store.isCached({L"a.png", 2}));
+}
+
+TEST_F(SettingsDialogs, ScriptSettingDialogStoresTheScriptSection) {
+    settings.reset();
+    writeFile(appData() / "velmo2.ini", "[Script]\r\nTrustProjectScripts=0\r\nTimeLimit=3\r\nMemoryLimit=64\r\n");
+    settings.emplace();
+    {
+        System::ServiceHolder<Plugin::ScriptService> scripts;
+        dialogs.answers.push_back([&](W::DialogWindow& d) {
+            d.choose(ScriptedDialogs::field(d, "プロジェクト内のスクリプト"), 1);
+            d.setText(ScriptedDialogs::field(d, "スクリプト実行時間の上限 [秒]"), "0");
+            d.setText(ScriptedDialogs::field(d, "スクリプトのメモリ上限 [MB]"), "-1");
+            d.press(kOk);
+            EXPECT_FALSE(d.ended());
+            d.setText(ScriptedDialogs::field(d, "スクリプトのメモリ上限 [MB]"), "128");
+            d.press(kOk);
+        });
+        Dialog::ScriptSettingDialog dialog(L"スクリプトの設定");
+        EXPECT_TRUE(dialog.open());
+        EXPECT_EQ(dialogs.shown.back().fields,
+                  (std::vector<std::pair<std::string, std::string>>{{"プロジェクト内のスクリプト", "機能を制限する"},
+                                                                    {"スクリプト実行時間の上限 [秒]", "3"},
+                                                                    {"スクリプトのメモリ上限 [MB]", "64"},
+                                                                    {"", "上限 0 は制限なし"}}));
+        // The runs from now on follow the new values.
+        const Plugin::ScriptLimits::Values runs = Plugin::ScriptLimits::get();
+        EXPECT_TRUE(runs.trustProjectScripts);
+        EXPECT_EQ(runs.timeLimitSeconds, 0);
+        EXPECT_EQ(runs.memoryLimitMegabytes, 128);
+    }
+    Plugin::ScriptLimits::set({});
+    settings.reset();
+    std::ifstream in(appData() / "velmo2.ini");
+    const std::string written(std::istreambuf_iterator<char>(in), {});
+    for (const char* line : {"[Script]", "TrustProjectScripts=1", "TimeLimit=0", "MemoryLimit=128"})
+        EXPECT_NE(written.find(line), std::string::npos) << line << " in " << written;
+    settings.emplace();
 }
 
 TEST_F(SettingsDialogs, LogSettingDialogStoresTheLoggerSettings) {

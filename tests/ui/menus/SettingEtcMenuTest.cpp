@@ -46,6 +46,7 @@ TEST_F(SettingEtcMenus, TheSettingEntriesOpenTheirDialogsUnderTheirLabels) {
         {"入力プラグインの設定", ""},  // no input service here
         {"バックアップ履歴の設定", "backup バックアップ履歴の設定"},
         {"キャッシュサイズの設定", "dialog キャッシュサイズの設定"},
+        {"スクリプトの設定", "dialog スクリプトの設定"},
         {"画面・色の設定", "dialog 画面・色の設定"},
         {"ログの設定", "dialog ログの設定"},
         {"言語の設定", ""},  // no translation service here: the dialog has nothing to offer

@@ -1,0 +1,59 @@
+#pragma once
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "script/LuaApi.h"
+
+namespace Plugin {
+
+class LuaModule;
+
+// Watches one Lua state: its allocator keeps the state's memory under the
+// cap, and its count hook ends a run that outlives its time or that a stop
+// request (closing, a new project, an export's abort) concerns. The guard is
+// the allocator's user data, so it outlives the state.
+class LuaStateGuard {
+public:
+    enum class Stop { None, Time, Request, Memory };
+
+    explicit LuaStateGuard(LuaModule& module) : module_(module) {}
+    LuaStateGuard(const LuaStateGuard&) = delete;
+    LuaStateGuard& operator=(const LuaStateGuard&) = delete;
+
+    // A new state that allocates through this guard and calls its hook.
+    lua_State* newState();
+
+    // Arms the limits of the settings for one run of the named script on
+    // this thread; endRun disarms them and puts the previous run of the
+    // thread (an outer one) back.
+    void beginRun(const std::wstring& scriptName);
+    void endRun(lua_State* state);
+
+    Stop stopped() const { return stop_; }
+    // The error text of the stop, naming the script.
+    std::string stopMessage() const;
+    size_t bytesInUse() const { return used_; }
+
+private:
+    static void* allocate(void* userData, void* block, size_t oldSize, size_t newSize);
+    static void onCount(lua_State* state, lua_Debug* debug);
+    bool shouldStop();
+
+    LuaModule& module_;
+    size_t used_ = 0;
+    // Armed during a run only: the program's own pushes between runs never fail.
+    size_t cap_ = 0;
+    std::chrono::steady_clock::time_point deadline_{};
+    bool timed_ = false;
+    int32_t timeLimitSeconds_ = 0;
+    int32_t memoryLimitMegabytes_ = 0;
+    uint64_t stopGeneration_ = 0;
+    bool running_ = false;
+    Stop stop_ = Stop::None;
+    std::string scriptName_;
+    LuaStateGuard* outer_ = nullptr;
+};
+
+}  // namespace Plugin
