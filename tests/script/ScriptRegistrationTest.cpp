@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -286,6 +287,33 @@ TEST_F(ScriptRunTest, AFailingScriptIsLoggedAndTheRenderGoesOn) {
     effects = std::make_unique<EffectService>();
     std::shared_ptr<Effect::EffectBase> good = onObject(L"good");
     EXPECT_EQ(good->filterVideo(context, image), image);
+}
+
+// A shared project's typed script: the command and the write are refused,
+// the warning names the line, and the next frame draws the object again.
+TEST_F(ScriptRunTest, ScriptControlRunsNoCommandAndWritesNoFile) {
+    start();
+    const std::filesystem::path touched = appData() / "x";
+    const std::filesystem::path appended = appData() / "y";
+    std::shared_ptr<Effect::EffectBase> effect = onObject(std::make_shared<Effect::ScriptEdit>());
+    auto& script = static_cast<Effect::ScriptEdit&>(*effect).script.text;
+    for (const std::wstring& call : {L"os.execute('touch " + touched.wstring() + L"')",
+                                     L"local f=io.open('" + appended.wstring() + L"','a') f:write('z') f:close()"}) {
+        SCOPED_TRACE(System::wideToUtf8(call));
+        script = L"obj.oy = 1\n" + call;
+        log.lines.clear();
+        EXPECT_EQ(effect->filterVideo(context, image), nullptr);
+        std::vector<std::string> warnings;
+        for (const auto& line : log.lines)
+            if (line.level == "WARN") warnings.push_back(line.message);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(":2: "), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("is not allowed in a project's script"), std::string::npos) << warnings[0];
+        EXPECT_FALSE(std::filesystem::exists(touched));
+        EXPECT_FALSE(std::filesystem::exists(appended));
+    }
+    script = L"obj.oy = 1";
+    EXPECT_EQ(effect->filterVideo(context, image), image);
 }
 
 TEST_F(ScriptRunTest, ScriptControlRunsItsTypedText) {

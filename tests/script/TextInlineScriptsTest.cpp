@@ -36,7 +36,8 @@ TEST(TextInlineScriptsTest, ABlockIsReplacedByWhatItWrites) {
     for (const Case& c : cases) EXPECT_EQ(Plugin::TextInlineScripts::runBlock(L"テキスト", c.code, nullptr), c.written);
 
     // A failing block throws after its log line; a wrong argument is a Lua error.
-    for (const wchar_t* failing : {L"mes(", L"mes(nil)", L"mes('x') error('stop')"}) {
+    // A text is the project's: its blocks run no command.
+    for (const wchar_t* failing : {L"mes(", L"mes(nil)", L"mes('x') error('stop')", L"os.execute('true')"}) {
         LogCapture log;
         EXPECT_THROW(Plugin::TextInlineScripts::runBlock(L"テキスト", failing, nullptr), std::runtime_error);
         ASSERT_FALSE(log.lines.empty());
