@@ -164,13 +164,24 @@ std::shared_ptr<Object> LayerObjectManager::loadObjectIniFile(Scene& scene, Syst
     const int32_t start = frameValue(frames.front());
     const int32_t end = frameValue(frames.back());
     if (end < start || start < 0) invalidFrames();
-    // Objects of one layer neither overlap nor share a start.
+    // Objects of one layer neither overlap nor share a start. A file keeps
+    // each layer's objects in order of their starts, so the slot stays sorted
+    // while it is read: an object after the last one can meet only that one.
+    // Any other is checked against every object of the slot.
     const SceneLayer& slot = scene.getLayer(layer);
-    for (const auto& other : slot.objects)
-        if (other->layer == layer && other->start <= end && start <= other->end)
+    const bool inOrder = !slot.needsSort && !slot.needsCompaction &&
+                         (slot.objects.empty() || slot.objects.back()->start < start);
+    if (inOrder) {
+        if (!slot.objects.empty() && slot.objects.back()->end >= start)
             throw System::messageException(kScope, "object overlaps another object.");
+    } else {
+        for (const auto& other : slot.objects)
+            if (other->layer == layer && other->start <= end && start <= other->end)
+                throw System::messageException(kScope, "object overlaps another object.");
+    }
 
     auto object = scene.createObject(layer, start, end);
+    if (inOrder) scene.layers[static_cast<size_t>(layer)]->needsSort = false;
     try {
         object->loadFlagIniFile(section);
         for (size_t i = 1; i + 1 < frames.size(); ++i) {

@@ -213,6 +213,12 @@ TEST_F(ProjectFileTest, MalformedFilesLoadWhatIsSound) {
         {"overlapping", head + object(0, "0", "0,9") + object(1, "0", "5,15") + object(2, "0", "10,19"), 2, false,
          false},
         {"shared start", head + object(0, "0", "0,9") + object(1, "0", "0,3"), 1, false, false},
+        // Objects out of the order of their starts are still checked against every earlier one.
+        {"out of order, then overlapping an earlier one",
+         head + object(0, "0", "20,29") + object(1, "0", "0,9") + object(2, "0", "40,49") + object(3, "0", "5,12"), 3,
+         false, false},
+        {"in order, then overlapping the last one",
+         head + object(0, "0", "0,9") + object(1, "0", "10,19") + object(2, "0", "15,30"), 2, false, false},
         {"one frame value", head + object(0, "0", "10"), 0, false, false},
         {"end before start", head + object(0, "0", "10,5"), 0, false, false},
         {"midpoint on the start", head + object(0, "0", "0,0,30"), 0, false, false},
