@@ -127,6 +127,8 @@ bool ImageLoad::isSupportedFile(const std::wstring& path) const {
     return input && input->getInputFile(path, Plugin::InputFile::kVideo) != nullptr;
 }
 
+void ImageLoad::updateItemState() { frameNumber.shown = sequence.value; }
+
 bool ImageLoad::itemEvent(const ItemEvent& event) {
     switch (event.kind) {
     case ItemEvent::kItemChanged:

@@ -33,6 +33,8 @@ public:
     void preInputVideo(Render::RenderContext& context) override;
     std::wstring getDisplayName() const override;
     bool itemEvent(const ItemEvent& event) override;
+    // "表示番号" only for a numbered sequence.
+    void updateItemState() override;
     // The path, the image's size and the plug-in that reads it; the path
     // alone for a file no plug-in opens, nothing without a path.
     std::wstring imageInformation() const;

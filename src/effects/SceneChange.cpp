@@ -422,6 +422,19 @@ bool SceneChange::itemEvent(const ItemEvent& event) {
     return true;
 }
 
+void SceneChange::updateItemState() {
+    const std::vector<SceneChangeDefine>& defines = defineList();
+    const int32_t key = kind.index;
+    const uint32_t flags =
+        key >= 0 && static_cast<size_t>(key) < defines.size() ? defines[static_cast<size_t>(key)].flags : kWipeFlags;
+    invert.shown = (flags & 1u) != 0;
+    angle.shown = (flags & 2u) != 0;
+    divide.shown = (flags & 4u) != 0;
+    blur.shown = (flags & 8u) != 0;
+    keepAspect.shown = (flags & 16u) != 0;
+    vertical.shown = (flags & 32u) != 0;
+}
+
 // The built-in transitions (keys 0 to 12), then the mask wipes of the
 // transition list from key 13: its names once the resources list them, else
 // the built-in wipe shapes.

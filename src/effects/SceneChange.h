@@ -70,6 +70,8 @@ public:
     void preInputVideo(Render::RenderContext& context) override;
     void controlVideo(Render::RenderContext& context) override;
     bool itemEvent(const ItemEvent& event) override;
+    // Shows the items the chosen transition uses; the mask wipes use 反転 and 縦横比固定.
+    void updateItemState() override;
 
     // Progress at the frame through an object of the frames: the first frame
     // gives 1 / length, the last 1.

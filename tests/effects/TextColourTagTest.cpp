@@ -1,6 +1,6 @@
 // Colour tags of the text source that name preset colours: the named colours
 // of a palette file draw exactly as their six digits do (and a golden frame
-// of them), an unknown or differently cased name leaves the colour as it was,
+// of them), an unknown or differently cased name restores the object's colour,
 // and a text drawn with a preset is drawn again once the palettes change it.
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ TEST_F(TextColourTag, PresetNamesDrawAsTheirDigits) {
     const Case cases[] = {
         {"a palette file's names for the text and the edge", L"<#sky,gold>Ag 色<#>x", L"<#3080c0,ffc020>Ag 色<#>x"},
         {"the built-in palette's names", L"<#red,blue>Ag", L"<#ff0000,0000ff>Ag"},
-        {"an unknown name keeps the colour before it", L"<#red>A<#nosuch>g", L"<#ff0000>A<#ff0000>g"},
+        {"an unknown name restores the object's colour", L"<#red>A<#nosuch>g", L"<#ff0000>A<#>g"},
         {"names match exactly", L"<#Sky,GOLD>Ag", L"Ag"},
         {"an unnamed palette colour has no name", L"<#2>Ag", L"Ag"},
     };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@
 #include "effect/EffectDefine.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectService.h"
+#include "effects/ImageLoad.h"
+#include "effects/SceneChange.h"
 #include "effects/ServiceCatalog.h"
+#include "effects/TextInput.h"
 #include "filters/FilterCatalog.h"
 #include "support/TestModelQueries.h"
 #include "ui/settings/EffectItemBaseControl.h"
@@ -117,6 +121,63 @@ TEST_F(CatalogueRows, EveryBuiltInEffectShowsARowForEachOfItsItems) {
     }
     EXPECT_GT(rows, 100) << "the catalogue's items other than numbers";
     EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// The rows an effect's block makes follow the values its other items hold:
+// the transition chosen, the sequence switch, the per-character switch.
+TEST_F(CatalogueRows, RowsAreMadeOnlyForTheItemsTheChosenValuesUse) {
+    struct Case {
+        const wchar_t* effect;
+        std::function<void(Effect::EffectBase&)> set;
+        std::vector<std::wstring> shown, hidden;
+    };
+    auto sceneChange = [](int32_t kind) {
+        return [kind](Effect::EffectBase& e) { static_cast<Effect::SceneChange&>(e).kind.index = kind; };
+    };
+    const std::vector<std::wstring> transitionItems{L"反転", L"角度", L"分割数", L"ぼかし", L"縦横比固定", L"縦方向"};
+    auto without = [&](std::vector<std::wstring> shown) {
+        std::vector<std::wstring> hidden;
+        for (const std::wstring& name : transitionItems)
+            if (std::find(shown.begin(), shown.end(), name) == shown.end()) hidden.push_back(name);
+        return hidden;
+    };
+    const Case cases[] = {
+        {Effect::SceneChange::kName, sceneChange(0), {}, transitionItems},
+        {Effect::SceneChange::kName, sceneChange(3), {L"反転", L"分割数", L"縦方向"}, without({L"反転", L"分割数", L"縦方向"})},
+        {Effect::SceneChange::kName, sceneChange(5), {L"反転", L"角度"}, without({L"反転", L"角度"})},
+        {Effect::SceneChange::kName, sceneChange(Effect::SceneChange::kFirstWipe), {L"反転", L"縦横比固定"},
+         without({L"反転", L"縦横比固定"})},
+        {Effect::ImageLoad::kName, [](Effect::EffectBase& e) { static_cast<Effect::ImageLoad&>(e).sequence.value = 0; },
+         {},
+         {L"表示番号"}},
+        {Effect::ImageLoad::kName, [](Effect::EffectBase& e) { static_cast<Effect::ImageLoad&>(e).sequence.value = 1; },
+         {L"表示番号"},
+         {}},
+        {Effect::TextInput::kName, [](Effect::EffectBase& e) { static_cast<Effect::TextInput&>(e).separate.value = 0; },
+         {},
+         {L"移動座標上に表示"}},
+    };
+    area = {0, 0, 400, 4000};
+    int32_t layer = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.effect));
+        const std::shared_ptr<Effect::EffectBase> effect = service_->getEffect(c.effect);
+        ASSERT_NE(effect, nullptr);
+        c.set(*effect);
+        auto object = scene->createObject(layer++, 0, 99);
+        object->effects.push_back(effect);
+        scene->update();
+        blocks.clear();
+        Component::EffectSetting& block = showBlock(object);
+        auto row = [&](const std::wstring& name) {
+            for (Effect::EffectItem* item : effect->items)
+                if (item->name == name) return block.findItemControl(item);
+            ADD_FAILURE() << "no item " << System::wideToUtf8(name);
+            return static_cast<Component::EffectItemBaseControl*>(nullptr);
+        };
+        for (const std::wstring& name : c.shown) EXPECT_NE(row(name), nullptr) << System::wideToUtf8(name);
+        for (const std::wstring& name : c.hidden) EXPECT_EQ(row(name), nullptr) << System::wideToUtf8(name);
+    }
 }
 
 }  // namespace
