@@ -52,7 +52,7 @@ std::vector<std::pair<std::string, std::string>> MovementParamsDefine::parsePara
 }
 
 std::vector<std::pair<std::string, std::string>> MovementParamsDefine::readParamsFile(const std::wstring& path) {
-    return parseParams(readPresetFileText(path));
+    return parseParams(readPresetFileText(path).value_or(std::string()));
 }
 
 void MovementParamsDefine::saveMovementParamsFile(const std::wstring& path, const std::vector<double>& values) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include "core/File.h"
@@ -92,7 +93,8 @@ std::string PaletteDefine::formatPalette(const std::vector<PaletteEntry>& entrie
 }
 
 std::vector<PaletteEntry> PaletteDefine::readPaletteFile(const std::wstring& path) {
-    return parsePalette(readPresetFileText(path));
+    const std::optional<std::string> text = readPresetFileText(path);
+    return text ? parsePalette(*text) : std::vector<PaletteEntry>();
 }
 
 void PaletteDefine::savePaletteFile(const std::wstring& path, const std::vector<PaletteEntry>& entries) {

@@ -21,7 +21,8 @@ public:
     static std::vector<PaletteEntry> parsePalette(std::string_view bytes);
     // The file's text for the entries, in index order.
     static std::string formatPalette(const std::vector<PaletteEntry>& entries);
-    // Empty when the file does not open (the path is expanded first).
+    // Empty when the file is missing or cannot be read (the path is expanded
+    // first); a file that reads gives all 64 entries, even when empty.
     static std::vector<PaletteEntry> readPaletteFile(const std::wstring& path);
     // Replaces the file; open and write failures throw.
     static void savePaletteFile(const std::wstring& path, const std::vector<PaletteEntry>& entries);

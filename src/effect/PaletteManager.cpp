@@ -69,7 +69,11 @@ void PaletteManager::registerPalette(const std::wstring& path) {
         System::FileName::expandVariable(expanded);
         const std::wstring name = stemOf(expanded);
         std::vector<PaletteEntry> entries = PaletteDefine::readPaletteFile(expanded);
-        if (entries.empty()) return;
+        if (entries.empty()) {
+            System::Log::warn("Effect::PaletteManager::registerPalette", "palette file can not be read [%s]",
+                              System::wideToUtf8(expanded).c_str());
+            return;
+        }
         if (palettes_.count(name)) {
             showError(L"Failed to register palette. [" + name + L"]\n\nDuplicate params with the same key exist.");
             return;

@@ -8,21 +8,21 @@
 
 namespace Effect {
 
-std::string readPresetFileText(const std::wstring& path) {
+std::optional<std::string> readPresetFileText(const std::wstring& path) {
     std::wstring expanded = path;
     System::FileName::expandVariable(expanded);
     // The open's exception would log a missing file as an error.
-    if (!System::File::exists(expanded)) return {};
+    if (!System::File::exists(expanded)) return std::nullopt;
     std::string bytes;
     try {
         System::File file;
         file.open(expanded, System::File::kRead);
         const int64_t size = file.getSize();
-        if (size > INT32_MAX) return {};
+        if (size > INT32_MAX) return std::nullopt;
         bytes.resize(static_cast<size_t>(size));
         if (size > 0) file.readBlock(bytes.data(), static_cast<int32_t>(size));
     } catch (const std::exception&) {
-        return {};
+        return std::nullopt;
     }
     return bytes;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,9 +9,10 @@
 // are read in.
 namespace Effect {
 
-// The file's bytes; empty when it is missing, unreadable or 2 GB and more. A
-// missing file is no error: nothing is logged for it.
-std::string readPresetFileText(const std::wstring& path);
+// The file's bytes, or nothing when it is missing, unreadable or 2 GB and
+// more (an empty file gives an empty text). A missing file is no error:
+// nothing is logged for it.
+std::optional<std::string> readPresetFileText(const std::wstring& path);
 // Replaces the file with the text; throws when it cannot be written.
 void writePresetFileText(const std::wstring& path, const std::string& text);
 // The pieces between separators, as views into the text; empty pieces are

@@ -31,13 +31,13 @@ constexpr int32_t kMaxSide = 16384;
 
 ExternalInputPlugin::ExternalInputPlugin(const std::wstring& path) {
     System::Log::info(kLoadScope, L"LoadLibrary: %ls", path.c_str());
-    if (Platform::failed(library_.open(System::wideToUtf8(path)))) {
-        System::Log::error(kLoadScope, "%s", library_.errorText().c_str());
-        throw System::lastErrorException("LoadLibrary", kLoadScope);
-    }
+    // The loader's own words say why: not a library, a missing dependency.
+    if (Platform::failed(library_.open(System::wideToUtf8(path))))
+        throw System::messageException(kLoadScope, "LoadLibrary() failed.", library_.errorText().c_str());
     using GetTable = InputPluginTable* (*)();
     auto getTable = reinterpret_cast<GetTable>(library_.symbol(INPUT_PLUGIN_TABLE_FUNCTION));
-    if (getTable == nullptr) throw System::lastErrorException("GetProcAddress", kLoadScope);
+    if (getTable == nullptr)
+        throw System::messageException(kLoadScope, "GetProcAddress() failed.", library_.errorText().c_str());
     const InputPluginTable* table =
         System::guardedCall(INPUT_PLUGIN_TABLE_FUNCTION, kLoadScope, [&] { return getTable(); });
     if (table == nullptr) throw System::messageException(kLoadScope, "no plugin table.");

@@ -11,6 +11,8 @@
 #include "core/Log.h"
 #include "core/SettingService.h"
 #include "core/TextConvert.h"
+#include "effect/EffectService.h"
+#include "platform/os/FileSystem.h"
 #include "plugin/ExternalInputPlugin.h"
 #include "plugin/ImageFileReader.h"
 #include "plugin/InputFile.h"
@@ -23,10 +25,23 @@
 namespace Plugin {
 namespace {
 
-// A file that opened but has no stream of the kind asked for.
+// A file that opened but has no stream of the kind asked for: an answer, not a fault.
 struct StreamMissing : std::runtime_error {
-    explicit StreamMissing(const std::runtime_error& error) : std::runtime_error(error) {}
+    using std::runtime_error::runtime_error;
 };
+
+// A file that failed to open before and has not changed on disk since.
+struct KnownFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+InputService::FileStamp stampOf(const std::wstring& path) {
+    InputService::FileStamp stamp;
+    const std::string name = System::wideToUtf8(path);
+    stamp.exists = Platform::succeeded(Platform::os::fileSize(name, stamp.size)) &&
+                   Platform::succeeded(Platform::os::lastWriteTime(name, stamp.writeTime));
+    return stamp;
+}
 
 // A failed registration goes to the program's error presenter; before one
 // is installed it is logged.
@@ -77,10 +92,9 @@ void InputService::registerPluginFolder() {
         // Logged where it was built; the built-in readers stay.
     }
     for (const System::File::FileEntry& entry : libraries)
-        registerPlugin(typeid(ExternalInputPlugin).name(),
-                       [&] { return std::make_shared<ExternalInputPlugin>(entry.name); });
+        registerPlugin(System::wideToUtf8(entry.name), [&] { return std::make_shared<ExternalInputPlugin>(entry.name); });
     for (const System::File::FileEntry& entry : older)
-        registerPlugin(typeid(InputPipe32).name(), [&] { return std::make_shared<InputPipe32>(entry.name); });
+        registerPlugin(System::wideToUtf8(entry.name), [&] { return std::make_shared<InputPipe32>(entry.name); });
 }
 
 InputService::~InputService() {
@@ -88,7 +102,9 @@ InputService::~InputService() {
     clearFileCache();
 }
 
-InputPlugin* InputService::registerPlugin(const char* typeName, const PluginFactory& create) {
+std::string InputService::className(const std::type_info& type) { return Effect::EffectService::typeName(type); }
+
+InputPlugin* InputService::registerPlugin(const std::string& label, const PluginFactory& create) {
     InputPlugin* added = nullptr;
     try {
         std::shared_ptr<InputPlugin> plugin = create();
@@ -98,7 +114,7 @@ InputPlugin* InputService::registerPlugin(const char* typeName, const PluginFact
         added = plugin.get();
         plugin->initSetting(counter_++);
     } catch (const std::exception& e) {
-        std::wstring text = L"failed to register input plugin. [" + System::utf8ToWide(typeName) + L"]\n\n" +
+        std::wstring text = L"failed to register input plugin. [" + System::utf8ToWide(label) + L"]\n\n" +
                             System::utf8ToWide(e.what());
         errorPresenter(text);
     }
@@ -112,6 +128,8 @@ void InputService::updateExtTypeList() {
     video_.clear();
     audio_.clear();
     image_.clear();
+    // Another set of readers may open what failed.
+    failed_.clear();
     std::sort(plugins_.begin(), plugins_.end(),
               [](const auto& a, const auto& b) { return a->priority() < b->priority(); });
     constexpr const char* kScope = "Plugin::InputService::updateExtTypeList";
@@ -184,11 +202,21 @@ std::shared_ptr<InputFile> InputService::findOrOpenFile(const std::wstring& path
         return it->second->file;
     }
     if (lacking_.contains(key)) return nullptr;
+    // A file that failed is opened again only once it changed on disk (a
+    // source asks for it at every frame).
+    const FileStamp stamp = stampOf(path);
+    if (auto it = failed_.find(key); it != failed_.end()) {
+        if (it->second == stamp) throw KnownFailure("failed to open before.");
+        failed_.erase(it);
+    }
     std::shared_ptr<InputFile> file;
     try {
         file = openFile(path, type);
     } catch (const StreamMissing&) {
         lacking_.insert(key);
+        throw;
+    } catch (const std::exception&) {
+        failed_[key] = stamp;
         throw;
     }
     if (file->info.frameCount > 1 || (file->info.flags & InputFile::kAudio)) putFile(key, file);
@@ -238,10 +266,12 @@ std::shared_ptr<InputFile> InputService::openFile(const std::wstring& path, int3
         if (complete) break;
     }
     if (!file) throw System::messageException(kScope, "can not open file.", note.c_str());
-    if (type == InputFile::kVideo && !(file->info.flags & InputFile::kVideo))
-        throw StreamMissing(System::messageException(kScope, "file is no video.", note.c_str()));
-    if (type != InputFile::kVideo && !(file->info.flags & InputFile::kAudio))
-        throw StreamMissing(System::messageException(kScope, "file is no audio.", note.c_str()));
+    const bool video = type == InputFile::kVideo;
+    if (!(file->info.flags & (video ? InputFile::kVideo : InputFile::kAudio))) {
+        const char* missing = video ? "file is no video." : "file is no audio.";
+        System::Log::verbose(kScope, "%s [%s]", missing, note.c_str());
+        throw StreamMissing(missing);
+    }
     return file;
 }
 
@@ -250,6 +280,7 @@ void InputService::clearFileCache() {
     files_.clear();
     fileMap_.clear();
     lacking_.clear();
+    failed_.clear();
     fileTotal_ = 0;
 }
 

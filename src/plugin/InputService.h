@@ -40,12 +40,15 @@ public:
     // Creates one plug-in and appends it with the next default priority. Every
     // kind comes in here: the built-in readers, and the readers of plug-in
     // files, whose factories load their library or start their host. A
-    // failure is shown and the plug-in left out; typeName names its class.
-    InputPlugin* registerPlugin(const char* typeName, const PluginFactory& create);
+    // failure is shown and the plug-in left out; label names what was being
+    // registered: the plug-in's file, or the class of a built-in reader.
+    InputPlugin* registerPlugin(const std::string& label, const PluginFactory& create);
     template <class T>
     InputPlugin* registerPlugin() {
-        return registerPlugin(typeid(T).name(), [] { return std::make_shared<T>(); });
+        return registerPlugin(className(typeid(T)), [] { return std::make_shared<T>(); });
     }
+    // "class Plugin::AviFileReader": a class as a registration failure names it.
+    static std::string className(const std::type_info& type);
 
     // Sorts the plug-ins by priority and rebuilds the tables and filters.
     void updateExtTypeList();
@@ -68,6 +71,14 @@ public:
     void setFileHandleMax(int32_t count);
     int32_t fileHandleMax() const { return fileHandleMax_; }
     size_t openFileCount() const;
+
+    // What a failed file was on disk: it is opened again once this changes.
+    struct FileStamp {
+        bool exists = false;
+        uint64_t size = 0;
+        int64_t writeTime = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
 
     const PluginList& plugins() const { return plugins_; }
     const ExtTable& videoTable() const { return video_; }
@@ -115,6 +126,8 @@ private:
     // asked for its audio every frame): known once, not opened again until
     // the cache is cleared.
     std::unordered_set<FileKey, FileKeyHash> lacking_;
+    // Files that failed to open, with what they were on disk then.
+    std::unordered_map<FileKey, FileStamp, FileKeyHash> failed_;
     mutable std::mutex unreadableMutex_;
     std::unordered_set<std::wstring> unreadableLogged_;
     std::vector<std::wstring> unreadable_;

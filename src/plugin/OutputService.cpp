@@ -284,10 +284,10 @@ void OutputService::registerPluginFolder() {
         // Logged where it was built; the built-in writers stay.
     }
     for (const System::File::FileEntry& entry : libraries)
-        registerPlugin(typeid(ExternalOutputPlugin).name(),
+        registerPlugin(System::wideToUtf8(entry.name),
                        [&] { return std::make_shared<ExternalOutputPlugin>(entry.name); });
     for (const System::File::FileEntry& entry : older)
-        registerPlugin(typeid(OutputPipe32).name(), [&] { return std::make_shared<OutputPipe32>(entry.name); });
+        registerPlugin(System::wideToUtf8(entry.name), [&] { return std::make_shared<OutputPipe32>(entry.name); });
 }
 
 OutputService::~OutputService() {
@@ -301,7 +301,7 @@ OutputService::~OutputService() {
     current_.reset();
 }
 
-OutputPlugin* OutputService::registerPlugin(const char* typeName,
+OutputPlugin* OutputService::registerPlugin(const std::string& label,
                                             const std::function<std::shared_ptr<OutputPlugin>()>& create) {
     OutputPlugin* added = nullptr;
     try {
@@ -313,7 +313,7 @@ OutputPlugin* OutputService::registerPlugin(const char* typeName,
         added = plugin.get();
         plugin->initSetting(counter_++);
     } catch (const std::exception& e) {
-        errorPresenter(L"failed to register output plugin. [" + System::utf8ToWide(typeName) + L"]\n\n" +
+        errorPresenter(L"failed to register output plugin. [" + System::utf8ToWide(label) + L"]\n\n" +
                        System::utf8ToWide(e.what()));
     }
     return added;

@@ -12,6 +12,7 @@
 #include "core/Timer.h"
 #include "core/WorkerThread.h"
 #include "plugin/ExportSource.h"
+#include "plugin/InputService.h"
 
 namespace Media {
 class RawAudioBuffer;
@@ -65,9 +66,12 @@ public:
 
     template <class T>
     OutputPlugin* registerPlugin() {
-        return registerPlugin(typeid(T).name(), [] { return std::make_shared<T>(); });
+        return registerPlugin(InputService::className(typeid(T)), [] { return std::make_shared<T>(); });
     }
-    OutputPlugin* registerPlugin(const char* typeName, const std::function<std::shared_ptr<OutputPlugin>()>& create);
+    // A failure is shown naming the label (the plug-in's file, or the class
+    // of a built-in writer) and the reason, and the plug-in left out.
+    OutputPlugin* registerPlugin(const std::string& label,
+                                 const std::function<std::shared_ptr<OutputPlugin>()>& create);
 
     const std::vector<std::shared_ptr<OutputPlugin>>& plugins() const { return plugins_; }
     bool isRunning() const { return current_ != nullptr; }

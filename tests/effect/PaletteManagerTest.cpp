@@ -139,6 +139,27 @@ TEST_F(PaletteManagerTest, FilesRegisterByStemAndSharedNamesGiveOnePreset) {
     EXPECT_EQ(errors.texts.size(), 1u);
 }
 
+// A palette file that cannot be read (here one too large to be a palette,
+// which reads even for a user who may read everything) is no black palette:
+// it is left out with a warning naming it.
+TEST_F(PaletteManagerTest, AFileThatCannotBeReadIsLeftOutWithAWarningNamingIt) {
+    writeFile(folder() / "good.palette", "0=123456|ink\r\n");
+    writeFile(folder() / "huge.palette", "");
+    std::filesystem::resize_file(folder() / "huge.palette", (uint64_t{1} << 31) + 1);
+    PaletteManager manager;
+    manager.loadPalettes();
+    std::vector<std::string> names;
+    for (const Effect::Palette* palette : manager.getPaletteList()) names.push_back(System::wideToUtf8(palette->name));
+    EXPECT_EQ(names, std::vector<std::string>{"good"});
+    const std::string file = System::wideToUtf8(path("huge.palette"));
+    const auto lines = log.snapshot();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const LogCapture::Line& line) {
+        return line.level == "WARN" && line.message.find(file) != std::string::npos;
+    })) << "a warning naming " << file;
+    EXPECT_TRUE(errors.texts.empty());
+    std::filesystem::remove(folder() / "huge.palette");
+}
+
 TEST_F(PaletteManagerTest, ANameMovesToTheEntryGivenItAndBothFilesAreSaved) {
     writeFile(folder() / "A.palette", "10=87ceeb\r\n");
     writeFile(folder() / "B.palette", "2=0000ff|sky\r\n4=ff0000|sun\r\n");

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "core/ErrorPresenter.h"
@@ -33,6 +35,7 @@ const std::string& mediaFile(const std::string& name) {
         {"red.gif", "-f lavfi -i color=red:s=16x8 -frames:v 1"},
         {"tone.wav", "-f lavfi -i sine=frequency=440:sample_rate=8000:duration=1.5 -ac 1"},
         {"tone.mp3", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1.5"},
+        {"silent.mp4", "-f lavfi -i testsrc2=s=64x48:r=30:d=1 -c:v libx264 -pix_fmt yuv420p"},
         {"clip.mp4",
          "-f lavfi -i testsrc2=s=64x48:r=30:d=2 -f lavfi -i sine=sample_rate=48000:duration=2 -c:v libx264 "
          "-pix_fmt yuv420p -c:a aac -shortest"},
@@ -107,6 +110,8 @@ TEST_F(InputServiceTest, StillImageIsOneFrameAtOnePerSecondWhateverFrameIsAsked)
     EXPECT_EQ(service().openFileCount(), 0u);  // still images are not kept open
 }
 
+// A file that cannot be read is an error; a file without the stream asked
+// for is an answer, logged only for the curious.
 TEST_F(InputServiceTest, FailuresAreLoggedAndGiveNoFile) {
     std::filesystem::path odd = GeneratedMedia::instance().folder() / "notes.xyz";
     std::filesystem::path fake = GeneratedMedia::instance().folder() / "fake.mp4";
@@ -116,24 +121,71 @@ TEST_F(InputServiceTest, FailuresAreLoggedAndGiveNoFile) {
         std::string path;
         int32_t type;
         const char* logged;
+        const char* level;
     };
     const Case cases[] = {
-        {mediaFile("tone.wav"), 1, "file is no video."},
-        {mediaFile("red.png"), 2, "not supported file."},
-        {odd.string(), 1, "not supported file."},
-        {fake.string(), 1, "can not open file."},
-        {mediaFile("tone.wav"), 3, nullptr},
-        {"", 1, nullptr},
+        {mediaFile("tone.wav"), 1, "file is no video.", "VERBOSE"},
+        {mediaFile("silent.mp4"), 2, "file is no audio.", "VERBOSE"},
+        {mediaFile("red.png"), 2, "not supported file.", "ERROR"},
+        {odd.string(), 1, "not supported file.", "ERROR"},
+        {fake.string(), 1, "can not open file.", "ERROR"},
+        {mediaFile("tone.wav"), 3, nullptr, nullptr},
+        {"", 1, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path + " as " + std::to_string(c.type));
         LogCapture log;
         EXPECT_FALSE(service().getInputFile(wide(c.path), c.type));
         if (c.logged == nullptr) continue;
-        const bool found = std::any_of(log.lines.begin(), log.lines.end(), [&](const LogCapture::Line& line) {
+        const auto found = std::find_if(log.lines.begin(), log.lines.end(), [&](const LogCapture::Line& line) {
             return line.message.find(c.logged) != std::string::npos;
         });
-        EXPECT_TRUE(found);
+        ASSERT_NE(found, log.lines.end());
+        EXPECT_EQ(found->level, c.level);
+        if (std::string(c.level) != "ERROR")
+            for (const LogCapture::Line& line : log.lines) EXPECT_NE(line.level, "ERROR") << line.message;
+    }
+}
+
+// A source asks for its file at every frame: a file that failed is not opened
+// again until it changes on disk, and is still reported to a running export.
+TEST_F(InputServiceTest, AFileThatFailedIsOpenedAgainOnlyOnceItChangesOnDisk) {
+    namespace fs = std::filesystem;
+    const fs::path path = GeneratedMedia::instance().folder() / "changing.mp4";
+    fs::remove(path);
+    const auto probe = [&](bool expected) {
+        LogCapture log;
+        EXPECT_EQ(static_cast<bool>(service().getInputFile(wide(path.string()), 1)), expected);
+        return std::count_if(log.lines.begin(), log.lines.end(), [](const LogCapture::Line& line) {
+            return line.message.find("open media file [") != std::string::npos;
+        });
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        long opens;  // at the first probe after the change; the next ones open nothing
+        bool opened;
+    };
+    const Step steps[] = {
+        {"missing", [] {}, 1, false},
+        {"appears, not a movie", [&] { std::ofstream(path) << "not a movie"; }, 1, false},
+        {"unchanged", [] {}, 0, false},
+        {"same size, written later",
+         [&] {
+             std::ofstream(path) << "not a moviE";
+             fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(10));
+         },
+         1, false},
+        {"other size", [&] { std::ofstream(path) << "still not a movie"; }, 1, false},
+        {"a movie", [&] { fs::copy_file(mediaFile("clip.mp4"), path, fs::copy_options::overwrite_existing); }, 1,
+         true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(probe(step.opened), step.opens);
+        EXPECT_EQ(probe(step.opened), 0) << "asked again";
+        if (!step.opened) EXPECT_EQ(service().takeUnreadable(), std::vector<std::wstring>{wide(path.string())});
     }
 }
 

@@ -4,6 +4,7 @@
 // plug-ins and hosts that fail, hang or send junk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -226,6 +227,16 @@ TEST_F(PluginFolder, FilesThatAreNoPluginsAreReportedAndTheOthersStay) {
     }
     EXPECT_EQ(inputs, 2u);
     EXPECT_EQ(outputs, 2u);
+    // A library's box names its file and the loader's reason.
+    for (const char* name : {"Broken.vin2", "Broken.vou2"}) {
+        SCOPED_TRACE(name);
+        const std::wstring file = L"[" + wide((plugins() / name).string()) + L"]";
+        const auto box = std::find_if(presented.begin(), presented.end(),
+                                      [&](const std::wstring& text) { return text.find(file) != std::wstring::npos; });
+        ASSERT_NE(box, presented.end());
+        EXPECT_NE(box->find(L"file too short"), std::wstring::npos) << System::wideToUtf8(*box);
+        EXPECT_EQ(box->find(L"No such file or directory"), std::wstring::npos) << System::wideToUtf8(*box);
+    }
     ASSERT_EQ(input.get()->plugins().size(), 4u);
     EXPECT_EQ(input.get()->plugins()[3]->name, L"Raw Example Reader");
     ASSERT_EQ(output.get()->plugins().size(), 4u);
