@@ -60,6 +60,10 @@ bool VideoDecompressor::begin(uint32_t compression, uint16_t bits) {
     return false;
 }
 
+bool VideoDecompressor::ownOutput(uint32_t& compression, uint16_t& bits) const {
+    return Codecs::ownOutput(codec_, compression, bits);
+}
+
 bool VideoDecompressor::decode(const void* data, uint32_t size, bool flag) {
     if (!codec_ || !source_ || (!begun_ && !begunEx_)) return false;
     source_->biSizeImage = size;

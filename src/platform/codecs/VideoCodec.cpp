@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -108,6 +109,41 @@ VideoCodec* openVideoCodec(uint32_t fourCC, const BitmapHeader& source, const vo
         return nullptr;
     }
     return codec.release();
+}
+
+namespace {
+
+// Codecs whose header leaves the pixel format to the first frame, but whose
+// FourCC names it: "M8RG", "M2RA", "M8G0", "M8Y2"...
+AVPixelFormat formatOfTag(AVCodecID id, uint32_t tag) {
+    if (id != AV_CODEC_ID_MAGICYUV || (tag & 0xFF) != 'M') return AV_PIX_FMT_NONE;
+    const char kind = static_cast<char>((tag >> 16) & 0xFF);
+    const bool alpha = static_cast<char>(tag >> 24) == 'A';
+    if (kind == 'R') return alpha ? AV_PIX_FMT_GBRAP : AV_PIX_FMT_GBRP;
+    if (kind == 'G') return AV_PIX_FMT_GRAY8;
+    if (kind == 'Y') return AV_PIX_FMT_YUV422P;
+    return AV_PIX_FMT_NONE;
+}
+
+}  // namespace
+
+bool ownOutput(VideoCodec* codec, uint32_t& compression, uint16_t& bits) {
+    if (!codec) return false;
+    AVPixelFormat format = codec->context->pix_fmt;
+    if (format == AV_PIX_FMT_NONE) format = formatOfTag(codec->context->codec_id, codec->context->codec_tag);
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    if (d == nullptr) return false;
+    const bool rgb = (d->flags & AV_PIX_FMT_FLAG_RGB) != 0;
+    // Palette entries are RGB colours; grey is RGB with three equal channels.
+    const bool palette = (d->flags & AV_PIX_FMT_FLAG_PAL) != 0;
+    if (rgb || palette || d->nb_components <= 2) {
+        compression = kBiRgb;
+        bits = rgb && (d->flags & AV_PIX_FMT_FLAG_ALPHA) ? 32 : 24;
+    } else {
+        compression = kYuy2;
+        bits = 16;
+    }
+    return true;
 }
 
 IcResult decompressQuery(VideoCodec* codec, const BitmapHeader& source, const BitmapHeader& output) {

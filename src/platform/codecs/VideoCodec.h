@@ -51,6 +51,10 @@ uint32_t outputStride(const BitmapHeader& header);
 // container's format record (lossless codecs keep their tables there).
 VideoCodec* openVideoCodec(uint32_t fourCC, const BitmapHeader& source, const void* extra = nullptr,
                            size_t extraSize = 0);
+// The output that keeps the decoded pixels as they are: BI_RGB 32 bits for
+// RGB with alpha, BI_RGB 24 bits for RGB or grey without, "YUY2" 16 bits for
+// YUV. False when the stream says what it holds only in its frames.
+bool ownOutput(VideoCodec* codec, uint32_t& compression, uint16_t& bits);
 IcResult decompressQuery(VideoCodec* codec, const BitmapHeader& source, const BitmapHeader& output);
 IcResult decompressBegin(VideoCodec* codec, const BitmapHeader& source, const BitmapHeader& output);
 IcResult decompressExBegin(VideoCodec* codec, const DecompressEx& record);

@@ -436,9 +436,11 @@ bool AviFileInput::setupVideoDecoder() {
                 return false;
             }
     } else {
-        // YUY2 first: the codec's own conversion to RGB may use other colour constants.
+        // The stream's own kind of pixels first: RGB kept RGB, YUV as YUY2 (the
+        // codec's own conversion to RGB may use other colour constants).
         auto* header = reinterpret_cast<Media::BitmapInfoHeader*>(videoFormatBuffer_.data());
-        videoDecoder_ = openDecoder(header, fourCC("YUY2"), 16);
+        videoDecoder_ = openDecoder(header, 0, 0, true);
+        if (!videoDecoder_) videoDecoder_ = openDecoder(header, fourCC("YUY2"), 16);
         if (!videoDecoder_) videoDecoder_ = openDecoder(header, 0, 32);
         if (!videoDecoder_) videoDecoder_ = openDecoder(header, 0, 24);
         if (!videoDecoder_) return false;
@@ -465,7 +467,8 @@ bool AviFileInput::setupVideoDecoder() {
 }
 
 std::unique_ptr<Media::VideoDecompressor> AviFileInput::openDecoder(Media::BitmapInfoHeader* header,
-                                                                    uint32_t compression, uint16_t bits) {
+                                                                    uint32_t compression, uint16_t bits,
+                                                                    bool ownFormat) {
     const auto codecHeader = std::bit_cast<Codecs::BitmapHeader>(*header);
     // The codec's private data follows the header in strf.
     const auto* format = reinterpret_cast<const uint8_t*>(header);
@@ -476,6 +479,7 @@ std::unique_ptr<Media::VideoDecompressor> AviFileInput::openDecoder(Media::Bitma
     if (!codec) codec = Codecs::openVideoCodec(header->biCompression, codecHeader, extra, extraSize);
     if (!codec) return nullptr;
     auto decoder = std::make_unique<Media::VideoDecompressor>(header, codec);
+    if (ownFormat && !decoder->ownOutput(compression, bits)) return nullptr;
     if (!decoder->begin(compression, bits)) return nullptr;
     return decoder;
 }

@@ -65,9 +65,10 @@ public:
 private:
     bool setupVideoDecoder();
     // A decoder of the video stream on the format record at header (the
-    // reader's own or a copy), begun on the output format.
+    // reader's own or a copy), begun on the output format, or with ownFormat
+    // on the one that keeps the stream's pixels as they are.
     std::unique_ptr<Media::VideoDecompressor> openDecoder(Media::BitmapInfoHeader* header, uint32_t compression,
-                                                          uint16_t bits);
+                                                          uint16_t bits, bool ownFormat = false);
     // Asks the workers for the frames after the one read, starting them first.
     void decodeAhead(int32_t frame);
     bool setupAudio();

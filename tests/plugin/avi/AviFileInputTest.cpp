@@ -427,6 +427,59 @@ TEST(AviFileInputTest, LosslessCodecsDecodeWithTheirPrivateData) {
     }
 }
 
+// Lossless RGB streams reach the program as RGB, byte for byte the pixels
+// ffmpeg decodes, and their alpha with them; not through 4:2:2 YUV.
+TEST(AviFileInputTest, LosslessRgbStreamsReadExactly) {
+    const struct Case {
+        const char* name;
+        const char* args;
+        bool alpha;
+    } cases[] = {
+        {"ulrg.avi", "-c:v utvideo -pix_fmt gbrp", false},
+        {"ulra.avi", "-c:v utvideo -pix_fmt gbrap", true},
+        {"magicyuv-rgb.avi", "-c:v magicyuv -pix_fmt gbrp", false},
+        {"magicyuv-rgba.avi", "-c:v magicyuv -pix_fmt gbrap", true},
+        {"huffyuv-rgb24.avi", "-c:v huffyuv -pix_fmt rgb24", false},
+        {"ffvhuff-bgra.avi", "-c:v ffvhuff -pix_fmt bgra", true},
+    };
+    auto& media = GeneratedMedia::instance();
+    constexpr uint32_t W = 96, H = 54;
+    constexpr int32_t kFrames = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Half-transparent, so that an alpha lost on the way shows.
+        const std::string path = media.make(c.name,
+                                            "-f lavfi -i testsrc2=size=96x54:rate=10:duration=1,format=rgba,"
+                                            "colorchannelmixer=aa=0.5 " +
+                                                std::string(c.args));
+        ASSERT_FALSE(path.empty()) << "ffmpeg could not make the file";
+        const auto file = openAvi(path);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->info.flags & Plugin::InputFile::kVideo) << "the video decodes";
+        ASSERT_EQ(file->info.frameCount, kFrames);
+        EXPECT_EQ(file->info.videoFormat,
+                  c.alpha ? Media::PixelFormat::kB8G8R8A8Unorm : Media::PixelFormat::kB8G8R8X8Unorm);
+        const std::string raw = (media.folder() / (std::string(c.name) + ".bgra")).string();
+        ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -i '" + path + "' -f rawvideo -pix_fmt bgra '" + raw + "'")
+                                  .c_str()),
+                  0);
+        const auto want = readBytes(raw);
+        const size_t row = W * 4;
+        ASSERT_EQ(want.size(), row * H * kFrames);
+        for (int32_t f = 0; f < kFrames; ++f) {
+            const auto image = file->readVideo(f);
+            ASSERT_TRUE(image) << "frame " << f;
+            ASSERT_EQ(image->width, W);
+            size_t wrong = 0;
+            for (uint32_t y = 0; y < H; ++y)
+                for (size_t x = 0; x < row; ++x)
+                    if (c.alpha || x % 4 != 3)
+                        wrong += image->data()[y * image->pitch + x] != want[f * row * H + y * row + x];
+            EXPECT_EQ(wrong, 0u) << "frame " << f;
+        }
+    }
+}
+
 TEST(AviFileInputTest, DecodingStartsAtAKeyFrameUnlessTheFrameFollowsTheLastOne) {
     // Without idx1 the movi scan takes every "dc" chunk for a frame that is not
     // a key frame, so a jump decodes from frame 0.
