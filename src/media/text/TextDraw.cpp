@@ -406,7 +406,7 @@ void TextDraw::drawGlyph() {
     if (surface == nullptr || !brush1 || !brush2) return;
     const D2::FontFace* face = g.face != nullptr ? g.face : font.fontFace.object.get();
     static constexpr const char* kScope = "Media::TextDraw::drawGlyph";
-    // Colour glyphs: their layers or bitmap, without outline or shadow.
+    // Colour glyphs: their layers, drawing or bitmap, without outline or shadow.
     std::vector<D2::ColorGlyphLayer> layers;
     if (face->colorGlyphLayers(g.glyphIndex, layers)) {
         for (const D2::ColorGlyphLayer& layer : layers) {
@@ -420,9 +420,13 @@ void TextDraw::drawGlyph() {
         }
         return;
     }
-    if (face->hasBitmapGlyphs()) {
-        D2::GlyphBitmap bitmap;
-        if (Platform::succeeded(face->glyphBitmap(g.glyphIndex, font.size, bitmap)) && bitmap.width > 0 &&
+    // SVG drawings, then bitmap strikes: a glyph without a drawing of its own
+    // in an SVG font is drawn from its outline below.
+    D2::GlyphBitmap bitmap;
+    const bool svg =
+        face->hasSvgGlyphs() && Platform::succeeded(face->svgGlyphBitmap(g.glyphIndex, font.size, bitmap));
+    if (svg || face->hasBitmapGlyphs()) {
+        if ((svg || Platform::succeeded(face->glyphBitmap(g.glyphIndex, font.size, bitmap))) && bitmap.width > 0 &&
             bitmap.height > 0) {
             std::unique_ptr<D2::Bitmap> image;
             if (Platform::succeeded(D2::Bitmap::create(bitmap.width, bitmap.height, bitmap.pixels.data(),

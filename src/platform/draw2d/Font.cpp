@@ -20,6 +20,7 @@
 
 #include "platform/draw2d/Geometry.h"
 #include "platform/draw2d/Lock.h"
+#include "platform/draw2d/SvgGlyphs.h"
 
 namespace Platform::draw2d {
 
@@ -39,10 +40,36 @@ std::string languageOf(std::string_view locale) {
 FT_Library library() {
     static FT_Library lib = [] {
         FT_Library l = nullptr;
-        FT_Init_FreeType(&l);
+        if (FT_Init_FreeType(&l) == 0) installSvgGlyphHooks(l);
         return l;
     }();
     return lib;
+}
+
+// A glyph slot's bitmap as premultiplied BGRA.
+void copySlotBitmap(const FT_GlyphSlotRec_* slot, float scale, GlyphBitmap& out) {
+    const FT_Bitmap& b = slot->bitmap;
+    out.width = b.width;
+    out.height = b.rows;
+    out.left = float(slot->bitmap_left);
+    out.top = -float(slot->bitmap_top);
+    out.scale = scale;
+    out.pixels.assign(size_t(b.width) * b.rows * 4, 0);
+    for (unsigned y = 0; y < b.rows; ++y) {
+        const unsigned char* row = b.buffer + ptrdiff_t(y) * b.pitch;
+        uint8_t* dst = out.pixels.data() + size_t(y) * b.width * 4;
+        for (unsigned x = 0; x < b.width; ++x, dst += 4) {
+            uint8_t a = 0;
+            switch (b.pixel_mode) {
+            case FT_PIXEL_MODE_BGRA: std::memcpy(dst, row + x * 4, 4); continue;
+            case FT_PIXEL_MODE_GRAY: a = row[x]; break;
+            case FT_PIXEL_MODE_MONO: a = (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0; break;
+            default: break;
+            }
+            // Monochrome and grey strikes: white coverage, tinted by the caller.
+            dst[0] = dst[1] = dst[2] = dst[3] = a;
+        }
+    }
 }
 
 // Fontconfig's weight, width and slant as the program's numbers.
@@ -574,29 +601,25 @@ Result FontFace::glyphBitmap(uint16_t glyph, float pixelSize, GlyphBitmap& out) 
             best = i;
     if (FT_Select_Size(face, best) != 0) return kFail;
     if (FT_Load_Glyph(face, glyph, FT_LOAD_COLOR) != 0 || face->glyph->format != FT_GLYPH_FORMAT_BITMAP) return kNoFont;
-    const FT_Bitmap& b = face->glyph->bitmap;
-    out.width = b.width;
-    out.height = b.rows;
-    out.left = float(face->glyph->bitmap_left);
-    out.top = -float(face->glyph->bitmap_top);
     const double ppem = face->available_sizes[best].y_ppem / 64.0;
-    out.scale = ppem > 0 ? float(pixelSize / ppem) : 1;
-    out.pixels.assign(size_t(b.width) * b.rows * 4, 0);
-    for (unsigned y = 0; y < b.rows; ++y) {
-        const unsigned char* row = b.buffer + ptrdiff_t(y) * b.pitch;
-        uint8_t* dst = out.pixels.data() + size_t(y) * b.width * 4;
-        for (unsigned x = 0; x < b.width; ++x, dst += 4) {
-            uint8_t a = 0;
-            switch (b.pixel_mode) {
-            case FT_PIXEL_MODE_BGRA: std::memcpy(dst, row + x * 4, 4); continue;
-            case FT_PIXEL_MODE_GRAY: a = row[x]; break;
-            case FT_PIXEL_MODE_MONO: a = (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0; break;
-            default: break;
-            }
-            // Monochrome and grey strikes: white coverage, tinted by the caller.
-            dst[0] = dst[1] = dst[2] = dst[3] = a;
-        }
-    }
+    copySlotBitmap(face->glyph, ppem > 0 ? float(pixelSize / ppem) : 1, out);
+    return kOk;
+}
+
+bool FontFace::hasSvgGlyphs() const { return FT_HAS_SVG(static_cast<FT_Face>(face_)); }
+
+Result FontFace::svgGlyphBitmap(uint16_t glyph, float pixelSize, GlyphBitmap& out) const {
+    std::lock_guard lock(layerLock());
+    out = GlyphBitmap();
+    FT_Face face = static_cast<FT_Face>(face_);
+    if (!FT_HAS_SVG(face) || glyph >= face->num_glyphs) return kNoFont;
+    if (FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(std::clamp(pixelSize, 1.0f, 1000.0f) * 64)), 72, 72) != 0)
+        return kFail;
+    // A glyph without a document of its own loads as its outline.
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_COLOR) != 0 || face->glyph->format != FT_GLYPH_FORMAT_SVG) return kNoFont;
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0 || face->glyph->format != FT_GLYPH_FORMAT_BITMAP)
+        return kFail;
+    copySlotBitmap(face->glyph, 1, out);
     return kOk;
 }
 

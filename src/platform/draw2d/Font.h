@@ -188,6 +188,11 @@ public:
     // The glyph's bitmap from the strike nearest to `pixelSize`; kNoFont when
     // the face has no strike or the glyph no bitmap.
     Result glyphBitmap(uint16_t glyph, float pixelSize, GlyphBitmap& out) const;
+    // Whether the face carries SVG documents for its glyphs.
+    bool hasSvgGlyphs() const;
+    // The glyph's SVG drawing at `pixelSize` (scale 1); kNoFont when the face
+    // has no document for the glyph.
+    Result svgGlyphBitmap(uint16_t glyph, float pixelSize, GlyphBitmap& out) const;
 
 private:
     friend class Font;

@@ -1,6 +1,7 @@
 #include "ColorFont.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -40,11 +41,17 @@ std::vector<uint8_t> square() {
 
 }  // namespace
 
+using Tables = std::vector<std::pair<const char*, std::vector<uint8_t>>>;
+
+// The font of the square glyphs with the colour tables given, named `name`.
+std::vector<uint8_t> squareFont(const std::u16string& name, Tables tables);
+
+}  // namespace
+
 std::vector<uint8_t> colorTestFont() {
-    std::vector<std::pair<const char*, std::vector<uint8_t>>> tables;
+    Tables tables;
     Writer t;
     // COLR version 0: glyph 1 is glyph 2 in palette colour 0, then glyph 3 in the text's colour.
-    t = {};
     t.u16(0), t.u16(1), t.u32(14), t.u32(20), t.u16(2);
     t.u16(1), t.u16(0), t.u16(2);
     t.u16(2), t.u16(0);
@@ -55,6 +62,27 @@ std::vector<uint8_t> colorTestFont() {
     t.u16(0), t.u16(1), t.u16(1), t.u16(1), t.u32(14), t.u16(0);
     t.u8(0), t.u8(0), t.u8(255), t.u8(255);
     tables.push_back({"CPAL", t.b});
+    return squareFont(u"ColorTest", std::move(tables));
+}
+
+std::vector<uint8_t> svgTestFont() {
+    // SVG version 0: one document, for glyph 1 alone; y runs down from the baseline.
+    const std::string document =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\"><g id=\"glyph1\">"
+        "<rect x=\"100\" y=\"-400\" width=\"400\" height=\"400\" fill=\"#00ff00\"/>"
+        "<rect x=\"100\" y=\"-400\" width=\"200\" height=\"200\" fill=\"#0000ff\" fill-opacity=\"0.5\"/>"
+        "</g></svg>";
+    Writer t;
+    t.u16(0), t.u32(10), t.u32(0);
+    t.u16(1), t.u16(1), t.u16(1), t.u32(2 + 12), t.u32(uint32_t(document.size()));
+    for (char c : document) t.u8(uint8_t(c));
+    return squareFont(u"SvgTest", {{"SVG ", t.b}});
+}
+
+namespace {
+
+std::vector<uint8_t> squareFont(const std::u16string& family, Tables tables) {
+    Writer t;
     // cmap: Windows Unicode, format 4, 'A' -> glyph 1.
     t = {};
     t.u16(0), t.u16(1), t.u16(3), t.u16(1), t.u32(12);
@@ -89,7 +117,7 @@ std::vector<uint8_t> colorTestFont() {
     for (int i = 0; i < 11; ++i) t.u16(i == 2 ? 2 : 0);  // maxZones 2, the rest 0
     tables.push_back({"maxp", t.b});
     // name: family (1) and style (2), Windows Unicode English, UTF-16BE.
-    const std::u16string family = u"ColorTest", style = u"Regular";
+    const std::u16string style = u"Regular";
     t = {};
     t.u16(0), t.u16(2), t.u16(6 + 2 * 12);
     t.u16(3), t.u16(1), t.u16(0x409), t.u16(1), t.u16(uint16_t(family.size() * 2)), t.u16(0);
@@ -98,6 +126,8 @@ std::vector<uint8_t> colorTestFont() {
     for (char16_t c : style) t.u16(c);
     tables.push_back({"name", t.b});
 
+    // Tables in tag order, as the directory lists them.
+    std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
     Writer font;
     const uint16_t count = uint16_t(tables.size());
     font.u32(0x00010000), font.u16(count), font.u16(128), font.u16(3), font.u16(count * 16 - 128);
@@ -112,3 +142,5 @@ std::vector<uint8_t> colorTestFont() {
     }
     return font.b;
 }
+
+}  // namespace

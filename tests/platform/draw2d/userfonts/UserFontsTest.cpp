@@ -1,7 +1,7 @@
 // Fonts in the user's own font folder join the installed fonts: a packaged
-// face linked there, and a colour font the test writes. A program of
-// its own: the font list is read once per process, so the folder is set up
-// before anything asks for it.
+// face linked there, and colour fonts the test writes (layers, SVG drawings).
+// A program of its own: the font list is read once per process, so the
+// folder is set up before anything asks for it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 #include <string>
+#include <utility>
 
 #include "ColorFont.h"
 #include "platform/draw2d/Font.h"
@@ -30,10 +31,9 @@ TEST(UserFonts, FontsOfTheUsersFolderAreInTheCollectionWithTheirColourLayers) {
     fs::create_directories(home / "cache");
     const fs::path own = home / "data" / "fonts" / "MyOwnFont.ttc";
     fs::create_symlink(packaged, own);
-    {
-        const std::vector<uint8_t> colour = colorTestFont();
-        std::ofstream out(home / "data" / "fonts" / "ColorTest.ttf", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(colour.data()), std::streamsize(colour.size()));
+    for (const auto& [file, bytes] : {std::pair{"ColorTest.ttf", colorTestFont()}, std::pair{"SvgTest.ttf", svgTestFont()}}) {
+        std::ofstream out(home / "data" / "fonts" / file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
@@ -56,6 +56,10 @@ TEST(UserFonts, FontsOfTheUsersFolderAreInTheCollectionWithTheirColourLayers) {
     ASSERT_TRUE(collection->findFamilyName("ColorTest", index));
     std::unique_ptr<D::FontFace> face;
     ASSERT_EQ(Platform::kOk, collection->family(index)->font(0)->createFontFace(face));
+    uint32_t svgIndex = 0;
+    ASSERT_TRUE(collection->findFamilyName("SvgTest", svgIndex));
+    std::unique_ptr<D::FontFace> svgFace;
+    ASSERT_EQ(Platform::kOk, collection->family(svgIndex)->font(0)->createFontFace(svgFace));
     fs::remove_all(home);
     const uint32_t a = 'A';
     uint16_t glyph = 0;
@@ -94,6 +98,33 @@ TEST(UserFonts, FontsOfTheUsersFolderAreInTheCollectionWithTheirColourLayers) {
     uint16_t same = 0;
     face->verticalGlyphVariants(&glyph, 1, &same);
     EXPECT_EQ(glyph, same);
+    EXPECT_FALSE(face->hasSvgGlyphs());
+
+    // The SVG font: glyph 1's drawing at 100 pixels an em, its box from the ink
+    // (the square from x 10 to 50 and up 40 from the baseline), premultiplied BGRA.
+    ASSERT_TRUE(svgFace->hasSvgGlyphs());
+    D::GlyphBitmap drawing;
+    ASSERT_EQ(Platform::kOk, svgFace->svgGlyphBitmap(1, 100, drawing));
+    EXPECT_EQ(40u, drawing.width);
+    EXPECT_EQ(40u, drawing.height);
+    EXPECT_EQ(10, drawing.left);
+    EXPECT_EQ(-40, drawing.top);
+    EXPECT_EQ(1, drawing.scale);
+    ASSERT_EQ(drawing.pixels.size(), 40u * 40u * 4u);
+    auto pixel = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &drawing.pixels[(size_t(y) * drawing.width + x) * 4];
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(pixel(30, 30), (std::vector<int>{0, 255, 0, 255})) << "green";
+    const std::vector<int> mixed = pixel(5, 5);  // half blue over the green
+    EXPECT_NEAR(mixed[0], 128, 1);
+    EXPECT_NEAR(mixed[1], 128, 1);
+    EXPECT_EQ(mixed[2], 0);
+    EXPECT_EQ(mixed[3], 255);
+    EXPECT_EQ(Platform::kNoFont, svgFace->svgGlyphBitmap(2, 100, drawing)) << "a glyph without a drawing";
+    // Another size draws anew.
+    ASSERT_EQ(Platform::kOk, svgFace->svgGlyphBitmap(1, 50, drawing));
+    EXPECT_EQ(20u, drawing.width);
 }
 
 }  // namespace
