@@ -121,7 +121,7 @@ TEST(UserFonts, FontsOfTheUsersFolderAreInTheCollectionWithTheirColourLayers) {
     EXPECT_NEAR(mixed[1], 128, 1);
     EXPECT_EQ(mixed[2], 0);
     EXPECT_EQ(mixed[3], 255);
-    EXPECT_EQ(Platform::kNoFont, svgFace->svgGlyphBitmap(2, 100, drawing)) << "a glyph without a drawing";
+    EXPECT_EQ(D::kNoFont, svgFace->svgGlyphBitmap(2, 100, drawing)) << "a glyph without a drawing";
     // Another size draws anew.
     ASSERT_EQ(Platform::kOk, svgFace->svgGlyphBitmap(1, 50, drawing));
     EXPECT_EQ(20u, drawing.width);
