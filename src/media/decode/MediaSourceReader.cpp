@@ -20,6 +20,11 @@ namespace {
 namespace MR = Platform::mediareader;
 
 constexpr int64_t kSecond = 10000000;  // 100 ns units
+// Frame times are as exact as their container keeps them: Matroska rounds
+// them to the millisecond.
+constexpr int64_t kStampPrecision = 10000;
+// What the stated end of a stream may lie past its true end by rounding.
+constexpr int64_t kEndRounding = 1000;
 
 int32_t clampToInt32(__int128 v) {
     if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -121,6 +126,16 @@ void MediaSourceReader::getVideoInfo() {
     const __int128 den = static_cast<__int128>(info.frameRateDenominator) * kSecond;
     info.frameCount = den == 0 ? 0 : clampToInt32(static_cast<__int128>(info.frameRateNumerator) * duration / den);
     videoInfo = info;
+    int64_t start = 0, end = 0;
+    const int64_t frame = frameTicks();
+    videoLag = Platform::succeeded(reader->getStreamStart(stream, start)) && start > 0 && start <= frame ? start : 0;
+    // Every position before the video's end: the positions of a variable
+    // rate may fall short of its last frame at the presentation's length.
+    if (den != 0 && Platform::succeeded(reader->getStreamEnd(stream, end)) && end - videoLag > kEndRounding) {
+        const __int128 scaled = static_cast<__int128>(info.frameRateNumerator) * (end - videoLag - kEndRounding);
+        const int32_t positions = clampToInt32((scaled + den - 1) / den);
+        videoInfo.frameCount = std::max(videoInfo.frameCount, positions);
+    }
 }
 
 void MediaSourceReader::getAudioInfo() {
@@ -203,14 +218,11 @@ int64_t MediaSourceReader::frameTicks() const {
 
 void MediaSourceReader::getVideoSample(int64_t t) {
     videoEnded = false;
-    // A frame is due from half a frame before its time: frame times and the request are
-    // both rounded to 100 ns, and a container may start the video a few milliseconds late.
-    const int64_t tolerance =
-        videoInfo.frameRateNumerator == 0
-            ? 0
-            : static_cast<int64_t>(static_cast<__int128>(kSecond) * videoInfo.frameRateDenominator /
-                                   (2 * static_cast<__int128>(videoInfo.frameRateNumerator)));
-    while (!currentSample || sampleTime + sampleDuration <= t + tolerance) {
+    // The frame on screen at t: the last to start by then, to the precision
+    // of the container's stamps, counted from the video's first frame. A
+    // sample lasts until the next one starts.
+    const int64_t due = t + videoLag;
+    while (!currentSample || sampleTime + sampleDuration <= due + kStampPrecision) {
         uint32_t flags = 0;
         int64_t time = 0;
         std::shared_ptr<MR::Sample> sample;
@@ -229,7 +241,7 @@ void MediaSourceReader::getVideoSample(int64_t t) {
         sampleTime = time;
         currentSample = std::move(sample);
         // A sample without a duration would never end before t.
-        if (sampleDuration <= 0 && sampleTime >= t) break;
+        if (sampleDuration <= 0 && sampleTime >= due) break;
     }
 }
 
@@ -249,7 +261,7 @@ std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame) {
     if (videoEnded) {
         const int64_t reached = sampleTime + sampleDuration + frameTicks();
         int64_t end = 0;
-        if (t > reached && Platform::succeeded(reader->getStreamEnd(stream, end)) && end > reached) return nullptr;
+        if (t + videoLag > reached && Platform::succeeded(reader->getStreamEnd(stream, end)) && end > reached) return nullptr;
     }
     auto image = std::make_shared<ImageBuffer>(videoInfo.pixelFormat, 0, 0);
     image->create(videoInfo.width, videoInfo.height, videoInfo.pitch);

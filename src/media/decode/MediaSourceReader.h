@@ -63,6 +63,9 @@ public:
     int64_t sampleStart = 0;
     int32_t sampleFrames = 0;
     bool videoEnded = false;  // the last video read met the end of the stream
+    // How late the video's first frame lies, when by less than a frame (a
+    // container that starts with the sound): frame times count from it.
+    int64_t videoLag = 0;
 
 private:
     void setVideoDecode();

@@ -700,6 +700,15 @@ Result SourceReader::getStreamEnd(uint32_t stream, int64_t& end) const {
     return kOk;
 }
 
+Result SourceReader::getStreamStart(uint32_t stream, int64_t& start) const {
+    const StreamState* s = state->pick(stream);
+    if (s == nullptr || s->index < 0 || state->format == nullptr) return kInvalidStreamNumber;
+    const AVStream* av = state->format->streams[s->index];
+    if (av->start_time == AV_NOPTS_VALUE) return kAttributeNotFound;
+    start = av_rescale_q(av->start_time, av->time_base, kHundredNs) - state->startTime;
+    return kOk;
+}
+
 Result SourceReader::getStreamSelection(uint32_t stream, bool& selected) const {
     const StreamState* s = state->pick(stream);
     if (s == nullptr) return kInvalidStreamNumber;

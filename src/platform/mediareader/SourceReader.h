@@ -44,6 +44,9 @@ public:
     // Where the stream's own index says it ends, 100 ns units; kAttributeNotFound
     // when the container states no length for it.
     Result getStreamEnd(uint32_t stream, int64_t& end) const;
+    // Where the stream's index says its first frame lies, 100 ns units from
+    // the presentation's start; kAttributeNotFound when it does not say.
+    Result getStreamStart(uint32_t stream, int64_t& start) const;
     // kOk with the selection when the stream exists, else kInvalidStreamNumber.
     Result getStreamSelection(uint32_t stream, bool& selected) const;
     Result setStreamSelection(uint32_t stream, bool selected);

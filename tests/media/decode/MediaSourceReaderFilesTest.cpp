@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -113,27 +115,68 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(MediaSourceReaderFiles, VariableFrameRateShowsTheFrameDueAtEachIndex) {
-    // 60 frames a second with every fifth left out: 48 a second on average. The frame
-    // due at a time is the latest to start by it, to the nearest frame.
-    const std::string path =
-        FfmpegFiles::instance().make("vfr.mkv", lavfiVideo("60") +
-                                                    " -vf select='not(eq(mod(n\\,5)\\,1))' -fps_mode vfr -c:v libx264");
-    ASSERT_FALSE(path.empty());
-    MediaSourceReader reader;
-    ASSERT_TRUE(reader.open(System::utf8ToWide(path)));
-    ASSERT_TRUE(reader.selectVideoStream());
-    const auto& info = reader.videoInfo;
-    const std::string rate = std::to_string(info.frameRateNumerator) + "/" + std::to_string(info.frameRateDenominator);
-    const auto due = referenceFrames(path, static_cast<size_t>(info.pitch) * info.height, "-vf fps=" + rate);
-    ASSERT_GE(due.size(), 80u);
-    int wrong = 0;
-    for (int i = 0; i + 1 < static_cast<int>(due.size()); ++i) {
-        const auto image = reader.readVideo(i);
-        ASSERT_TRUE(image) << i;
-        if (difference(image->data(), due[i]) >= kSamePicture) ++wrong;
+// Each frame's own time in seconds, as ffprobe reads the file.
+std::vector<double> frameTimes(const std::string& path) {
+    const std::string command = "ffprobe -v error -select_streams v:0 -show_entries frame=best_effort_timestamp_time "
+                                "-of default=nw=1:nk=1 '" + path + "'";
+    std::vector<double> times;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return times;
+    char line[128];
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+        if (std::isdigit(static_cast<unsigned char>(line[0]))) times.push_back(std::strtod(line, nullptr));
+    pclose(pipe);
+    return times;
+}
+
+// At each position the frame on screen then: the last one whose own time is
+// at or before the position's time (to the millisecond the container keeps),
+// and the positions reach the last frame.
+TEST(MediaSourceReaderFiles, VariableFrameRateShowsTheFrameOnScreenAtEachPosition) {
+    const struct Case {
+        const char* name;
+        std::string args;
+    } cases[] = {
+        // 60 frames a second with every fifth left out.
+        {"vfr.mkv", lavfiVideo("60") + " -vf select='not(eq(mod(n\\,5)\\,1))' -fps_mode vfr -c:v libx264"},
+        // 70 frames whose steps leave the 1/30 s grid: 44, 44 and 11 ms.
+        {"vfr70.mp4", "-f lavfi -i testsrc2=s=96x64:r=30 -frames:v 70 -vf "
+                      "settb=1/90000,setpts='(N/30+0.011*mod(N\\,3))/TB' -fps_mode passthrough "
+                      "-enc_time_base 1/90000 -c:v libx264 -pix_fmt yuv420p -video_track_timescale 90000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = FfmpegFiles::instance().make(c.name, c.args);
+        ASSERT_FALSE(path.empty());
+        MediaSourceReader reader;
+        ASSERT_TRUE(reader.open(System::utf8ToWide(path)));
+        ASSERT_TRUE(reader.selectVideoStream());
+        const auto& info = reader.videoInfo;
+        const auto frames = referenceFrames(path, static_cast<size_t>(info.pitch) * info.height);
+        const std::vector<double> times = frameTimes(path);
+        ASSERT_GE(frames.size(), 60u);
+        ASSERT_EQ(times.size(), frames.size());
+        const double step = static_cast<double>(info.frameRateDenominator) / info.frameRateNumerator;
+        int wrong = 0;
+        std::vector<bool> shown(frames.size());
+        for (int i = 0; i < info.frameCount; ++i) {
+            const double t = i * step;
+            size_t due = 0;
+            while (due + 1 < times.size() && times[due + 1] - times[0] <= t + 0.001) ++due;
+            const auto image = reader.readVideo(i);
+            ASSERT_TRUE(image) << i;
+            const auto [index, distance] = closest(image->data(), frames, static_cast<int>(due));
+            if (index != static_cast<int>(due) || distance >= kSamePicture) {
+                ++wrong;
+                ADD_FAILURE() << "position " << i << " at " << t << " s shows frame " << index << ", not " << due;
+            } else {
+                shown[due] = true;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_TRUE(shown.back()) << "the last frame at " << times.back() << " s; " << info.frameCount
+                                  << " positions of " << step << " s";
     }
-    EXPECT_EQ(wrong, 0);
 }
 
 TEST(MediaSourceReaderFiles, RotatedVideoComesUpright) {
