@@ -178,7 +178,9 @@ bool InputMovieEffect::checkMedia() {
     const std::shared_ptr<Plugin::InputFile> file =
         input && fileItem && !fileItem->path.empty() ? input->getInputFile(fileItem->path, mediaKind) : nullptr;
     if (!file) {
-        // Not remembered: a file that appears or becomes readable later plays then.
+        // Not remembered here: a file that appears or becomes readable later
+        // plays then. The input service keeps the failure until the file
+        // changes on disk, so asking again opens nothing.
         hasVideo = hasAudio = 0;
         length = 0;
         return false;
