@@ -39,12 +39,10 @@ std::vector<uint8_t> square() {
     return w.b;
 }
 
-}  // namespace
-
 using Tables = std::vector<std::pair<const char*, std::vector<uint8_t>>>;
 
-// The font of the square glyphs with the colour tables given, named `name`.
-std::vector<uint8_t> squareFont(const std::u16string& name, Tables tables);
+// The font of the square glyphs with the colour tables given, named `family`.
+std::vector<uint8_t> squareFont(const std::u16string& family, Tables tables);
 
 }  // namespace
 
