@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The "Language=" line of the [Translate] section of the settings text.
+std::string languageSetting(const std::string& settings) {
+    const size_t section = settings.find("[Translate]\r\n");
+    if (section == std::string::npos) return "(no section)";
+    const size_t key = settings.find("\r\nLanguage=", section);
+    if (key == std::string::npos) return "(no key)";
+    const size_t start = key + 11;
+    return settings.substr(start, settings.find("\r\n", start) - start);
+}
+
+// The real program started with a data folder of its own and no display
+// (it ends after start-up): the shipped English file reaches the data
+// folder's Language folder on the first start only, and the language "*"
+// picks it unless the desktop's language is Japanese.
+TEST(FirstStart, ShippedLanguageFile) {
+    const char* binary = std::getenv("VELMO_TEST_BINARY_DIR");
+    ASSERT_NE(binary, nullptr);
+    const fs::path program = fs::path(binary) / "bin" / "velmo2";
+    const fs::path shipped = fs::path(binary) / "bin" / "Language" / "English.vln2";
+    ASSERT_TRUE(fs::exists(shipped)) << "the build did not put the language file beside the program";
+    struct Case {
+        const char* name;
+        const char* language;   // the desktop's LANG
+        bool settingsBefore;    // a settings file from an earlier start
+        bool copied;            // English.vln2 in the data folder afterwards
+        const char* chosen;     // the language kept in the settings
+    };
+    const Case cases[] = {
+        {"first start, English desktop", "C.UTF-8", false, true, "English"},
+        {"first start, German desktop", "de_DE.UTF-8", false, true, "English"},
+        {"first start, Japanese desktop", "ja_JP.UTF-8", false, true, ""},
+        {"later start", "C.UTF-8", true, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char pattern[] = "/tmp/velmo-first-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const fs::path root = pattern;
+        const fs::path data = root / "velmo2";
+        if (c.settingsBefore) {
+            fs::create_directories(data);
+            std::ofstream(data / "velmo2.ini", std::ios::binary) << "[Logger]\r\nFileLogLevel=1\r\n";
+        }
+        const std::string run = "env -u DISPLAY -u LANGUAGE -u LC_ALL -u LC_MESSAGES XDG_DATA_HOME=" + root.string() +
+                                " LANG=" + c.language + " " + program.string() + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(run.c_str()), 0);
+        const fs::path copy = data / "Language" / "English.vln2";
+        EXPECT_EQ(fs::exists(copy), c.copied);
+        if (c.copied) EXPECT_EQ(readFile(copy), readFile(shipped));
+        EXPECT_EQ(languageSetting(readFile(data / "velmo2.ini")), c.chosen);
+        fs::remove_all(root);
+    }
+}
+
+}  // namespace
