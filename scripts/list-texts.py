@@ -5,9 +5,11 @@ they pass through, and checks a language file holds each of them.
 A built-in text is a string literal of src/ holding Japanese characters. Its
 tables are those its file passes texts through (Table::X, getMenuText and the
 menu text helpers give Menu, translateListItem gives Effect) together with the
-table of its folder (effect classes and filters: Effect, menus: Menu, dialogs:
-Dialog, anything else: Message). A text may reach more than one table; the
-language file holds it in each.
+tables of its folder: the effect classes' and filters' names and items go
+through Effect; any other text may reach the Menu, Dialog and Message tables
+through the shared helpers of other files (a menu entry's label is also its
+dialog's title, a command's caption a dialog's), so it is needed in all three.
+A text may reach more than one table; the language file holds it in each.
 
 Usage:
   list-texts.py [--root DIR]                 prints "table<TAB>text<TAB>file:line"
@@ -35,14 +37,8 @@ EXCEPTIONS = [
     ("ui/settings/EffectTextSettingControl.cpp", r"^<@"),
 ]
 
-FOLDER_TABLES = [
-    ("effects/", "Effect"),
-    ("filters/", "Effect"),
-    ("effect/", "Effect"),
-    ("ui/menus/", "Menu"),
-    ("ui/dialogs/", "Dialog"),
-    ("ui/settings/", "Effect"),
-]
+EFFECT_FOLDERS = ("effects/", "filters/", "effect/")
+UI_TABLES = {"Menu", "Dialog", "Message"}
 
 
 def unescape(text):
@@ -66,12 +62,10 @@ def file_tables(relative, code):
         tables.add("Menu")
     if "translateListItem" in code:
         tables.add("Effect")
-    folder = "Message"
-    for prefix, table in FOLDER_TABLES:
-        if relative.startswith(prefix):
-            folder = table
-            break
-    tables.add(folder)
+    if relative.startswith(EFFECT_FOLDERS):
+        tables.add("Effect")
+    else:
+        tables |= UI_TABLES
     return tables
 
 

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The real program's first start on an English desktop (LANG=C.UTF-8) on its
+# own Xvfb screen: the shipped English file is installed into the data folder
+# and the editor comes up in English; the language dialog switches to the
+# built-in texts and back at run time, the menus and dialogs following.
+# A dialog's title (the text of the menu entry that opened it) is read back
+# from the window.
+# Usage: english-start.sh PROGRAM   (run under xvfb-run -a)
+set -euo pipefail
+program=$1
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/window-test.sh" velmo-english-start
+export XDG_DATA_HOME="$work/xdg"
+data="$XDG_DATA_HOME/velmo2"
+# No settings file: the first start. An English desktop.
+unset LANGUAGE LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
+
+start_window_manager || fail "the window manager did not start"
+start_program
+
+shown_count() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+windows_shown() { [ "$(shown_count)" -eq "$1" ]; }
+visible_names() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    printf ' "%s"' "$(xdotool getwindowname "$w" 2>/dev/null)"
+  done
+}
+shot() { import -window "$window" "$1" 2>/dev/null; }
+painted() { shot "$work/now.png" && [ "$(identify -format %k "$work/now.png")" -gt 16 ]; }
+
+[ -f "$data/Language/English.vln2" ] || fail "the first start did not install the English file: $(ls -R "$data")"
+until_true painted || fail "the main window did not draw its panels"
+
+# Opens the File popup by a click on its label; a click the busy program
+# passes over is made again.
+open_file_popup() {
+  until_true windows_shown 1 || fail "a popup stayed open:$(visible_names)"
+  local attempt i
+  for attempt in 1 2 3 4 5; do
+    xdotool mousemove --window "$window" 20 10 click 1
+    for i in $(seq 50); do
+      windows_shown 2 && return 0
+      sleep 0.1
+    done
+  done
+  fail "the File popup did not open:$(visible_names)"
+}
+dialog=""
+find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null | head -1); [ -n "$dialog" ]; }
+dialog_gone() { ! find_dialog "$1"; }
+# The Settings popup (two to the left of File), its last entry: the language
+# dialog, whose title must read as given.
+open_language_dialog() {
+  open_file_popup
+  xdotool key Left Left
+  sleep 0.5
+  opened() {
+    find_dialog "$1" && return 0
+    windows_shown 2 && xdotool key Up Return
+    return 1
+  }
+  until_true opened "$1" || fail "no dialog \"$1\" from the Settings popup:$(visible_names)"
+  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+}
+# Picks the list's first (Home) or last (End) language and presses OK.
+choose_language() {
+  xdotool key "$1"
+  xdotool key Tab Return
+  until_true dialog_gone "$2" || fail "the dialog \"$2\" stayed"
+}
+
+# English from the start: the entry and the dialog read "Language settings".
+open_language_dialog "Language settings"
+# "Default": the built-in texts.
+choose_language Home "Language settings"
+open_language_dialog "言語の設定"
+# Back to English.
+choose_language End "言語の設定"
+open_language_dialog "Language settings"
+xdotool key Escape
+until_true dialog_gone "Language settings" || fail "the dialog stayed after Escape"
+
+# The File popup's last entry ("Quit") ends the program, which keeps English.
+open_file_popup
+ended() {
+  [ "$(shown_count)" -eq 0 ] && return 0
+  windows_shown 2 && xdotool key Up Return
+  return 1
+}
+until_true ended || fail "the File popup's last entry did not end the program"
+wait_program_end
+language=$(tr -d '\r' < "$data/velmo2.ini" | sed -n '/^\[Translate\]/,/^\[/p' | grep '^Language=' || true)
+[ "$language" = "Language=English" ] || fail "the language kept is not English: $language"
+echo "english start: 1 passed, 0 failed"
