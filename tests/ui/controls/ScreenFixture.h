@@ -15,24 +15,21 @@
 #include "media/image/ImageService.h"
 #include "platform/window/TopLevel.h"
 #include "support/PumpMessages.h"
+#include "support/ScreenTools.h"
 #include "ui/controls/ControlFixture.h"
 
 class ScreenWindow : public ControlWindow {
 protected:
     void SetUp() override {
         if (std::getenv("VELMO_OWN_SCREEN") == nullptr) GTEST_SKIP() << "runs on its own screen";
-        if (std::getenv("DISPLAY") == nullptr || std::system("command -v xdotool import >/dev/null") != 0)
-            GTEST_SKIP() << "needs a display, xdotool and import";
+        if (const std::string missing = TestSupport::missingScreenTools("xdotool import"); !missing.empty())
+            GTEST_SKIP() << missing;
         ControlWindow::SetUp();
     }
 
-    void xdotool(const std::string& actions) { ASSERT_EQ(std::system(("xdotool " + actions).c_str()), 0) << actions; }
+    static void xdotool(const std::string& actions) { TestSupport::xdotool(actions); }
     // The screen position of a client point, as xdotool takes it.
-    std::string screen(int32_t x, int32_t y) {
-        Platform::window::Point p{x, y};
-        Platform::window::clientToScreen(service->window, p);
-        return std::to_string(p.x) + " " + std::to_string(p.y);
-    }
+    std::string screen(int32_t x, int32_t y) { return TestSupport::screenPoint(service->window, x, y); }
     // Dispatches for the duration: the main loop runs the timers meanwhile.
     static void runFor(std::chrono::milliseconds span) {
         const auto until = std::chrono::steady_clock::now() + span;
@@ -40,13 +37,7 @@ protected:
     }
     // The screen's pixels of the client rectangle at (x, y) of the size.
     std::shared_ptr<Media::ImageBuffer> screenshot(int32_t x, int32_t y, int32_t w, int32_t h) {
-        Platform::window::Point origin{x, y};
-        Platform::window::clientToScreen(service->window, origin);
-        const std::string command = "import -window root -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-                                    std::to_string(origin.x) + "+" + std::to_string(origin.y) + " +repage " +
-                                    shotFile().string() + " 2>/dev/null";
-        if (std::system(command.c_str()) != 0) return nullptr;
-        return Media::ImageService::get()->loadFromFile(System::utf8ToWide(shotFile().string()));
+        return TestSupport::screenshot(service->window, x, y, w, h, shotFile());
     }
     // The share of pixels whose colour differs from the reference by more than a small step.
     static double differingShare(const Media::ImageBuffer& shot, const std::filesystem::path& reference) {

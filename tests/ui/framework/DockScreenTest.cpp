@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/TextConvert.h"
 #include "media/image/ImageBuffer.h"
-#include "media/image/ImageService.h"
 #include "platform/window/MessageQueue.h"
 #include "support/PumpMessages.h"
+#include "support/ScreenTools.h"
 #include "platform/window/TopLevel.h"
 #include "ui/framework/DockFixture.h"
 #include "ui/framework/StyleMetrics.h"
@@ -36,8 +35,8 @@ protected:
     void SetUp() override {
         // Run on a screen of its own (ui/framework/dock-screen), where no other test's window covers it.
         if (std::getenv("VELMO_OWN_SCREEN") == nullptr) GTEST_SKIP() << "runs on its own screen";
-        if (std::getenv("DISPLAY") == nullptr || std::system("command -v xdotool import >/dev/null") != 0)
-            GTEST_SKIP() << "needs a display, xdotool and import";
+        if (const std::string missing = TestSupport::missingScreenTools("xdotool import"); !missing.empty())
+            GTEST_SKIP() << missing;
         DockWindow::SetUp();
         // Room around the window on the screen for the pointer to leave it.
         stopServices();
@@ -72,23 +71,13 @@ protected:
         const size_t from = at + key.size() + 2;
         return body.substr(from, body.find('\r', from) - from);
     }
-    void xdotool(const std::string& actions) { ASSERT_EQ(std::system(("xdotool " + actions).c_str()), 0) << actions; }
-    std::string at(int32_t x, int32_t y) {
-        W::Point p{x, y};
-        W::clientToScreen(service->window, p);
-        return std::to_string(p.x) + " " + std::to_string(p.y);
-    }
+    static void xdotool(const std::string& actions) { TestSupport::xdotool(actions); }
+    std::string at(int32_t x, int32_t y) { return TestSupport::screenPoint(service->window, x, y); }
     // The screen shows every listed panel where its fractions put it: the
     // inside of each rectangle in the panel's colour, within a tolerance.
     bool screenShows(const std::vector<Shown>& expected) {
-        W::Point origin{0, 0};
-        W::clientToScreen(service->window, origin);
-        const std::string file = (root_ / "screen.png").string();
-        const std::string command = "import -window root -crop " + std::to_string(service->width) + "x" +
-                                    std::to_string(service->height) + "+" + std::to_string(origin.x) + "+" +
-                                    std::to_string(origin.y) + " +repage " + file + " 2>/dev/null";
-        if (std::system(command.c_str()) != 0) return false;
-        auto image = Media::ImageService::get()->loadFromFile(System::utf8ToWide(file));
+        auto image =
+            TestSupport::screenshot(service->window, 0, 0, service->width, service->height, root_ / "screen.png");
         if (!image || int32_t(image->width) != service->width) return false;
         const int32_t w = service->layoutWidth, h = service->layoutHeight, s = Window::WindowSeparatorSize;
         int32_t compared = 0, wrong = 0;

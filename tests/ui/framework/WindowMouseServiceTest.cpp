@@ -17,6 +17,7 @@
 #include "core/SettingService.h"
 #include "platform/window/Window.h"
 #include "support/PumpMessages.h"
+#include "support/ScreenTools.h"
 #include "support/TestFolders.h"
 #include "ui/framework/DropFiles.h"
 #include "ui/framework/WindowMouse.h"
@@ -631,12 +632,8 @@ protected:
         for (const std::string& seen : g_log) ADD_FAILURE() << "seen: " << seen;
         return false;
     }
-    void xdotool(const std::string& actions) { ASSERT_EQ(std::system(("xdotool " + actions).c_str()), 0) << actions; }
-    std::string at(int32_t x, int32_t y) {
-        W::Point p{x, y};
-        W::clientToScreen(window, p);
-        return std::to_string(p.x) + " " + std::to_string(p.y);
-    }
+    static void xdotool(const std::string& actions) { TestSupport::xdotool(actions); }
+    std::string at(int32_t x, int32_t y) { return TestSupport::screenPoint(window, x, y); }
     Probe& add(const std::string& name, MouseRect r, int32_t priority) {
         probes.push_back(std::make_unique<Probe>(name, r, priority));
         return *probes.back();

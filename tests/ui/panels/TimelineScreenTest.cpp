@@ -11,15 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "core/TextConvert.h"
 #include "edit/Layer.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "media/image/ImageBuffer.h"
-#include "media/image/ImageService.h"
 #include "platform/window/MessageQueue.h"
 #include "support/PumpMessages.h"
+#include "support/ScreenTools.h"
 #include "platform/window/TopLevel.h"
 #include "ui/framework/DockFixture.h"
 #include "ui/panels/EditComponent.h"
@@ -48,8 +47,8 @@ constexpr uint32_t kLayer = 0x202020, kLayerDisable = 0x101060, kVideo = 0x3060c
 class TimelineScreen : public DockWindow {
 protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr || std::system("command -v import >/dev/null") != 0)
-            GTEST_SKIP() << "needs a display and import";
+        if (const std::string missing = TestSupport::missingScreenTools("import"); !missing.empty())
+            GTEST_SKIP() << missing;
         DockWindow::SetUp();
         stopServices();
         writeFile(install() / "style.conf",
@@ -91,14 +90,8 @@ protected:
     };
     // Every probe of the object area shows its colour, within a tolerance.
     bool screenShows(const std::vector<Probe>& probes, std::string& report) {
-        W::Point origin{0, 0};
-        W::clientToScreen(service->window, origin);
-        const std::string file = (root_ / "screen.png").string();
-        const std::string command = "import -window root -crop " + std::to_string(service->width) + "x" +
-                                    std::to_string(service->height) + "+" + std::to_string(origin.x) + "+" +
-                                    std::to_string(origin.y) + " +repage " + file + " 2>/dev/null";
-        if (std::system(command.c_str()) != 0) return false;
-        auto image = Media::ImageService::get()->loadFromFile(System::utf8ToWide(file));
+        auto image =
+            TestSupport::screenshot(service->window, 0, 0, service->width, service->height, root_ / "screen.png");
         if (!image || int32_t(image->width) != service->width) return false;
         const Window::MouseRect& area = panel->objectAreaRect();
         report.clear();
