@@ -5,7 +5,7 @@
 # written at quality 40 is smaller than one written at 95; an AVI export ends
 # with the notice "ファイル出力が完了しました", which is closed five seconds on.
 # A PNG written after choosing "PNGファイル(透過無し)" is opaque.
-# Usage: export-settings.sh PROGRAM PROJECT.vpj2 NOTIFY_SERVER   (run under xvfb-run -a)
+# Usage: export-settings.sh PROGRAM PROJECT.vpj2 NOTIFY_SERVER   (run on a screen of its own)
 set -euo pipefail
 # No accessibility bus on the test's own session bus.
 export NO_AT_BRIDGE=1

@@ -4,7 +4,7 @@
 # 1920 x 1080 project at 30/1 and 44100; a width of 31 is refused (the dialog
 # stays), 16384 is accepted; 1280 x 720 entered and OK gives a root scene of
 # that size in the file Ctrl+S saves. Enter in a field does not submit.
-# Usage: new-project-dialog.sh PROGRAM   (run under xvfb-run -a)
+# Usage: new-project-dialog.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/../support/window-test.sh" velmo-new-project

@@ -4,7 +4,7 @@
 # shows, Ctrl+S afterwards asks for a new name (cancelled here) instead of
 # writing over the file, and the file is unchanged byte for byte. Its
 # unreadable lines are logged as a few warnings and a count.
-# Usage: not-a-project.sh PROGRAM   (run under xvfb-run -a)
+# Usage: not-a-project.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/../support/window-test.sh" velmo-not-a-project

@@ -4,7 +4,7 @@
 # The first program opens a project whose focus object is the copy's target
 # (the timeline has no mouse selection yet); both keep their project in the
 # resume file at exit, where the pasted object must equal the copied one.
-# Usage: object-clipboard.sh PROGRAM   (run under xvfb-run -a)
+# Usage: object-clipboard.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../support/window-test.sh" velmo-object-clipboard

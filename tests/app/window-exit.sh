@@ -6,7 +6,7 @@
 # the stored placement brings the window back where it was; the program runs
 # under its own name with huge pages for its heap; a close that
 # arrives while a context menu is open ends the program once the menu closes.
-# Usage: window-exit.sh PROGRAM   (run under xvfb-run -a)
+# Usage: window-exit.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/../support/window-test.sh" velmo-window-exit

@@ -5,7 +5,7 @@
 # filter's shader, and an object whose shader does not compile, drawn as
 # nothing). The failing shader's compile error names the script's line; the
 # shaders are compiled once, however many frames are drawn after the first.
-# Usage: script-shaders.sh PROGRAM DATA_FOLDER GOLDEN.png   (run under xvfb-run -a)
+# Usage: script-shaders.sh PROGRAM DATA_FOLDER GOLDEN.png   (run on a screen of its own)
 set -euo pipefail
 program=$1
 source_data=$2

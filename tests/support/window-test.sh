@@ -39,6 +39,26 @@ until_true() {
   return 1
 }
 
+# Repeats a step that a busy window manager or program may drop until its
+# effect shows: runs the step, polls the check for up to 20 s, and so on up to
+# six times; then fails naming the step. Check and step are commands (a
+# function's name, say). The step must be safe to repeat once it took effect.
+# Usage: repeat_until "WHAT" CHECK STEP
+repeat_until() {
+  local what=$1 check=$2 step=$3 attempt end
+  for attempt in 1 2 3 4 5 6; do
+    "$check" && return 0
+    "$step"
+    end=$((SECONDS + 20))
+    while [ "$SECONDS" -lt "$end" ]; do
+      "$check" && return 0
+      sleep 0.1
+    done
+  done
+  "$check" && return 0
+  fail "$what: not seen after six tries"
+}
+
 # Like until_true, for a condition written as one string: it is evaluated
 # afresh on every poll, so "$(...)" inside it sees the newest log and files.
 # (until_true test "$(count x)" -gt 1 would compare one stale count.)
@@ -81,9 +101,17 @@ start_program() {
     || fail "the main window did not appear: $(cat "$work/out.txt")"
 }
 
+# The program has exited (ended, not yet reaped).
+program_exited() {
+  local state
+  state=$(awk '{print $3}' "/proc/$app_pid/stat" 2>/dev/null || true)
+  [ -z "$state" ] || [ "$state" = Z ]
+}
+
 # Waits for the program to end; fails unless it ended with 0.
 wait_program_end() {
   local code=0
+  until_true program_exited || fail "the program did not end: $(tail -5 "$work/out.txt")"
   wait "$app_pid" || code=$?
   app_pid=""
   [ "$code" -eq 0 ] || fail "the program ended with $code: $(cat "$work/out.txt")"
@@ -91,6 +119,76 @@ wait_program_end() {
 
 # Writes the screen's rectangle W H X Y to a picture file.
 screen_shot() { import -window root -crop "${1}x${2}+${3}+${4}" +repage "$5"; }
+
+# The main window's picture, written to the file.
+shot() { import -window "$window" "$1" 2>/dev/null; }
+# The number of pixels that differ by more than a small tolerance between two pictures.
+differing() { compare -metric AE -fuzz 4% "$1" "$2" null: 2>&1 | awk '{print int($1)}' || true; }
+# The main window has drawn its panels: more than a few colours.
+painted() { shot "$work/now.png" && [ "$(identify -format %k "$work/now.png")" -gt 16 ]; }
+# The main window's picture holds still for two shots in a row; wait_settled
+# waits for that and copies the still picture to the file.
+settled() {
+  shot "$work/a.png"
+  [ -f "$work/b.png" ] && [ "$(differing "$work/a.png" "$work/b.png")" -eq 0 ] && return 0
+  mv "$work/a.png" "$work/b.png"
+  return 1
+}
+wait_settled() { rm -f "$work/b.png"; until_true settled || fail "the window did not settle"; cp "$work/b.png" "$1"; }
+
+# The program's visible windows: the main one, and each open popup or box.
+shown_count() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+windows_shown() { [ "$(shown_count)" -eq "$1" ]; }
+# Sets $popup to a shown window of the program besides the main one that is
+# taller than a tooltip (one line of text): a popup or a box.
+find_popup() {
+  local w h
+  popup=""
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window"); do
+    h=$(xwininfo -id "$w" 2>/dev/null | awk '/Height:/{print $2}')
+    [ "${h:-0}" -gt 40 ] && { popup=$w; return 0; }
+  done
+  return 1
+}
+
+# Moves from the open popup to its neighbour on the menu bar, COUNT times,
+# one key at a time: a key sent while one popup is being replaced by the next
+# reaches neither, so each is sent again until another popup shows.
+# Usage: popup_step Left|Right [COUNT]
+popup_step() {
+  local key=$1 count=${2:-1} i from
+  _popup_step_key=$key
+  _popup_moved() { find_popup && [ "$popup" != "$from" ]; }
+  _popup_key() { xdotool key "$_popup_step_key"; }
+  for ((i = 0; i < count; i++)); do
+    until_true find_popup || fail "no popup is open to step $key from"
+    from=$popup
+    repeat_until "the popup to the $key of the one open" _popup_moved _popup_key
+  done
+}
+
+# Ends the program with the last entry of its File popup and waits for its
+# end. The popup is opened by a click on its label at (20, 10) of the main
+# window; End then selects its last entry however often it comes, and Return
+# runs it. Whatever a busy program or window manager drops is done again
+# until the program's windows are gone.
+quit_from_file_popup() {
+  _windows_gone() { windows_shown 0; }
+  _quit_step() {
+    local end
+    if ! find_popup; then
+      xdotool mousemove --window "$window" 20 10 click 1
+      end=$((SECONDS + 20))
+      until find_popup; do
+        [ "$SECONDS" -lt "$end" ] || return 0  # the click was dropped: the next try clicks again
+        sleep 0.1
+      done
+    fi
+    xdotool key End Return
+  }
+  repeat_until "the File popup's last entry ending the program" _windows_gone _quit_step
+  wait_program_end
+}
 
 # The head of a project file with one scene, Root, 640 x 360 at 30 fps and
 # 48 kHz, its cursor at frame 0; the objects follow it.

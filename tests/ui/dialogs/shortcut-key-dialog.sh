@@ -4,7 +4,7 @@
 # key cell of "ファイル:プロジェクトを保存" (the third command registered)
 # opens the key field, F8 is pressed into it and OK applies it: keyboard.ini
 # holds the new key, and F8 in the main window then saves the project.
-# Usage: shortcut-key-dialog.sh PROGRAM   (run under xvfb-run -a)
+# Usage: shortcut-key-dialog.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/window-test.sh" velmo-shortcut-dialog
@@ -19,7 +19,6 @@ main=$window
 
 log_count() { cat "$data"/Log/* 2>/dev/null | grep -cF "$1" || true; }
 logged_times() { [ "$(log_count "$1")" -ge "$2" ]; }
-windows_shown() { [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -eq "$1" ]; }
 popup_height() {
   local w
   for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
@@ -38,7 +37,7 @@ until_true logged_times "load project file : $project" 1 || fail "the project wa
 xdotool mousemove --window "$main" 20 10 click 1
 until_true windows_shown 2 || fail "the File popup did not open"
 until_true popup_taller 100 || fail "the File popup did not fill"
-xdotool key Right Right Right
+popup_step Right 3
 until_true popup_taller 200 || fail "the Setting popup did not open: $(popup_height)"
 xdotool key Home
 opened() {

@@ -3,7 +3,7 @@
 # manager: caption, icon and stored placement, the style's colours against a
 # reference picture, the size limit, the placement kept through maximising,
 # restoring and minimising, and a clean exit when the window is closed.
-# Usage: main-window.sh PROGRAM REFERENCE.png   (run under xvfb-run -a)
+# Usage: main-window.sh PROGRAM REFERENCE.png   (run on a screen of its own)
 set -euo pipefail
 program=$1
 reference=$2

@@ -3,7 +3,7 @@
 # own Xvfb screen: the log panel, hidden at first start, is shown; the
 # timeline is closed and brought back. Each step is waited for on the
 # window's picture; at exit the settings keep both panels shown.
-# Usage: display-menu.sh PROGRAM   (run under xvfb-run -a)
+# Usage: display-menu.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/window-test.sh" velmo-display-menu
@@ -12,7 +12,6 @@ program_settings 800 600
 start_window_manager || fail "the window manager did not start"
 start_program
 
-visible_count() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
 # The program's visible windows by name and size, for a failure's message.
 visible_list() {
   local w
@@ -21,7 +20,6 @@ visible_list() {
       "$(xwininfo -id "$w" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')"
   done
 }
-windows_shown() { [ "$(visible_count)" -eq "$1" ]; }
 popup_height() {
   local w
   for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
@@ -29,22 +27,8 @@ popup_height() {
   done | head -1
 }
 popup_taller() { local h; h=$(popup_height); [ -n "$h" ] && [ "$h" -gt "$1" ]; }
-# The main window's picture.
-shot() { import -window "$window" "$1" 2>/dev/null; }
-# Pixels that differ by more than a small tolerance between two pictures.
-differing() { compare -metric AE -fuzz 4% "$1" "$2" null: 2>&1 | awk '{print int($1)}' || true; }
 changed_from() { shot "$work/now.png" && [ "$(differing "$1" "$work/now.png")" -gt 2000 ]; }
 same_as() { shot "$work/now.png" && [ "$(differing "$1" "$work/now.png")" -lt 200 ]; }
-# The picture holds still for two shots in a row.
-settled() {
-  shot "$work/a.png"
-  [ -f "$work/b.png" ] && [ "$(differing "$work/a.png" "$work/b.png")" -eq 0 ] && return 0
-  mv "$work/a.png" "$work/b.png"
-  return 1
-}
-wait_settled() { rm -f "$work/b.png"; until_true settled || fail "the window did not settle"; cp "$work/b.png" "$1"; }
-# The window has drawn its panels: more than a few colours.
-painted() { shot "$work/now.png" && [ "$(identify -format %k "$work/now.png")" -gt 16 ]; }
 # Pixels that differ in a band of rows (height, top) of two pictures.
 band_differing() {
   convert "$1" -crop "800x$3+0+$4" +repage "$work/band1.png"
@@ -78,7 +62,7 @@ choose_display() {
   until_true popup_taller 100 || fail "the File popup did not fill"
   local file_height
   file_height=$(popup_height)
-  xdotool key Left Left Left
+  popup_step Left 3
   display_shown() { local h; h=$(popup_height); [ -n "$h" ] && [ "$h" -gt "$file_height" ]; }
   until_true display_shown || fail "the Display popup did not open: $(popup_height)"
   local i
@@ -118,9 +102,8 @@ until_true came_back || fail "the timeline did not come back where it was: $(cat
 [ "$(differing "$work/closed.png" "$work/back.png")" -gt 2000 ] || fail "closing the timeline changed nothing"
 
 # The File popup's last entry ends the program, which keeps the panels' state.
-open_file_popup
-xdotool key Up Return
-wait_program_end
+until_true windows_shown 1 || fail "a popup stayed open:$(visible_list)"
+quit_from_file_popup
 hidden() { tr -d '\r' < "$data/velmo2.ini" | sed -n "/^\[Window.$1\]/,/^\[/p" | grep '^hide=' || true; }
 [ "$(hidden log)" = "hide=0" ] || fail "the log panel was not kept shown: $(hidden log)"
 [ "$(hidden edit)" = "hide=0" ] || fail "the timeline was not kept shown: $(hidden edit)"

@@ -7,7 +7,7 @@
 # (Down); the saved project shows all three, and two Ctrl+Z bring back the
 # objects as they were saved first. Last the Display popup switches the
 # camera grid off, which the settings keep at exit.
-# Usage: edit-menu.sh PROGRAM   (run under xvfb-run -a)
+# Usage: edit-menu.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/window-test.sh" velmo-edit-menu
@@ -30,7 +30,6 @@ log_count() { cat "$data"/Log/* 2>/dev/null | grep -cF "$1" || true; }
 logged_times() { [ "$(log_count "$1")" -ge "$2" ]; }
 # Sends keys to the main window once it has the input focus.
 press() { xdotool windowactivate --sync "$window" key --clearmodifiers "$@"; }
-windows_shown() { [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -eq "$1" ]; }
 # The height of the open popup (the program's visible window that is not the main one).
 popup_height() {
   local w
@@ -60,7 +59,7 @@ xdotool mousemove --window "$window" 20 10 click 1
 until_true windows_shown 2 || fail "the File popup did not open"
 until_true popup_taller 100 || fail "the File popup did not fill"
 file_height=$(popup_height)
-xdotool key Right
+popup_step Right
 until_true popup_taller "$file_height" || fail "the Edit popup did not open: $(popup_height)"
 xdotool key Home
 for i in $(seq 10); do xdotool key Down; done
@@ -101,7 +100,7 @@ xdotool mousemove --window "$window" 20 10 click 1
 until_true windows_shown 2 || fail "the File popup did not open"
 until_true popup_taller 100 || fail "the File popup did not fill"
 file_height=$(popup_height)
-xdotool key Left Left Left
+popup_step Left 3
 display_shown() { local h; h=$(popup_height); [ -n "$h" ] && [ "$h" -gt "$file_height" ]; }
 until_true display_shown || fail "the Display popup did not open: $(popup_height)"
 xdotool key Down Down Down Down Down Down Down Down Down Down Down Down Down Down
@@ -114,10 +113,7 @@ until_true grid_off || fail "the camera grid entry did not run"
 until_true windows_shown 1 || fail "the Display popup did not close"
 
 # The File popup's last entry ends the program, which keeps the switch.
-xdotool mousemove --window "$window" 20 10 click 1
-until_true windows_shown 2 || fail "the File popup did not open"
-xdotool key Up Return
-wait_program_end
+quit_from_file_popup
 grid=$(tr -d '\r' < "$data/velmo2.ini" | sed -n '/^\[Render.video\]/,/^\[/p' | grep '^CameraGrid=' || true)
 [ "$grid" = "CameraGrid=0" ] || fail "the camera grid setting was not kept: $grid"
 echo "edit menu: 1 passed, 0 failed"

@@ -3,7 +3,7 @@
 # manager: the popup opened with the mouse shows its items at once; the first
 # recent project is opened from its submenu, then "終了" ends the program
 # cleanly; the log shows the project was loaded.
-# Usage: file-menu.sh PROGRAM   (run under xvfb-run -a)
+# Usage: file-menu.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/window-test.sh" velmo-file-menu
@@ -17,7 +17,6 @@ start_window_manager || fail "the window manager did not start"
 start_program
 
 # The program's visible windows: the main window and each open popup.
-windows_shown() { [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -eq "$1" ]; }
 # Opens the File popup by clicking its label on the bar.
 open_file_menu() {
   xdotool mousemove --window "$window" 20 10 click 1
@@ -44,9 +43,7 @@ xdotool key Return
 until_true windows_shown 1 || fail "the popups did not close"
 
 # The last entry ends the program.
-open_file_menu
-xdotool key Up Return
-wait_program_end
+quit_from_file_popup
 log=$(cat "$data"/Log/*)
 [[ "$log" == *"load project file : $project"* ]] || fail "the recent project was not opened: $log"
 echo "file menu: 1 passed, 0 failed"

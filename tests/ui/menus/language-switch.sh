@@ -4,7 +4,7 @@
 # installed and made the language: the menu bar is built again in it (its
 # picture changes), a notice says so, and the rebuilt File popup still ends
 # the program, which keeps the language in its settings.
-# Usage: language-switch.sh PROGRAM DRAG_PROBE   (run under xvfb-run -a)
+# Usage: language-switch.sh PROGRAM DRAG_PROBE   (run on a screen of its own)
 set -euo pipefail
 program=$1
 probe=$2
@@ -20,20 +20,8 @@ printf '[Menu]\nファイル=FILE\n編集=EDIT\n表示=VIEW\n設定=SETTINGS\n�
 start_window_manager || fail "the window manager did not start"
 start_program
 log() { cat "$data"/Log/* 2>/dev/null || true; }
-shown_count() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
-# The main window's picture, and pixels that differ between two pictures.
-shot() { import -window "$window" "$1" 2>/dev/null; }
-differing() { compare -metric AE -fuzz 4% "$1" "$2" null: 2>&1 | awk '{print int($1)}' || true; }
 # The rows (height, top) of a picture.
 band() { convert "$1" -crop "800x$2+0+$3" +repage "$4"; }
-painted() { shot "$work/now.png" && [ "$(identify -format %k "$work/now.png")" -gt 16 ]; }
-settled() {
-  shot "$work/a.png"
-  [ -f "$work/b.png" ] && [ "$(differing "$work/a.png" "$work/b.png")" -eq 0 ] && return 0
-  mv "$work/a.png" "$work/b.png"
-  return 1
-}
-wait_settled() { rm -f "$work/b.png"; until_true settled || fail "the window did not settle"; cp "$work/b.png" "$1"; }
 
 until_true painted || fail "the main window did not draw its panels"
 wait_settled "$work/before.png"
@@ -86,15 +74,9 @@ bar_changed=$(differing "$work/bar1.png" "$work/bar2.png")
 [ "$bar_changed" -gt 100 ] || fail "the menu bar did not change: $bar_changed pixels differ"
 
 # The rebuilt File popup (now "FILE"): its last entry, "Quit", ends the program.
-xdotool mousemove --window "$window" 20 10 click 1
-until_true find_notice || fail "the File popup did not open"
-ended() {
-  [ "$(shown_count)" -eq 0 ] && return 0
-  find_notice && xdotool key Up Return
-  return 1
-}
-until_true ended || fail "the File popup's last entry did not end the program"
-wait_program_end
+# The pointer rests on the preview, whose tip may show meanwhile: the popup is
+# told from a tip by its height.
+quit_from_file_popup
 language=$(tr -d '\r' < "$data/velmo2.ini" | sed -n '/^\[Translate\]/,/^\[/p' | grep '^Language=' || true)
 [ "$language" = "Language=Test" ] || fail "the language was not kept: $language"
 echo "language switch: 1 passed, 0 failed"

@@ -9,7 +9,7 @@
 # scene's own camera and shows the camera as its frustum with its sides
 # filled (against its reference), and a right drag there orbits the scene's
 # camera, leaving the camera object where it was.
-# Usage: camera-guides.sh PROGRAM FOCUSED.png FREE_VIEW.png   (run under xvfb-run -a)
+# Usage: camera-guides.sh PROGRAM FOCUSED.png FREE_VIEW.png   (run on a screen of its own)
 # With WRITE_REFERENCES=1 the pictures are written instead of compared.
 set -euo pipefail
 program=$1

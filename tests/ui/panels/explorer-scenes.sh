@@ -5,7 +5,7 @@
 # the rows switch to it and back; a picture made for the test, dragged from
 # the explorer onto the timeline, becomes an image object on the row it was
 # dropped on, as the log of the edit shows.
-# Usage: explorer-scenes.sh PROGRAM   (run under xvfb-run -a)
+# Usage: explorer-scenes.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/window-test.sh" velmo-explorer
@@ -37,7 +37,6 @@ logged() { log | grep -qF "$1"; }
 until_true logged "load project file" || fail "the project was not opened: $(log | tail -5)"
 # How many windows of the program are visible: the main window and its
 # helpers, and each open popup, tip or dialog on top of those.
-shown_count() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
 more_than() { [ "$(shown_count)" -gt "$1" ]; }
 back_to() { [ "$(shown_count)" -eq "$1" ]; }
 # The newest "<what> at X,Y WxH" line: the first row's corner, the width and a row's height.

@@ -4,7 +4,7 @@
 # cursor runs past the end of the first object), a second click stops it (the
 # preview shows a frame past the start again, which it only does while
 # stopped), and the frame-step buttons move the cursor one frame each way.
-# Usage: playback-buttons.sh PROGRAM PROJECT.vpj2 GOLDEN_FIRST.png   (run under xvfb-run -a)
+# Usage: playback-buttons.sh PROGRAM PROJECT.vpj2 GOLDEN_FIRST.png   (run on a screen of its own)
 set -euo pipefail
 program=$1
 project=$2

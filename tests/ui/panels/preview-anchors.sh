@@ -5,7 +5,7 @@
 # one undo puts it back; the wheel steps the cursor; dragging the zoom button
 # upwards scales the frame; the play button starts playback and the time
 # counter runs; the two range buttons set the frame range.
-# Usage: preview-anchors.sh PROGRAM   (run under xvfb-run -a)
+# Usage: preview-anchors.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/window-test.sh" velmo-preview-anchors

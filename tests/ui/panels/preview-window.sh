@@ -3,7 +3,7 @@
 # manager: a small project given on the command line shows its frame at the
 # cursor, scaled into the panel, against the golden frame; the wheel over the
 # panel moves the cursor to the last frame, whose picture is shown next.
-# Usage: preview-window.sh PROGRAM PROJECT.vpj2 GOLDEN_FIRST.png GOLDEN_LAST.png   (run under xvfb-run -a)
+# Usage: preview-window.sh PROGRAM PROJECT.vpj2 GOLDEN_FIRST.png GOLDEN_LAST.png   (run on a screen of its own)
 set -euo pipefail
 program=$1
 project=$2

@@ -5,7 +5,7 @@
 # click on the first row brings the first scene and its picture back, and a
 # click on an object's row in the object list makes it the focus object,
 # which the project kept at exit records.
-# Usage: scene-object-lists.sh PROGRAM   (run under xvfb-run -a)
+# Usage: scene-object-lists.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/window-test.sh" velmo-lists

@@ -5,7 +5,7 @@
 # Ctrl+Z); a PNG and an MP4 dragged from another program onto a row become
 # an image object and a movie object on that row and the next, the movie as
 # long as the file.
-# Usage: timeline-adding.sh PROGRAM DRAG_PROBE   (run under xvfb-run -a)
+# Usage: timeline-adding.sh PROGRAM DRAG_PROBE   (run on a screen of its own)
 set -euo pipefail
 program=$1
 probe=$2
@@ -42,7 +42,6 @@ expect() {  # what, wanted, actual
 key() { xdotool windowactivate --sync "$window" key --clearmodifiers "$1"; }
 # How many windows of the program are visible: the main window and its
 # helpers, and each open popup or tip on top of those.
-shown_count() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
 more_than() { [ "$(shown_count)" -gt "$1" ]; }
 back_to() { [ "$(shown_count)" -eq "$1" ]; }
 

@@ -5,7 +5,7 @@
 # hides a layer from its header and drags the cursor on the ruler. After each
 # step the saved project holds the new values; Ctrl+Z takes the step back
 # (saved again and checked) and Ctrl+Shift+Z brings it back for the next one.
-# Usage: timeline-editing.sh PROGRAM   (run under xvfb-run -a)
+# Usage: timeline-editing.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/window-test.sh" velmo-timeline

@@ -4,7 +4,7 @@
 # window button opens the panel on the colour; a click on the bottom of the
 # hue ring makes the figure blue in the saved project, and one undo brings
 # the colour back.
-# Usage: colour-panel.sh PROGRAM   (run under xvfb-run -a)
+# Usage: colour-panel.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/settings-test.sh" velmo-colour-panel

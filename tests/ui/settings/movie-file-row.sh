@@ -5,7 +5,7 @@
 # chosen there, and the saved project has the file, the object cut to the
 # movie's 60 frames and the mark that the movie brings its sound; one undo
 # takes both back.
-# Usage: movie-file-row.sh PROGRAM   (run under xvfb-run -a)
+# Usage: movie-file-row.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/settings-test.sh" velmo-movie-file-row

@@ -3,7 +3,7 @@
 # screen with a window manager: its "フィルタ効果を追加" adds ぼかし to a figure
 # (its menu entry set first in the menu definitions), after the figure's
 # output, and the saved project has it.
-# Usage: settings-menus.sh PROGRAM   (run under xvfb-run -a)
+# Usage: settings-menus.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/settings-test.sh" velmo-settings-menus
@@ -26,7 +26,6 @@ PROJECT
 
 start_settings_program
 # How many windows of the program are visible: the main window and its helpers, and each open popup on top.
-shown_count() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
 more_than() { [ "$(shown_count)" -gt "$1" ]; }
 
 

@@ -3,7 +3,7 @@
 # window manager: a figure object chosen in the object list shows its rows;
 # dragging its 拡大率 value and typing a value into X change the preview and
 # the saved project, and one undo each brings the saved values back.
-# Usage: settings-panel.sh PROGRAM   (run under xvfb-run -a)
+# Usage: settings-panel.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/settings-test.sh" velmo-settings-panel

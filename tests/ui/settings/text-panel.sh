@@ -5,7 +5,7 @@
 # xdotool change the preview where the text is and the saved project, and
 # each undo key in the panel takes back one letter until the first picture
 # is back.
-# Usage: text-panel.sh PROGRAM   (run under xvfb-run -a)
+# Usage: text-panel.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/settings-test.sh" velmo-text-panel
@@ -53,7 +53,6 @@ choose_object
 
 # The Display popup (File's label, then three to the left); its fifth panel
 # entry is the text panel.
-windows_shown() { [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -eq "$1" ]; }
 popup_open() { [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -ge 2 ]; }
 # The tallest window besides the main one: the open popup.
 popup_height() {
@@ -70,7 +69,7 @@ xdotool click 1
 until_true popup_open || fail "the File popup did not open"
 until_true popup_taller 100 || fail "the File popup did not fill"
 file_height=$(popup_height)
-xdotool key Left Left Left
+popup_step Left 3
 display_shown() { local h; h=$(popup_height); [ -n "$h" ] && [ "$h" -gt "$file_height" ]; }
 until_true display_shown || fail "the Display popup did not open: $(popup_height)"
 xdotool key Down Down Down Down Down

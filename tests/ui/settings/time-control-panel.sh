@@ -4,7 +4,7 @@
 # chosen in the object list; the clock icon of its X row opens the panel
 # bound to X; dragging the first point's handle changes the curve, which the
 # saved project keeps; one undo brings the saved straight line back.
-# Usage: time-control-panel.sh PROGRAM   (run under xvfb-run -a)
+# Usage: time-control-panel.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/settings-test.sh" velmo-time-control

@@ -2,7 +2,7 @@
 # A drag from another program onto a window of the window layer: files reach
 # the drop target with their paths and the point in screen coordinates; a
 # drag of text is entered without files and left, never dropped.
-# Usage: drag-drop.sh PROBE   (run under xvfb-run -a)
+# Usage: drag-drop.sh PROBE   (run on a screen of its own)
 set -euo pipefail
 probe=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../../support/window-test.sh" velmo-drag

@@ -2,7 +2,7 @@
 # The real save dialog on its own Xvfb screen with a window manager: a name
 # typed without extension gets the default one, the existing file is
 # questioned in a real box, and Yes returns its path.
-# Usage: save-dialog.sh PROBE   (run under xvfb-run -a)
+# Usage: save-dialog.sh PROBE   (run on a screen of its own)
 set -euo pipefail
 probe=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../../support/window-test.sh" velmo-save
