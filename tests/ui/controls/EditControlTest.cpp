@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Clipboard.h"
+#include "core/SettingService.h"
 #include "platform/window/InputMethod.h"
 #include "platform/window/Menu.h"
 #include "support/PumpMessages.h"
@@ -392,6 +393,8 @@ TEST_F(EditControls, AFocusedEditorWithABarTakesTheWheelAndScrollsWithIt) {
 }
 
 TEST_F(EditControls, DrawsTheBorderTheSelectionAndTheCaret) {
+    // The caret does not blink while its pixels are read, however slow the machine.
+    Setting::SettingService::get()->system.caretBlinkTime = 3600 * 1000;
     show(L"abc def");
     key(W::kVkEnd);
     for (int i = 0; i < 3; ++i) key(W::kVkLeft, true);
