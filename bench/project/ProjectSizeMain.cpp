@@ -43,6 +43,7 @@
 #include "plugin/avi/AviFileSaveFile.h"
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
+#include "support/ProgramFolders.h"
 #include "ui/panels/EditComponent.h"
 #include "ui/panels/EditLayerObjectControl.h"
 #include "ui/panels/ObjectListComponent.h"
@@ -87,6 +88,18 @@ void settle() {
         W::dispatchMessage(m);
     }
     if (Render::RenderService* render = Render::RenderService::get()) render->video().waitAll();
+}
+
+// The median seconds of the step, timed kRepeats times, each time settled after.
+double medianOfRepeats(const std::function<void()>& step) {
+    std::vector<double> times;
+    for (int i = 0; i < kRepeats; ++i) {
+        const double started = now();
+        step();
+        times.push_back(now() - started);
+        settle();
+    }
+    return median(times);
 }
 
 // ---- the project written
@@ -321,14 +334,7 @@ void measureProject(int32_t objects, const fs::path& folder, Figures& figures, s
     // The timeline scrolled to the middle: one screen painted, and hit tests in it.
     timeline->scrollTo(kLayers / 2, middle - timeline->view.visibleFrames / 2, middle);
     settle();
-    std::vector<double> paints;
-    for (int i = 0; i < kRepeats; ++i) {
-        wall = now();
-        timeline->procPaint();
-        paints.push_back(now() - wall);
-        settle();
-    }
-    figures.set("timeline_paint_ms", median(paints) * 1e3);
+    figures.set("timeline_paint_ms", medianOfRepeats([&] { timeline->procPaint(); }) * 1e3);
     figures.set("timeline_rows", timeline->view.visibleRows);
     Component::EditLayerObjectControl& area = *timeline->objectArea;
     std::vector<double> hits;
@@ -347,14 +353,7 @@ void measureProject(int32_t objects, const fs::path& folder, Figures& figures, s
     figures.set("hit_test_us", median(hits) * 1e6);
 
     // The object list at the cursor, collected and laid out again.
-    std::vector<double> lists;
-    for (int i = 0; i < kRepeats; ++i) {
-        wall = now();
-        list->rebuild();
-        lists.push_back(now() - wall);
-        settle();
-    }
-    figures.set("object_list_ms", median(lists) * 1e3);
+    figures.set("object_list_ms", medianOfRepeats([&] { list->rebuild(); }) * 1e3);
     figures.set("peak_mb", peakMegabytes());
 }
 
@@ -465,23 +464,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [start | size OBJECTS FOLDER]\n", argv[0]);
         return 2;
     }
-    // The shipped files beside the program, a data folder of its own (default
-    // settings, nothing of the user's touched), removed at the end.
-    const fs::path program = fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin" / "velmo2";
-    System::FileName::resetVariableList(System::utf8ToWide(program.string()));
-    char dataHome[] = "/tmp/velmo-bench-size-data-XXXXXX";
-    if (mkdtemp(dataHome) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    setenv("XDG_DATA_HOME", dataHome, 1);
-    struct RemoveData {
-        const char* path;
-        ~RemoveData() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    } removeData{dataHome};
+    const Bench::ProgramFolders folders("velmo-bench-size-data-");
+    if (!folders.ready()) return 1;
 
     Figures figures;
     std::string failure;
