@@ -28,12 +28,12 @@ bool HeadlessDialogs::sceneDialog(const std::wstring& title, bool withName, Scen
     return true;
 }
 
-bool HeadlessDialogs::inputName(const std::wstring& title, std::wstring& name) {
+bool HeadlessDialogs::inputName(const std::wstring& title, std::wstring& name, bool required) {
     Asked question{title, true, {}};
     question.values.name = name;
     asked.push_back(question);
     const auto answer = take(nameAnswers);
-    if (!answer || answer->empty()) return false;  // the name is required
+    if (!answer || (required && answer->empty())) return false;
     name = *answer;
     return true;
 }

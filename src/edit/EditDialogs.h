@@ -27,8 +27,9 @@ public:
     // The scene dialog prefilled with values; false for Cancel. withName
     // false leaves the name field out.
     virtual bool sceneDialog(const std::wstring& title, bool withName, SceneValues& values) = 0;
-    // A one-line name dialog whose text may not be left empty; false for Cancel.
-    virtual bool inputName(const std::wstring& title, std::wstring& name) = 0;
+    // A one-line name dialog, whose text may not be left empty when required;
+    // false for Cancel.
+    virtual bool inputName(const std::wstring& title, std::wstring& name, bool required = true) = 0;
     // The alias dialog (a required name and a label that may stay empty)
     // under the caption for what is saved, prefilled; false for Cancel.
     virtual bool aliasDialog(const std::wstring& captionSuffix, std::wstring& name, std::wstring& label) = 0;
@@ -77,7 +78,7 @@ public:
     std::deque<std::wstring> footerTexts;
 
     bool sceneDialog(const std::wstring& title, bool withName, SceneValues& values) override;
-    bool inputName(const std::wstring& title, std::wstring& name) override;
+    bool inputName(const std::wstring& title, std::wstring& name, bool required = true) override;
     bool aliasDialog(const std::wstring& captionSuffix, std::wstring& name, std::wstring& label) override;
     bool frameLengthDialog(const std::wstring& title, int32_t rate, int32_t scale,
                            int32_t& frames) override;

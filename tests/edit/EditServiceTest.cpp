@@ -91,8 +91,8 @@ struct QueuedQuestionDialogs : Dialog::EditServiceDialogs {
     bool sceneDialog(const std::wstring& title, bool withName, Edit::SceneValues& values) override {
         return HeadlessDialogs::sceneDialog(title, withName, values);
     }
-    bool inputName(const std::wstring& title, std::wstring& name) override {
-        return HeadlessDialogs::inputName(title, name);
+    bool inputName(const std::wstring& title, std::wstring& name, bool required) override {
+        return HeadlessDialogs::inputName(title, name, required);
     }
     bool frameLengthDialog(const std::wstring& title, int32_t rate, int32_t scale, int32_t& frames) override {
         return HeadlessDialogs::frameLengthDialog(title, rate, scale, frames);

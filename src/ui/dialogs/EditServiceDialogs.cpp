@@ -20,9 +20,9 @@ bool EditServiceDialogs::sceneDialog(const std::wstring& title, bool withName, E
                        &values.scale, &values.audioRate);
 }
 
-bool EditServiceDialogs::inputName(const std::wstring& title, std::wstring& name) {
+bool EditServiceDialogs::inputName(const std::wstring& title, std::wstring& name, bool required) {
     InputStringDialog dialog(title.c_str());
-    return dialog.open(name, true);
+    return dialog.open(name, required);
 }
 
 bool EditServiceDialogs::aliasDialog(const std::wstring& captionSuffix, std::wstring& name, std::wstring& label) {

@@ -56,6 +56,7 @@ EditComponent::EditComponent()
     ruler = std::make_unique<TimeGaugeControl>(*this, controls, w, 0, -s, h);
     sceneButton = std::make_unique<SceneButtonControl>(controls, 0, 2, std::max(1, w - 3), std::max(1, h - 6));
     zoomGauge = std::make_unique<Control::ZoomGaugeControl>(controls, 0, -s, std::max(1, w), s);
+    zoomGauge->acceptWheel = true;
     zoomGauge->changeAction = [this](Control::ZoomGaugeControl&, Edit::FrameZoom zoom) {
         zoomAroundFrame(zoom, scene ? scene->cursorFrame : 0);
     };

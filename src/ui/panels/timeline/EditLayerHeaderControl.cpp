@@ -294,7 +294,7 @@ void EditLayerHeaderControl::renameLayer(int32_t index) {
     if (index < 0 || edit == nullptr || !panel_.scene) return;
     const Edit::SceneLayer& slot = panel_.scene->getLayer(index);
     std::wstring name = slot.layer ? slot.layer->name : std::wstring();
-    if (!Edit::EditService::dialogs().inputName(L"レイヤー名を変更", name)) return;
+    if (!Edit::EditService::dialogs().inputName(L"レイヤー名を変更", name, false)) return;
     auto scope = openLayerScope(false);
     const std::shared_ptr<Edit::Layer> layer = layerOf(*scope->scene, index);
     addLayerUpdate(layer);

@@ -28,6 +28,8 @@
 #include "platform/window/TopLevel.h"
 #include "support/PumpMessages.h"
 #include "support/ScriptedDialogs.h"
+#include "ui/dialogs/EditServiceDialogs.h"
+#include "ui/controls/ZoomGaugeControl.h"
 #include "ui/framework/DockFixture.h"
 #include "ui/framework/ToolTips.h"
 #include "ui/panels/EditComponent.h"
@@ -508,6 +510,14 @@ TEST_F(TimelineGestures, TheWheelScrollsAndZoomsWithinTheTable) {
         wheel(x, y, -120);
         EXPECT_EQ(panel->view.zoom, 20) << "the smallest step stays";
     }
+    // The zoom gauge takes the wheel itself: up a step in, down a step out.
+    const Control::ZoomGaugeControl& gauge = *panel->zoomGauge;
+    const int32_t gx = gauge.fullRect.x + gauge.fullRect.w / 2, gy = gauge.fullRect.y + gauge.fullRect.h / 2;
+    move(gx, gy);
+    wheel(gx, gy, 120);
+    EXPECT_EQ(panel->view.zoom, Edit::FrameZoom(20).getStepZoom(1).value);
+    wheel(gx, gy, -120);
+    EXPECT_EQ(panel->view.zoom, 20);
 }
 
 TEST_F(TimelineGestures, EveryLayerOfTheSceneIsReachedByScrolling) {
@@ -621,6 +631,30 @@ TEST_F(TimelineMenus, InsertingAndDeletingLayersShiftsTheLayersBelow) {
     ASSERT_EQ(scene().getLayer(3).objects.size(), 1u);
     EXPECT_EQ(scene().getLayer(3).objects.front()->start, 30) << "undo brings the layer and its object back";
     EXPECT_EQ(scene().getLayer(7).objects.front()->start, 70);
+}
+
+// The rename dialog of the program, answered through its fields: an emptied
+// name is taken, and the layer shows its default name again.
+TEST_F(TimelineMenus, ALayerIsRenamedAndBackToNoName) {
+    add(1, 0, 9);
+    show(100000);
+    Edit::EditService::setDialogs(std::make_shared<Dialog::EditServiceDialogs>());
+    ScriptedDialogs boxes;
+    const auto typed = [&](const std::string& text) {
+        boxes.answers.push_back([text](W::DialogWindow& d) {
+            d.setText(ScriptedDialogs::field(d, "名前"), text);
+            d.press(W::kDialogIdOk);
+        });
+        choose(headerX(), headerY(1), "レイヤー名を変更");
+    };
+    typed("BG");
+    EXPECT_EQ(scene().getLayer(1).layer->name, L"BG");
+    typed("");
+    EXPECT_EQ(scene().getLayer(1).layer->name, L"");
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].fields, (std::vector<std::pair<std::string, std::string>>{{"名前", "BG"}}));
+    ASSERT_TRUE(undo->get()->undo());
+    EXPECT_EQ(scene().getLayer(1).layer->name, L"BG");
 }
 
 TEST_F(TimelineMenus, ObjectsOnALockedLayerStayWhereTheyAre) {
