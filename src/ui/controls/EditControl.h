@@ -103,7 +103,7 @@ public:
     bool centerX = false, centerY = false;
     System::Timer caretTimer;
     bool caretVisible = false;
-    bool menuOnFocus = false;
+    bool menuOnFocus = true;
     EditScrollBarControl* scrollBar = nullptr;
     Resource::TextLayout layout;
     Callback onChange;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/Menu.h"
 #include "ui/controls/ButtonInputControl.h"
 #include "ui/controls/EditFixture.h"
 
@@ -225,6 +226,28 @@ TEST_F(SliderInputs, AClickOpensTheEditorWhichTakesOnlyNumbers) {
     EXPECT_EQ(L"-10.0", slider->valueText);
     // The value follows every keystroke that changes it; one gesture from the opening to the closing.
     EXPECT_EQ((std::vector<std::string>{"begin", "70", "72", "73", "72", "70", "15", "-90", "-100", "end"}), take());
+}
+
+// The open editor of a number takes the right button: a right click in it
+// shows the editor's own menu, here with the whole text selected.
+TEST_F(SliderInputs, ARightClickInTheOpenEditorShowsItsMenu) {
+    slider->setRange(1.5, -10, 10, 0.1);
+    driver.run({face(Input::Press), face(Input::Release)});
+    ASSERT_TRUE(slider->sliderEdit.focused);
+    std::vector<std::string> offered;
+    W::setMenuAnswerHook([&](W::MenuHandle menu, const W::Point&) -> uint32_t {
+        for (int32_t i = 0; i < W::getMenuItemCount(menu); ++i) {
+            std::string label;
+            W::getMenuStringAt(menu, i, label);
+            offered.push_back(label);
+        }
+        return 0;
+    });
+    const RouterStep p = at(Input::Press, slider->sliderEdit, 1);
+    router().dispatch(router().window, W::kWmRButtonDown, W::kMkRButton, W::makeLParam(p.x, p.y));
+    router().dispatch(router().window, W::kWmRButtonUp, 0, W::makeLParam(p.x, p.y));
+    W::setMenuAnswerHook({});
+    EXPECT_EQ((std::vector<std::string>{"切り取り", "コピー", "貼り付け", "削除"}), offered);
 }
 
 TEST_F(SliderInputs, MinusAndPlusStepAndNarrowSlidersHideThem) {
