@@ -35,6 +35,11 @@ std::unordered_map<int32_t, std::wstring> buildNames() {
     names[107] = L"+ (NumPad)";
     names[110] = L". (NumPad)";
     for (int32_t i = 1; i <= 12; ++i) names[111 + i] = L"F" + std::to_wstring(i);
+    // The punctuation keys the menus bind by default.
+    names[0xBC] = L",";
+    names[0xBE] = L".";
+    names[0xDB] = L"[";
+    names[0xDD] = L"]";
     return names;
 }
 

@@ -86,6 +86,17 @@ TEST_F(EditMenuTest, EntriesStandInOrderWithTheirKeys) {
         {-1, 30, "", -1},
         {-1, 31, "キャッシュを破棄", 0x74},
     };
+    // The punctuation keys by their own signs.
+    const struct {
+        int32_t submenu, position;
+        const char* key;
+    } signs[] = {{22, 0, "\t["}, {22, 1, "\t]"}, {-1, 25, "\t."}, {-1, 26, "\t,"}};
+    for (const auto& sign : signs) {
+        std::string shown;
+        const W::MenuHandle menu = sign.submenu < 0 ? editMenu() : W::getSubMenu(editMenu(), sign.submenu);
+        (void)W::getMenuStringAt(menu, sign.position, shown);
+        EXPECT_TRUE(shown.size() > 2 && shown.substr(shown.size() - 2) == sign.key) << shown;
+    }
     ASSERT_EQ(textAt(editMenu(), 0), "移動");
     ASSERT_EQ(textAt(editMenu(), 22), "フレーム範囲選択");
     ASSERT_EQ(W::getMenuItemCount(moves()), 7);
@@ -100,6 +111,12 @@ TEST_F(EditMenuTest, EntriesStandInOrderWithTheirKeys) {
             continue;
         }
         EXPECT_EQ(textAt(menu, row.position), row.text);
+        // An entry with a key shows its name after a tab.
+        std::string shown;
+        (void)W::getMenuStringAt(menu, row.position, shown);
+        const size_t tab = shown.find('\t');
+        if (row.key != 0)
+            EXPECT_TRUE(tab != std::string::npos && tab + 1 < shown.size()) << "no key text: " << shown;
         // The submenu's entries are named after the top popup.
         const Window::Shortcut* shortcut = registered(std::string("編集:") + row.text);
         ASSERT_NE(shortcut, nullptr);
