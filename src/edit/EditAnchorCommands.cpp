@@ -14,6 +14,10 @@ int32_t EditAnchorCommands::shownKey(const Object& object) const {
     return sectionHooks_.shownKey ? sectionHooks_.shownKey(object) : -1;
 }
 
+int32_t EditAnchorCommands::shownEndKey(const Object& object) const {
+    return sectionHooks_.shownEndKey ? sectionHooks_.shownEndKey(object) : -1;
+}
+
 void EditAnchorCommands::setCursorFrame(int32_t frame) { service_.setCursorFrame(frame); }
 
 // Without the preview's own hooks the switch is the renderer's setting.

@@ -34,11 +34,13 @@ public:
     struct SectionHooks {
         std::function<void(const Object& object, int32_t frame)> showSection;
         std::function<int32_t(const Object& object)> shownKey;
+        std::function<int32_t(const Object& object)> shownEndKey;
     };
     void setSectionHooks(SectionHooks hooks) { sectionHooks_ = std::move(hooks); }
 
     void showSection(const Object& object, int32_t frame) override;
     int32_t shownKey(const Object& object) const override;
+    int32_t shownEndKey(const Object& object) const override;
     void setCursorFrame(int32_t frame) override;
     bool visibleClippingObject() const override;
     void setVisibleClippingObject(bool visible) override;

@@ -22,6 +22,9 @@ public:
     // The key index of the section the object settings panel shows for the
     // object, or -1 when it shows none of its sections.
     virtual int32_t shownKey(const Edit::Object& object) const = 0;
+    // The key index ending the shown section when the panel shows whole
+    // sections, else -1.
+    virtual int32_t shownEndKey(const Edit::Object&) const { return -1; }
     // Moves the timeline cursor.
     virtual void setCursorFrame(int32_t frame) = 0;
     // The video render worker's "VisibleClippingObject" setting; setting it

@@ -120,6 +120,12 @@ SettingComponent::SettingComponent()
                                                 [shown](const Edit::Object& object) {
                                                     const int32_t key = shown->key.load();
                                                     return shown->object.load() == &object ? key : -1;
+                                                },
+                                                [shown](const Edit::Object& object) {
+                                                    const int32_t key = shown->key.load();
+                                                    return shown->object.load() == &object && shown->whole.load()
+                                                               ? key + 1
+                                                               : -1;
                                                 }});
     }
     if (const Edit::EditService* edit = Edit::EditService::instance(); edit != nullptr && edit->currentScene())
@@ -197,6 +203,7 @@ void SettingComponent::calcSections(int32_t frame) {
     if (!state.object) return;
     // The key first: a reader that sees the new object sees its key.
     shownSection_->key = state.shownIndex;
+    shownSection_->whole = state.sectionViewMode == SettingPanelState::kWholeSection;
     shownSection_->object = state.object.get();
 }
 

@@ -104,11 +104,13 @@ private:
     std::unique_ptr<System::Config::ParameterBinding> binding_;
     std::map<const void*, std::array<int32_t, 4>> loggedRows_;  // by item
     std::shared_ptr<SettingComponent*> self_;
-    // The object shown and the key of its shown section, as the anchor
-    // passes read them from the render thread; -1 without an object.
+    // The object shown, the key of its shown section and whether the rows
+    // show the whole section, as the anchor passes read them from the
+    // render thread; -1 without an object.
     struct ShownSection {
         std::atomic<const Edit::Object*> object{nullptr};
         std::atomic<int32_t> key{-1};
+        std::atomic<bool> whole{false};
     };
     std::shared_ptr<ShownSection> shownSection_ = std::make_shared<ShownSection>();
 };

@@ -4,9 +4,14 @@
 // the drags they turn into anchor events for their effect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "edit/Object.h"
+#include "effect/AnchorCommands.h"
 #include "effect/AnchorEvent.h"
 #include "effect/EffectBase.h"
 #include "media/image/ImageBuffer.h"
@@ -41,7 +46,8 @@ protected:
         DockWindow::SetUp();
         stopServices();
         addStyleColours(install() / "style.conf",
-                        std::string(kButtonColours) + "OutsideDisplay=000080\nAnchor=ffffff\nAnchorEdge=000000\nAnchorHover=ff0000\n");
+                        std::string(kButtonColours) + "OutsideDisplay=000080\nAnchor=ffffff\nAnchorEdge=000000\nAnchorHover=ff0000\n"
+                                                          "AnchorIn=00ff00\nAnchorOut=ff8000\n");
         addStyleLines(install() / "style.conf", "Layout", "ScrollBarSize=20\n");
         startServices();
         area = std::make_unique<PreviewControl>(container, 0, 0, 0, 0, &zoom);
@@ -300,6 +306,68 @@ TEST_F(PreviewCanvas, AnchorsAreDrawnInTheirLookAndHiddenOnesAreNot) {
     const uint32_t hovered = ringRight(items[0]);
     EXPECT_GT((hovered >> 16) & 0xFF, 0xC0u) << std::hex << hovered;
     EXPECT_LT(hovered & 0xFF, 0x80u) << "red over the white ring" << std::hex << hovered;
+}
+
+// What the settings panel shows of an object, as the preview asks it: the
+// key of the shown section and the one ending it.
+class ShownSections : public Effect::AnchorCommands {
+public:
+    int32_t shown = -1, end = -1;
+    void showSection(const Edit::Object&, int32_t) override {}
+    int32_t shownKey(const Edit::Object&) const override { return shown; }
+    int32_t shownEndKey(const Edit::Object&) const override { return end; }
+    void setCursorFrame(int32_t) override {}
+    bool visibleClippingObject() const override { return true; }
+    void setVisibleClippingObject(bool) override {}
+    const void* clippingIcon(bool) const override { return nullptr; }
+    bool displayObjectMovePoint() const override { return true; }
+    bool displayObjectCenterAnchor() const override { return false; }
+    bool anchorObjectMoveSnap() const override { return true; }
+};
+
+// The key of the section shown is drawn in "AnchorIn"; with whole sections
+// shown the key ending it in "AnchorOut"; every other key in "Anchor".
+TEST_F(PreviewCanvas, TheShownSectionsKeysAreDrawnInAndOut) {
+    ShownSections sections;
+    Effect::AnchorCommands* const before = Effect::AnchorCommands::setCurrent(&sections);
+    object = std::make_shared<Edit::Object>(0, 0, 29);
+    for (int32_t key = 0; key < 3; ++key) add(AnchorItem::kObjectPoint, key, -0.6f + 0.6f * float(key), 0);
+    // The look of a key's dashed ring, from the brightest of each channel
+    // on both sides of it.
+    const auto look = [&](int32_t key) -> std::string {
+        const AnchorItem& item = area->anchors().items[size_t(key)];
+        const int32_t x = static_cast<int32_t>(item.screenPoints[0].x), y = static_cast<int32_t>(item.screenPoints[0].y);
+        uint32_t r = 0, g = 0, b = 0;
+        for (int32_t dy = -3; dy <= 3; ++dy)
+            for (int32_t side : {-1, 1}) {
+                const uint32_t p = brightestOnRow(*area, x + side * 36 - 3, x + side * 36 + 3, y + dy);
+                r = std::max(r, (p >> 16) & 0xFF), g = std::max(g, (p >> 8) & 0xFF), b = std::max(b, p & 0xFF);
+            }
+        if (r > 0x90 && g > 0x90 && b > 0x90) return "Anchor";
+        if (g > 0x90 && r < 0x40 && b < 0x40) return "AnchorIn";
+        if (r > 0x90 && b < 0x40 && g < r * 3 / 4) return "AnchorOut";
+        char text[16];
+        std::snprintf(text, sizeof text, "%02x%02x%02x", r, g, b);
+        return text;
+    };
+    const struct {
+        const char* what;
+        int32_t shown, end;
+        std::vector<std::string> looks;
+    } cases[] = {
+        {"one point shown", 1, -1, {"Anchor", "AnchorIn", "Anchor"}},
+        {"the whole section shown", 1, 2, {"Anchor", "AnchorIn", "AnchorOut"}},
+        {"another object shown", -1, -1, {"Anchor", "Anchor", "Anchor"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sections.shown = c.shown;
+        sections.end = c.end;
+        show(100);
+        area->canvas().procPaint();
+        EXPECT_EQ(c.looks, (std::vector<std::string>{look(0), look(1), look(2)}));
+    }
+    Effect::AnchorCommands::setCurrent(before);
 }
 
 }  // namespace

@@ -174,8 +174,11 @@ AnchorControl::Look AnchorControl::anchorLook(const AnchorItem& item) const {
     if ((item.type == AnchorItem::kObjectPoint || item.type == AnchorItem::kPolygon) && item.id <= 99999999 &&
         item.object) {
         const Effect::AnchorCommands* commands = Effect::AnchorCommands::current();
-        const int32_t shownKey = commands != nullptr ? commands->shownKey(*item.object) : -1;
+        if (commands == nullptr) return Look::Anchor;
+        const int32_t shownKey = commands->shownKey(*item.object);
         if (shownKey >= 0 && item.id == shownKey) return Look::In;
+        const int32_t endKey = commands->shownEndKey(*item.object);
+        if (endKey >= 0 && item.id == endKey) return Look::Out;
         return Look::Anchor;
     }
     if (item.type == AnchorItem::kLine) {
