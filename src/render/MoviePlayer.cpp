@@ -127,7 +127,13 @@ void MoviePlayer::play() {
     scene_ = scene;
     rate_ = scene->videoRate;
     scale_ = scene->videoScale;
-    const int32_t start = scene->cursorFrame;
+    // With a frame range selected only the range plays: from the cursor
+    // when it lies inside, else from the range's start.
+    const bool ranged = scene->selectedStart >= 0 && scene->selectedEnd >= scene->selectedStart;
+    const int32_t first = ranged ? std::min(scene->selectedStart, scene->length) : 0;
+    const int32_t last = ranged ? std::min(scene->selectedEnd, scene->length) : scene->length;
+    const int32_t cursor = scene->cursorFrame;
+    const int32_t start = ranged && (cursor < first || cursor > last) ? first : cursor;
     {
         Platform::os::MutexLock lock(frameMutex_);
         nextFrame_ = start;
@@ -137,7 +143,7 @@ void MoviePlayer::play() {
         nextAudioFrame_ = start;
     }
     startFrame_ = start;
-    lastFrame_ = scene->length;
+    lastFrame_ = last;
     startTime_ = frameTime(start);
     endTime_ = frameTime(lastFrame_);
     const double buffer = std::max(bufferTime, 0) / 1000.0;

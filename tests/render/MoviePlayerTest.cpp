@@ -360,6 +360,39 @@ TEST_F(MoviePlayerTest, ThePlaybackOfTheLastFrameEndsJustAfterItsTime) {
     EXPECT_EQ(99, scene->cursorFrame);
 }
 
+// With a frame range selected only the range plays: from the cursor inside
+// it, else from its start, up to its end.
+TEST_F(MoviePlayerTest, ASelectedRangePlaysAlone) {
+    struct Case {
+        int32_t cursor, start, end;
+        std::vector<int32_t> presented;
+    };
+    const Case cases[] = {
+        {0, 20, 23, {20, 21, 22, 23}},
+        {21, 20, 23, {21, 22, 23}},
+        {50, 20, 23, {20, 21, 22, 23}},
+        {97, 96, 120, {97, 98, 99}},  // the range ends past the scene
+    };
+    picture(99);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cursor) + " in " + std::to_string(c.start) + ".." + std::to_string(c.end));
+        scene->cursorFrame = c.cursor;
+        scene->selectedStart = c.start;
+        scene->selectedEnd = c.end;
+        MoviePlayer& p = makePlayer(0, nullptr, 0);
+        p.play();
+        for (int32_t f = c.presented.front(); p.isPlaying() && f <= c.presented.back() + 3; ++f) {
+            p.setClock(frameTime(f));
+            tick();
+        }
+        EXPECT_FALSE(p.isPlaying()) << "the playback ends with the range";
+        EXPECT_EQ(c.presented, watch.presented);
+        player.reset();
+        watch = {};
+    }
+    scene->selectedStart = scene->selectedEnd = -1;
+}
+
 TEST_F(MoviePlayerTest, EditsSceneChangesAndObjectChangesStopPlayback) {
     const auto previous = Edit::UpdateSection::setPlaybackStop(nullptr);
     picture(99);

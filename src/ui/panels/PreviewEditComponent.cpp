@@ -22,6 +22,8 @@
 #include "ui/framework/DropFiles.h"
 #include "ui/framework/PopupMenu.h"
 #include "ui/framework/ToolTips.h"
+#include "ui/panels/EditComponent.h"
+#include "ui/panels/ModelMenu.h"
 #include "platform/window/TopLevel.h"
 #include "render/RenderService.h"
 #include "ui/framework/WindowService.h"
@@ -58,6 +60,10 @@ PreviewEditComponent::PreviewEditComponent()
     bar_->previousSectionAction = [] { Edit::EditCommand::moveCursorToPrevSection(); };
     bar_->nextSectionAction = [] { Edit::EditCommand::moveCursorToNextSection(); };
     bar_->moveTimeDialogAction = [] { Edit::EditCommand::showMoveTimeDialog(); };
+    // The range buttons set the timeline's selection, which its ruler shows.
+    bar_->selectFrameRangeAction = [](int32_t start, int32_t end) {
+        if (EditComponent* timeline = EditComponent::get()) timeline->setSelectFrameRange(start, end);
+    };
     container_.updateChildLayout();
     if (eventService == nullptr) return;
     const std::weak_ptr<PreviewEditComponent*> weak = self_;
@@ -181,10 +187,16 @@ void PreviewEditComponent::procContextMenu(int32_t x, int32_t y) {
         grey(menu.insertItem(L"貼り付け", [] { Edit::EditCommand::pasteObject(); }), !Edit::EditCommand::canPaste());
         menu.insertSeparator();
     } else {
-        menu.insertItem(L"切り取り", [] { Edit::EditCommand::cutObject(); });
-        menu.insertItem(L"コピー", [] { Edit::EditCommand::copyObject(); });
-        grey(menu.insertItem(L"貼り付け", [] { Edit::EditCommand::pasteObject(); }), !Edit::EditCommand::canPaste());
-        menu.insertItem(L"削除", [] { Edit::EditCommand::deleteObject(); });
+        ModelMenu model(menu);
+        editService->insertEditMenu(model);
+        menu.insertSeparator();
+        const int32_t frame = scene->cursorFrame;
+        grey(menu.insertItem(L"中間点を追加", [frame] { Edit::EditCommand::createSection(frame); }),
+             !Edit::EditCommand::canCreateSectionAt(*scene, frame));
+        grey(menu.insertItem(L"中間点を削除", [frame] { Edit::EditCommand::deleteSection(frame); }),
+             !Edit::EditCommand::canDeleteSectionAt(*scene, frame));
+        menu.insertSeparator();
+        editService->insertGroupMenu(model);
         menu.insertSeparator();
     }
     if (renderService_ != nullptr) {

@@ -79,4 +79,26 @@ until_true frame_is $((stopped + 1)) || fail "next frame did not step from $stop
 click_button 1
 click_button 1
 until_true frame_is $((stopped - 1)) || fail "two steps back did not reach $((stopped - 1)) (last: $(log | grep -o "frame [0-9]* shown" | tail -1))"
+
+# The range start button (5) selects from the cursor on the timeline, whose
+# ruler shows the range at once: the window's bottom band, settled before,
+# changes while the cursor stays.
+# The band: the screen below the playback bar (its line gives its top and height).
+band() {
+  local place bsize by bh
+  read -r _ _ _ place bsize _ <<<"${buttons}"
+  by=${place#*,}; bh=${bsize#*x}; bh=${bh%,}
+  screen_shot 800 120 40 $((by + bh + 12)) "$1" 2>/dev/null
+}
+differs() { [ "$(compare -metric AE -fuzz 4% "$1" "$2" null: 2>&1 | awk '{print int($1)}')" -gt "$3" ]; }
+band_settled() {
+  band "$work/a.png" || return 1
+  [ -f "$work/before.png" ] && ! differs "$work/a.png" "$work/before.png" 0 && return 0
+  mv "$work/a.png" "$work/before.png"
+  return 1
+}
+until_true band_settled || fail "the timeline did not settle"
+click_button 5
+ruler_shows() { band "$work/after.png" && differs "$work/before.png" "$work/after.png" 50; }
+until_true ruler_shows || fail "the timeline's ruler did not show the range"
 echo "playback buttons: 1 passed, 0 failed"
