@@ -48,6 +48,9 @@ public:
     // Appends the placement submenu; overrides call the base.
     virtual void addClientMenu(BaseMenu& menu);
     virtual void show(bool visible);
+    // The panel's entry text in the Display menu, when it says more than
+    // the title (an explorer names its folder); empty: the title.
+    virtual std::wstring menuText() const { return {}; }
     void procContextMenu(int32_t x, int32_t y) override;
 
     // Computes the pixel rectangle from the placement; on a change, or when

@@ -11,6 +11,7 @@
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
 #include "ui/framework/DockLayout.h"
+#include "ui/framework/MenuText.h"
 #include "ui/framework/WindowClient.h"
 #include "ui/framework/WindowMenuManager.h"
 #include "ui/framework/WindowService.h"
@@ -49,6 +50,22 @@ void stepTimelineZoom(int32_t steps) {
     if (!views().zoomTimeline || !edit || !edit->currentScene()) return;
     const Edit::Scene& scene = *edit->currentScene();
     views().zoomTimeline(scene.displayZoom.getStepZoom(steps), scene.cursorFrame);
+}
+
+// The next "PreviewZoom" preset above (steps > 0) or below the percentage
+// the preview shows, fit mode included; none beyond the last keeps it.
+void stepPreviewZoom(int32_t steps) {
+    if (!views().previewZoom || !views().previewShownZoom) return;
+    std::string presets;
+    if (Setting::SettingService* settings = Setting::SettingService::get())
+        presets = settings->system.config.getValue("PreviewZoom").text;
+    const int32_t shown = views().previewShownZoom();
+    int32_t next = 0;
+    for (const int32_t value : DisplayMenu::previewZoomPresets(presets)) {
+        if (value == 0 || (steps > 0 ? value <= shown : value >= shown)) continue;
+        if (next == 0 || (steps > 0 ? value < next : value > next)) next = value;
+    }
+    if (next != 0) views().previewZoom(next);
 }
 
 void playOrStop() {
@@ -116,6 +133,11 @@ void DisplayMenu::createMenu() {
         for (Window::WindowClient* panel : explorers) {
             auto item = sub.insertItem(panel->title ? *panel->title : std::wstring(), [panel] { toggle(*panel); });
             owner.setCheck(item, [panel] { return panel->shown(); });
+            // The folder it shows, named by its bookmark; without one the panel's name.
+            owner.setText(item, [panel] {
+                const std::wstring text = panel->menuText();
+                return !text.empty() ? text : Window::MenuText::translate(panel->title ? *panel->title : std::wstring());
+            });
             WindowMenuManager::setShortcut(item, 0);
         }
     }
@@ -135,8 +157,9 @@ void DisplayMenu::createMenu() {
             WindowMenuManager::setShortcut(item, 0);
         }
         zoom.insertSeparator();
-        WindowMenuManager::setShortcut(zoom.insertItem(L"ズームイン", [] {}), kNumpadAdd);
-        WindowMenuManager::setShortcut(zoom.insertItem(L"ズームアウト", [] {}), kNumpadSubtract);
+        WindowMenuManager::setShortcut(zoom.insertItem(L"ズームイン", [] { stepPreviewZoom(1); }), kNumpadAdd);
+        WindowMenuManager::setShortcut(zoom.insertItem(L"ズームアウト", [] { stepPreviewZoom(-1); }),
+                                       kNumpadSubtract);
     }
     {
         Window::BaseMenu zoom(menu, L"レイヤー編集の拡大表示");

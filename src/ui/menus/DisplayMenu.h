@@ -40,6 +40,8 @@ public:
         std::function<void(Edit::FrameZoom zoom, int32_t frame)> zoomTimeline;
         // Sets the preview's display zoom (0 fits the window) and repaints it.
         std::function<void(int32_t zoom)> previewZoom;
+        // The percentage the preview shows, also when it fits the window.
+        std::function<int32_t()> previewShownZoom;
     };
     // Returns the views installed before.
     static Views setViews(Views views);

@@ -140,10 +140,14 @@ void ExplorerComponent::goUp() {
     if (above != host.folder()) host.browseTo(System::utf8ToWide(above));
 }
 
-void ExplorerComponent::refreshAddress() {
+std::wstring ExplorerComponent::menuText() const {
     const std::wstring folder = host.initialized ? System::utf8ToWide(host.folder()) : host.folderPath;
     const ExplorerBookmark* named = ExplorerBookmarks::findPath(ExplorerBookmarks::list(), folder);
-    address.setText(named != nullptr ? named->name : folder);
+    return named != nullptr ? named->name : folder;
+}
+
+void ExplorerComponent::refreshAddress() {
+    address.setText(menuText());
     address.invalidate();
 }
 

@@ -45,6 +45,8 @@ public:
     // The sorted bookmarks in a list below the address box, or a hint when there are none.
     void showBookmarks();
     // The first bookmark's name of the shown folder, else its path.
+    std::wstring menuText() const override;
+    // Shows menuText in the address box.
     void refreshAddress();
     void goBack();
     void goForward();

@@ -63,6 +63,8 @@ public:
     void setZoom(int32_t percent);
     // The zoom fit mode shows now, in percent (100 without a frame).
     int32_t fittedZoom() const;
+    // The percentage shown, fit mode included.
+    int32_t shownZoom() const { return zoom() > 0 ? zoom() : fittedZoom(); }
     // Adds the zoom choices of "PreviewZoom" to the menu.
     void addZoomMenu(Window::BaseMenu& menu);
     // Moves the scrolled frame: the new first pixel of each scroll bar.

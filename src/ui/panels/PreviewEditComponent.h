@@ -70,6 +70,7 @@ public:
     void onRenderResult(int32_t type, int32_t value);
 
     PreviewControl& canvas() { return *canvas_; }
+    const PreviewControl& canvas() const { return *canvas_; }
     PlayerNavigateControl& playbackBar() { return *bar_; }
     // The zoom of "DisplayZoom": percent, 0 fitting the frame to the area.
     int32_t displayZoom = 0;

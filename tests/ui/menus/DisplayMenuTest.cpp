@@ -214,6 +214,28 @@ TEST_F(DisplayMenuTest, ChosenPresetReachesThePreview) {
     choose(popup(), "プレビュー再生・停止");
 }
 
+// Zoom in and out go to the next preset above or below what the preview
+// shows (fit mode shows its own percentage); past the last one they stay.
+TEST_F(DisplayMenuTest, PreviewZoomInAndOutStepAlongThePresets) {
+    const struct {
+        int32_t shown;
+        const char* entry;
+        std::vector<int32_t> set;
+    } cases[] = {
+        {100, "ズームイン", {200}}, {100, "ズームアウト", {50}}, {37, "ズームイン", {50}},
+        {37, "ズームアウト", {25}},  {400, "ズームイン", {}},    {25, "ズームアウト", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.shown) + " " + c.entry);
+        std::vector<int32_t> set;
+        Menu::DisplayMenu::setViews({{}, {}, {}, [&](int32_t zoom) { set.push_back(zoom); }, [&] { return c.shown; }});
+        build("0,200,50,100,400,25");
+        choose(W::getSubMenu(popup(), positionOf(popup(), "プレビュー編集の拡大表示")), c.entry);
+        EXPECT_EQ(set, c.set);
+        display.reset();
+    }
+}
+
 // The timeline entries over the edit service's current scene.
 class DisplayMenuTimeline : public MenuTest::MenuFixture {
 protected:

@@ -72,7 +72,7 @@ file_height=$(popup_height)
 popup_step Left 3
 display_shown() { local h; h=$(popup_height); [ -n "$h" ] && [ "$h" -gt "$file_height" ]; }
 until_true display_shown || fail "the Display popup did not open: $(popup_height)"
-xdotool key Down Down Down Down Down
+xdotool key Down Down Down Down Down Down
 opened() {
   test -n "$(place "text editor")" && return 0
   popup_open && xdotool key Return
