@@ -95,14 +95,17 @@ std::optional<std::string> shown(const FileDialogRequest& request) {
     }
     const std::filesystem::path path(request.path);
     std::error_code ec;
+    bool placed = false;
     if (!request.path.empty()) {
-        if (path.has_parent_path() && std::filesystem::is_directory(path.parent_path(), ec))
-            gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
+        placed = path.has_parent_path() && std::filesystem::is_directory(path.parent_path(), ec);
+        if (placed) gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
         if (request.save)
             gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
         else if (std::filesystem::exists(path, ec))
             gtk_file_chooser_set_filename(chooser, path.c_str());
     }
+    if (!placed && !request.folder.empty() && std::filesystem::is_directory(request.folder, ec))
+        gtk_file_chooser_set_current_folder(chooser, request.folder.c_str());
     if (request.save && request.strip != nullptr)
         gtk_file_chooser_set_extra_widget(chooser, buildStrip(*request.strip));
     const ModalEnd end = runModal(dialog, [&] {

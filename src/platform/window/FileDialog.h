@@ -46,6 +46,7 @@ struct FileDialogRequest {
     std::vector<FileFilterEntry> filters;
     int filterIndex = 0;           // 1-based preselected entry; 0 lets the first be chosen
     std::string path;              // UTF-8, any length
+    std::string folder;            // UTF-8; where it opens when the path names no folder
     std::string defaultExtension;  // added to a chosen name without one; empty adds none
     bool overwritePrompt = false;
     FileDialogStrip* strip = nullptr;  // save dialogs only

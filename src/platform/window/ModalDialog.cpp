@@ -15,11 +15,16 @@ void onResponse(GtkDialog*, gint response, gpointer data) {
     postMessage(nullptr, kWmNull, 0, 0);  // wakes the dialog's loop
 }
 
+// Escape and the close box answer through "response"; the dialog itself
+// stays for its owner to destroy.
+gboolean keepOnDelete(GtkWidget*, GdkEvent*, gpointer) { return TRUE; }
+
 }  // namespace
 
 ModalEnd runModal(GtkWidget* dialog, const std::function<void()>& shown) {
     ModalEnd end;
     const gulong handler = g_signal_connect(dialog, "response", G_CALLBACK(onResponse), &end);
+    const gulong kept = g_signal_connect(dialog, "delete-event", G_CALLBACK(keepOnDelete), nullptr);
     gtk_widget_show_all(dialog);
     gtk_window_present(GTK_WINDOW(dialog));
     if (shown) shown();
@@ -35,6 +40,7 @@ ModalEnd runModal(GtkWidget* dialog, const std::function<void()>& shown) {
         dispatchMessage(msg);
     }
     g_signal_handler_disconnect(dialog, handler);
+    g_signal_handler_disconnect(dialog, kept);
     return end;
 }
 

@@ -185,6 +185,7 @@ void DialogTemplate::layoutItems(W::DialogWindow& dialog) {
         x += spec.width + 12;
     }
     if (okButton) {
+        const bool withCancel = cancelButton;
         W::DialogControlSpec spec;
         spec.kind = W::DialogControlKind::Button;
         spec.id = kOkButtonId;
@@ -192,9 +193,16 @@ void DialogTemplate::layoutItems(W::DialogWindow& dialog) {
         spec.defaultButton = true;
         spec.width = 4 * line;
         spec.height = line;
-        spec.x = std::max(12, width - 4 * line - 12);
+        spec.x = std::max(12, width - (withCancel ? 8 * line + 12 : 4 * line) - 12);
         spec.y = y;
         dialog.createControl(spec);
+        if (withCancel) {
+            spec.id = W::kDialogIdCancel;
+            spec.text = System::wideToUtf8(dialogText(L"キャンセル"));
+            spec.defaultButton = false;
+            spec.x = std::max(12, width - 4 * line - 12);
+            dialog.createControl(spec);
+        }
     }
     // The first item's field has the focus.
     for (const auto& item : items)

@@ -70,7 +70,8 @@ public:
     int32_t minimumClientWidth = 0;
     int32_t minimumClientHeight = 0;
     bool okButton = false;
-    int32_t buttonMode = 0;  // 0 automatic, 1 always an OK button, else never
+    int32_t buttonMode = 0;     // 0 automatic, 1 always an OK button, else never
+    bool cancelButton = false;  // a "キャンセル" button right of the OK button
     std::vector<std::unique_ptr<DialogItem>> items;
     std::vector<Button> buttons;
     int32_t lineHeight = 0;  // of the last layout

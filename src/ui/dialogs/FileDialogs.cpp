@@ -1,11 +1,15 @@
 #include "ui/dialogs/FileDialogs.h"
 
+#include <filesystem>
+#include <map>
 #include <string_view>
 
 #include "core/EventCommandPost.h"
 #include "core/FileName.h"
 #include "core/TextConvert.h"
 #include "core/TranslateService.h"
+#include "edit/EditService.h"
+#include "edit/Project.h"
 #include "platform/window/FileDialog.h"
 #include "ui/dialogs/BoxOwner.h"
 #include "ui/dialogs/FileDialogTemplate.h"
@@ -37,6 +41,22 @@ std::vector<W::FileFilterEntry> filterEntries(const wchar_t* filter) {
     return entries;
 }
 
+// The folder of the last file chosen in each dialog, by kind, title and first filter.
+std::map<std::wstring, std::string>& lastFolders() {
+    static std::map<std::wstring, std::string> folders;
+    return folders;
+}
+
+// Where a dialog opens when its path names no folder: where the last file
+// chosen in it lies, else the current project's folder.
+std::string startFolder(const std::wstring& dialog) {
+    const auto last = lastFolders().find(dialog);
+    if (last != lastFolders().end()) return last->second;
+    const Edit::EditService* edit = Edit::EditService::instance();
+    if (edit == nullptr || edit->project().path.empty()) return {};
+    return std::filesystem::path(System::wideToUtf8(edit->project().path)).parent_path().string();
+}
+
 bool runDialog(std::wstring& path, const wchar_t* filter, bool save, const wchar_t* title, FileDialogTemplate* extra) {
     stopPlayback();
     W::FileDialogRequest request;
@@ -55,8 +75,12 @@ bool runDialog(std::wstring& path, const wchar_t* filter, bool save, const wchar
         request.title = System::wideToUtf8(Translate::translated(Translate::TranslateService::Table::Dialog, title));
     }
     request.strip = save ? extra : nullptr;
+    const std::wstring dialog = std::wstring(save ? L"save:" : L"open:") + (title != nullptr ? title : L"") + L":" +
+                                (filter != nullptr ? filter : L"");
+    request.folder = startFolder(dialog);
     const std::optional<std::string> chosen = W::fileDialog(request);
     if (!chosen) return false;
+    lastFolders()[dialog] = std::filesystem::path(*chosen).parent_path().string();
     path = System::utf8ToWide(*chosen);
     return true;
 }

@@ -27,10 +27,16 @@ void FrameLengthDialog::addItems(int32_t initialFrames) {
     const double most = rate != 0 ? double(scale) * kMaximumFrames / double(rate) : 0.0;
     seconds = addItem(L"秒数指定", 0.0, 0.0, most);
     frames = addInteger(L"フレーム数指定", initialFrames, 0, kMaximumFrames);
-    buttonMode = 2;
+    buttonMode = 1;
+    cancelButton = true;
 }
 
 bool FrameLengthDialog::onMessage(W::DialogWindow& dialog, int32_t id, int32_t code) {
+    // Enter in either field confirms, as the OK button does.
+    if (id == W::kDialogIdOk && code == W::kDialogClicked) {
+        if (submitItems()) dialog.end(1);
+        return true;
+    }
     if (code != W::kDialogEditUpdate || seconds == nullptr || frames == nullptr) return false;
     if (id != seconds->control && id != frames->control) return false;
     // Before the frame-count field exists its text reads empty.

@@ -173,12 +173,13 @@ TEST_F(SettingsDialogs, FrameLengthFieldsFollowEachOther) {
         SCOPED_TRACE(c.name);
         Dialog::EditServiceDialogs edit;
         std::string opened, other;
-        bool okButton = true;
+        bool okButton = false, cancelButton = false;
         dialogs.answers.push_back([&](W::DialogWindow& d) {
             const int32_t seconds = ScriptedDialogs::field(d, "秒数指定");
             const int32_t frames = ScriptedDialogs::field(d, "フレーム数指定");
             opened = d.text(seconds);
             okButton = d.hasControl(kOk);
+            cancelButton = d.hasControl(W::kDialogIdCancel);
             d.setText(c.field == 0 ? seconds : frames, c.typed);
             other = d.text(c.field == 0 ? frames : seconds);
             d.press(W::kDialogIdOk);
@@ -187,7 +188,8 @@ TEST_F(SettingsDialogs, FrameLengthFieldsFollowEachOther) {
         int32_t frames = c.initial;
         EXPECT_EQ(edit.frameLengthDialog(L"指定時間に移動", c.rate, c.scale, frames), c.frames.has_value());
         EXPECT_EQ(opened, c.shownSeconds);
-        EXPECT_FALSE(okButton);
+        EXPECT_TRUE(okButton);
+        EXPECT_TRUE(cancelButton);
         EXPECT_EQ(other, c.otherAfter);
         EXPECT_EQ(frames, c.frames.value_or(c.initial));
     }

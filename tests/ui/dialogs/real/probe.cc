@@ -1,19 +1,47 @@
-// Shows the real save dialog for the path given and prints what it returned:
-// the file-dialog test drives it with xdotool.
+// Shows one real dialog and prints what it returned: the dialog tests drive
+// it with xdotool.
+//   probe save PATH     the save dialog for the path
+//   probe save-twice PATH   the same, then one without a path
+//   probe box           an OK/Cancel question
+//   probe length N      the frame-length dialog at 30 fps, N frames at first
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/TextConvert.h"
+#include "platform/window/MessageBox.h"
+#include "ui/dialogs/DialogItemInteger.h"
 #include "ui/dialogs/FileDialogs.h"
+#include "ui/dialogs/FrameLengthDialog.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
-    static const wchar_t kFilter[] = L"ProjectFile (*.vpj2)\0*.vpj2\0AllFile (*.*)\0*.*\0";
-    std::wstring path = System::utf8ToWide(argv[1]);
-    if (!Dialog::saveFileDialog(path, kFilter)) {
-        std::printf("cancelled\n");
+    const std::string mode = argv[1];
+    if (mode == "box") {
+        namespace W = Platform::window;
+        std::printf("answer: %d\n", W::messageBox(nullptr, "Go on?", "probe-box", W::kMbOkCancel));
         return 0;
     }
-    std::printf("chosen: %s\n", System::wideToUtf8(path).c_str());
+    if (mode == "length" && argc >= 3) {
+        Dialog::FrameLengthDialog dialog(L"probe-length", 30, 1);
+        dialog.addItems(std::atoi(argv[2]));
+        if (!dialog.create()) {
+            std::printf("cancelled\n");
+            return 0;
+        }
+        std::printf("frames: %d\n", dialog.frames->value);
+        return 0;
+    }
+    if ((mode != "save" && mode != "save-twice") || argc < 3) return 2;
+    // The second dialog of save-twice has no path: it opens where the first chose.
+    for (std::wstring path : {System::utf8ToWide(argv[2]), std::wstring()}) {
+        static const wchar_t kFilter[] = L"ProjectFile (*.vpj2)\0*.vpj2\0AllFile (*.*)\0*.*\0";
+        if (!Dialog::saveFileDialog(path, kFilter))
+            std::printf("cancelled\n");
+        else
+            std::printf("chosen: %s\n", System::wideToUtf8(path).c_str());
+        std::fflush(stdout);
+        if (mode == "save") break;
+    }
     return 0;
 }

@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/out.txt" ] && cat "$work/out.txt" >&2;
 start_window_manager || fail "the window manager did not start"
 
 touch "$work/clip.vpj2"
-"$probe" "$work/clip" >"$work/out.txt" 2>&1 &
+"$probe" save "$work/clip" >"$work/out.txt" 2>&1 &
 app_pid=$!
 
 # Activates the window named $1 and presses Return in it (its default button).
