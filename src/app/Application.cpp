@@ -165,6 +165,7 @@ Plugin::OutputService::Presenter exportPresenter() {
         Window::WindowService* windows = Window::WindowService::get();
         if (!windows || windows->inputEnabled == on) return;
         windows->inputEnabled = on;
+        windows->enableTopMenus(on);
         namespace W = Platform::window;
         windows->busyHook = nullptr;
         if (!on)
@@ -338,6 +339,8 @@ void buildServices(System::ServiceStack& stack) {
                   alsoRefresh(Component::EffectColorSettingComponent::applyScopeRequests));
     stack.addHook(Effect::PaletteManager::setChangeScope, paletteChangeScope);
     stack.addService<Component::EffectColorSettingComponent>();
+    // The Display menu lists the panels in the order they are made.
+    stack.addService<Component::EffectTimeSettingComponent>();
     // Closing edit scopes also refresh the text panel, after the panels before it.
     stack.addHook(Edit::UpdateSection::setPanelRefresh,
                   alsoRefresh(Component::EffectTextSettingComponent::applyScopeRequests));
@@ -368,10 +371,9 @@ void buildServices(System::ServiceStack& stack) {
             explorers->push_back(std::make_unique<Component::ExplorerComponent>(i));
     }
     stack.addService<Component::LogComponent>();
-    // The time-control panel: refreshed by closing edit scopes after the
-    // other panels, bound by the number rows (the panels' host) and by
-    // movement changes.
-    stack.addService<Component::EffectTimeSettingComponent>();
+    // The time-control panel (made after the colour panel): refreshed by
+    // closing edit scopes after the other panels, bound by the number rows
+    // (the panels' host) and by movement changes.
     stack.addHook(Edit::UpdateSection::setPanelRefresh,
                   alsoRefresh(Component::EffectTimeSettingComponent::applyScopeRequests));
     stack.addHook(Edit::EditCommand::setTimeControlTarget, [](const auto& object, Effect::EffectItemNumber& item) {
@@ -390,6 +392,10 @@ void buildServices(System::ServiceStack& stack) {
                    [](int32_t zoom) {
                        if (Component::PreviewEditComponent* preview = Component::PreviewEditComponent::get())
                            preview->canvas().setZoom(zoom);
+                   },
+                   [] {
+                       const Component::PreviewEditComponent* preview = Component::PreviewEditComponent::get();
+                       return preview ? preview->canvas().shownZoom() : 100;
                    }});
     // The Edit menu's frame-range entries act on the timeline panel.
     stack.addHook(Menu::EditMenu::setViews, {[](int32_t start, int32_t end) {

@@ -223,6 +223,7 @@ void fillScreenBar(WindowHandle window, GtkWidget* gtkBar, MenuHandle bar) {
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), sub);
             g_signal_connect(top, "activate", G_CALLBACK(onTopSelect), window);
         }
+        gtk_widget_set_sensitive(top, item.enabled);
         gtk_menu_shell_append(GTK_MENU_SHELL(gtkBar), top);
         ++position;
     }
@@ -374,6 +375,18 @@ bool isMenuItemCheckedAt(MenuHandle menu, int32_t position) {
     return item && item->checked;
 }
 
+bool enableMenuItemAt(MenuHandle menu, int32_t position, bool enable) {
+    MenuItem* item = itemAt(menu, position);
+    if (!item || item->separator) return false;
+    item->enabled = enable;
+    return true;
+}
+
+bool isMenuItemEnabledAt(MenuHandle menu, int32_t position) {
+    MenuItem* item = itemAt(menu, position);
+    return item && item->enabled;
+}
+
 bool getMenuString(MenuHandle menu, uint32_t id, std::string& text) {
     MenuItem* item = itemById(menu, id);
     if (!item) return false;
@@ -461,7 +474,7 @@ MenuHandle getWindowMenu(WindowHandle window) {
 uint32_t openWindowMenuPopup(WindowHandle window, int32_t barPosition, uint32_t chosenId) {
     MenuHandle bar = getWindowMenu(window);
     MenuHandle popup = getSubMenu(bar, barPosition);
-    if (!popup) return 0;
+    if (!popup || !isMenuItemEnabledAt(bar, barPosition)) return 0;
     sendMessage(window, kWmInitMenuPopup, reinterpret_cast<uintptr_t>(popup), barPosition);
     if (chosenId == 0 || !isMenuItemEnabled(popup, chosenId)) return 0;
     postMessage(window, kWmCommand, chosenId & 0xFFFF, 0);

@@ -42,6 +42,10 @@ int32_t getMenuItemId(MenuHandle menu, int32_t position);
 bool checkMenuItemAt(MenuHandle menu, int32_t position, bool check);
 bool setMenuItemRadioAt(MenuHandle menu, int32_t position, bool radio);
 bool isMenuItemCheckedAt(MenuHandle menu, int32_t position);
+// Greys or enables the item at the position, a submenu's item too; a greyed
+// popup of the menu bar does not open.
+bool enableMenuItemAt(MenuHandle menu, int32_t position, bool enable);
+bool isMenuItemEnabledAt(MenuHandle menu, int32_t position);
 
 // By command id, searching the submenus as well.
 bool getMenuString(MenuHandle menu, uint32_t id, std::string& text);

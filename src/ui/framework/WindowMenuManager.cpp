@@ -78,6 +78,11 @@ void WindowMenuManager::refresh() {
     for (auto& list : itemLists) list->updateItemList(true);
 }
 
+void WindowMenuManager::enableTopMenus(bool enable) {
+    for (const auto& top : windowMenu.menus) (void)W::enableMenuItemAt(menu, top.position, enable);
+    if (menuWindow) W::drawMenuBar(menuWindow);
+}
+
 void WindowMenuManager::addBuilder(Builder builder) {
     builders_.push_back(std::move(builder));
     builders_.back()(*this);

@@ -46,6 +46,8 @@ public:
 
     // Enables, checks, texts and lists of the whole bar, before a popup opens.
     void refresh();
+    // Greys (false) or enables the five top menus in the bar.
+    void enableTopMenus(bool enable);
     // Adds a builder and runs it.
     void addBuilder(Builder builder);
     // Empties and fills the menus again in the current language; the

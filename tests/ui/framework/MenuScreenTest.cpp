@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/KeyMap.h"
 #include "platform/window/Menu.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/TopLevel.h"
@@ -40,9 +41,11 @@ intptr_t procedure(W::WindowHandle window, uint32_t message, uintptr_t wParam, i
     return W::defWindowProc(window, message, wParam, lParam);
 }
 
-TEST(MenuScreen, APopupOpenedWithTheMouseIsRefreshedAndRunsTheChosenItem) {
-    if (std::getenv("DISPLAY") == nullptr || std::system("command -v xdotool >/dev/null") != 0)
-        GTEST_SKIP() << "needs a display and xdotool";
+// Clicks the Edit menu of a window's bar and takes its first enabled item
+// with the keys. With the top menus greyed first, the popup does not open:
+// the keys reach the window until the menus are enabled again.
+void clickTheBar(bool greyedFirst) {
+    g_refreshes = 0;
     WindowMenuManager bar;
     g_bar = &bar;
     W::WindowDesc desc;
@@ -61,6 +64,7 @@ TEST(MenuScreen, APopupOpenedWithTheMouseIsRefreshedAndRunsTheChosenItem) {
     bool canUndo = true;
     bar.setEnable(greyed, [&] { return canUndo; });
     canUndo = false;  // only the refresh on opening greys it
+    if (greyedFirst) bar.enableTopMenus(false);
     W::showWindow(window, W::kSwShow);
 
     // Click the second top menu, then step to the first enabled item and take
@@ -76,8 +80,19 @@ TEST(MenuScreen, APopupOpenedWithTheMouseIsRefreshedAndRunsTheChosenItem) {
     const char* argv[] = {"sh", "-c", script, nullptr};
     ASSERT_EQ(posix_spawnp(&driver, "sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
 
-    // Runs until the chosen command arrives (the test's time limit ends a failure).
     W::Message message;
+    if (greyedFirst) {
+        // Three rounds of Return reach the window: no popup took them.
+        int returns = 0;
+        while (returns < 3 && W::getMessage(message, nullptr, 0, 0) > 0) {
+            if (message.message == W::kWmKeyDown && message.wParam == W::kVkReturn) ++returns;
+            W::dispatchMessage(message);
+        }
+        EXPECT_TRUE(ran.empty());
+        EXPECT_EQ(g_refreshes, 0) << "a greyed popup opened";
+        bar.enableTopMenus(true);
+    }
+    // Runs until the chosen command arrives (the test's time limit ends a failure).
     while (ran.empty() && W::getMessage(message, nullptr, 0, 0) > 0) W::dispatchMessage(message);
     kill(driver, SIGTERM);
     int status = 0;
@@ -89,6 +104,18 @@ TEST(MenuScreen, APopupOpenedWithTheMouseIsRefreshedAndRunsTheChosenItem) {
     (void)chosen;
     W::destroyWindow(window);
     g_bar = nullptr;
+}
+
+bool canDrive() { return std::getenv("DISPLAY") != nullptr && std::system("command -v xdotool >/dev/null") == 0; }
+
+TEST(MenuScreen, APopupOpenedWithTheMouseIsRefreshedAndRunsTheChosenItem) {
+    if (!canDrive()) GTEST_SKIP() << "needs a display and xdotool";
+    clickTheBar(false);
+}
+
+TEST(MenuScreen, GreyedTopMenusDoNotOpenUntilEnabledAgain) {
+    if (!canDrive()) GTEST_SKIP() << "needs a display and xdotool";
+    clickTheBar(true);
 }
 
 TEST(MenuScreen, AContextMenuOpensAtTheCursorAndReturnsTheChosenCommand) {
