@@ -4,7 +4,7 @@
 # closing the window still ends the program, the close stopping the script.
 # The same project with the time limit of the settings: the script is stopped
 # with an error naming it, and the window closes as well.
-# Usage: script-runaway.sh PROGRAM   (run under xvfb-run -a)
+# Usage: script-runaway.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../support/window-test.sh" velmo-script-runaway

@@ -5,7 +5,7 @@
 # built-in texts and back at run time, the menus and dialogs following.
 # A dialog's title (the text of the menu entry that opened it) is read back
 # from the window.
-# Usage: english-start.sh PROGRAM   (run under xvfb-run -a)
+# Usage: english-start.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/window-test.sh" velmo-english-start
@@ -18,16 +18,12 @@ export LANG=C.UTF-8
 start_window_manager || fail "the window manager did not start"
 start_program
 
-shown_count() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
-windows_shown() { [ "$(shown_count)" -eq "$1" ]; }
 visible_names() {
   local w
   for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
     printf ' "%s"' "$(xdotool getwindowname "$w" 2>/dev/null)"
   done
 }
-shot() { import -window "$window" "$1" 2>/dev/null; }
-painted() { shot "$work/now.png" && [ "$(identify -format %k "$work/now.png")" -gt 16 ]; }
 
 [ -f "$data/Language/English.vln2" ] || fail "the first start did not install the English file: $(ls -R "$data")"
 until_true painted || fail "the main window did not draw its panels"
@@ -49,15 +45,14 @@ open_file_popup() {
 dialog=""
 find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null | head -1); [ -n "$dialog" ]; }
 dialog_gone() { ! find_dialog "$1"; }
-# The Settings popup (two to the left of File), its last entry: the language
-# dialog, whose title must read as given.
+# The Settings popup (two to the left of File), its last entry (End, however
+# often it comes): the language dialog, whose title must read as given.
 open_language_dialog() {
   open_file_popup
-  xdotool key Left Left
-  sleep 0.5
+  popup_step Left 2
   opened() {
     find_dialog "$1" && return 0
-    windows_shown 2 && xdotool key Up Return
+    windows_shown 2 && xdotool key End Return
     return 1
   }
   until_true opened "$1" || fail "no dialog \"$1\" from the Settings popup:$(visible_names)"
@@ -82,14 +77,8 @@ xdotool key Escape
 until_true dialog_gone "Language settings" || fail "the dialog stayed after Escape"
 
 # The File popup's last entry ("Quit") ends the program, which keeps English.
-open_file_popup
-ended() {
-  [ "$(shown_count)" -eq 0 ] && return 0
-  windows_shown 2 && xdotool key Up Return
-  return 1
-}
-until_true ended || fail "the File popup's last entry did not end the program"
-wait_program_end
+until_true windows_shown 1 || fail "a popup stayed open:$(visible_names)"
+quit_from_file_popup
 language=$(tr -d '\r' < "$data/velmo2.ini" | sed -n '/^\[Translate\]/,/^\[/p' | grep '^Language=' || true)
 [ "$language" = "Language=English" ] || fail "the language kept is not English: $language"
 echo "english start: 1 passed, 0 failed"
