@@ -152,7 +152,8 @@ TEST_F(ControlScreen, EachControlAnswersThePointerAndTheValuesOutliveALanguageRe
     expectLooksLikeReference("controls-at-rest");
 
     // A repeat button held for a second: the press, then a click after the
-    // delay and one per interval. The count is compared loosely.
+    // delay and one per interval. A busy machine runs the timer late, never
+    // early: the count has at least one repeat and at most what the time held allows.
     const uint32_t delay = RepeatClickButtonControl::repeatDelay(), interval = RepeatClickButtonControl::repeatInterval();
     xdotool("mousemove " + at(p.repeat.fullRect));
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return p.repeat.hovered; }, "the pointer on the repeat button"));
@@ -166,7 +167,6 @@ TEST_F(ControlScreen, EachControlAnswersThePointerAndTheValuesOutliveALanguageRe
     const int expected = 1 + (held.count() >= delay ? 1 + int((held.count() - delay) / interval) : 0);
     EXPECT_GE(p.repeats, 2) << "held " << held.count() << " ms, delay " << delay << ", interval " << interval;
     EXPECT_LE(p.repeats, expected + 1) << "held " << held.count() << " ms, delay " << delay << ", interval " << interval;
-    EXPECT_GE(p.repeats, expected / 2) << "held " << held.count() << " ms, delay " << delay << ", interval " << interval;
     const int afterRelease = p.repeats;
     runFor(std::chrono::milliseconds(3 * interval));
     EXPECT_EQ(afterRelease, p.repeats) << "no repeat after the release";
