@@ -131,7 +131,11 @@ void DisplayMenu::createMenu() {
         Window::BaseMenu sub(menu, L"メディアエクスプローラー");
         sub.label = menu.label;
         for (Window::WindowClient* panel : explorers) {
-            auto item = sub.insertItem(panel->title ? *panel->title : std::wstring(), [panel] { toggle(*panel); });
+            // "<name>:n": the name in the active language, the number kept.
+            std::wstring title = panel->title ? *panel->title : std::wstring();
+            if (const size_t colon = title.rfind(L':'); colon != std::wstring::npos)
+                title = Window::MenuText::translate(title.substr(0, colon)) + title.substr(colon);
+            auto item = sub.insertItem(title, [panel] { toggle(*panel); });
             owner.setCheck(item, [panel] { return panel->shown(); });
             // The folder it shows, named by its bookmark; without one the panel's name.
             owner.setText(item, [panel] {
