@@ -418,6 +418,9 @@ bool InputMovieEffect::dispatch(const ItemEvent& event) {
     case ItemEvent::kItemChanged: return event.item == speedItem ? fitLengthToSpeed(event) : onItemChanged(event);
     case ItemEvent::kFileGiven: return onFileGiven(event);
     case ItemEvent::kFileInformation: return showFileInformation();
+    case ItemEvent::kSplit:
+        // The piece plays on from where the object it was cut from was.
+        return event.object && event.splitFrom && onObjectRangeChanged(event, geometryOf(*event.splitFrom));
     case ItemEvent::kStartMoved:
     case ItemEvent::kEndMoved: {
         if (!event.object) return false;

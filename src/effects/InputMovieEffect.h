@@ -110,7 +110,7 @@ public:
     // Shows the file information (the scene's details for the scene
     // source) below the pointer; false without a file or scene.
     bool showFileInformation();
-    // Kinds 1, 2, 4, 5 and 100 as the file sources dispatch them.
+    // Kinds 1 to 5 and 100 as the file sources dispatch them.
     bool dispatch(const ItemEvent& event);
 
     static Geometry geometryOf(const Edit::Object& object);

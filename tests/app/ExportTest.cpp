@@ -21,6 +21,8 @@
 #include "core/TextConvert.h"
 #include "edit/EditDialogs.h"
 #include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/ObjectSplitCommands.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
 #include "media/gpu/RenderBuffer.h"
@@ -702,6 +704,82 @@ TEST_F(Export, AMovieThatCannotBeReadIsReportedAtTheEndOfTheExport) {
         EXPECT_NE(got.boxes[0].find(path), std::string::npos) << got.boxes[0];
         EXPECT_EQ(got.warnings, 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A movie and its sound split through the edit command: every exported frame
+// and every sample equal those of the unsplit objects. The cut lies on a whole
+// millisecond, the step the play position is kept in.
+TEST_F(Export, SplitPiecesPlayOnWhereTheUnsplitObjectsWere) {
+    ScriptedBoxes boxes;
+    ScriptedFiles files;
+    constexpr int32_t kFrames = 90;
+    constexpr int32_t kSplit = 45;  // 1.5 s at 30/1
+    const fs::path movie = root / "count.avi";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -f lavfi -i testsrc2=s=64x36:r=30:d=3 -f lavfi -i "
+                           "sine=frequency=330:sample_rate=48000:duration=3 -c:v ffv1 -c:a pcm_s16le -ac 2 -y '" +
+                           movie.string() + "'")
+                              .c_str()),
+              0);
+    writeSmallProject(movieObject(0, kFrames - 1, movie, true) + soundObject(1, kFrames - 1, movie));
+    const fs::path whole = root / "whole.avi", split = root / "split.avi";
+    std::vector<bool> succeeded;
+    std::string pieces;
+    App::Steps steps = App::programSteps();
+    steps.run = [&] {
+        Edit::EditService& edit = *Edit::EditService::instance();
+        ASSERT_TRUE(edit.loadProject(wide(projectPath), false, true));
+        Plugin::OutputService& output = *Plugin::OutputService::get();
+        for (const fs::path& file : {whole, split}) {
+            if (file == split) {
+                const std::shared_ptr<Edit::Scene> scene = edit.currentScene();
+                for (int32_t layer : {0, 1}) edit.addSelectObject(scene->getLayer(layer).objects.front(), false);
+                Edit::EditCommand::splitObject(kSplit);
+                for (int32_t layer : {0, 1})
+                    for (const auto& o : scene->getLayer(layer).objects)
+                        pieces += std::to_string(o->start) + ".." + std::to_string(o->end) + " ";
+            }
+            files.answers.push_back(file.string());
+            output.outputFile(0);
+            dispatchUntilTheExportEnds(output);
+            succeeded.push_back(output.lastExportSucceeded());
+        }
+    };
+    EXPECT_EQ(App::run(steps), 0);
+    for (const auto& box : boxes.shown) ADD_FAILURE() << box.text;
+    ASSERT_EQ(succeeded, std::vector<bool>({true, true}));
+    ASSERT_EQ(pieces, "0..44 45..89 0..44 45..89 ");
+    const auto decode = [&](const fs::path& from, const std::string& format) {
+        const fs::path to = root / (from.stem().string() + "." + format);
+        EXPECT_EQ(std::system(("ffmpeg -nostdin -v error -i '" + from.string() + "' " + format + " -y '" +
+                               to.string() + "'")
+                                  .c_str()),
+                  0);
+        std::ifstream in(to, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string pictures = "-an -f rawvideo -pix_fmt rgb24", sound = "-vn -f s16le -ac 2 -ar 48000";
+    const auto wholeFrames = decode(whole, pictures), splitFrames = decode(split, pictures);
+    const size_t frameBytes = size_t{64} * 36 * 3;
+    ASSERT_EQ(wholeFrames.size(), frameBytes * kFrames);
+    ASSERT_EQ(splitFrames.size(), wholeFrames.size());
+    // The movie moves: a piece restarting at its beginning would show.
+    ASSERT_NE(std::vector<char>(wholeFrames.begin(), wholeFrames.begin() + frameBytes),
+              std::vector<char>(wholeFrames.begin() + frameBytes * kSplit,
+                                wholeFrames.begin() + frameBytes * (kSplit + 1)));
+    for (int32_t f = 0; f < kFrames; ++f)
+        EXPECT_TRUE(std::equal(wholeFrames.begin() + frameBytes * f, wholeFrames.begin() + frameBytes * (f + 1),
+                               splitFrames.begin() + frameBytes * f))
+            << "frame " << f;
+    const auto wholeSound = decode(whole, sound), splitSound = decode(split, sound);
+    ASSERT_EQ(wholeSound.size(), size_t{kFrames} * 1600 * 4);
+    ASSERT_EQ(splitSound.size(), wholeSound.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < wholeSound.size(); ++i) differing += wholeSound[i] != splitSound[i];
+    EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace

@@ -150,8 +150,11 @@ TEST_F(PlayPositionTest, SplitsAndEdgeMovesKeepThePictures) {
         event.kind = c.kind;
         event.object = object;
         event.frame = c.kind == Effect::ItemEvent::kEndMoved ? former.end : former.start;
-        EXPECT_TRUE(c.kind == Effect::ItemEvent::kSplit ? source.movie.onObjectRangeChanged(event, former)
-                                                        : source.itemEvent(event));
+        if (c.kind == Effect::ItemEvent::kSplit) {
+            event.splitFrom = std::make_shared<Edit::Object>(0, former.start, former.end);
+            event.splitFrom->midpoints = former.midpoints;
+        }
+        EXPECT_TRUE(source.itemEvent(event));
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(videoTime(probes[i]), before[i], 1e-9) << probes[i];
     }
 }
