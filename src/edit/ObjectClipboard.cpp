@@ -10,6 +10,7 @@
 
 #include "core/File.h"
 #include "core/IniFile.h"
+#include "core/Log.h"
 #include "core/TextConvert.h"
 #include "edit/EditService.h"
 #include "edit/Group.h"
@@ -17,6 +18,7 @@
 #include "edit/IniLines.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/Object.h"
+#include "edit/Project.h"
 #include "edit/Scene.h"
 #include "edit/UndoService.h"
 #include "edit/UpdateSection.h"
@@ -141,6 +143,16 @@ bool ObjectClipboard::canPasteAt(const Scene& scene, int32_t frameOffset, int32_
 }
 
 void ObjectClipboard::paste(EditService& service, int32_t layerOffset, int32_t frameOffset) {
+    // Every copy lands on a layer of the scene, or nothing is pasted.
+    for (const auto& copy : objects) {
+        const int64_t layer = static_cast<int64_t>(layerOffset) + copy->layer;
+        if (layer >= 0 && layer <= LayerObjectManager::kMaxLayer) continue;
+        System::Log::error("Edit::ObjectClipboard::paste", "paste layer out of range layer=%lld",
+                           static_cast<long long>(layer));
+        Project::postError(L"貼り付け先がシーンのレイヤーの範囲外のため貼り付けできません");
+        range.layers.clear();
+        return;
+    }
     Undo::UndoService* undo = Undo::UndoService::get();
     auto scope = service.openSection();
     scope->layersChanged = true;

@@ -63,6 +63,20 @@ void Scene::Selection::clear() {
     highestLayer = 0;
 }
 
+void Scene::Selection::dropDetached() {
+    const auto detached = [](const auto& o) { return o->layer < 0; };
+    if (std::none_of(objects.begin(), objects.end(), detached)) return;
+    for (const auto& o : objects)
+        if (detached(o)) {
+            o->selected = false;
+            if (reclicked == o.get()) reclicked = nullptr;
+        }
+    std::erase_if(objects, detached);
+    controlSelected = std::any_of(objects.begin(), objects.end(), [](const auto& o) { return o->layerRangeControl; });
+    highestLayer = 0;
+    for (const auto& o : objects) highestLayer = std::max(highestLayer, o->layer);
+}
+
 // Scene
 
 Scene::Scene(int32_t id, int32_t order) : name(getDefaultName(id)), id(id), displayOrder(order) {
@@ -282,6 +296,7 @@ bool Scene::anyTargetObject(ObjectPredicate predicate) const {
 }
 
 void Scene::update() {
+    selection.dropDetached();
     lastUsedLayer = 0;
     length = 0;
     for (int32_t i = 0; i < layerCount(); ++i) {

@@ -39,6 +39,8 @@ public:
         void add(const std::shared_ptr<Object>& object, const Scene& scene);
         bool addGroup(const std::shared_ptr<Object>& object, const Scene& scene);
         void clear();
+        // Lets go of the objects that left the timeline (layer -1).
+        void dropDetached();
 
     private:
         bool contains(const Object* object) const;

@@ -349,6 +349,86 @@ TEST_F(ObjectCommandTest, PasteTakesThePointerPositionOverTheTimeline) {
     EXPECT_EQ(frames(scene()), "L0: 0..9; L2: 0..9");
 }
 
+// Objects that leave the timeline while selected leave the selection too, so
+// copy, cut and duplicate never carry a copy without a layer.
+TEST_F(ObjectCommandTest, ObjectsLeavingTheTimelineLeaveTheSelection) {
+    struct Case {
+        const char* name;
+        std::function<void(ObjectCommandTest&)> leave;
+        std::function<void()> then;
+        const char* expected;
+    };
+    // The focus passes to the first piece, which the commands then take.
+    const auto splitSelected = [](ObjectCommandTest& t) {
+        auto o = t.add(0, 0, 99);
+        t.focus(o);
+        t.select({o});
+        Cmd::splitObject(50);
+    };
+    const auto undoneCreation = [](ObjectCommandTest& t) {
+        auto made = Cmd::createObject(kImage, 0, 0);
+        t.select({made});
+        ASSERT_TRUE(t.undo().undo());
+    };
+    const std::vector<Case> cases = {
+        {"split, then copy and paste", splitSelected,
+         [] {
+             Cmd::copyObject();
+             Cmd::pasteObject(2, 0);
+         },
+         "L0: 0..49 50..99; L2: 0..49"},
+        {"split, then duplicate", splitSelected, [] { Cmd::duplicateObject(); }, "L0: 0..49 50..99; L1: 0..49"},
+        {"split, then cut and paste", splitSelected,
+         [] {
+             Cmd::cutObject();
+             Cmd::pasteObject(3, 0);
+         },
+         "L0: 50..99; L3: 0..49"},
+        {"creation undone, then copy and paste", undoneCreation,
+         [] {
+             Cmd::copyObject();
+             Cmd::pasteObject();
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        posted.clear();
+        c.leave(*this);
+        for (const auto& o : scene().selection.objects) EXPECT_GE(o->layer, 0);
+        c.then();
+        EXPECT_EQ(frames(scene()), c.expected);
+        EXPECT_TRUE(posted.empty());
+    }
+}
+
+// A copy whose layer would fall outside the scene is refused as a whole, with
+// a message, and nothing is pasted.
+TEST_F(ObjectCommandTest, TheClipboardRefusesALayerOutsideTheScene) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> copyLayers;
+        std::function<void()> paste;
+    };
+    const Case cases[] = {
+        {"a copy without a layer, from the menu", {-1}, [] { Cmd::pasteObject(); }},
+        {"a block reaching below the last layer, at the pointer", {0, 9999}, [] { Cmd::pasteObject(5, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        posted.clear();
+        add(0, 0, 9);
+        for (const int32_t layer : c.copyLayers) clipboard().addObject(Object(layer, 20, 29));
+        const size_t before = records();
+        c.paste();
+        EXPECT_EQ(frames(scene()), "L0: 0..9");
+        EXPECT_EQ(records(), before);
+        EXPECT_EQ(posted, std::vector<std::wstring>({L"貼り付け先がシーンのレイヤーの範囲外のため貼り付けできません"}));
+    }
+}
+
 TEST_F(ObjectCommandTest, ClipboardTextCarriesTheCopiesToAnotherClipboard) {
     auto a = add(0, 0, 30), b = add(1, 5, 9, kAudio), c = add(2, 0, 9);
     a->addSection(10);
