@@ -75,6 +75,7 @@ EditComponent::EditComponent()
     };
     keyHold_ = std::make_shared<EditKeyHoldRouter>();
     keyHoldScope_.emplace(Edit::EditService::setKeyHoldRouter, keyHold_);
+    pasteScope_.emplace(Edit::EditCommand::setPointerPosition, [this] { return objectArea->pastePoint(); });
     joinEvents();
     for (System::Config::Parameter* parameter : group_.parameters()) parameter->reset();
     if (System::IniFile* settings = Setting::SettingService::mainSettings()) group_.load(*settings);
@@ -86,6 +87,7 @@ EditComponent::EditComponent()
 
 EditComponent::~EditComponent() {
     *self_ = nullptr;
+    pasteScope_.reset();
     keyHoldScope_.reset();
 }
 

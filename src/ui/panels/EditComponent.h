@@ -13,6 +13,7 @@
 #include "core/HookScope.h"
 #include "core/ServiceHolder.h"
 #include "edit/FrameZoom.h"
+#include "edit/ObjectSplitCommands.h"
 #include "ui/controls/ControlContainer.h"
 #include "ui/framework/WindowClientRenderTarget.h"
 #include "ui/panels/TimelineView.h"
@@ -130,6 +131,8 @@ private:
     // What the selection clicks hold keys on, and the one installed before.
     std::shared_ptr<Edit::KeyHoldRouter> keyHold_;
     std::optional<System::HookScope<std::shared_ptr<Edit::KeyHoldRouter>>> keyHoldScope_;
+    // A paste from the menu or a key lands under the pointer over the object area.
+    std::optional<System::HookScope<Edit::EditCommand::PointerPosition>> pasteScope_;
     std::array<int32_t, 5> loggedPlace_{};
 };
 

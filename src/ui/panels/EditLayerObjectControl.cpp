@@ -508,6 +508,7 @@ void EditLayerObjectControl::setHover(Hover next) {
 void EditLayerObjectControl::procMouseMove(int32_t x, int32_t y) {
     x = areaX(x);
     y = areaY(y);
+    pointer_.emplace(x, y);
     const std::shared_ptr<Edit::Object> object = hitObject(x, y);
     if (!object) {
         setHover({});
@@ -517,7 +518,16 @@ void EditLayerObjectControl::procMouseMove(int32_t x, int32_t y) {
     if (hover.part != Body && !ctrlHeld() && service != nullptr) service->currentCursor = &Router::MouseCursor::SizeWE;
 }
 
-void EditLayerObjectControl::procMouseLeave() { setHover({}); }
+void EditLayerObjectControl::procMouseLeave() {
+    pointer_.reset();
+    setHover({});
+}
+
+std::optional<Edit::EditCommand::PastePoint> EditLayerObjectControl::pastePoint() const {
+    if (!pointer_) return std::nullopt;
+    const TimelineView& view = panel_.view;
+    return Edit::EditCommand::PastePoint{view.layerAt(pointer_->second), view.frameAt(pointer_->first)};
+}
 
 // ---- presses
 

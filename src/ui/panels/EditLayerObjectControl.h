@@ -1,8 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "edit/ObjectSplitCommands.h"
 #include "media/gpu/RenderTarget.h"
 #include "ui/controls/WindowControlRenderTarget.h"
 
@@ -124,6 +127,10 @@ public:
     void forwardLButtonDown(Window::WindowMouse& from, int32_t x, int32_t y);
     void forwardRButtonDown(Window::WindowMouse& from, int32_t x, int32_t y);
 
+    // The layer and frame under the pointer while the pointer last seen is
+    // over the object area: where a paste from the menu or a key lands.
+    std::optional<Edit::EditCommand::PastePoint> pastePoint() const;
+
     // The layer under the pointer in the header column, or -1.
     int32_t hoveredHeaderLayer = -1;
     // The rubber band in area pixels.
@@ -136,6 +143,8 @@ public:
     Drag drag;
 
 private:
+    // The pointer last seen over the area, in area pixels; none after it left.
+    std::optional<std::pair<int32_t, int32_t>> pointer_;
     // Area coordinates of a point the router gives relative to the visible part.
     int32_t areaX(int32_t x) const { return x + visibleRect.x - fullRect.x; }
     int32_t areaY(int32_t y) const { return y + visibleRect.y - fullRect.y; }
