@@ -163,7 +163,7 @@ int copybuffer(ScriptCall& call) {
     case Buffer::kObject:
         // The object image gets a buffer of its own: the source stays shared
         // with the cache or the frame.
-        instance.setObjectImage(from == Buffer::kFrame ? sourceImage : Image(sourceImage->clone()));
+        instance.setObjectImage(from == Buffer::kFrame ? sourceImage : Image(sourceImage->clone()), true);
         instance.pixelCopy.reset();
         {
             LuaInstance::VariableAccessSection section(*call.instance);
@@ -199,7 +199,8 @@ int clearbuffer(ScriptCall& call) {
                            colored ? 1.0f : 0.0f};
     switch (kindOf(target)) {
     case Buffer::kObject:
-        if (const Image& image = call.instance->objectImage(); hasSize(image))
+        if (!hasSize(call.instance->objectImage())) return 0;
+        if (const Image& image = call.instance->writableObjectImage(); hasSize(image))
             clearView(image->getRenderTargetView(), rgba);
         return 0;
     case Buffer::kNamed:

@@ -68,8 +68,17 @@ void ScriptPluginInstance::setFieldBoolean(const char*, bool) {
 ScriptPluginInstance* ScriptPluginInstance::current() { return tCurrentInstance; }
 void ScriptPluginInstance::setCurrent(ScriptPluginInstance* instance) { tCurrentInstance = instance; }
 
-void ScriptPluginInstance::setObjectImage(std::shared_ptr<Media::ResourceBuffer> image) {
+void ScriptPluginInstance::setObjectImage(std::shared_ptr<Media::ResourceBuffer> image, bool madeByTheRun) {
     objectImage_ = std::move(image);
+    objectImageOwned_ = madeByTheRun;
+}
+
+const std::shared_ptr<Media::ResourceBuffer>& ScriptPluginInstance::writableObjectImage() {
+    if (objectImage_ && !objectImageOwned_ && objectImage_->texture) {
+        objectImage_ = objectImage_->clone();
+        objectImageOwned_ = true;
+    }
+    return objectImage_;
 }
 
 Render::RenderContext& ScriptPluginInstance::getRenderVideoTarget() const {

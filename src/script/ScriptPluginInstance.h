@@ -45,9 +45,14 @@ public:
     // The instance on top of this thread's instance stack, or none.
     static ScriptPluginInstance* current();
 
-    // Replaces the image the script works on (none releases it).
-    void setObjectImage(std::shared_ptr<Media::ResourceBuffer> image);
+    // Replaces the image the script works on (none releases it). An image
+    // the run did not make itself may be shared (with a source's kept upload,
+    // a filter's kept result, a named buffer): it is never written into.
+    void setObjectImage(std::shared_ptr<Media::ResourceBuffer> image, bool madeByTheRun = false);
     const std::shared_ptr<Media::ResourceBuffer>& objectImage() const { return objectImage_; }
+    // The object image to write into: a shared one is first replaced by a
+    // copy of the run's own.
+    const std::shared_ptr<Media::ResourceBuffer>& writableObjectImage();
     std::shared_ptr<Media::ResourceBuffer> takeObjectImage() { return std::move(objectImage_); }
 
     // Effect runs only; both throw "not effect script." otherwise.
@@ -84,6 +89,7 @@ protected:
 private:
     Render::RenderContext& genericContext_;
     std::shared_ptr<Media::ResourceBuffer> objectImage_;
+    bool objectImageOwned_ = false;  // made by the run: written in place
     ScriptRecord ownRecord_;  // a movement's record
     const ScriptRecord& record_;
     Render::RenderContext* renderContext_ = nullptr;

@@ -76,11 +76,15 @@ struct ViewList {
     }
 };
 
-ViewList bufferViews(ScriptCall& call, const std::vector<std::string>& names) {
+// Targets are written: the object image among them is the run's own copy.
+enum class Use { kRead, kWrite };
+
+ViewList bufferViews(ScriptCall& call, const std::vector<std::string>& names, Use use) {
     ViewList list;
     for (const std::string& name : names) {
         if (name == "object") {
-            const Image& image = call.instance->objectImage();
+            const Image& image =
+                use == Use::kWrite ? call.instance->writableObjectImage() : call.instance->objectImage();
             if (image && image->texture) {
                 list.held.push_back(image);
                 list.views.push_back(std::make_unique<Media::ShaderResourceBuffer>(image.get()));
@@ -166,8 +170,8 @@ int pixelshader(ScriptCall& call) {
     Media::PixelShader* shader = scriptResource(call).getPixelShader(std::string(name));
     if (shader == nullptr)
         return call.fail("invalid shader name. name=%.*s", static_cast<int>(name.size()), name.data());
-    const ViewList targets = bufferViews(call, bufferNames(call, 2));
-    const ViewList resources = bufferViews(call, bufferNames(call, 3));
+    const ViewList targets = bufferViews(call, bufferNames(call, 2), Use::kWrite);
+    const ViewList resources = bufferViews(call, bufferNames(call, 3), Use::kRead);
     if (targets.size() != 1) return call.fail("invalid shader output parameter");
     const Platform::gpu::BlendState* blend = nullptr;
     if (!blendState(blendWord, blend))
@@ -204,8 +208,8 @@ int computeshader(ScriptCall& call) {
     Media::ComputeShader* shader = scriptResource(call).getComputeShader(std::string(name));
     if (shader == nullptr)
         return call.fail("invalid shader name. name=%.*s", static_cast<int>(name.size()), name.data());
-    const ViewList targets = bufferViews(call, bufferNames(call, 2));
-    const ViewList resources = bufferViews(call, bufferNames(call, 3));
+    const ViewList targets = bufferViews(call, bufferNames(call, 2), Use::kWrite);
+    const ViewList resources = bufferViews(call, bufferNames(call, 3), Use::kRead);
     if (targets.size() == 0) return call.fail("invalid shader output parameter");
 
     Media::Direct3DService& device = *Media::Direct3DService::get();

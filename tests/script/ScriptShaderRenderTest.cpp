@@ -3,14 +3,19 @@
 // errors a script meets, and compiles done once per text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ScriptRenderFixture.h"
 #include "core/TextConvert.h"
 #include "effects/ImageLoad.h"
+#include "effects/TextInput.h"
+#include "filters/BokashiFilter.h"
 #include "script/ScriptFilter.h"
 #include "script/ScriptInput.h"
 #include "script/ScriptShaderCache.h"
@@ -308,6 +313,67 @@ TEST_F(ScriptShaderRenderTest, ShadersCompileOncePerText) {
         ASSERT_TRUE(drawn.image) << engine << drawn.error;
         EXPECT_EQ(pixelOf(*drawn.image, 1, 1), "0,255,0,255") << engine;
     }
+}
+
+// A script filter that writes into the object image at frame 3 only: a
+// clear, and a pixel and a compute shader writing transparent black. The
+// image it is given stays as it was: the image kept by the source, by the
+// blur before the script and by the text source draw again at frames 4 and
+// 5, and frame 3 rendered twice is blank both times.
+TEST_F(ScriptShaderRenderTest, AScriptFilterWritesIntoAnImageOfItsOwn) {
+    constexpr const char* kBlank =
+        "--[[pixelshader@blank:\n"
+        "float4 blank(float4 pos : SV_Position) : SV_Target { return float4(0, 0, 0, 0); }\n"
+        "]]\n"
+        "--[[computeshader@wipe:\n"
+        "RWTexture2D<float4> dst : register(u0);\n"
+        "[numthreads(8, 8, 1)]\n"
+        "void wipe(uint3 id : SV_DispatchThreadID) { dst[id.xy] = float4(0, 0, 0, 0); }\n"
+        "]]\n";
+    const struct {
+        const char* name;
+        const char* atFrame3;
+    } writes[] = {
+        {"clearbuffer", "obj.clearbuffer('object')"},
+        {"pixelshader", "obj.pixelshader('blank', 'object', {})"},
+        {"computeshader", "obj.computeshader('wipe', 'object', {}, {}, math.ceil(obj.w / 8), math.ceil(obj.h / 8))"},
+    };
+    enum Source { kImage, kBlurredImage, kText };
+    writePng(root_ / "red.png", solid(32, 32, 0, 0, 255));
+    for (const char* engine : kEngines)
+        for (const auto& write : writes)
+            for (const Source source : {kImage, kBlurredImage, kText}) {
+                SCOPED_TRACE(std::string(engine) + " " + write.name + " on " +
+                             (source == kImage ? "an image" : source == kBlurredImage ? "a blurred image" : "a text"));
+                newScene(64, 64);
+                std::shared_ptr<Edit::Object> object;
+                if (source == kText) {
+                    object = add(Effect::TextInput::kName, 0);
+                    static_cast<Effect::TextInput&>(*object->effects[0]).text.text = L"HI";
+                } else {
+                    object = add(Effect::ImageLoad::kName, 0);
+                    static_cast<Effect::ImageLoad&>(*object->effects[0]).file.path = wide(root_ / "red.png");
+                }
+                if (source == kBlurredImage) {
+                    auto blur = std::make_shared<Effect::BokashiFilter>();
+                    blur->createCommonResource();
+                    object->effects.push_back(std::move(blur));
+                }
+                const std::string text = std::string(kBlank) + "if obj.frame == 3 then " + write.atFrame3 + " end\n";
+                object->effects.push_back(scriptEffect<Effect::ScriptFilter>(L"blank", text, engine));
+                std::vector<Picture> shown;
+                for (const int32_t frame : {2, 3, 3, 4, 5}) shown.push_back(render(frame));
+                const auto blank = [](const Picture& p) {
+                    return std::all_of(p.bgra.begin(), p.bgra.end(), [](uint8_t b) { return b == 0; });
+                };
+                ASSERT_EQ(shown[0].width, 64u);
+                ASSERT_FALSE(blank(shown[0]));
+                EXPECT_TRUE(blank(shown[1])) << "frame 3";
+                EXPECT_TRUE(blank(shown[2])) << "frame 3 again";
+                EXPECT_EQ(differing(shown[3], shown[0]), 0u) << "frame 4";
+                EXPECT_EQ(differing(shown[4], shown[0]), 0u) << "frame 5";
+            }
+    EXPECT_EQ(countLines("WARN", "script exception"), 0u);
 }
 
 }  // namespace
