@@ -84,6 +84,7 @@ void MoveEffect::setObjectAnchor(Render::RenderContext& context, const ChainEntr
                                  uint32_t flags) {
     OutputView view = context.getOutputView();
     if (context.customShape) view.centerX = view.centerY = view.centerZ = 0;
+    if (context.fixedSizeFocus) view.scaleX = view.scaleY = view.scaleZ = 1;
     const bool focused = isFocused(context);
     if (!focused || positionMoves()) flags |= AnchorItem::kNotDrawn;
     const Matrix m = view.getWorldViewMatrix();

@@ -51,6 +51,9 @@ public:
     uint8_t keepPosition = 0;
     uint8_t cameraAnchor = 1;
     uint8_t firstClipping = 1;
+    // The object's frame in the preview keeps the image's own size, whatever
+    // the object's zoom ("focus_mode" "fixed_size" of a script).
+    uint8_t fixedSizeFocus = 0;
 
     // The control effect's view when the current object is headed by a
     // control, else the view of the output effect of the chain's first

@@ -1,11 +1,13 @@
 #pragma once
+#include "effects/OutputShaderEffect.h"
 #include "script/ScriptEffect.h"
 
 namespace Effect {
 
 // A scene change made by a script.
-// One is registered per script of its kind of script file.
-class SceneChangeScript : public ScriptEffect {
+// One is registered per script of its kind of script file. What the script
+// draws goes into the frame through its own output drawing.
+class SceneChangeScript : public ScriptEffect, public OutputShaderEffect {
 public:
     explicit SceneChangeScript(const wchar_t* scriptName);
     std::shared_ptr<EffectBase> createInstance() const override;

@@ -22,6 +22,7 @@
 #include "render/VideoPass.h"
 #include "script/LuaInstance.h"
 #include "script/LuaModule.h"
+#include "script/SceneChangeScript.h"
 #include "script/ScriptEffect.h"
 #include "script/ScriptFilter.h"
 #include "script/ScriptFunctions.h"
@@ -72,9 +73,18 @@ Effect::OutputView targetView(const Render::RenderContext& context) {
 }
 
 // Composites the object image into the frame through the object's output with
-// the context copy; the run does not composite it again.
+// the context copy; the run does not composite it again. Of the control
+// objects only a scene change made by a script draws, with its own drawing.
 void drawIntoFrame(ScriptPluginInstance& instance, Render::RenderContext& copy) {
-    Render::VideoPass::outputVideo(copy, instance.objectImage());
+    const Edit::Object* object = copy.object.get();
+    Effect::EffectBase* first = object && !object->effects.empty() ? object->effects.front().get() : nullptr;
+    if (first && first->role == Effect::EffectBase::kControl) {
+        auto* sceneChange = dynamic_cast<Effect::SceneChangeScript*>(first);
+        if (sceneChange && copy.view.frameBuffer)
+            sceneChange->drawObject(copy, *copy.view.frameBuffer, instance.objectImage());
+    } else {
+        Render::VideoPass::outputVideo(copy, instance.objectImage());
+    }
     instance.drawn = 1;
 }
 
@@ -327,8 +337,8 @@ int setoption(ScriptCall& call) {
     const std::string_view name = call.string(1);
     ScriptPluginInstance& instance = *call.instance;
     if (name == "focus_mode") {
-        (void)call.string(2);
-        return 0;  // the fixed-size focus only changes how the preview's anchors look
+        if (call.string(2) == "fixed_size") call.renderContext().fixedSizeFocus = 1;
+        return 0;
     }
     if (name == "drawtarget" || name == "dst") {
         const std::string_view target = call.string(2);

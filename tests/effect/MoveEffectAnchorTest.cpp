@@ -88,21 +88,28 @@ protected:
     std::shared_ptr<PlacedOutput> output = std::make_shared<PlacedOutput>();
 };
 
+// A script's fixed-size focus keeps the outline at the image's own size
+// whatever the zoom.
 TEST_F(MoveEffectAnchorTest, TheOutlineCoversTheObjectWhereverItIsPlaced) {
     struct Case {
         float x, y, z, zoom, rotation;
+        bool fixedSize = false;
     };
     const Case cases[] = {
         {0, 0, 0, 100, 0},
         {100, -40, 0, 200, 0},
         {-50, 30, 300, 50, 180},
         {0, 0, -500, 100, 0},
+        {100, -40, 0, 200, 0, true},
+        {-50, 30, 300, 50, 180, true},
     };
     // The corners of a 100 x 50 image in the outline's order.
     const float corners[4][2] = {{-50, 25}, {-50, -25}, {50, -25}, {50, 25}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.z << " at " << c.zoom << "%");
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.z << " at " << c.zoom << "%"
+                                        << (c.fixedSize ? " fixed size" : ""));
         list.clear();
+        context.fixedSizeFocus = c.fixedSize ? 1 : 0;
         output->x.setValue(c.x, 0);
         output->y.setValue(c.y, 0);
         output->z.setValue(c.z, 0);
@@ -116,7 +123,7 @@ TEST_F(MoveEffectAnchorTest, TheOutlineCoversTheObjectWhereverItIsPlaced) {
         // Flat space: snapping, a snap target; not the focus: not drawn.
         EXPECT_EQ(outline.flags, 0x26018000u);
         ASSERT_EQ(outline.points.size(), 4u);
-        const float turn = c.rotation == 0 ? 1.0f : -1.0f, s = c.zoom / 100;
+        const float turn = c.rotation == 0 ? 1.0f : -1.0f, s = c.fixedSize ? 1 : c.zoom / 100;
         for (size_t i = 0; i < 4; ++i) {
             const Platform::math::Float4 e =
                 clipOf(c.x + turn * s * corners[i][0], c.y + turn * s * corners[i][1], c.x, c.y, c.z);

@@ -288,4 +288,19 @@ TEST_F(ScriptAnchorTest, ADragMovesThePointInItsListOrItsTracks) {
     EXPECT_EQ(script->getTrackItem(1)->values, (std::vector<int32_t>{0, 100, 0}));
 }
 
+// "focus_mode" "fixed_size" asks the object's frame in the preview to keep
+// the image's size; any other value leaves it as it was.
+TEST_F(ScriptAnchorTest, FocusModeFixedSizeMarksTheRenderContext) {
+    const struct {
+        const char* value;
+        uint8_t flag;
+    } cases[] = {{"fixed_size", 1}, {"other", 0}};
+    for (const char* engine : kEngines)
+        for (const auto& c : cases) {
+            context.fixedSizeFocus = 0;
+            EXPECT_EQ(run(engine, "", std::string("obj.setoption('focus_mode', '") + c.value + "')"), "") << engine;
+            EXPECT_EQ(context.fixedSizeFocus, c.flag) << engine << " " << c.value;
+        }
+}
+
 }  // namespace
