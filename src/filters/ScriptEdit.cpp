@@ -19,11 +19,16 @@ ScriptEdit::ScriptEdit() {
     menuGroup = L"アニメーション効果";
 }
 
+void ScriptEdit::createCommonResource() { common = std::make_shared<Common>(); }
+
 std::shared_ptr<Media::ResourceBuffer> ScriptEdit::filterVideo(Render::RenderContext& context,
                                                                std::shared_ptr<Media::ResourceBuffer> image) {
     Runner* runner = gRunner.load();
     if (runner == nullptr) return image;
-    return runner->run(*this, context, std::move(image));
+    if (!common) createCommonResource();  // an instance made without the prototype
+    std::call_once(common->bound, [&] { common->binding = runner->bind(*this); });
+    if (!common->binding) return nullptr;
+    return runner->run(*this, *common->binding, context, std::move(image));
 }
 
 }  // namespace Effect

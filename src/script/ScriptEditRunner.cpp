@@ -1,5 +1,6 @@
 #include "script/ScriptEditRunner.h"
 
+#include "core/Exception.h"
 #include "core/Log.h"
 #include "core/TextConvert.h"
 #include "media/gpu/ResourceBuffer.h"
@@ -12,14 +13,15 @@ namespace {
 
 constexpr const char* kScope = "Effect::ScriptEdit::filterVideo";
 
-// The script effect the typed text runs as: no parameters, the filter's
-// name, the default engine.
-class TypedScriptEffect : public Effect::ScriptEffect {
+// The script effect the typed texts run as: no parameters, the filter's
+// name, the engine bound once.
+class TypedScriptEffect : public Effect::ScriptEffect, public Effect::ScriptEdit::Binding {
 public:
-    TypedScriptEffect(const wchar_t* filterName, std::string text) : ScriptEffect(filterName, kFilter, kVideo) {
+    TypedScriptEffect(const wchar_t* filterName, std::shared_ptr<ScriptPlugin> engine)
+        : ScriptEffect(filterName, kFilter, kVideo) {
         createCommonResource();
         commonResource().name = filterName;
-        commonResource().scriptText = std::move(text);
+        commonResource().engine = std::move(engine);
         commonResource().fromProject = true;
         // The typed text is no script file: it carries no shaders.
         commonResource().shaderMap = std::make_shared<CommonResource::ShaderMap>();
@@ -33,16 +35,24 @@ ScriptEditRunner::ScriptEditRunner() : previous_(Effect::ScriptEdit::setRunner(t
 
 ScriptEditRunner::~ScriptEditRunner() { Effect::ScriptEdit::setRunner(previous_); }
 
-std::shared_ptr<Media::ResourceBuffer> ScriptEditRunner::run(Effect::ScriptEdit& effect, Render::RenderContext& context,
-                                                             std::shared_ptr<Media::ResourceBuffer> image) {
-    TypedScriptEffect typed(effect.name, System::wideToUtf8(effect.script.text));
+std::shared_ptr<Effect::ScriptEdit::Binding> ScriptEditRunner::bind(Effect::ScriptEdit& effect) {
     try {
-        if (ScriptService* service = ScriptService::get()) typed.commonResource().engine = service->findScriptPlugin();
+        const ScriptService* service = ScriptService::get();
+        if (!service)
+            throw System::messageException("Plugin::ScriptService::findScriptPlugin", "not found script plugin.");
+        return std::make_shared<TypedScriptEffect>(effect.name, service->findScriptPlugin());
     } catch (const std::exception& e) {
         System::Log::warn(kScope, "script exception: %s", e.what());
         return nullptr;
     }
-    return typed.runScript(context, std::move(image), kScope);
+}
+
+std::shared_ptr<Media::ResourceBuffer> ScriptEditRunner::run(Effect::ScriptEdit& effect,
+                                                             Effect::ScriptEdit::Binding& binding,
+                                                             Render::RenderContext& context,
+                                                             std::shared_ptr<Media::ResourceBuffer> image) {
+    return static_cast<TypedScriptEffect&>(binding).runScript(context, std::move(image),
+                                                              System::wideToUtf8(effect.script.text), kScope);
 }
 
 }  // namespace Plugin

@@ -3,8 +3,9 @@
 
 namespace Plugin {
 
-// Runs the script typed into a script-control filter on the default engine.
-// Installs itself into the filter for its lifetime.
+// Runs the script typed into a script-control filter on the default engine,
+// bound once per class resource. Installs itself into the filter for its
+// lifetime.
 class ScriptEditRunner : public Effect::ScriptEdit::Runner {
 public:
     ScriptEditRunner();
@@ -12,7 +13,10 @@ public:
     ScriptEditRunner(const ScriptEditRunner&) = delete;
     ScriptEditRunner& operator=(const ScriptEditRunner&) = delete;
 
-    std::shared_ptr<Media::ResourceBuffer> run(Effect::ScriptEdit& effect, Render::RenderContext& context,
+    // The default engine; a missing one is logged here, once per class resource.
+    std::shared_ptr<Effect::ScriptEdit::Binding> bind(Effect::ScriptEdit& effect) override;
+    std::shared_ptr<Media::ResourceBuffer> run(Effect::ScriptEdit& effect, Effect::ScriptEdit::Binding& binding,
+                                               Render::RenderContext& context,
                                                std::shared_ptr<Media::ResourceBuffer> image) override;
 
 private:

@@ -530,13 +530,21 @@ void ScriptEffect::shareResource(const EffectBase& prototypeBase) {
 std::shared_ptr<Media::ResourceBuffer> ScriptEffect::runScript(Render::RenderContext& context,
                                                                std::shared_ptr<Media::ResourceBuffer> image,
                                                                const char* scope) {
+    static const std::string kNoText;
+    return runScript(context, std::move(image), commonResource_ ? commonResource_->scriptText : kNoText, scope);
+}
+
+std::shared_ptr<Media::ResourceBuffer> ScriptEffect::runScript(Render::RenderContext& context,
+                                                               std::shared_ptr<Media::ResourceBuffer> image,
+                                                               const std::string& text, const char* scope) {
     try {
         const std::shared_ptr<Plugin::ScriptPlugin> engine = commonResource_ ? commonResource_->engine : nullptr;
         if (!engine)
             throw System::messageException("Plugin::ScriptService::findScriptPlugin", "not found script plugin.");
         const std::unique_ptr<Plugin::ScriptPluginInstance> instance = engine->createEffectInstance(*this, context);
+        // The image may be shared with what made it: the script writes into a copy of its own.
         instance->setObjectImage(std::move(image));
-        instance->executeEffect(commonResource_->scriptText);
+        instance->executeEffect(text);
         return instance->takeObjectImage();
     } catch (const std::exception& e) {
         System::Log::warn(scope, "script exception: %s", e.what());

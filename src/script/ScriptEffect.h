@@ -76,6 +76,10 @@ public:
     // and gives none; it never throws.
     std::shared_ptr<Media::ResourceBuffer> runScript(Render::RenderContext& context,
                                                      std::shared_ptr<Media::ResourceBuffer> image, const char* scope);
+    // The same with a text of the caller's (UTF-8) in place of the script's own.
+    std::shared_ptr<Media::ResourceBuffer> runScript(Render::RenderContext& context,
+                                                     std::shared_ptr<Media::ResourceBuffer> image,
+                                                     const std::string& text, const char* scope);
 
     // The draggable points of obj.setanchor. A point anchor's label is the
     // name the drag writes back to ("track" for the tracks), its tag the

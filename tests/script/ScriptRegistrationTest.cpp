@@ -22,6 +22,7 @@
 #include "render/RenderVideoWorker.h"
 #include "script/CameraScript.h"
 #include "script/SceneChangeScript.h"
+#include "script/ScriptEditRunner.h"
 #include "script/ScriptFilter.h"
 #include "script/ScriptInput.h"
 #include "script/ScriptService.h"
@@ -351,6 +352,26 @@ TEST_F(ScriptRunTest, ScriptControlRunsItsTypedText) {
                 << warnings[0];
         }
     }
+}
+
+// Without an engine to run on, the script control draws nothing, and says
+// why once for its class, not once per frame or per object.
+TEST_F(ScriptRunTest, ScriptControlWithoutAnEngineIsReportedOnce) {
+    Plugin::ScriptEditRunner runner;  // installed as the program's script service would install it
+    auto prototype = std::make_shared<Effect::ScriptEdit>();
+    prototype->createCommonResource();
+    const std::shared_ptr<Effect::EffectBase> a = prototype->instantiate(), b = prototype->instantiate();
+    log.lines.clear();
+    for (const auto& effect : {a, a, a, b}) {
+        static_cast<Effect::ScriptEdit&>(*effect).script.text = L"obj.oy = 1";
+        EXPECT_EQ(onObject(effect)->filterVideo(context, image), nullptr);
+    }
+    std::vector<std::string> warnings;
+    for (const auto& line : log.lines)
+        if (line.level == "WARN") warnings.push_back(line.scope + " " + line.message);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Effect::ScriptEdit::filterVideo script exception: not found script plugin.", 0), 0u)
+        << warnings[0];
 }
 
 }  // namespace
