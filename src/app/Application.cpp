@@ -1,9 +1,12 @@
 #include "app/Application.h"
 #include "app/ProgramHost.h"
 
+#include <cstdlib>
 #include <exception>
+#include <string>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "core/EventCommandPost.h"
 #include "core/EventService.h"
@@ -16,6 +19,7 @@
 #include "core/NoticePresenter.h"
 #include "core/Process.h"
 #include "core/SettingService.h"
+#include "core/SettingWriter.h"
 #include "core/TextConvert.h"
 #include "core/TextFormat.h"
 #include "core/TranslateService.h"
@@ -74,10 +78,12 @@
 #include "plugin/InputFile.h"
 #include "plugin/InputService.h"
 #include "plugin/OutputService.h"
+#include "plugin/PluginCalls.h"
 #include "render/cache/CacheService.h"
 #include "script/ScriptService.h"
 #include "platform/os/AlignedMemory.h"
 #include "platform/os/Com.h"
+#include "platform/os/CrashGuard.h"
 #include "platform/window/KeyMap.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
@@ -246,6 +252,12 @@ void paletteChangeScope(const std::function<void()>& change) {
     change();
 }
 
+// The running program's settings writer, while the service stack holds it.
+Setting::SettingWriter*& settingWriter() {
+    static Setting::SettingWriter* writer = nullptr;
+    return writer;
+}
+
 void buildServices(System::ServiceStack& stack) {
     // Creation order; teardown is exactly the reverse. Each service takes one
     // line here, at its place, as it joins the program:
@@ -258,6 +270,8 @@ void buildServices(System::ServiceStack& stack) {
     stack.addHook(Setting::SettingService::setDpiReader, &Platform::window::desktopDpi);
     stack.addHook(Setting::SettingService::setInputTimingsReader, &Platform::window::inputTimings);
     stack.addService<Setting::SettingService>();
+    // The settings reach the disk as they change, not only at exit.
+    settingWriter() = stack.addOwned<Setting::SettingWriter>(*Setting::SettingService::mainSettings());
     System::Process::SetThreadPriority("MainThreadPriority");
     stack.addService<System::Logger>();
     stack.addService<Translate::TranslateService>();
@@ -316,6 +330,10 @@ void buildServices(System::ServiceStack& stack) {
     });
     stack.addService<Undo::UndoService>();
     stack.addService<Edit::EditService>();
+    // A media file of the open project that cannot be read is told once, naming its objects.
+    stack.addHook(Plugin::InputService::setUnreadableNotifier, [](const std::wstring& path) {
+        if (Edit::EditService* edit = Edit::EditService::instance()) edit->mediaUnreadable(path);
+    });
     stack.addOwned<Edit::EditObjectCommands>();  // what the effect and alias menu entries run
     // The render workers read the project through the render host; the
     // player's timer runs on the main loop. While the render service lives
@@ -481,11 +499,32 @@ void callStartupListeners() {
     if (Event::EventService* events = Event::EventService::get()) events->startupListeners.call();
 }
 
+// How long the shutdown waits for each render thread to finish its task.
+constexpr uint32_t kRenderStopLimitMs = 10000;
+
+// A render thread sits in a call that never returned (an in-process
+// plug-in's, which nothing can stop): the services it uses cannot be torn
+// down under it, nor can the process wait for it. What must outlive the run
+// is written (the exit listeners wrote the resume file) and the process ends
+// here, naming the call.
+[[noreturn]] void endWithoutTeardown() {
+    constexpr const char* kScope = "App::shutdown";
+    const std::vector<std::wstring> calls = Plugin::PluginCalls::running();
+    if (calls.empty()) System::Log::error(kScope, "a render thread did not end within %u ms", kRenderStopLimitMs);
+    for (const std::wstring& call : calls)
+        System::Log::error(kScope, L"plug-in did not return: %ls", call.c_str());
+    if (Edit::EditService* edit = Edit::EditService::instance()) edit->endWithoutTeardown();
+    if (settingWriter()) settingWriter()->saveNow();
+    System::Log::info(kScope, "exit without teardown");
+    std::_Exit(0);
+}
+
 // The exit listeners, then playback and the render threads stop, before
 // anything is torn down.
 void shutdownSteps() {
     if (Event::EventService* events = Event::EventService::get()) events->exitListeners.call();
-    if (Render::RenderService* render = Render::RenderService::get()) render->stop();
+    if (Render::RenderService* render = Render::RenderService::get(); render && !render->stop(kRenderStopLimitMs))
+        endWithoutTeardown();
 }
 
 void mainLoop() {
@@ -493,6 +532,17 @@ void mainLoop() {
     // display nobody can close it: such a start ends after start-up.
     Window::WindowService* windows = Window::WindowService::get();
     if (windows != nullptr && Platform::window::hasDisplay()) windows->processMessage();
+}
+
+// A fatal signal ends the process: the open project goes to an emergency
+// backup first. The write runs in the signal handler, on its alternate stack,
+// although writing a project is not async-signal-safe: the process is dying
+// either way, the handler has the fatal signals at their default action (a
+// second fault just ends it) and an alarm ends it should the write block on a
+// lock the dying thread held. A snapshot kept ready at every edit would cost
+// a full project text per edit for the rare crash.
+void onFatalSignal(int) {
+    if (Edit::EditService* edit = Edit::EditService::instance()) edit->crashBackup();
 }
 
 void emergencyExit(const std::exception& e) {
@@ -546,6 +596,7 @@ int run(const Steps& steps) {
     const Effect::ModelQueriesScope queries(projectQueries);
     const HookScope frameSize(Effect::setFrameSizeReader, Media::renderBufferSize);
     const HookScope probe(Effect::EffectService::setMediaFileProbe, mediaFileProbe());
+    const HookScope fatal(Platform::os::setFatalSignalHandler, onFatalSignal);
     {
         System::ServiceStack stack;
         try {

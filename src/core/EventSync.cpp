@@ -18,4 +18,12 @@ void Event::wait() {
         throw System::lastErrorException("WaitForSingleObject", "Sync::Event::wait");
 }
 
+bool Event::waitFor(uint32_t limitMs) {
+    const uint32_t result = event_.wait(limitMs);
+    if (result == Platform::os::kWaitTimeout) return false;
+    if (result != Platform::os::kWaitObject0)
+        throw System::lastErrorException("WaitForSingleObject", "Sync::Event::waitFor");
+    return true;
+}
+
 }  // namespace Sync

@@ -15,6 +15,8 @@ public:
     void reset();
     // Without time limit; a failed wait throws "WaitForSingleObject".
     void wait();
+    // With a limit in milliseconds: true once set, false when the time ran out.
+    bool waitFor(uint32_t limitMs);
     Platform::os::WaitHandle handle() const { return event_.handle(); }
 
 private:

@@ -268,11 +268,9 @@ void keepOnOneLine(std::string& text) {
 
 }  // namespace
 
-IniFile::Save::Save(const IniFile& document, const std::wstring& path) {
-    const std::wstring expanded = FileName::getExpandedPath(path.c_str());
-    Log::info("System::IniFile::Save::Save", "saveFile : %s", wideToUtf8(expanded).c_str());
+std::string IniFile::text() const {
     std::string text;
-    for (const auto& [name, keys] : document.sections()) {
+    for (const auto& [name, keys] : sections()) {
         text += '[';
         text += name;
         text += "]\r\n";
@@ -285,6 +283,13 @@ IniFile::Save::Save(const IniFile& document, const std::wstring& path) {
             text += "\r\n";
         }
     }
+    return text;
+}
+
+IniFile::Save::Save(const IniFile& document, const std::wstring& path) {
+    const std::wstring expanded = FileName::getExpandedPath(path.c_str());
+    Log::info("System::IniFile::Save::Save", "saveFile : %s", wideToUtf8(expanded).c_str());
+    const std::string text = document.text();
     File file;
     file.open(expanded, File::kWrite);
     constexpr size_t kChunk = size_t{1} << 30;

@@ -58,8 +58,13 @@ public:
         const KeyMap* keys_;
     };
 
+    // The whole document as Save writes it.
+    std::string text() const;
+
     // Writes the whole document to the path. A line break in a value is
-    // written as a blank, so every value stays on its line.
+    // written as a blank, so every value stays on its line. The file is
+    // written beside the old one and renamed over it: a failure or a crash
+    // midway leaves the old file whole.
     class Save {
     public:
         Save(const IniFile& document, const std::wstring& path);

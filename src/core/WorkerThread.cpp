@@ -89,21 +89,25 @@ void WorkerThread::waitAll() {
     }
 }
 
-void WorkerThread::stop() {
+bool WorkerThread::stop(uint32_t limitMs) {
     // From one of its own tasks the wait for the thread's end could never return.
     if (std::this_thread::get_id() == thread_.get_id())
         throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
                                 "Worker::WorkerThread::stop on the worker's own thread");
-    if (!running_.exchange(false)) return;
-    {
+    if (running_.exchange(false)) {
         // Under the mutex: the thread resets the event under it after looking at running_,
         // so the wake-up cannot fall between its look and its reset.
         Platform::os::MutexLock lock(mutex_);
         wakeEvent_.set();
+    } else if (!thread_.joinable()) {
+        return true;
     }
     // A task may be inside a send to this thread (the UI thread stopping its
     // worker): the wait answers it, so the thread can end before the join.
-    endedEvent_.wait();
+    if (limitMs == Platform::os::kInfinite)
+        endedEvent_.wait();
+    else if (!endedEvent_.waitFor(limitMs))
+        return false;
     thread_.join();
     std::deque<Task> dropped;
     {
@@ -112,6 +116,7 @@ void WorkerThread::stop() {
         // Posters blocked on a full queue go on (and find the worker stopped).
         if (semaphore_.isSet() && !dropped.empty()) semaphore_.release(static_cast<uint32_t>(dropped.size()));
     }
+    return true;
 }
 
 WorkerThread::Task WorkerThread::popTask() {

@@ -38,8 +38,10 @@ public:
     void waitAll();
     // Ends the thread after the task in progress; queued tasks are dropped.
     // Called on the worker's own thread it throws std::system_error
-    // (resource_deadlock_would_occur) and the worker goes on.
-    void stop();
+    // (resource_deadlock_would_occur) and the worker goes on. With a limit in
+    // milliseconds: false when the task in progress has not ended by then
+    // (it keeps running; a later stop waits for it again).
+    bool stop(uint32_t limitMs = Platform::os::kInfinite);
 
     // The owner bounds the queue right after construction: semaphore().setMax(n).
     Sync::Semaphore& semaphore() { return semaphore_; }

@@ -38,6 +38,26 @@ void BackupHistory::load() {
     }
 }
 
+std::wstring BackupHistory::timeText(const std::wstring& path) {
+    const size_t separator = path.find_last_of(System::kPathSeparator);
+    const std::wstring name = path.substr(separator == std::wstring::npos ? 0 : separator + 1);
+    // "<prefix>_YYYY-MM-DD_hh-mm-ss-mmm.vpj2"
+    const size_t underscore = name.find(L'_');
+    const std::wstring stamp = underscore == std::wstring::npos ? std::wstring() : name.substr(underscore + 1);
+    constexpr size_t kLength = 19;  // YYYY-MM-DD_hh-mm-ss
+    const bool shaped = stamp.size() >= kLength && std::all_of(stamp.begin(), stamp.begin() + kLength, [](wchar_t c) {
+                            return (c >= L'0' && c <= L'9') || c == L'-' || c == L'_';
+                        });
+    if (!shaped || stamp[10] != L'_') return name;
+    std::wstring text = stamp.substr(0, kLength);
+    for (size_t i = 0; i < 10; ++i)
+        if (text[i] == L'-') text[i] = L'/';
+    text[10] = L' ';
+    for (size_t i = 11; i < kLength; ++i)
+        if (text[i] == L'-') text[i] = L':';
+    return text;
+}
+
 std::vector<std::wstring> BackupHistory::getItemList() const {
     // The time stamp follows the prefix's "_"; a name without one sorts by
     // its whole self.

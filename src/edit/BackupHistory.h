@@ -50,6 +50,9 @@ public:
     void autoBackupProject();
     // Whether the path names an emergency backup.
     static bool isExceptionBackup(const std::wstring& path);
+    // When the backup was written, from the time stamp of its name
+    // ("2024/05/01 13:02:03"); the file name when it has none.
+    static std::wstring timeText(const std::wstring& path);
 
     const System::Timer& timer() const { return timer_; }
 

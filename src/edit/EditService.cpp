@@ -1,7 +1,10 @@
 #include "edit/EditService.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cwctype>
+#include <mutex>
+#include <thread>
 
 #include "core/ClipboardImage.h"
 #include "core/EventCommandPost.h"
@@ -9,6 +12,7 @@
 #include "core/Exception.h"
 #include "core/File.h"
 #include "core/FileName.h"
+#include "core/IniFile.h"
 #include "core/Log.h"
 #include "core/SettingService.h"
 #include "core/StopRequest.h"
@@ -23,6 +27,7 @@
 #include "edit/UndoService.h"
 #include "edit/UpdateSection.h"
 #include "media/image/ImageBuffer.h"
+#include "platform/os/FileSystem.h"
 #include "platform/os/SystemInfo.h"
 
 namespace Edit {
@@ -52,6 +57,13 @@ bool equalIgnoringCase(const std::wstring& a, const std::wstring& b) {
            });
 }
 
+// Whether the file lies in the backup folder (which the automatic backup prunes).
+bool isInBackupFolder(const std::wstring& file) {
+    const std::wstring folder = System::FileName::getExpandedPath(BackupHistory::kFolder);
+    const std::wstring directory = System::FileName::getDirectory(file) + System::kPathSeparator;
+    return !folder.empty() && equalIgnoringCase(System::FileName::getExpandedPath(directory.c_str()), folder);
+}
+
 bool hasFileName(const std::wstring& path) {
     const size_t separator = path.find_last_of(System::kPathSeparator);
     return separator == std::wstring::npos ? !path.empty() : separator + 1 < path.size();
@@ -70,6 +82,7 @@ void postError(const std::wstring& text) { EditService::dialogs().postError(text
 }  // namespace
 
 EditService::EditService() : events_(Event::EventService::get()), undo_(Undo::UndoService::get()) {
+    runMarker_.begin();
     const std::pair<const char*, int32_t*> keys[] = {
         {"EditResume", &settings_.editResume},
         {"AutoBackup", &settings_.autoBackup},
@@ -130,6 +143,7 @@ EditService::~EditService() {
     projectHistory_.save();
     backupHistory_.save();
     backupHistory_.stopTimer();
+    if (!exceptionExit_) runMarker_.end();
 }
 
 std::shared_ptr<EditDialogs> EditService::setDialogs(std::shared_ptr<EditDialogs> dialogs) {
@@ -300,7 +314,9 @@ void EditService::clearProject() {
         undo_->setHistory(nullptr);  // the scenes and their histories go
     }
     objectClipboard.reset();
+    recovered_ = false;
     project_.clear();
+    (void)mediaNotices_.scan(project_);
     scope->sceneChanged = true;
     scope->sceneId = 0;
     setCurrentScene(0);
@@ -337,6 +353,10 @@ bool EditService::loadProject(const std::wstring& path, bool ask, bool adoptPath
     if (ask && !confirmDiscard()) return false;
     clearProject();
     System::Log::info("Edit::EditService::loadProject", L"load project file : %ls", path.c_str());
+    // A backup holds someone's project: it keeps the path it records, and
+    // saving must never write into the backup folder, whose rotation deletes.
+    const bool fromBackup = isInBackupFolder(file);
+    if (fromBackup) adoptPath = false;
     dialogs().setFooterText(L"Loading...");
 
     bool read = true;
@@ -367,6 +387,11 @@ bool EditService::loadProject(const std::wstring& path, bool ask, bool adoptPath
         if (read) projectHistory_.addItem(project_.path);
     }
     backedUpCount_ = scopeCount_;  // the file holds what the model holds
+    if (read && fromBackup) {
+        recovered_ = true;
+        if (undo_) undo_->modified = true;
+    }
+    for (const std::wstring& notice : mediaNotices_.scan(project_)) postError(notice);
     return read;
 }
 
@@ -405,7 +430,11 @@ bool EditService::saveBackup(const std::wstring& path) {
 bool EditService::saveProjectAs() {
     std::wstring chosen = project_.path;
     if (!dialogs().saveFileDialog(chosen, kProjectFilter)) return false;
-    if (chosen == project_.path) return saveProject(chosen, false);
+    if (chosen == project_.path && !isInBackupFolder(expanded(chosen))) {
+        if (!saveProject(chosen, false)) return false;
+        recovered_ = false;
+        return true;
+    }
     const std::wstring previous = project_.path;
     const auto setPath = [this](const std::wstring& path) {
         auto scope = openSection();
@@ -414,15 +443,23 @@ bool EditService::saveProjectAs() {
         project_.path = path;
     };
     const std::wstring target = expanded(chosen);
+    if (isInBackupFolder(target)) {
+        showError(L"バックアップフォルダにはプロジェクトを保存できません");
+        return false;
+    }
     setPath(target);
-    if (saveProject(target, false)) return true;
+    if (saveProject(target, false)) {
+        recovered_ = false;
+        return true;
+    }
     // Nothing was written there: the project stays with the file it came from.
     setPath(previous);
     return false;
 }
 
 bool EditService::saveProjectOverwrite() {
-    if (hasFileName(project_.path)) return saveProject(project_.path, false);
+    // Recovered work goes where the user says, starting from the path its backup records.
+    if (!recovered_ && hasFileName(project_.path)) return saveProject(project_.path, false);
     return saveProjectAs();
 }
 
@@ -506,7 +543,9 @@ std::wstring EditService::processCommandLine() const {
 }
 
 void EditService::onStartup() {
-    if (const std::wstring path = processCommandLine(); !path.empty()) {
+    if (runMarker_.lastRunCrashed() && offerCrashRecovery()) {
+        // The recovered work is open; neither the command line's project nor the resume file replaces it.
+    } else if (const std::wstring path = processCommandLine(); !path.empty()) {
         loadProject(path, false, true);
     } else if (settings_.editResume != 0) {
         if (const std::wstring resume = expanded(kResumeFile); System::File::exists(resume))
@@ -519,6 +558,38 @@ void EditService::onStartup() {
     backupHistory_.setMaximum(settings_.autoBackupFileMax);
     backupHistory_.trim();
     updateBackupTimer();
+}
+
+bool EditService::offerCrashRecovery() {
+    const std::vector<std::wstring> backups = backupHistory_.getItemList();
+    if (backups.empty()) return false;
+    const std::wstring& backup = backups.front();
+    std::wstring recorded;
+    {
+        System::IniFile ini;
+        if (!ini.loadFile(backup)) return false;
+        recorded = ini.getSection("project").findValue("file").toString({});
+        System::FileName::expandVariable(recorded);
+    }
+    int64_t backupTime = 0;
+    int64_t projectTime = 0;
+    if (Platform::failed(Platform::os::lastWriteTime(System::wideToUtf8(backup), backupTime))) return false;
+    if (hasFileName(recorded) &&
+        Platform::succeeded(Platform::os::lastWriteTime(System::wideToUtf8(recorded), projectTime)) &&
+        projectTime >= backupTime)
+        return false;  // the project file holds the later work
+    System::Log::info("Edit::EditService::offerCrashRecovery", L"backup newer than the project : %ls",
+                      backup.c_str());
+    const auto text = [](const wchar_t* built) {
+        return std::wstring(Translate::translated(Translate::TranslateService::Table::Message, built));
+    };
+    const std::wstring question =
+        text(L"前回はアプリケーションが正常に終了しませんでした。\nプロジェクトのバックアップがあります。") + L"\n\n" +
+        text(L"プロジェクト") + L" : " + (hasFileName(recorded) ? recorded : text(L"(未保存)")) + L"\n" +
+        text(L"バックアップ") + L" : " + BackupHistory::timeText(backup) + L"\n\n" +
+        text(L"バックアップを開きますか？");
+    if (!dialogs().askOkCancel(question)) return false;
+    return loadProject(backup, false, false);
 }
 
 void EditService::updateBackupTimer() {
@@ -541,6 +612,34 @@ void EditService::applicationException(const std::exception& e) {
     System::Log::info("Edit::EditService::applicationException", L"exception backup : %ls", name.c_str());
     writeProject(name, true, true);
     System::File::deleteFile(expanded(kResumeFile));
+}
+
+void EditService::mediaUnreadable(const std::wstring& path) {
+    if (const std::optional<std::wstring> notice = mediaNotices_.unreadable(path)) postError(*notice);
+}
+
+void EditService::crashBackup() noexcept {
+    exceptionExit_ = true;
+    try {
+        // An edit scope the crash interrupted never ends: after a moment the
+        // write goes ahead without the lock.
+        std::shared_lock lock(lock_, std::defer_lock);
+        for (int32_t tries = 0; tries < 100 && !lock.try_lock(); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::wstring name = System::FileName::createTimeStampName(
+            BackupHistory::kFolder, BackupHistory::kExceptionPrefix, kProjectExtension);
+        project_.saveProjectFile(name);
+        System::File::deleteFile(expanded(kResumeFile));
+        System::Log::info("Edit::EditService::crashBackup", L"exception backup : %ls", name.c_str());
+    } catch (...) {
+        // Nothing more can be done for a dying process.
+    }
+}
+
+void EditService::endWithoutTeardown() {
+    backupHistory_.stopTimer();
+    projectHistory_.save();
+    runMarker_.end();
 }
 
 EditService::FrameImageReader EditService::setFrameImageReader(FrameImageReader reader) {

@@ -14,9 +14,11 @@
 #include "core/ServiceHolder.h"
 #include "edit/BackupHistory.h"
 #include "edit/EditAnchorCommands.h"
+#include "edit/MediaNotices.h"
 #include "edit/Project.h"
 #include "edit/ProjectHistory.h"
 #include "edit/ProjectQueries.h"
+#include "edit/RunMarker.h"
 #include "edit/SceneCommands.h"
 
 namespace Event {
@@ -133,8 +135,15 @@ public:
     void clearProject();
     bool createProject();
     // False when the file is missing, the question was declined or reading
-    // it failed (the project is then empty and keeps no path).
+    // it failed (the project is then empty and keeps no path). A file in the
+    // backup folder opens as recovered work: the project keeps the path the
+    // backup records and stays unsaved, and the first save asks where.
     bool loadProject(const std::wstring& path, bool ask, bool adoptPath);
+    // Whether the open project came from a backup and has not been saved since.
+    bool recovered() const { return recovered_; }
+    // A media file could not be read (any thread): the first time for the
+    // open project the error box names it and the objects that use it.
+    void mediaUnreadable(const std::wstring& path);
     // False when writing failed (the error text is posted). A quiet save (a
     // backup) leaves the modified flag and the recent list alone.
     bool saveProject(const std::wstring& path, bool quiet);
@@ -172,6 +181,13 @@ public:
     // backup and deletes the resume file.
     void applicationException(const std::exception& e);
     bool exceptionExit() const { return exceptionExit_; }
+    // A fatal signal is ending the process: writes the emergency backup of the
+    // open project and deletes the resume file, showing nothing. Waits only a
+    // moment for an edit scope to end (the dying thread may hold it).
+    void crashBackup() noexcept;
+    // The program ends without its teardown (a call into a plug-in that never
+    // returned): writes the recent list and records the run as ended cleanly.
+    void endWithoutTeardown();
     // Arms or stops the automatic backup from the settings.
     void updateBackupTimer();
 
@@ -188,6 +204,10 @@ private:
     static bool askOkCancel(const wchar_t* text);
     void logCurrentScene(const char* scope, const char* what) const;
     bool saveBackup(const std::wstring& path);
+    // After a run that did not end cleanly: when the newest backup is newer
+    // than the project file it records, says so and offers to open it. True
+    // when it was opened.
+    bool offerCrashRecovery();
     // saveProject; a failure is shown at once instead of posted when no main
     // loop is left to show it.
     bool writeProject(const std::wstring& path, bool quiet, bool showAtOnce);
@@ -211,6 +231,9 @@ private:
     std::shared_ptr<Scene> currentScene_;
     std::shared_mutex lock_;
     bool exceptionExit_ = false;
+    bool recovered_ = false;
+    MediaNotices mediaNotices_;
+    RunMarker runMarker_;
     // Edit scopes opened so far, and the count when the project last matched
     // a file (opened, or backed up): a backup tick without new scopes is skipped.
     uint64_t scopeCount_ = 0;

@@ -11,6 +11,7 @@
 #include "media/image/ImageBuffer.h"
 #include "media/image/PixelFormat.h"
 #include "plugin/PluginAudioBlock.h"
+#include "plugin/PluginCalls.h"
 #include "plugin/host/PluginFormat.h"
 #include "render/cache/CacheService.h"
 
@@ -56,7 +57,7 @@ ExternalInputPlugin::~ExternalInputPlugin() = default;
 std::shared_ptr<InputFile> ExternalInputPlugin::open(const std::wstring& path) {
     if (table_.func_open == nullptr || table_.func_info_get == nullptr) return nullptr;
     auto file = std::make_shared<ExternalInputFile>(&table_, library_.nativeHandle());
-    if (!file->open(path)) return nullptr;
+    if (!file->open(path, name)) return nullptr;
     return file;
 }
 
@@ -69,11 +70,16 @@ void ExternalInputPlugin::showSetting(void* ownerWindow) {
 
 ExternalInputPlugin::ExternalInputFile::ExternalInputFile(const InputPluginTable* table, void*) : table_(table) {}
 
-bool ExternalInputPlugin::ExternalInputFile::open(const std::wstring& path) {
+bool ExternalInputPlugin::ExternalInputFile::open(const std::wstring& path, const std::wstring& pluginName) {
+    caller_ = PluginCalls::caller(pluginName, reinterpret_cast<const void*>(table_->func_open), path);
     const std::u16string name = System::wideToUtf16(path);
-    handle_ = System::guardedCall("table.func_open", kOpenScope, [&] { return table_->func_open(name.c_str()); });
+    {
+        const PluginCalls::Scope call(caller_, "table.func_open");
+        handle_ = System::guardedCall("table.func_open", kOpenScope, [&] { return table_->func_open(name.c_str()); });
+    }
     if (handle_ == nullptr) return false;
     INPUT_INFO record{};
+    const PluginCalls::Scope call(caller_, "table.func_info_get");
     const bool described =
         System::guardedCall("table.func_info_get", kOpenScope, [&] { return table_->func_info_get(handle_, &record); });
     if (!described) return false;
@@ -111,6 +117,7 @@ bool ExternalInputPlugin::ExternalInputFile::open(const std::wstring& path) {
 ExternalInputPlugin::ExternalInputFile::~ExternalInputFile() {
     if (handle_ == nullptr || table_->func_close == nullptr) return;
     try {
+        const PluginCalls::Scope call(caller_, "table.func_close");
         (void)System::guardedCall("table.func_close", kCloseScope, [&] { return table_->func_close(handle_); });
     } catch (const std::exception&) {
         // Logged where it was built; a destructor cannot pass it on.
@@ -129,6 +136,7 @@ std::shared_ptr<Media::ImageBuffer> ExternalInputPlugin::ExternalInputFile::read
                                             static_cast<uint32_t>(info.height), header);
     scratch.allocMemory(header.biSizeImage);
     void* buffer = scratch.data();
+    const PluginCalls::Scope call(caller_, "table.func_read_video");
     (void)System::guardedCall("table.func_read_video", kReadVideoScope,
                               [&] { return table_->func_read_video(handle_, frame, buffer); });
     auto image = Media::ImageBuffer::make(info.videoFormat, static_cast<uint32_t>(info.width),
@@ -149,6 +157,7 @@ std::shared_ptr<Media::AudioBlockBuffer> ExternalInputPlugin::ExternalInputFile:
         const auto start = static_cast<uint32_t>(static_cast<int64_t>(block) * info.sampleRate);
         const auto length = static_cast<uint32_t>(info.sampleRate);
         void* buffer = raw.data.data();
+        const PluginCalls::Scope call(caller_, "table.func_read_audio");
         (void)System::guardedCall("table.func_read_audio", kReadAudioScope,
                                   [&] { return table_->func_read_audio(handle_, start, length, buffer); });
     }

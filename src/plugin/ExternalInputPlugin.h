@@ -29,10 +29,11 @@ public:
 
         // Calls func_open and func_info_get; false when the library refuses
         // the file or describes a format this reader does not take.
-        bool open(const std::wstring& path);
+        bool open(const std::wstring& path, const std::wstring& pluginName);
 
     private:
         const InputPluginTable* table_;
+        std::wstring caller_;  // who each call goes to, for the record of running calls
         INPUT_HANDLE handle_ = nullptr;
         std::mutex mutex_;
         // Used when no cache service lends its scratch buffers.

@@ -18,7 +18,17 @@ bool InputCacheSource::getVideoTiming(const std::wstring& path, VideoTiming& tim
 
 std::shared_ptr<Media::ImageBuffer> InputCacheSource::readVideo(const std::wstring& path, int32_t frame) {
     const auto file = service_.getInputFile(path, InputFile::kVideo);
-    return file ? file->readVideo(frame) : nullptr;
+    if (!file) return nullptr;  // reported by the open
+    // A frame the file lists that does not come is a failed read, never a silent black frame.
+    const bool listed = frame >= 0 && frame < file->info.frameCount;
+    try {
+        auto image = file->readVideo(frame);
+        if (!image && listed) service_.reportReadFailure(path, frame, false);
+        return image;
+    } catch (const std::exception&) {
+        if (listed) service_.reportReadFailure(path, frame, false);
+        throw;
+    }
 }
 
 int32_t InputCacheSource::getAudioSampleRate(const std::wstring& path) {
@@ -28,7 +38,16 @@ int32_t InputCacheSource::getAudioSampleRate(const std::wstring& path) {
 
 std::shared_ptr<Media::AudioBlockBuffer> InputCacheSource::readAudio(const std::wstring& path, int32_t block) {
     const auto file = service_.getInputFile(path, InputFile::kAudio);
-    return file ? file->readAudio(block) : nullptr;
+    if (!file) return nullptr;  // reported by the open
+    const bool listed = block >= 0 && static_cast<int64_t>(block) * file->info.sampleRate < file->info.audioSampleCount;
+    try {
+        auto sound = file->readAudio(block);
+        if (!sound && listed) service_.reportReadFailure(path, block, true);
+        return sound;
+    } catch (const std::exception&) {
+        if (listed) service_.reportReadFailure(path, block, true);
+        throw;
+    }
 }
 
 }  // namespace Plugin

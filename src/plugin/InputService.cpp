@@ -172,18 +172,61 @@ std::shared_ptr<InputFile> InputService::getInputFile(const std::wstring& path, 
     }
 }
 
+namespace {
+
+std::mutex& notifierMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+InputService::UnreadableNotifier& unreadableNotifier() {
+    static InputService::UnreadableNotifier notifier;
+    return notifier;
+}
+
+}  // namespace
+
+InputService::UnreadableNotifier InputService::setUnreadableNotifier(UnreadableNotifier notifier) {
+    std::lock_guard lock(notifierMutex());
+    std::swap(unreadableNotifier(), notifier);
+    return notifier;
+}
+
 void InputService::reportUnreadable(const std::wstring& path) {
+    UnreadableNotifier notifier;
+    {
+        std::lock_guard lock(notifierMutex());
+        notifier = unreadableNotifier();
+    }
+    if (notifier) notifier(path);
     std::lock_guard lock(unreadableMutex_);
     if (unreadableLogged_.insert(path).second)
         System::Log::warn("Plugin::InputService::reportUnreadable", L"media file can not be read [%ls]", path.c_str());
-    if (std::find(unreadable_.begin(), unreadable_.end(), path) == unreadable_.end()) unreadable_.push_back(path);
+    unreadable_[path].whole = true;
+}
+
+void InputService::reportReadFailure(const std::wstring& path, int32_t frame, bool sound) {
+    std::lock_guard lock(unreadableMutex_);
+    Unreadable& entry = unreadable_[path];
+    int32_t& first = sound ? entry.second : entry.frame;
+    if (first >= 0 && first <= frame) return;
+    first = std::max(frame, 0);
+    System::Log::warn("Plugin::InputService::reportReadFailure", L"media file read failed [%ls] %ls %d",
+                      path.c_str(), sound ? L"second" : L"frame", first);
 }
 
 std::vector<std::wstring> InputService::takeUnreadable() {
     std::lock_guard lock(unreadableMutex_);
-    std::vector<std::wstring> taken = std::move(unreadable_);
+    std::vector<std::wstring> taken;
+    for (const auto& [path, entry] : unreadable_) {
+        if (entry.whole)
+            taken.push_back(path);
+        else if (entry.frame >= 0)
+            taken.push_back(path + L" (from frame " + std::to_wstring(entry.frame) + L")");
+        else
+            taken.push_back(path + L" (sound from second " + std::to_wstring(entry.second) + L")");
+    }
     unreadable_.clear();
-    std::sort(taken.begin(), taken.end());
     return taken;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -65,7 +66,18 @@ public:
     // cut off before a frame it lists): logged once per path at WARN, and
     // kept for the end of the running export, which reports it.
     void reportUnreadable(const std::wstring& path);
-    // The paths reported since the last call, sorted; the list starts empty again.
+    // Told of each report of a file that could not be read at all, from the
+    // reporting thread; the program installs the notice to the user. Returns
+    // the one installed before.
+    using UnreadableNotifier = std::function<void(const std::wstring& path)>;
+    static UnreadableNotifier setUnreadableNotifier(UnreadableNotifier notifier);
+    // A read that failed in a file that opened (a host that died, a plug-in
+    // that faulted or refused the frame): joins the same list, with the
+    // first frame (or, for sound, the first second) that failed.
+    void reportReadFailure(const std::wstring& path, int32_t frame, bool sound);
+    // What was reported since the last call, sorted by path, one text each:
+    // the path alone for a file that could not be read at all, else with
+    // " (from frame N)" or " (sound from second N)"; the list starts empty again.
     std::vector<std::wstring> takeUnreadable();
     // Applies "FileHandleMax" (5 to 200 from the cache dialog) and evicts down to it.
     void setFileHandleMax(int32_t count);
@@ -130,7 +142,12 @@ private:
     std::unordered_map<FileKey, FileStamp, FileKeyHash> failed_;
     mutable std::mutex unreadableMutex_;
     std::unordered_set<std::wstring> unreadableLogged_;
-    std::vector<std::wstring> unreadable_;
+    struct Unreadable {
+        bool whole = false;
+        int32_t frame = -1;   // first video frame that failed; -1 none
+        int32_t second = -1;  // first second of sound that failed; -1 none
+    };
+    std::map<std::wstring, Unreadable> unreadable_;
     uint64_t fileLimit_ = 20;
     uint64_t fileTotal_ = 0;
 };

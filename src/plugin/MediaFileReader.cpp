@@ -60,7 +60,7 @@ std::shared_ptr<Media::ImageBuffer> MediaFileReader::InputMediaFile::readVideo(i
     }
     // A frame the file lists but cannot give (cut off, damaged) is a read failure, not a black frame.
     if (!image && frame >= 0 && frame < info.frameCount)
-        if (InputService* input = InputService::get()) input->reportUnreadable(videoReader->path);
+        if (InputService* input = InputService::get()) input->reportReadFailure(videoReader->path, frame, false);
     return image;
 }
 

@@ -50,9 +50,9 @@ RenderAudioWorker::RenderAudioWorker(SceneReader reader) : reader_(std::move(rea
 
 RenderAudioWorker::~RenderAudioWorker() { stop(); }
 
-void RenderAudioWorker::stop() {
-    renderThread_.stop();
-    objectThread_.stop();
+bool RenderAudioWorker::stop(uint32_t limitMs) {
+    const bool rendered = renderThread_.stop(limitMs);
+    return objectThread_.stop(limitMs) && rendered;
 }
 
 void RenderAudioWorker::requestRenderingAudio(RenderTaskType tag, int32_t frame, Callback callback) {

@@ -43,7 +43,8 @@ public:
     explicit RenderAudioWorker(SceneReader reader);
     // Stops the render thread, then the per-object thread; requests queued
     // later are dropped.
-    void stop();
+    // False when a task has not ended within the limit (milliseconds).
+    bool stop(uint32_t limitMs = Platform::os::kInfinite);
     ~RenderAudioWorker() override;
 
     // The first scene sample of the frame: llround(rate x frame x scale / videoRate).

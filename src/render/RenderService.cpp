@@ -49,12 +49,12 @@ RenderService::RenderService()
     stopScope_.emplace(Edit::UpdateSection::setPlaybackStop, [player = player_.get()] { player->stop(); });
 }
 
-void RenderService::stop() {
+bool RenderService::stop(uint32_t limitMs) {
     // A script in a loop would keep the render thread, and this stop, waiting.
     System::StopRequest::Hold scripts;
     player_->stop();
-    video_->stop();
-    audio_->stop();
+    const bool video = video_->stop(limitMs);
+    return audio_->stop(limitMs) && video;
 }
 
 RenderService::~RenderService() {

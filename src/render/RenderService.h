@@ -1,10 +1,12 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "core/HookScope.h"
 #include "core/ServiceHolder.h"
 #include "edit/UpdateSection.h"
+#include "platform/os/Wait.h"
 #include "render/MoviePlayer.h"
 #include "render/RenderAudioWorker.h"
 #include "render/RenderSceneSource.h"
@@ -30,8 +32,9 @@ public:
 
     // Stops playback, then the render threads (video, then audio; each its
     // render thread before its per-object thread). Shutdown calls it before
-    // the panels go; requests made later are dropped.
-    void stop();
+    // the panels go; requests made later are dropped. False when a task has
+    // not ended within the limit (milliseconds; each thread waited for in turn).
+    bool stop(uint32_t limitMs = Platform::os::kInfinite);
 
     RenderVideoWorker& video() { return *video_; }
     RenderAudioWorker& audio() { return *audio_; }

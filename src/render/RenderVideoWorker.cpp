@@ -58,9 +58,9 @@ RenderVideoWorker::RenderVideoWorker(SceneReader reader, const Settings& setting
 
 RenderVideoWorker::~RenderVideoWorker() { stop(); }
 
-void RenderVideoWorker::stop() {
-    renderThread_.stop();
-    objectThread_.stop();
+bool RenderVideoWorker::stop(uint32_t limitMs) {
+    const bool rendered = renderThread_.stop(limitMs);
+    return objectThread_.stop(limitMs) && rendered;
 }
 
 void RenderVideoWorker::requestRenderingFrame(RenderTaskType tag, int32_t frame, Callback callback) {

@@ -57,7 +57,8 @@ public:
     RenderVideoWorker(SceneReader reader, const Settings& settings);
     // Stops the render thread, then the per-object thread; requests queued
     // later are dropped.
-    void stop();
+    // False when a task has not ended within the limit (milliseconds).
+    bool stop(uint32_t limitMs = Platform::os::kInfinite);
     ~RenderVideoWorker() override;
 
     // Queues the render of one frame of the current scene and returns at

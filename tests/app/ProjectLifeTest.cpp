@@ -8,23 +8,34 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ProgramDataFixture.h"
 #include "app/Application.h"
 #include "core/FileName.h"
 #include "core/TextConvert.h"
+#include "edit/BackupHistory.h"
+#include "edit/EditDialogs.h"
 #include "edit/EditService.h"
+#include "edit/Object.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItem.h"
+#include "render/RenderService.h"
+#include "support/PumpMessages.h"
 #include "support/ScriptedBoxes.h"
+#include "support/ScriptedFiles.h"
 
 extern char** environ;
 
@@ -79,6 +90,53 @@ protected:
                 if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
         return found;
     }
+    // Starts the backup child with the arguments, without a display, its
+    // standard output on a pipe; the reading end goes to out.
+    static pid_t spawnChild(const std::vector<std::string>& arguments, const fs::path& dataHome, int& out) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) return -1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("DISPLAY=", 0) != 0 && std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0)
+                environment.emplace_back(*e);
+        environment.push_back("XDG_DATA_HOME=" + dataHome.string());
+        std::vector<char*> envp;
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> words{(binaryDir() / "velmo2_backup_child").string()};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        if (spawned != 0) {
+            close(pipeEnds[0]);
+            return -1;
+        }
+        out = pipeEnds[0];
+        return pid;
+    }
+    // Reads the child's output until the line starting with the text has
+    // come (returned without the text) or the output ends (nullopt).
+    static std::optional<std::string> readLine(int out, const std::string& start, std::string& output) {
+        char buffer[256];
+        for (;;) {
+            const size_t at = output.find(start);
+            const size_t end = at == std::string::npos ? at : output.find('\n', at);
+            if (end != std::string::npos) return output.substr(at + start.size(), end - at - start.size());
+            const ssize_t n = read(out, buffer, sizeof buffer);
+            if (n <= 0) return std::nullopt;
+            output.append(buffer, static_cast<size_t>(n));
+        }
+    }
+
     // Runs the program without a display, with the arguments given as shell words.
     int runProgram(const std::string& arguments) {
         const std::string command = "cd " + root.string() +
@@ -149,46 +207,21 @@ TEST_F(ProjectLife, ExceptionInTheMainLoopLeavesAnEmergencyBackupAndNoResumeFile
 }
 
 TEST_F(ProjectLife, KilledProgramLeavesItsBackupAndTheSavedProject) {
-    const fs::path child = binaryDir() / "velmo2_backup_child";
-    ASSERT_TRUE(fs::exists(child));
+    ASSERT_TRUE(fs::exists(binaryDir() / "velmo2_backup_child"));
     const fs::path project = root / "work.vpj2";
     writeProject(project, L"original");
     const fs::path expected = root / "expected.txt";
 
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("DISPLAY=", 0) != 0 && std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0)
-            environment.emplace_back(*e);
-    environment.push_back("XDG_DATA_HOME=" + (root / "xdg").string());
-    std::vector<char*> envp;
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string argv0 = child.string(), argv1 = project.string(), argv2 = expected.string();
-    char* argv[] = {argv0.data(), argv1.data(), argv2.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv0.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-
+    int out = -1;
+    const pid_t pid = spawnChild({project.string(), expected.string()}, root / "xdg", out);
+    ASSERT_GT(pid, 0);
     // The child reports its backup, then runs on until it is killed.
-    std::string output, backupPath;
-    char buffer[256];
-    for (ssize_t n; backupPath.empty() && (n = read(out[0], buffer, sizeof buffer)) > 0;) {
-        output.append(buffer, static_cast<size_t>(n));
-        const size_t at = output.find("backup ");
-        const size_t end = at == std::string::npos ? at : output.find('\n', at);
-        if (end != std::string::npos) backupPath = output.substr(at + 7, end - at - 7);
-    }
+    std::string output;
+    const std::string backupPath = readLine(out, "backup ", output).value_or("");
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    close(out[0]);
+    close(out);
     ASSERT_FALSE(backupPath.empty()) << output;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
@@ -198,6 +231,262 @@ TEST_F(ProjectLife, KilledProgramLeavesItsBackupAndTheSavedProject) {
     // The project file holds what was saved before the later change.
     EXPECT_EQ(sceneName(project), "saved");
     EXPECT_EQ(reopened(project).find("video.width=1280"), std::string::npos);
+}
+
+TEST_F(ProjectLife, CrashSignalLeavesAnEmergencyBackupThatIsListedAndOpens) {
+    ASSERT_TRUE(fs::exists(binaryDir() / "velmo2_backup_child"));
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const fs::path dataHome = root / ("xdg-" + std::to_string(signal));
+        int out = -1;
+        const pid_t pid = spawnChild({"--edit"}, dataHome, out);
+        ASSERT_GT(pid, 0);
+        std::string output;
+        const bool edited = readLine(out, "edited", output).has_value();
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(out);
+        ASSERT_TRUE(edited) << output;
+        // The process ended by the signal (or by the sanitizer's report of it).
+        EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0));
+
+        // The next start lists the backup among the others, and it opens with the unsaved edit.
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        System::FileName::resetVariableList(System::utf8ToWide((fs::current_path() / "velmo2").string()));
+        Edit::BackupHistory listed;
+        listed.load();
+        const std::vector<std::wstring> items = listed.getItemList();
+        ASSERT_EQ(items.size(), 1u);
+        const fs::path backup = System::wideToUtf8(items[0]);
+        EXPECT_EQ(backup.parent_path(), dataHome / "velmo2" / "Backup");
+        EXPECT_EQ(backup.filename().string().rfind("ExceptionBackup_", 0), 0u) << backup;
+        EXPECT_EQ(sceneName(backup), "crashed work");
+    }
+}
+
+// Recovered work: opened from the backup folder, the project keeps the path
+// its backup records and is unsaved; the save asks where, proposing that
+// path, and never writes into the backup.
+TEST_F(ProjectLife, ProjectFromABackupIsSavedWhereTheUserSaysNeverIntoTheBackup) {
+    const fs::path project = root / "mine.vpj2";
+    writeProject(project, L"on disk");
+    const fs::path backup = appData() / "Backup" / "AutoBackup_2026-01-02_03-04-05-006.vpj2";
+    {
+        Edit::Project model;
+        model.getOrCreateScene(0)->name = L"recovered";
+        model.path = System::utf8ToWide(project.string());
+        fs::create_directories(backup.parent_path());
+        model.saveProjectFile(System::utf8ToWide(backup.string()));
+    }
+    const std::string backupText = readFile(backup);
+    ScriptedBoxes boxes;
+    ScriptedFiles files;
+    App::Steps steps = App::programSteps();
+    steps.run = [&] {
+        Edit::EditService& edit = *Edit::EditService::instance();
+        const auto menuEntry = edit.backupHistory().getItemList();
+        ASSERT_EQ(menuEntry.size(), 1u);
+        ASSERT_TRUE(edit.loadProject(menuEntry[0], true, true));  // what the backup menu entry runs
+        EXPECT_EQ(System::wideToUtf8(edit.project().path), project.string());
+        EXPECT_TRUE(edit.recovered());
+        // Unsaved: opening something else asks first.
+        const size_t before = boxes.shown.size();
+        EXPECT_TRUE(edit.confirmDiscard());
+        EXPECT_EQ(boxes.shown.size(), before + 1) << "no question before recovered work is dropped";
+
+        // Ctrl+S with the dialog cancelled writes nothing anywhere.
+        EXPECT_FALSE(edit.saveProjectOverwrite());
+        ASSERT_EQ(files.asked.size(), 1u);
+        EXPECT_TRUE(files.asked[0].save);
+        EXPECT_EQ(files.asked[0].path, project.string());
+        EXPECT_EQ(readFile(backup), backupText);
+        EXPECT_EQ(sceneName(project), "on disk");
+
+        // A save into the backup folder is refused.
+        files.answers.push_back((appData() / "Backup" / "into.vpj2").string());
+        EXPECT_FALSE(edit.saveProjectOverwrite());
+        EXPECT_FALSE(fs::exists(appData() / "Backup" / "into.vpj2"));
+
+        // Accepting the proposal writes the project's own file; the next Ctrl+S asks no more.
+        // (The dialog's question about replacing the existing file is answered Yes.)
+        files.answers.push_back(project.string());
+        const auto replace = Platform::window::setMessageBoxHook([](const Platform::window::MessageBoxRequest&) {
+            return Platform::window::kIdYes;
+        });
+        EXPECT_TRUE(edit.saveProjectOverwrite());
+        Platform::window::setMessageBoxHook(replace);
+        EXPECT_EQ(sceneName(project), "recovered");
+        EXPECT_FALSE(edit.recovered());
+        const size_t asked = files.asked.size();
+        EXPECT_TRUE(edit.saveProjectOverwrite());
+        EXPECT_EQ(files.asked.size(), asked);
+        EXPECT_EQ(readFile(backup), backupText);
+    };
+    EXPECT_EQ(App::run(steps), 0);
+}
+
+// After a run that did not end cleanly, the start offers the newest backup
+// when it is newer than its project file, once.
+TEST_F(ProjectLife, StartAfterACrashOffersTheNewerBackupOnce) {
+    const fs::path project = root / "work.vpj2";
+    writeProject(project, L"on disk");
+    const fs::path backup = appData() / "Backup" / "ExceptionBackup_2026-01-02_03-04-05-006.vpj2";
+    {
+        Edit::Project model;
+        model.getOrCreateScene(0)->name = L"crashed work";
+        model.path = System::utf8ToWide(project.string());
+        fs::create_directories(backup.parent_path());
+        model.saveProjectFile(System::utf8ToWide(backup.string()));
+    }
+    const auto crashedRun = [&] { writeFile(appData() / "running.pid", "1"); };  // no copy of this program
+    struct Run {
+        std::vector<Platform::window::MessageBoxRequest> boxes;
+        std::string scene;
+        std::string path;
+        bool recovered = false;
+    };
+    const auto start = [&] {
+        Run run;
+        ScriptedBoxes boxes;
+        App::Steps steps = App::programSteps();
+        steps.run = [&] {
+            Edit::EditService& edit = *Edit::EditService::instance();
+            run.scene = System::wideToUtf8(edit.currentScene()->name);
+            run.path = System::wideToUtf8(edit.project().path);
+            run.recovered = edit.recovered();
+        };
+        EXPECT_EQ(App::run(steps), 0);
+        run.boxes = boxes.shown;
+        return run;
+    };
+
+    struct Case {
+        const char* what;
+        bool crashed;
+        bool projectNewer;
+        bool offered;
+    } cases[] = {
+        {"crashed, backup newer", true, false, true},
+        {"clean end before", false, false, false},
+        {"crashed, project saved after the backup", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(appData() / "running.pid");
+        if (c.crashed) crashedRun();
+        const auto backupTime = fs::last_write_time(backup);
+        fs::last_write_time(project, c.projectNewer ? backupTime + std::chrono::seconds(10)
+                                                    : backupTime - std::chrono::seconds(10));
+        const Run run = start();
+        if (!c.offered) {
+            EXPECT_TRUE(run.boxes.empty()) << run.boxes[0].text;
+            EXPECT_FALSE(run.recovered);
+            continue;
+        }
+        ASSERT_EQ(run.boxes.size(), 1u);
+        const std::string& text = run.boxes[0].text;
+        EXPECT_NE(text.find(project.string()), std::string::npos) << text;
+        EXPECT_NE(text.find("2026/01/02 03:04:05"), std::string::npos) << text;
+        EXPECT_EQ(run.scene, "crashed work");
+        EXPECT_EQ(run.path, project.string());
+        EXPECT_TRUE(run.recovered);
+        // That run ended cleanly: the next start says nothing.
+        const Run next = start();
+        EXPECT_TRUE(next.boxes.empty());
+    }
+}
+
+// A setting changed while the program runs reaches the settings file without
+// an exit: a killed program keeps it, with the rest of the file whole.
+TEST_F(ProjectLife, ChangedSettingsAreWrittenWhileTheProgramRuns) {
+    ASSERT_TRUE(fs::exists(binaryDir() / "velmo2_backup_child"));
+    writeFile(appData() / "velmo2.ini", "[Edit]\r\nEditResume=1\r\n[Kept]\r\nmine=yes\r\n");
+    int out = -1;
+    const pid_t pid = spawnChild({"--setting"}, root / "xdg", out);
+    ASSERT_GT(pid, 0);
+    std::string output;
+    const bool changed = readLine(out, "changed", output).has_value();
+    // The file is polled until it holds the change; the limit only keeps a broken run from hanging.
+    const auto holds = [&] {
+        const std::string text = readFile(appData() / "velmo2.ini");
+        return text.find("AutoBackupInterval=7\r\n") != std::string::npos &&
+               text.find("[Window.log]") != std::string::npos;
+    };
+    bool written = false;
+    for (int poll = 0; changed && poll < 1200 && !(written = holds()); ++poll)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(out);
+    ASSERT_TRUE(changed) << output;
+    ASSERT_TRUE(written) << readFile(appData() / "velmo2.ini");
+    const std::string text = readFile(appData() / "velmo2.ini");
+    for (const char* line : {"EditResume=1\r\n", "AutoBackupInterval=7\r\n", "HistoryFileMax=10\r\n", "mine=yes\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " missing from\n" << text;
+    const size_t log = text.find("[Window.log]");
+    const size_t next = text.find('[', log + 1);
+    EXPECT_NE(text.substr(log, next - log).find("hide=0\r\n"), std::string::npos) << text;
+}
+
+// A project whose movies are missing or unreadable says so, once per file,
+// in the error box, naming the file and the object.
+TEST_F(ProjectLife, MissingAndUnreadableMoviesAreToldOncePerFile) {
+    const fs::path missing = root / "gone.mp4";
+    const fs::path broken = root / "broken.mp4";
+    writeFile(broken, std::string(4096, '\x5a'));
+    ScriptedBoxes boxes;
+    std::vector<std::string> texts;
+    App::Steps steps = App::programSteps();
+    steps.run = [&] {
+        const fs::path project = root / "media.vpj2";
+        {
+            Edit::Project model;
+            auto scene = model.getOrCreateScene(0);
+            scene->name = L"Root";
+            for (const auto& [path, layer] : {std::pair{missing, 0}, std::pair{broken, 2}}) {
+                auto object = scene->createObject(L"動画ファイル", layer, 10 * layer, 10 * layer + 9);
+                ASSERT_TRUE(object);
+                object->effects[0]->findItemByName(L"ファイル")->fromString(path.string());
+            }
+            scene->update();
+            model.saveProjectFile(System::utf8ToWide(project.string()));
+        }
+        Edit::EditService& edit = *Edit::EditService::instance();
+        ASSERT_TRUE(edit.loadProject(System::utf8ToWide(project.string()), false, true));
+        Render::RenderVideoWorker& video = Render::RenderService::get()->video();
+        const auto render = [&](int32_t frame) {
+            video.requestRenderingFrame(Render::kRenderExport, frame,
+                                        [](int32_t, Media::RenderBuffer&, Anchor::AnchorList*) {});
+            video.waitAll();
+        };
+        // The missing file is told as the project opens.
+        TestSupport::pumpUntil([&] { return boxes.shown.size() >= 1; }, "the box of the missing movie");
+        // The unreadable one when it is first read, and only then.
+        render(25);
+        TestSupport::pumpUntil([&] { return boxes.shown.size() >= 2; }, "the box of the unreadable movie");
+        render(26);
+        render(5);
+        // Posted after whatever those renders posted: once it shows, they have shown.
+        Edit::EditService::dialogs().postError(L"end of the renders");
+        TestSupport::pumpUntil([&] { return !boxes.shown.empty() && boxes.shown.back().text == "end of the renders"; },
+                               "the last box");
+        for (const auto& box : boxes.shown) texts.push_back(box.text);
+    };
+    EXPECT_EQ(App::run(steps), 0);
+    ASSERT_EQ(texts.size(), 3u);
+    struct Expected {
+        const fs::path& file;
+        const char* what;
+        const char* object;
+    } expected[] = {{missing, "ファイルが見つかりません", "Root / レイヤー1 / フレーム0 [動画ファイル]"},
+                    {broken, "ファイルを読み込めません", "Root / レイヤー3 / フレーム20 [動画ファイル]"}};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NE(texts[i].find(expected[i].what), std::string::npos) << texts[i];
+        EXPECT_NE(texts[i].find(expected[i].file.string()), std::string::npos) << texts[i];
+        EXPECT_NE(texts[i].find(expected[i].object), std::string::npos) << texts[i];
+    }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "platform/os/CrashGuard.h"
 
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
@@ -18,12 +22,15 @@ struct GuardFrame {
 
 thread_local GuardFrame* t_frame = nullptr;
 
-constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-struct sigaction g_previous[4];
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+struct sigaction g_previous[kSignalCount];
 std::once_flag g_installed;
+std::atomic<FatalSignalHandler> g_fatal{nullptr};
+std::atomic<bool> g_fatalRan{false};
 
 int signalIndex(int sig) {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kSignalCount; ++i)
         if (kSignals[i] == sig) return i;
     return -1;
 }
@@ -55,16 +62,33 @@ void* faultingInstruction([[maybe_unused]] const siginfo_t* si, void* uc) {
 #endif
 }
 
+// The fatal handler, once for the whole process, with every fatal signal at
+// its default action and the alarm armed.
+void runFatalHandler(int sig) {
+    const FatalSignalHandler handler = g_fatal.load();
+    if (handler == nullptr || g_fatalRan.exchange(true)) return;
+    for (int i = 0; i < kSignalCount; ++i) signal(kSignals[i], SIG_DFL);
+    signal(SIGALRM, SIG_DFL);
+    alarm(kFatalHandlerSeconds);
+    handler(sig);
+    alarm(0);
+}
+
 void onSignal(int sig, siginfo_t* si, void* uc) {
-    GuardFrame* frame = t_frame;
+    // Only a fault of the guarded call's own thread returns to the guard; a
+    // signal sent from outside (si_code not above 0) or an abort is the
+    // process's end whatever runs.
+    GuardFrame* frame = sig != SIGABRT && si != nullptr && si->si_code > 0 ? t_frame : nullptr;
     if (frame != nullptr) {
         CrashInfo& info = *frame->info;
         info.code = exceptionCode(sig, si);
         info.address = faultingInstruction(si, uc);
         siglongjmp(frame->jump, 1);
     }
+    runFatalHandler(sig);
     // Not ours: hand the signal to whoever had it before, or let the default
-    // action run when the faulting instruction executes again.
+    // action run when the faulting instruction executes again (a signal sent
+    // from outside is raised again).
     const int index = signalIndex(sig);
     const struct sigaction& prev = g_previous[index];
     if ((prev.sa_flags & SA_SIGINFO) && prev.sa_sigaction != nullptr) {
@@ -76,6 +100,7 @@ void onSignal(int sig, siginfo_t* si, void* uc) {
         return;
     }
     signal(sig, SIG_DFL);
+    if (si == nullptr || si->si_code <= 0) raise(sig);
 }
 
 void install() {
@@ -84,7 +109,20 @@ void install() {
     action.sa_sigaction = onSignal;
     action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 4; ++i) sigaction(kSignals[i], &action, &g_previous[i]);
+    for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &g_previous[i]);
+}
+
+// A stack of its own for the fatal handler on the installing thread: a
+// stack overflow leaves none, and the sanitizers' own is too small for
+// writing a project.
+void useAlternateStack() {
+    constexpr size_t kSize = size_t{8} << 20;
+    void* memory = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED) return;
+    stack_t stack{};
+    stack.ss_sp = memory;
+    stack.ss_size = kSize;
+    if (sigaltstack(&stack, nullptr) != 0) munmap(memory, kSize);
 }
 
 }  // namespace
@@ -97,6 +135,13 @@ std::string moduleNameOf(const void* address) {
         return std::string(slash ? slash + 1 : name).substr(0, 255);
     }
     return "unknown";
+}
+
+FatalSignalHandler setFatalSignalHandler(FatalSignalHandler handler) {
+    std::call_once(g_installed, install);
+    static std::once_flag stackMade;
+    std::call_once(stackMade, useAlternateStack);
+    return g_fatal.exchange(handler);
 }
 
 bool runGuarded(void (*fn)(void*), void* context, CrashInfo& info) {

@@ -30,4 +30,17 @@ bool runGuarded(void (*fn)(void*), void* context, CrashInfo& info);
 // or "unknown".
 std::string moduleNameOf(const void* address);
 
+// What runs once when a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT) reaches the process outside a guarded call, whether raised by a
+// fault or sent by another process. The process is dying: the handler runs
+// on an alternate stack of its own (for the thread that installed it), the
+// fatal signals are back at their default action while it runs (a second
+// fault ends the process at once), and an alarm ends a handler that has not
+// returned within kFatalHandlerSeconds (a lock the dying thread held). Then
+// the signal takes its previous course and ends the process.
+using FatalSignalHandler = void (*)(int signal);
+inline constexpr unsigned kFatalHandlerSeconds = 30;
+// Installs the signal handlers now; returns the handler installed before.
+FatalSignalHandler setFatalSignalHandler(FatalSignalHandler handler);
+
 }  // namespace Platform::os

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <unistd.h>
 
 namespace Platform::os {
@@ -69,6 +70,22 @@ uint32_t systemDpi(double displayResolution, int32_t displayScale) {
         if (r.ec == std::errc() && d > 0 && d < 16) resolution = 96 * d;
     }
     return static_cast<uint32_t>(std::lround(resolution * scale));
+}
+
+}  // namespace Platform::os
+
+namespace Platform::os {
+
+int32_t currentProcessId() { return static_cast<int32_t>(::getpid()); }
+
+bool isSameProgramRunning(int32_t processId) {
+    if (processId <= 0) return false;
+    char own[4096];
+    char other[4096];
+    const std::string link = "/proc/" + std::to_string(processId) + "/exe";
+    const ssize_t ownLength = ::readlink("/proc/self/exe", own, sizeof own);
+    const ssize_t otherLength = ::readlink(link.c_str(), other, sizeof other);
+    return ownLength > 0 && ownLength == otherLength && std::memcmp(own, other, static_cast<size_t>(ownLength)) == 0;
 }
 
 }  // namespace Platform::os

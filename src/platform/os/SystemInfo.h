@@ -41,4 +41,10 @@ bool commandLineArguments(std::vector<std::string>& out);
 // (as a factor of 96).
 uint32_t systemDpi(double displayResolution = 96, int32_t displayScale = 1);
 
+// This process's id.
+int32_t currentProcessId();
+// Whether a process with the id runs now under the same program file as
+// this one (an id the system has given to another program does not count).
+bool isSameProgramRunning(int32_t processId);
+
 }  // namespace Platform::os

@@ -3,6 +3,10 @@
 // then changed again; once an automatic backup of that state is written the
 // model is saved to the second argument for comparison and the backup's path
 // printed as "backup <path>". The program then keeps running until killed.
+// With "--edit" alone the unsaved project's root scene is renamed "crashed
+// work", "edited" printed, and the program runs on until a signal ends it.
+// With "--setting" the automatic backup interval becomes 7 minutes and the
+// log panel is opened, "changed" is printed, and the program runs on.
 #include <cstdio>
 #include <string>
 
@@ -12,8 +16,28 @@
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
+#include "core/ServiceHolder.h"
+#include "ui/panels/LogComponent.h"
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--edit" || std::string(argv[1]) == "--setting")) {
+        const bool edit = std::string(argv[1]) == "--edit";
+        App::Steps steps = App::programSteps();
+        steps.run = [edit] {
+            Edit::EditService& service = *Edit::EditService::instance();
+            if (edit) {
+                auto scope = service.openSection();
+                service.currentScene()->name = L"crashed work";
+            } else {
+                service.settings().autoBackupInterval = 7;
+                System::ServiceSlot<Component::LogComponent>::instance->placement.hide = 0;
+            }
+            std::puts(edit ? "edited" : "changed");
+            std::fflush(stdout);
+            App::runMessageLoop();
+        };
+        return App::run(steps);
+    }
     if (argc < 3) return 2;
     const std::wstring expected = System::utf8ToWide(argv[2]);
     App::Steps steps = App::programSteps();

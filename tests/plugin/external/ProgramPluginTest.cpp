@@ -168,4 +168,61 @@ TEST_F(ProgramPlugins, ARawMovieRendersItsFramesAndExportsBackByteForByte) {
     }
 }
 
+// A read that fails during an export, in a host that dies or in a library
+// that faults on one frame, is no silent black frame: the export ends as
+// incomplete, naming the file and the first frame that failed.
+TEST_F(ProgramPlugins, AFailedReadDuringAnExportLeavesItIncomplete) {
+    struct Case {
+        const char* input;
+        const char* fault;
+    } cases[] = {{"RawIn.vin", "die"}, {"RawIn.vin2", "segv"}};
+    const RawMedia movie = RawMedia::make(64, 48, 24, 4, 48000, 0);
+    const fs::path moviePath = root / "movie.vraw";
+    movie.write(moviePath);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        fs::remove_all(plugins);
+        fs::create_directories(plugins);
+        fs::copy_file(VELMO_TEST_EXAMPLE_INPUT, plugins / c.input);
+        fs::copy_file(VELMO_TEST_EXAMPLE_OUTPUT, plugins / "RawOut.vou2");
+        setenv("VELMO_EXAMPLE_FAULT", c.fault, 1);
+        const fs::path exported = root / "exported.vraw";
+        ScriptedBoxes boxes;
+        ScriptedFiles files;
+        bool succeeded = true;
+        std::string failure;
+        App::Steps steps = App::programSteps();
+        steps.run = [&] {
+            const fs::path project = root / "movie.vpj2";
+            {
+                Edit::Project model;
+                auto scene = model.getOrCreateScene(0);
+                scene->videoWidth = 64;
+                scene->videoHeight = 48;
+                auto object = scene->createObject(L"動画ファイル", 0, 0, 3);
+                ASSERT_TRUE(object);
+                object->effects[0]->findItemByName(L"ファイル")->fromString(moviePath.string());
+                scene->update();
+                model.saveProjectFile(wide(project));
+            }
+            ASSERT_TRUE(Edit::EditService::instance()->loadProject(wide(project), false, true));
+            Plugin::OutputService& output = *Plugin::OutputService::get();
+            ASSERT_EQ(output.plugins().size(), 4u);
+            files.answers.push_back(exported.string());
+            output.outputFile(3);
+            dispatchUntilTheExportEnds(output);
+            succeeded = output.lastExportSucceeded();
+            failure = output.lastFailure();
+        };
+        EXPECT_EQ(App::run(steps), 0);
+        unsetenv("VELMO_EXAMPLE_FAULT");
+        EXPECT_FALSE(succeeded);
+        const std::string named = moviePath.string() + " (from frame 1)";
+        EXPECT_NE(failure.find(named), std::string::npos) << failure;
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("export file incomplete"), std::string::npos) << boxes.shown[0].text;
+        EXPECT_NE(boxes.shown[0].text.find(named), std::string::npos) << boxes.shown[0].text;
+    }
+}
+
 }  // namespace

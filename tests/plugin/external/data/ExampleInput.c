@@ -4,7 +4,8 @@
  * the host ("*.vin"). The environment variable VELMO_EXAMPLE_FAULT makes it
  * misbehave at frame 1, for the tests of the editor's guards: "hang"
  * never returns, "die" kills its process, "segv" faults, "garbage" writes
- * junk into its host's reply pipe. */
+ * junk into its host's reply pipe; "hang-open" never returns from opening
+ * any file. */
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -76,6 +77,9 @@ static void misbehave(int frame) {
 }
 
 static INPUT_HANDLE rawOpen(const char16_t* name) {
+    const char* fault = getenv("VELMO_EXAMPLE_FAULT");
+    if (fault != NULL && strcmp(fault, "hang-open") == 0)
+        for (;;) pause();
     char path[4096];
     toUtf8(name, path, sizeof path);
     FILE* stream = fopen(path, "rb");
