@@ -219,10 +219,12 @@ std::vector<std::wstring> InputService::takeUnreadable() {
     std::lock_guard lock(unreadableMutex_);
     std::vector<std::wstring> taken;
     for (const auto& [path, entry] : unreadable_) {
-        if (entry.whole)
-            taken.push_back(path);
-        else if (entry.frame >= 0)
+        // A file read up to a frame and then lost (a host that died and
+        // cannot open it again) is named with that frame.
+        if (entry.frame >= 0)
             taken.push_back(path + L" (from frame " + std::to_wstring(entry.frame) + L")");
+        else if (entry.whole)
+            taken.push_back(path);
         else
             taken.push_back(path + L" (sound from second " + std::to_wstring(entry.second) + L")");
     }

@@ -184,9 +184,9 @@ TEST_F(ProgramPlugins, AFailedReadDuringAnExportLeavesItIncomplete) {
         fs::remove_all(plugins);
         fs::create_directories(plugins);
         fs::copy_file(VELMO_TEST_EXAMPLE_INPUT, plugins / c.input);
-        fs::copy_file(VELMO_TEST_EXAMPLE_OUTPUT, plugins / "RawOut.vou2");
         setenv("VELMO_EXAMPLE_FAULT", c.fault, 1);
-        const fs::path exported = root / "exported.vraw";
+        // Written by the built-in AVI writer: the example writer would misbehave as well.
+        const fs::path exported = root / (std::string(c.fault) + ".avi");
         ScriptedBoxes boxes;
         ScriptedFiles files;
         bool succeeded = true;
@@ -207,9 +207,8 @@ TEST_F(ProgramPlugins, AFailedReadDuringAnExportLeavesItIncomplete) {
             }
             ASSERT_TRUE(Edit::EditService::instance()->loadProject(wide(project), false, true));
             Plugin::OutputService& output = *Plugin::OutputService::get();
-            ASSERT_EQ(output.plugins().size(), 4u);
             files.answers.push_back(exported.string());
-            output.outputFile(3);
+            output.outputFile(0);
             dispatchUntilTheExportEnds(output);
             succeeded = output.lastExportSucceeded();
             failure = output.lastFailure();
@@ -219,9 +218,12 @@ TEST_F(ProgramPlugins, AFailedReadDuringAnExportLeavesItIncomplete) {
         EXPECT_FALSE(succeeded);
         const std::string named = moviePath.string() + " (from frame 1)";
         EXPECT_NE(failure.find(named), std::string::npos) << failure;
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_NE(boxes.shown[0].text.find("export file incomplete"), std::string::npos) << boxes.shown[0].text;
-        EXPECT_NE(boxes.shown[0].text.find(named), std::string::npos) << boxes.shown[0].text;
+        // The export's end says so (a host that cannot open the file again
+        // after it died is also told as an unreadable file).
+        ASSERT_FALSE(boxes.shown.empty());
+        const std::string& told = boxes.shown.back().text;
+        EXPECT_NE(told.find("export file incomplete"), std::string::npos) << told;
+        EXPECT_NE(told.find(named), std::string::npos) << told;
     }
 }
 
