@@ -330,8 +330,10 @@ void buildServices(System::ServiceStack& stack) {
     });
     stack.addService<Undo::UndoService>();
     stack.addService<Edit::EditService>();
-    // A media file of the open project that cannot be read is told once, naming its objects.
+    // A media file of the open project that cannot be read is told once, naming its objects;
+    // during an export the export's own end names it.
     stack.addHook(Plugin::InputService::setUnreadableNotifier, [](const std::wstring& path) {
+        if (const Plugin::OutputService* output = Plugin::OutputService::get(); output && output->isRunning()) return;
         if (Edit::EditService* edit = Edit::EditService::instance()) edit->mediaUnreadable(path);
     });
     stack.addOwned<Edit::EditObjectCommands>();  // what the effect and alias menu entries run

@@ -57,14 +57,15 @@ std::vector<std::wstring> MediaNotices::scan(const Project& project) {
 
 std::optional<std::wstring> MediaNotices::unreadable(const std::wstring& path) {
     std::lock_guard lock(mutex_);
-    if (!told_.insert(path).second) return std::nullopt;
+    // Only what the opened project names: a file merely probed (dropped,
+    // browsed) is not the project's.
+    if (!objects_.contains(path) || !told_.insert(path).second) return std::nullopt;
     return notice(L"ファイルを読み込めません", path);
 }
 
 std::wstring MediaNotices::notice(const wchar_t* what, const std::wstring& path) const {
     std::wstring text = message(what) + L"\n\n" + path;
     const auto found = objects_.find(path);
-    if (found == objects_.end()) return text;
     text += L"\n\n" + message(L"オブジェクト") + L" :";
     for (const std::wstring& object : found->second) text += L"\n" + object;
     return text;

@@ -22,7 +22,8 @@ public:
     // Forgets what was told and learns which objects of the project name
     // which media files; returns the notices of the files that do not exist.
     std::vector<std::wstring> scan(const Project& project);
-    // The notice of an unreadable file, once: empty when it was told already.
+    // The notice of an unreadable file the scanned project names, once:
+    // empty for another file or one told already.
     std::optional<std::wstring> unreadable(const std::wstring& path);
 
 private:

@@ -211,8 +211,9 @@ void InputService::reportReadFailure(const std::wstring& path, int32_t frame, bo
     int32_t& first = sound ? entry.second : entry.frame;
     if (first >= 0 && first <= frame) return;
     first = std::max(frame, 0);
-    System::Log::warn("Plugin::InputService::reportReadFailure", L"media file read failed [%ls] %ls %d",
-                      path.c_str(), sound ? L"second" : L"frame", first);
+    if (unreadableLogged_.insert(path).second)
+        System::Log::warn("Plugin::InputService::reportUnreadable", L"media file can not be read [%ls] from %ls %d",
+                          path.c_str(), sound ? L"second" : L"frame", first);
 }
 
 std::vector<std::wstring> InputService::takeUnreadable() {

@@ -648,13 +648,14 @@ TEST_F(Export, AMovieThatCannotBeReadIsReportedAtTheEndOfTheExport) {
         const char* name;
         fs::path movie;
         bool readable;
+        bool toldAtOpen;  // a missing file is told as the project opens, before the export
     };
     const std::vector<Case> cases = {
-        {"readable", whole, true},
-        {"missing", root / "gone.mp4", false},
-        {"not media", text, false},
-        {"no index (the end with it cut off)", cutCopy(whole, "noindex.mp4", 0.5), false},
-        {"cut off in the middle", cutCopy(front, "cut.mp4", 0.5), false},
+        {"readable", whole, true, false},
+        {"missing", root / "gone.mp4", false, true},
+        {"not media", text, false, false},
+        {"no index (the end with it cut off)", cutCopy(whole, "noindex.mp4", 0.5), false, false},
+        {"cut off in the middle", cutCopy(front, "cut.mp4", 0.5), false, false},
     };
     struct Outcome {
         bool succeeded = false;
@@ -700,8 +701,8 @@ TEST_F(Export, AMovieThatCannotBeReadIsReportedAtTheEndOfTheExport) {
         }
         EXPECT_FALSE(got.succeeded);
         EXPECT_NE(got.failure.find(path), std::string::npos) << got.failure;
-        ASSERT_EQ(got.boxes.size(), 1u);
-        EXPECT_NE(got.boxes[0].find(path), std::string::npos) << got.boxes[0];
+        ASSERT_EQ(got.boxes.size(), cases[i].toldAtOpen ? 2u : 1u);
+        for (const std::string& box : got.boxes) EXPECT_NE(box.find(path), std::string::npos) << box;
         EXPECT_EQ(got.warnings, 1);
     }
 }
