@@ -10,6 +10,7 @@
 
 #include "platform/window/GtkRuntime.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/ThreadQueue.h"
 #include "platform/window/TopLevel.h"
 #include "platform/window/WindowData.h"
 
@@ -527,6 +528,32 @@ void whileTracking(GdkEvent* event, gpointer data) {
     gtk_main_do_event(event);
 }
 
+// The grab needs an event with a pointer. Input reaches the program through
+// its queue, so GTK has no current event by the time a popup opens: it is
+// made from the button message being dispatched. Its button and time let GTK
+// tell the release of the same click (which leaves the popup open) from a
+// release after a press-drag (which picks the entry under the pointer).
+// Opened by anything else (a key, a timer), the popup takes the next release.
+GdkEvent* queuedTrigger(GdkWindow* area) {
+    const Message* input = dispatchedButtonMessage();
+    uint32_t button = 0;
+    if (input != nullptr) {
+        switch (input->message) {
+        case kWmLButtonDown: button = 1; break;
+        case kWmMButtonDown: button = 2; break;
+        case kWmRButtonDown: button = 3; break;
+        default: break;
+        }
+    }
+    GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+    trigger->button.window = GDK_WINDOW(g_object_ref(area));
+    trigger->button.time = button != 0 ? input->eventTime : GDK_CURRENT_TIME;
+    trigger->button.button = button != 0 ? button : 3;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(area));
+    if (seat != nullptr) gdk_event_set_device(trigger, gdk_seat_get_pointer(seat));
+    return trigger;
+}
+
 // Shows the popup at the screen point over the owner and runs a nested loop
 // until it closes.
 uint32_t trackOnScreen(MenuHandle menu, const Point& at, WindowHandle owner) {
@@ -544,20 +571,15 @@ uint32_t trackOnScreen(MenuHandle menu, const Point& at, WindowHandle owner) {
     g_signal_connect(gtkMenu, "deactivate", G_CALLBACK(onTrackedDeactivate), &tracking);
     gtk_menu_attach_to_widget(GTK_MENU(gtkMenu), owner->area, nullptr);
     GdkWindow* area = gtk_widget_get_window(owner->area);
-    // The grab needs an event with a pointer: the one being handled, else one made for it.
     GdkEvent* trigger = gtk_get_current_event();
-    if (trigger == nullptr) {
-        trigger = gdk_event_new(GDK_BUTTON_PRESS);
-        trigger->button.window = GDK_WINDOW(g_object_ref(area));
-        trigger->button.time = GDK_CURRENT_TIME;
-        trigger->button.button = 3;
-        GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(area));
-        if (seat != nullptr) gdk_event_set_device(trigger, gdk_seat_get_pointer(seat));
-    }
+    if (trigger == nullptr) trigger = queuedTrigger(area);
     GdkRectangle rect{client.x, client.y, 1, 1};
     gtk_menu_popup_at_rect(GTK_MENU(gtkMenu), area, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
     gdk_event_free(trigger);
     if (gtk_widget_get_visible(gtkMenu)) {
+        // The popup has the pointer now, and the release of the press that
+        // opened it goes to the popup: the window holding the capture loses it.
+        if (getCapture() != nullptr) releaseCapture();
         gdk_event_handler_set(whileTracking, owner, nullptr);
         g_main_loop_run(tracking.loop);
         gdk_event_handler_set(reinterpret_cast<GdkEventFunc>(gtk_main_do_event), nullptr, nullptr);

@@ -33,6 +33,10 @@ struct Message {
     // Layer-private: the text a key press produced (UTF-32, 0 for none), read
     // by translateMessage.
     char32_t keyChar = 0;
+    // Layer-private: the toolkit's time of the button press or release the
+    // message comes from (0 for any other), so that a popup opened while the
+    // press is handled knows which release belongs to the same click.
+    uint32_t eventTime = 0;
 };
 
 inline constexpr uint32_t kWmNull = 0x0000;

@@ -88,12 +88,24 @@ bool translateMessage(const Message& msg) {
 
 namespace {
 std::atomic<void (*)(const Message&)> gDispatchObserver{nullptr};
-}
+thread_local const Message* tDispatchedButton = nullptr;
+}  // namespace
+
+const Message* dispatchedButtonMessage() { return tDispatchedButton; }
 
 void setDispatchObserver(void (*observer)(const Message& msg)) { gDispatchObserver = observer; }
 
 intptr_t dispatchMessage(const Message& msg) {
     if (const auto observer = gDispatchObserver.load()) observer(msg);
+    // Whatever a nested loop dispatches while this message is handled is not
+    // this button's doing.
+    struct Dispatching {
+        const Message* outer = tDispatchedButton;
+        explicit Dispatching(const Message& m) { tDispatchedButton = m.eventTime != 0 ? &m : nullptr; }
+        ~Dispatching() { tDispatchedButton = outer; }
+        Dispatching(const Dispatching&) = delete;
+        Dispatching& operator=(const Dispatching&) = delete;
+    } dispatching(msg);
     if (msg.message == kWmTimer && msg.lParam != 0) {
         if (msg.window != nullptr && !WindowData::isLive(msg.window)) return 0;
         reinterpret_cast<TimerProc>(msg.lParam)(msg.window, kWmTimer, msg.wParam, msg.time);

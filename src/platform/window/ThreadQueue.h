@@ -16,6 +16,10 @@ namespace Platform::window {
 // A message stamped with the queue clock's time (tickCount).
 Message timedMessage(WindowHandle window, uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
 
+// The mouse button message the calling thread is dispatching right now (one
+// with an eventTime), null while it dispatches anything else or nothing.
+const Message* dispatchedButtonMessage();
+
 class ThreadQueue {
 public:
     ThreadQueue();

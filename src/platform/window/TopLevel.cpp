@@ -281,7 +281,10 @@ gboolean onButton(GtkWidget*, GdkEventButton* e, gpointer data) {
     const uintptr_t bit = e->button == 1 ? kMkLButton : e->button == 3 ? kMkRButton : kMkMButton;
     keys = down ? (keys | bit) : (keys & ~bit);
     const auto x = static_cast<int32_t>(std::floor(e->x)), y = static_cast<int32_t>(std::floor(e->y));
-    queueInput(w, inputMessage(w, message, keys, makeLParam(x, y)));
+    Message m = inputMessage(w, message, keys, makeLParam(x, y));
+    // GDK_CURRENT_TIME is 0: a press at server time 0 is taken as one of no time.
+    m.eventTime = e->time;
+    queueInput(w, m);
     return TRUE;
 }
 

@@ -277,6 +277,8 @@ void EffectColorSettingComponent::updateTitle() {
         title.text = Translate::translated(Translate::TranslateService::Table::Menu, kTitle.c_str());
         title.textBrush = Window::StyleBrushList::TextDisable;
     }
+    System::Log::verbose("Component::EffectColorSettingComponent", "colour panel title [%s]",
+                         System::wideToUtf8(title.text).c_str());
     header_->invalidate();
 }
 
@@ -392,21 +394,24 @@ void EffectColorSettingComponent::procPaint() {
 }
 
 void EffectColorSettingComponent::logPlaces() {
-    // Where the circle and the palette sit on the screen, for whoever watches the log; once per place.
+    // Where the circle, the palette, the header and its palette button sit on
+    // the screen, for whoever watches the log; once per place.
     if (windowService == nullptr || windowService->window == nullptr) return;
-    const Window::MouseRect& c = circle_->fullRect;
-    const Window::MouseRect& p = palette_->fullRect;
-    Platform::window::Point circleCorner{c.x, c.y}, paletteCorner{p.x, p.y};
-    (void)Platform::window::clientToScreen(windowService->window, circleCorner);
-    (void)Platform::window::clientToScreen(windowService->window, paletteCorner);
-    const std::array<int32_t, 8> now{circleCorner.x, circleCorner.y, c.w, c.h,
-                                     paletteCorner.x, paletteCorner.y, p.w, p.h};
+    static constexpr const char* kNames[] = {"colour circle", "colour palette", "colour header",
+                                             "colour palette button"};
+    const Window::MouseRect* rects[] = {&circle_->fullRect, &palette_->fullRect, &header_->visibleRect,
+                                        &header_->paletteButton.visibleRect};
+    std::array<int32_t, 16> now{};
+    for (size_t i = 0; i < 4; ++i) {
+        Platform::window::Point corner{rects[i]->x, rects[i]->y};
+        (void)Platform::window::clientToScreen(windowService->window, corner);
+        now[4 * i] = corner.x, now[4 * i + 1] = corner.y, now[4 * i + 2] = rects[i]->w, now[4 * i + 3] = rects[i]->h;
+    }
     if (now == loggedPlaces_) return;
     loggedPlaces_ = now;
-    System::Log::verbose("Component::EffectColorSettingComponent", "colour circle at %d,%d %dx%d on the screen",
-                         now[0], now[1], now[2], now[3]);
-    System::Log::verbose("Component::EffectColorSettingComponent", "colour palette at %d,%d %dx%d on the screen",
-                         now[4], now[5], now[6], now[7]);
+    for (size_t i = 0; i < 4; ++i)
+        System::Log::verbose("Component::EffectColorSettingComponent", "%s at %d,%d %dx%d on the screen", kNames[i],
+                             now[4 * i], now[4 * i + 1], now[4 * i + 2], now[4 * i + 3]);
 }
 
 }  // namespace Component

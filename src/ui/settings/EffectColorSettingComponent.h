@@ -118,7 +118,7 @@ private:
     std::unique_ptr<EffectColorPaletteControl> palette_;
     std::shared_ptr<EffectColorSettingComponent*> self_;
     bool gestureOpen_ = false;
-    std::array<int32_t, 8> loggedPlaces_{};
+    std::array<int32_t, 16> loggedPlaces_{};
 };
 
 }  // namespace Component

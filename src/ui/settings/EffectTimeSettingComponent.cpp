@@ -217,6 +217,8 @@ void EffectTimeSettingComponent::updateTitle() {
         title.text = itemLabel({e.object, e.effect, e.item}) + L" " + movementName(*e.item->movement);
         title.textBrush = Brushes::Text;
     }
+    System::Log::verbose("Component::EffectTimeSettingComponent", "time panel title [%s]",
+                         System::wideToUtf8(title.text).c_str());
     header_->invalidate();
 }
 
@@ -274,6 +276,8 @@ void EffectTimeSettingComponent::showPresetMenu() {
         std::vector<Menu::MenuDefineBase*> entries;
         for (Effect::MovementParamsDefine* define : presets->getMenuList()) entries.push_back(define);
         Menu::addEntryMenu(menu, entries, [this](Menu::MenuDefineBase& chosen) {
+            System::Log::info("Component::EffectTimeSettingComponent::showPresetMenu", "load preset [%s]",
+                              System::wideToUtf8(chosen.getName()).c_str());
             editor_->setControlAnchors(static_cast<Effect::MovementParamsDefine&>(chosen).values);
         });
     }
@@ -343,17 +347,21 @@ void EffectTimeSettingComponent::procMove() {
 }
 
 void EffectTimeSettingComponent::logPlace() {
-    // Where the curve's plot and the header sit on the screen, for whoever
-    // watches the log; once per place.
+    // Where the curve's plot, the header and its preset button sit on the
+    // screen, for whoever watches the log; once per place.
     if (windowService == nullptr || windowService->window == nullptr) return;
     const Window::MouseRect& plot = editor_->fullRect;
     const Window::MouseRect& head = header_->fullRect;
-    W::Point corner{plot.x + 10, plot.y + 10}, top{head.x, head.y};
+    const Window::MouseRect& preset = header_->presetButton.visibleRect;
+    W::Point corner{plot.x + 10, plot.y + 10}, top{head.x, head.y}, button{preset.x, preset.y};
     (void)W::clientToScreen(windowService->window, corner);
     (void)W::clientToScreen(windowService->window, top);
-    char text[160];
-    std::snprintf(text, sizeof text, "time curve plot at %d,%d %dx%d, header at %d,%d %dx%d", corner.x, corner.y,
-                  editor_->plotW, editor_->plotH, top.x, top.y, head.w, head.h);
+    (void)W::clientToScreen(windowService->window, button);
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "time curve plot at %d,%d %dx%d, time header at %d,%d %dx%d, time preset button at %d,%d %dx%d",
+                  corner.x, corner.y, editor_->plotW, editor_->plotH, top.x, top.y, head.w, head.h, button.x, button.y,
+                  preset.w, preset.h);
     if (loggedPlace_ == text) return;
     loggedPlace_ = text;
     System::Log::verbose("Component::EffectTimeSettingComponent", "%s on the screen", text);

@@ -423,8 +423,9 @@ void SettingComponent::procPaint() {
 }
 
 void SettingComponent::logRows() {
-    // Where each block's header, each number row's value and each file row's
-    // button sit on the screen, for whoever watches the log; once per place.
+    // Where the panel, the header's add button, each block's header and switch button,
+    // each number row's name and value and each file row's button sit on the
+    // screen, for whoever watches the log; once per place.
     if (windowService == nullptr || windowService->window == nullptr) return;
     const auto logPlace = [this](const void* key, const Window::MouseRect& face, const char* what,
                                  const std::wstring& name, const char* part) {
@@ -438,13 +439,20 @@ void SettingComponent::logRows() {
         System::Log::verbose("Component::SettingComponent", "%s [%s] %s at %d,%d %dx%d on the screen", what,
                              System::wideToUtf8(name).c_str(), part, place[0], place[1], place[2], place[3]);
     };
+    logPlace(this, clientRect, "settings panel", L"", "area");
+    logPlace(&header_->addButton, header_->addButton.visibleRect, "header", header_->addButton.toolTipText, "button");
     for (const auto& block : blocks) {
         logPlace(block->effect.get(), block->header->visibleRect, "block", block->effect->name, "header");
+        if (block->header->switchButton.visible)
+            logPlace(&block->header->switchButton, block->header->switchButton.visibleRect, "block",
+                     block->effect->name, "switch button");
         for (const auto& row : block->rows) {
             if (const auto* number = dynamic_cast<const EffectItemNumberControl*>(row.get());
                 number != nullptr && number->item != nullptr) {
                 logPlace(number->item, number->firstSlider.sliderButton.visibleRect, "number row", number->item->name,
                          "value");
+                logPlace(&number->nameButton.visibleRect, number->nameButton.visibleRect, "number row",
+                         number->item->name, "name");
                 if (number->nameButton.iconBitmap)
                     logPlace(&number->nameButton, number->nameButton.iconRect, "number row", number->item->name,
                              "movement icon");
