@@ -77,3 +77,23 @@ differs() {
   rmse=$(compare -metric RMSE "$1" "$2" null: 2>&1 || true)
   awk -v s="$rmse" 'BEGIN{split(s, a, /[()]/); exit !(a[2] + 0 > 0.005)}'
 }
+
+# Clicks the middle of a logged place until the log shows another place (a
+# panel the click opens). The rows may be laid out again after they first
+# show (a busy machine paints late): the click is made again, where the
+# place was last logged, every three seconds.
+# Usage: click_until_shown PLACE SHOWN   (both place patterns)
+click_until_shown() {
+  local polls=0
+  shown_or_click() {
+    [ -n "$(place "$2")" ] && return 0
+    polls=$((polls + 1))
+    if [ $((polls % 30)) -eq 1 ]; then
+      local x y w h
+      read -r x y w h <<<"$(place "$1")"
+      xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+    fi
+    return 1
+  }
+  until_true shown_or_click "$1" "$2"
+}

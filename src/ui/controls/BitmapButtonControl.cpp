@@ -13,6 +13,11 @@ BitmapButtonControl::BitmapButtonControl(Window::ControlContainer& container, in
                                          int32_t h, Window::StyleBitmapList::Index image)
     : ButtonControl(container, x, y, w, h), bitmap(image) {}
 
+bool BitmapButtonControl::paintsOpaque() const {
+    const bool lit = framed || hovered || dragging;
+    return backgroundBrush && opaqueBrush(lit ? Window::ControlInput::bodyColour(*this) : *backgroundBrush);
+}
+
 void BitmapButtonControl::procPaint() {
     if (!canPaint()) return;
     const ControlScope scope(*this);

@@ -14,6 +14,7 @@ public:
                         Window::StyleBitmapList::Index bitmap);
 
     void procPaint() override;
+    bool paintsOpaque() const override;
 
     Window::StyleBitmapList::Index bitmap;
     bool framed = false;

@@ -19,6 +19,8 @@ ButtonInputControl::Button::Button(ButtonInputControl& owner, Window::ControlCon
 
 void ButtonInputControl::Button::procLButtonDown(int32_t, int32_t) { input->setEditing(true); }
 
+bool ButtonInputControl::Button::paintsOpaque() const { return enabled || opaqueBrush(Brushes::Grouping); }
+
 void ButtonInputControl::Button::procPaint() {
     if (!canPaint()) return;
     const ControlScope scope(*this);

@@ -26,6 +26,7 @@ public:
         Button(ButtonInputControl& owner, Window::ControlContainer& inner);
         void procLButtonDown(int32_t x, int32_t y) override;
         void procPaint() override;
+        bool paintsOpaque() const override;
 
         ButtonInputControl* input;
     };

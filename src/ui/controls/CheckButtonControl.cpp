@@ -30,14 +30,17 @@ void CheckButtonControl::setCheckState(bool on) {
     invalidate();
 }
 
+Brushes::Index CheckButtonControl::backBrush() const {
+    const bool raised = hovered || dragging || (framed && checkState);
+    return raised ? Window::ControlInput::bodyColour(*this) : checkBrushProvider ? checkBrushProvider() : checkBrush;
+}
+
+bool CheckButtonControl::paintsOpaque() const { return opaqueBrush(backBrush()); }
+
 void CheckButtonControl::procPaint() {
     if (!canPaint()) return;
     const ControlScope scope(*this);
-    const bool raised = hovered || dragging || (framed && checkState);
-    const Brushes::Index back = raised               ? Window::ControlInput::bodyColour(*this)
-                                : checkBrushProvider ? checkBrushProvider()
-                                                     : checkBrush;
-    fillRectangle(0, 0, fullRect.w, fullRect.h, brush(back));
+    fillRectangle(0, 0, fullRect.w, fullRect.h, brush(backBrush()));
     drawContent();
     if (framed) drawOutline();
 }

@@ -17,6 +17,7 @@ public:
     CheckButtonControl(Window::ControlContainer& container, int32_t x, int32_t y, int32_t w, int32_t h);
 
     void procPaint() override;
+    bool paintsOpaque() const override;
     // The state shown: a check mark when on.
     virtual void drawContent();
 
@@ -31,6 +32,10 @@ public:
     CheckAction checkAction;
     // The background when off, in place of checkBrush; may be empty.
     std::function<Window::StyleBrushList::Index()> checkBrushProvider;
+
+private:
+    // The body's colour for the state.
+    Window::StyleBrushList::Index backBrush() const;
 };
 
 }  // namespace Control

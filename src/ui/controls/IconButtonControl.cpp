@@ -27,6 +27,14 @@ void IconButtonControl::setGlyph(const IconGlyph& shape) {
     invalidate();
 }
 
+bool IconButtonControl::paintsOpaque() const {
+    if (framed || iconBrush) {
+        const bool atRest = backgroundBrush && iconBrush && !hovered && !dragging;
+        return opaqueBrush(atRest ? *backgroundBrush : Window::ControlInput::bodyColour(*this));
+    }
+    return backgroundBrush && opaqueBrush(*backgroundBrush);
+}
+
 void IconButtonControl::procPaint() {
     if (!canPaint()) return;
     const ControlScope scope(*this);

@@ -19,6 +19,7 @@ public:
                       const IconGlyph& glyph, bool framed);
 
     void procPaint() override;
+    bool paintsOpaque() const override;
 
     // Changes the glyph, drawing again only when it is another one.
     void setGlyph(const IconGlyph& shape);

@@ -6,7 +6,9 @@
 // dispatched the messages already waiting (a zero-delay timer of the UI
 // thread's queue fires only when the queue is otherwise empty). A press, a
 // move and a release handled in one pass therefore draw the control once.
-// UI thread only.
+// A control that does not paint opaque is drawn by the panel it lies in,
+// clipped to the control: the panel's background and whatever lies between
+// come first, so no old pixels show through. UI thread only.
 namespace Window {
 
 class WindowControl;

@@ -230,6 +230,8 @@ void SettingHeaderGaugeControl::showMenu() {
     menu.show();
 }
 
+bool SettingHeaderGaugeControl::paintsOpaque() const { return opaqueBrush(Brushes::Grouping); }
+
 void SettingHeaderGaugeControl::procPaint() {
     if (!canPaint()) return;
     const ControlScope scope(*this);

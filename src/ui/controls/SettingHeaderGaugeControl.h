@@ -48,6 +48,8 @@ public:
     void procMouseHover() override;
     void procMove() override;
     void procPaint() override;
+    // Its fill is the grouping colour, translucent in the default style.
+    bool paintsOpaque() const override;
 
     // Sets the object shown (none clears it), with its first frame and length.
     void setObject(std::shared_ptr<Edit::Object> shown);

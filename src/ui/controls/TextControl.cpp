@@ -31,6 +31,8 @@ void TextControl::placeText(int32_t align, int32_t w, int32_t h, int32_t tw, int
     }
 }
 
+bool TextControl::paintsOpaque() const { return backgroundBrush && opaqueBrush(*backgroundBrush); }
+
 void TextControl::procPaint() {
     if (!canPaint()) return;
     const ControlScope scope(*this);

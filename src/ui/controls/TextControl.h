@@ -23,6 +23,7 @@ public:
                 int32_t alignment);
 
     void procPaint() override;
+    bool paintsOpaque() const override;
 
     // Where the text's top-left lands for a measured size (tw, th) in a
     // control of the full size (w, h); pad is 2 with a frame, else 0.

@@ -23,6 +23,11 @@ public:
     ~WindowControl() override;
 
     virtual void procPaint() = 0;
+    // Whether procPaint covers every pixel of the visible rectangle with an
+    // opaque colour. A control that does not (a text on its row's colour, a
+    // translucent fill) is repainted by its panel, clipped to the control,
+    // so that what lies under it is painted first.
+    virtual bool paintsOpaque() const { return true; }
     // The rectangle changed (after updateLayout, by the container).
     virtual void procMove();
     // Recomputes fullRect and visibleRect from the layout numbers.

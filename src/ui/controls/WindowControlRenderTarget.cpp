@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/draw2d/Brush.h"
 #include "platform/draw2d/RenderTarget.h"
 #include "ui/framework/WindowService.h"
 
@@ -41,6 +42,12 @@ Platform::draw2d::Brush& WindowControlRenderTarget::brush(int32_t index) {
     if (service == nullptr)
         throw std::logic_error("Window::WindowControlRenderTarget: the window service does not exist");
     return service->brushes.get(static_cast<StyleBrushList::Index>(index));
+}
+
+bool WindowControlRenderTarget::opaqueBrush(int32_t index) {
+    const Platform::draw2d::Brush& ink = brush(index);
+    return ink.kind() == Platform::draw2d::Brush::Kind::Solid && ink.opacity >= 1.0f &&
+           static_cast<const Platform::draw2d::SolidColorBrush&>(ink).color.a >= 1.0f;
 }
 
 void WindowControlRenderTarget::drawOutline() {

@@ -34,6 +34,8 @@ protected:
     bool canPaint() const;
     // The style brush.
     static Platform::draw2d::Brush& brush(int32_t index);
+    // Whether the style brush paints every pixel it covers opaque (one colour, no alpha).
+    static bool opaqueBrush(int32_t index);
     // The rectangle (0, 0, w, h) stroked 2 pixels wide inside its edges in `Border`.
     void drawOutline();
     // A line in floating-point coordinates relative to the origin.

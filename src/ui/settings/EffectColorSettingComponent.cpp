@@ -382,6 +382,8 @@ void EffectColorSettingComponent::procPaint() {
     if (!shown() || Media::RenderTarget::target == nullptr) return;
     const DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.w, clientRect.y + clientRect.h,
                           true);
+    // The grouping colour is translucent: the background goes under it.
+    fillRectangle(0, 0, clientRect.w, clientRect.h, windowService->brushes.get(Window::StyleBrushList::Background));
     fillRectangle(0, 0, clientRect.w, clientRect.h, windowService->brushes.get(Window::StyleBrushList::Grouping));
     header_->procPaint();
     margin_->procPaint();

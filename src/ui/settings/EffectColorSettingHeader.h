@@ -23,6 +23,8 @@ public:
     void procMouseLeave() override;
     void procPickColor(const uint8_t* rgb) override;
     void procPaint() override;
+    // Its fill is the translucent grouping colour.
+    bool paintsOpaque() const override { return false; }
 
     EffectColorSettingComponent* panel;
     Control::BitmapButtonControl icon;

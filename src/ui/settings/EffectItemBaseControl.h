@@ -83,6 +83,8 @@ public:
     void procLButtonDown(int32_t x, int32_t y) override;
     void procMouseHover() override;
     void procPaint() override;
+    // A row shows its block's colour through it.
+    bool paintsOpaque() const override { return false; }
     void procMove() override;
     // The layout rectangle narrowed to the row's share of the line.
     void updateLayout() override;

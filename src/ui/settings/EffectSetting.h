@@ -80,6 +80,8 @@ public:
     bool procDragOver(int32_t x, int32_t y, Window::DropFiles& files) override;
     bool procDrop(int32_t x, int32_t y, Window::DropFiles& files) override;
     void procPaint() override;
+    // Its fill is the translucent grouping colour.
+    bool paintsOpaque() const override { return false; }
     void procMove() override;
 
     bool folded() const;

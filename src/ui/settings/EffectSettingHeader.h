@@ -28,6 +28,8 @@ public:
     void procMouseEnter() override;
     void procMouseLeave() override;
     void procPaint() override;
+    // Its fill is the block's translucent colour.
+    bool paintsOpaque() const override { return false; }
     void procMove() override;
 
     // The fold glyph for the block's state.

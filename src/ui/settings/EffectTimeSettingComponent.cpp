@@ -336,6 +336,9 @@ void EffectTimeSettingComponent::procPaint() {
     if (!shown() || target == nullptr) return;
     const DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.w, clientRect.y + clientRect.h,
                           true);
+    // The header's grouping colour is translucent: the background goes under it.
+    if (windowService != nullptr)
+        fillRectangle(0, 0, clientRect.w, clientRect.h, windowService->brushes.get(Window::StyleBrushList::Background));
     header_->procPaint();
     editor_->procPaint();
     logPlace();

@@ -24,6 +24,8 @@ public:
     void procMouseEnter() override;
     void procMouseLeave() override;
     void procPaint() override;
+    // Its fill is the translucent grouping colour.
+    bool paintsOpaque() const override { return false; }
     void procMove() override;
 
     EffectTimeSettingComponent* panel;

@@ -348,11 +348,11 @@ void SettingComponent::scroll(int32_t position) {
     procPaint();
 }
 
-void SettingComponent::fillBelowContent() {
-    const int32_t y = Window::SettingHeaderHeight - scrollPosition + contentHeight;
-    if (y < clientRect.h && windowService != nullptr)
-        fillRectangle(0, y, clientRect.w - Window::ScrollBarSize, clientRect.h,
-                      windowService->brushes.get(Window::StyleBrushList::Background));
+void SettingComponent::fillBackground() {
+    // The blocks' grouping colour is translucent: what it is laid over must be
+    // the background, not the rows a scroll, a fold or a reorder left there.
+    if (windowService != nullptr)
+        fillRectangle(0, 0, clientRect.w, clientRect.h, windowService->brushes.get(Window::StyleBrushList::Background));
 }
 
 // ---- input
@@ -416,7 +416,7 @@ void SettingComponent::procPaint() {
     if (!shown() || target == nullptr) return;
     const DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.w, clientRect.y + clientRect.h,
                           true);
-    fillBelowContent();
+    fillBackground();
     for (size_t i = 0; i < container_.children.size(); ++i) container_.children[i]->procPaint();
     for (const auto& block : blocks) block->procPaint();
     logRows();

@@ -86,7 +86,7 @@ private:
     void refreshSections();
     // The section state for the frame, also handed to the anchors.
     void calcSections(int32_t frame);
-    void fillBelowContent();
+    void fillBackground();
     void logRows();
 
     Window::ControlContainer container_;

@@ -30,6 +30,8 @@ public:
     void procMouseWheel(int32_t x, int32_t y, int32_t delta) override;
     void procContextMenu(int32_t x, int32_t y) override;
     void procPaint() override;
+    // Its fill is the translucent grouping colour.
+    bool paintsOpaque() const override { return false; }
     void procMove() override;
 
     SettingPanelState* panel;

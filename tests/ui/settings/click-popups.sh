@@ -120,23 +120,14 @@ run_cases() {
 
 choose_object
 
-# Opens a panel by clicking the logged place until the panel logs its own place.
-panel_polls=0
-panel_open() {
-  [ -n "$(place "$2")" ] && return 0
-  panel_polls=$((panel_polls + 1))
-  [ $((panel_polls % 30)) -eq 1 ] && click_place "$1"
-  return 1
-}
-
 # The colour panel, opened on the text's second colour: its header lists the
 # colours (the first is 文字色), its palette button the palettes.
 until_eval 'test -n "$(place "colour row \[影・縁色\] window button")"' || fail "the panel showed no colour row"
-until_true panel_open "colour row \[影・縁色\] window button" "colour circle" || fail "the colour panel did not open"
+click_until_shown "colour row \[影・縁色\] window button" "colour circle" || fail "the colour panel did not open"
 # The time-control panel, opened on Y: its header lists the time-controlled
 # rows (the first is X), its preset button the presets.
 until_eval 'test -n "$(place "number row \[Y\] movement icon")"' || fail "the Y row showed no movement icon"
-until_true panel_open "number row \[Y\] movement icon" "time curve plot" || fail "the time-control panel did not open"
+click_until_shown "number row \[Y\] movement icon" "time curve plot" || fail "the time-control panel did not open"
 
 run_cases "the colour panel's header|colour header|1|colour panel title \[.*文字色
 the colour panel's palette button|colour palette button|2|change palette : 
