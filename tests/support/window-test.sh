@@ -139,6 +139,29 @@ wait_settled() { rm -f "$work/b.png"; until_true settled || fail "the window did
 # The program's visible windows: the main one, and each open popup or box.
 shown_count() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
 windows_shown() { [ "$(shown_count)" -eq "$1" ]; }
+# The program's visible windows by name and size, for a failure's message.
+visible_list() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    printf ' [%s "%s" %s]' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)" \
+      "$(xwininfo -id "$w" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')"
+  done
+}
+# Opens the File popup by a click on its label once the popups before are
+# gone. A click the busy program passes over (the screen's grab of the popup
+# before still being let go) is made again after a while.
+open_file_popup() {
+  until_true windows_shown 1 || fail "a popup stayed open:$(visible_list)"
+  local attempt i
+  for attempt in 1 2 3 4 5; do
+    xdotool mousemove --window "$window" 20 10 click 1
+    for i in $(seq 50); do
+      windows_shown 2 && return 0
+      sleep 0.1
+    done
+  done
+  fail "the File popup did not open:$(visible_list)"
+}
 # Sets $popup to a shown window of the program besides the main one that is
 # taller than a tooltip (one line of text): a popup or a box.
 find_popup() {

@@ -12,14 +12,6 @@ program_settings 800 600
 start_window_manager || fail "the window manager did not start"
 start_program
 
-# The program's visible windows by name and size, for a failure's message.
-visible_list() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    printf ' [%s "%s" %s]' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)" \
-      "$(xwininfo -id "$w" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')"
-  done
-}
 popup_height() {
   local w
   for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
@@ -40,22 +32,6 @@ band_differing() {
 # chooses its n-th entry without the separators: 1 the timeline, 2 the object settings,
 # 3 the preview, 4 the colour settings, 5 the time control, 6 the text panel, 7 the scene list, 8 the object list, 9 the log. A Return that comes while the popup is still
 # settling is passed over: it is pressed again until the picture changed.
-# Opens the File popup by a click on its label once the popups before are
-# gone. A click the busy program passes over (the screen's grab of the popup
-# before still being let go) is made again after a while.
-open_file_popup() {
-  until_true windows_shown 1 || fail "a popup stayed open:$(visible_list)"
-  local attempt i
-  for attempt in 1 2 3 4 5; do
-    xdotool mousemove --window "$window" 20 10 click 1
-    for i in $(seq 50); do
-      windows_shown 2 && return 0
-      sleep 0.1
-    done
-  done
-  fail "the File popup did not open:$(visible_list)"
-}
-
 choose_display() {
   local before=$2
   open_file_popup

@@ -18,30 +18,10 @@ export LANG=C.UTF-8
 start_window_manager || fail "the window manager did not start"
 start_program
 
-visible_names() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    printf ' "%s"' "$(xdotool getwindowname "$w" 2>/dev/null)"
-  done
-}
 
 [ -f "$data/Language/English.vln2" ] || fail "the first start did not install the English file: $(ls -R "$data")"
 until_true painted || fail "the main window did not draw its panels"
 
-# Opens the File popup by a click on its label; a click the busy program
-# passes over is made again.
-open_file_popup() {
-  until_true windows_shown 1 || fail "a popup stayed open:$(visible_names)"
-  local attempt i
-  for attempt in 1 2 3 4 5; do
-    xdotool mousemove --window "$window" 20 10 click 1
-    for i in $(seq 50); do
-      windows_shown 2 && return 0
-      sleep 0.1
-    done
-  done
-  fail "the File popup did not open:$(visible_names)"
-}
 dialog=""
 find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null | head -1); [ -n "$dialog" ]; }
 dialog_gone() { ! find_dialog "$1"; }
@@ -55,7 +35,7 @@ open_language_dialog() {
     windows_shown 2 && xdotool key End Return
     return 1
   }
-  until_true opened "$1" || fail "no dialog \"$1\" from the Settings popup:$(visible_names)"
+  until_true opened "$1" || fail "no dialog \"$1\" from the Settings popup:$(visible_list)"
   xdotool windowactivate --sync "$dialog" 2>/dev/null || true
 }
 # Picks the list's first (Home) or last (End) language and presses OK.
@@ -77,7 +57,7 @@ xdotool key Escape
 until_true dialog_gone "Language settings" || fail "the dialog stayed after Escape"
 
 # The File popup's last entry ("Quit") ends the program, which keeps English.
-until_true windows_shown 1 || fail "a popup stayed open:$(visible_names)"
+until_true windows_shown 1 || fail "a popup stayed open:$(visible_list)"
 quit_from_file_popup
 language=$(tr -d '\r' < "$data/velmo2.ini" | sed -n '/^\[Translate\]/,/^\[/p' | grep '^Language=' || true)
 [ "$language" = "Language=English" ] || fail "the language kept is not English: $language"
