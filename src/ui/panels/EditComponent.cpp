@@ -313,6 +313,7 @@ void EditComponent::setSelectFrameRange(int32_t start, int32_t end) {
     if (next == current) return;
     scene->selectedStart = next.start;
     scene->selectedEnd = next.end;
+    System::Log::verbose("Component::EditComponent", "frame range %d to %d", next.start, next.end);
     if (Media::RenderTarget::target != nullptr && shown()) {
         const Media::RenderTarget::DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.w,
                                                    clientRect.y + clientRect.h, true);
