@@ -128,12 +128,12 @@ void MoviePlayer::play() {
     rate_ = scene->videoRate;
     scale_ = scene->videoScale;
     // With a frame range selected only the range plays: from the cursor
-    // when it lies inside, else from the range's start.
+    // when it lies inside before the range's end, else from the range's start.
     const bool ranged = scene->selectedStart >= 0 && scene->selectedEnd >= scene->selectedStart;
     const int32_t first = ranged ? std::min(scene->selectedStart, scene->length) : 0;
     const int32_t last = ranged ? std::min(scene->selectedEnd, scene->length) : scene->length;
     const int32_t cursor = scene->cursorFrame;
-    const int32_t start = ranged && (cursor < first || cursor > last) ? first : cursor;
+    const int32_t start = ranged && (cursor < first || cursor >= last) ? first : cursor;
     {
         Platform::os::MutexLock lock(frameMutex_);
         nextFrame_ = start;

@@ -371,6 +371,7 @@ TEST_F(MoviePlayerTest, ASelectedRangePlaysAlone) {
         {0, 20, 23, {20, 21, 22, 23}},
         {21, 20, 23, {21, 22, 23}},
         {50, 20, 23, {20, 21, 22, 23}},
+        {23, 20, 23, {20, 21, 22, 23}},  // at the range's end it plays the range again
         {97, 96, 120, {97, 98, 99}},  // the range ends past the scene
     };
     picture(99);
