@@ -233,7 +233,7 @@ for _ in 1 2 3; do
   xdotool key Left
   until_eval 'test "$(popups)" != "$shown" && menus_open' || fail "Left did not open the next popup"
 done
-xdotool key Down Down Down Down Down Return
+xdotool key Down Down Down Down Down Down Return
 until_eval 'test -n "$(place "text editor")"' || fail "the Display popup did not open the text panel: $(log | tail -5)"
 until_true menus_closed || fail "the Display popup did not close"
 wait_settled
