@@ -3,8 +3,8 @@
 # manager: dragging an object's centre 100 pixels to the right moves its X by
 # the scene pixels those screen pixels stand for, in the saved project, and
 # one undo puts it back; the wheel steps the cursor; dragging the zoom button
-# upwards scales the frame; the play button starts playback and the time
-# counter runs; the two range buttons set the frame range.
+# upwards scales the frame; the two range buttons set the frame range; the
+# play button plays the range and the time counter runs.
 # Usage: preview-anchors.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
@@ -12,7 +12,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../support/window-test.sh" velmo-previ
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/preview-test.sh"
 
 program_settings 1000 760
-printf '[Player]\r\nReturnCursorPosition=0\r\n' >> "$data/velmo2.ini"
 
 # A 640 x 360 scene of ten seconds with a 60-pixel square in the middle.
 project="$work/anchors.vpj2"
@@ -27,12 +26,18 @@ saved_x() { awk -F= '/^\[0\.1\]/{s=1;next} /^\[/{s=0} s&&$1=="X"{print $2}' "$pr
 wait_first_frame
 cx=$((fx + fw / 2)); cy=$((fy + fh / 2))
 
-# Drag the object's centre 100 pixels to the right.
-xdotool mousemove "$cx" "$cy"
-xdotool mousedown 1
-for step in 10 20 40 60 80 100; do xdotool mousemove $((cx + step)) "$cy"; done
-xdotool mouseup 1
-save
+# Drag the object's centre 100 pixels to the right. A window manager still
+# placing the new window may drop the first gesture: it is repeated until
+# the saved X shows that one took.
+drag_right() {
+  xdotool mousemove "$cx" "$cy"
+  xdotool mousedown 1
+  for step in 10 20 40 60 80 100; do xdotool mousemove $((cx + step)) "$cy"; done
+  xdotool mouseup 1
+  save
+  [ "$(saved_x)" != "0.00" ]
+}
+until_true drag_right || fail "no drag of the object's centre moved it"
 expected=$(awk -v w="$fw" 'BEGIN{printf "%.2f", 100 * 640 / w}')
 moved=$(saved_x)
 awk -v a="$moved" -v b="$expected" 'BEGIN{d=a-b; if (d<0) d=-d; exit !(d <= 640 / 300 + 0.01)}' \
@@ -67,12 +72,9 @@ bx=${bplace%%,*}; by=${bplace#*,}; bw=${bsize%x*}; bh=${bsize#*x}; bh=${bh%,}
 click_button() { xdotool mousemove $((bx + $1 * apart + bw / 2)) $((by + bh / 2)) click 1; }
 click_button 5
 until_true logged "frame range 1 to 299" || fail "the range start did not take the cursor: $(log | grep 'frame range' | tail -2)"
-for i in 1 2 3 4; do click_button 2; done
-until_true logged "frame 5 shown at" || fail "the next-frame button did not step to frame 5"
-click_button 6
-until_true logged "frame range 1 to 5" || fail "the range end did not take the cursor: $(log | grep 'frame range' | tail -2)"
 
-# Play: the time counter runs.
+# Play the range 1 to 299 from the cursor: the time counter runs. Stopping
+# puts the cursor back on frame 1 (ReturnCursorPosition is on by default).
 counter=$(log | grep -o "time counter at [0-9]*,[0-9]* [0-9]*x[0-9]*" | tail -1)
 tx=$(sed -E 's/time counter at ([0-9]+),.*/\1/' <<<"$counter"); ty=$(sed -E 's/time counter at [0-9]+,([0-9]+) .*/\1/' <<<"$counter")
 tw=$(sed -E 's/.* ([0-9]+)x[0-9]+$/\1/' <<<"$counter"); th=$(sed -E 's/.*x([0-9]+)$/\1/' <<<"$counter")
@@ -83,6 +85,14 @@ differs() { shot "$work/counter.png"; ! compare -metric AE "$work/counter.png" "
 until_true differs "$work/counter0.png" || fail "the time counter did not move after play"
 cp "$work/counter.png" "$work/counter1.png"
 until_true differs "$work/counter1.png" || fail "the time counter stopped after its first step"
+back_to_1=$(count "frame 1 shown at")
 click_button 0
+until_eval 'test "$(count "frame 1 shown at")" -gt "$back_to_1"' || fail "stopping did not put the cursor back on frame 1"
+
+fifth=$(count "frame 5 shown at")
+for i in 1 2 3 4; do click_button 2; done
+until_eval 'test "$(count "frame 5 shown at")" -gt "$fifth"' || fail "the next-frame button did not step to frame 5"
+click_button 6
+until_true logged "frame range 1 to 5" || fail "the range end did not take the cursor: $(log | grep 'frame range' | tail -2)"
 echo "X after the drag: $moved (about $expected on a $fw-pixel frame); zoomed frame: $(frame_place)"
 echo "preview anchors: 1 passed, 0 failed"
