@@ -144,9 +144,21 @@ visible_list() {
   local w
   for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
     printf ' [%s "%s" %s]' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)" \
-      "$(xwininfo -id "$w" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')"
+      "$(xwininfo -id "$w" 2>/dev/null | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')"
   done
 }
+# Heights of the program's shown windows besides the main one, one a line, in
+# the order the X server lists them. A window that closes while it is being
+# asked about is left out instead of ending the test.
+popup_heights() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    [ "$w" = "$window" ] || xwininfo -id "$w" 2>/dev/null | awk '/Height:/{print $2}' || true
+  done
+}
+# The height of the first open popup, and whether it is taller than N.
+popup_height() { popup_heights | awk 'NR == 1'; }
+popup_taller() { local h; h=$(popup_height); [ -n "$h" ] && [ "$h" -gt "$1" ]; }
 # Opens the File popup by a click on its label once the popups before are
 # gone. A click the busy program passes over (the screen's grab of the popup
 # before still being let go) is made again after a while.

@@ -19,13 +19,6 @@ main=$window
 
 log_count() { cat "$data"/Log/* 2>/dev/null | grep -cF "$1" || true; }
 logged_times() { [ "$(log_count "$1")" -ge "$2" ]; }
-popup_height() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    [ "$w" = "$main" ] || xwininfo -id "$w" | awk '/Height:/{print $2}'
-  done | head -1
-}
-popup_taller() { local h; h=$(popup_height); [ -n "$h" ] && [ "$h" -gt "$1" ]; }
 dialog=""
 find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^ショートカットキーの設定$' 2>/dev/null | head -1); [ -n "$dialog" ]; }
 no_dialog() { ! find_dialog; }

@@ -12,13 +12,6 @@ program_settings 800 600
 start_window_manager || fail "the window manager did not start"
 start_program
 
-popup_height() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    [ "$w" = "$window" ] || xwininfo -id "$w" | awk '/Height:/{print $2}'
-  done | head -1
-}
-popup_taller() { local h; h=$(popup_height); [ -n "$h" ] && [ "$h" -gt "$1" ]; }
 changed_from() { shot "$work/now.png" && [ "$(differing "$1" "$work/now.png")" -gt 2000 ]; }
 same_as() { shot "$work/now.png" && [ "$(differing "$1" "$work/now.png")" -lt 200 ]; }
 # Pixels that differ in a band of rows (height, top) of two pictures.

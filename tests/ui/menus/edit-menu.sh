@@ -30,14 +30,6 @@ log_count() { cat "$data"/Log/* 2>/dev/null | grep -cF "$1" || true; }
 logged_times() { [ "$(log_count "$1")" -ge "$2" ]; }
 # Sends keys to the main window once it has the input focus.
 press() { xdotool windowactivate --sync "$window" key --clearmodifiers "$@"; }
-# The height of the open popup (the program's visible window that is not the main one).
-popup_height() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    [ "$w" = "$window" ] || xwininfo -id "$w" | awk '/Height:/{print $2}'
-  done | head -1
-}
-popup_taller() { local h; h=$(popup_height); [ -n "$h" ] && [ "$h" -gt "$1" ]; }
 # Saves over the project (Ctrl+S) and waits for the n-th save to be logged.
 save() {
   press ctrl+s

@@ -23,13 +23,6 @@ open_file_menu() {
   until_true windows_shown 2 || fail "the File popup did not open"
 }
 
-# Heights of the open popups (every visible window of the program but the main one).
-popup_heights() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    [ "$w" = "$window" ] || xwininfo -id "$w" | awk '/Height:/{print $2}'
-  done
-}
 # The first opening with the mouse shows the popup with its items, not the
 # strip of an empty one.
 popup_filled() { local h; h=$(popup_heights | head -1); [ -n "$h" ] && [ "$h" -gt 100 ]; }

@@ -48,10 +48,11 @@ notice=""
 # A window of the program besides the main one (a box or a popup), larger
 # than its 1 x 1 helpers.
 find_notice() {
-  local w
+  local w width
   notice=""
   for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window"); do
-    [ "$(xwininfo -id "$w" | awk '/Width:/{print $2}')" -gt 10 ] && { notice=$w; return 0; }
+    width=$(xwininfo -id "$w" 2>/dev/null | awk '/Width:/{print $2}' || true)
+    [ "${width:-0}" -gt 10 ] && { notice=$w; return 0; }
   done
   return 1
 }

@@ -55,13 +55,7 @@ choose_object
 # entry is the text panel.
 popup_open() { [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -ge 2 ]; }
 # The tallest window besides the main one: the open popup.
-popup_height() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    [ "$w" = "$window" ] || xwininfo -id "$w" | awk '/Height:/{print $2}'
-  done | sort -n | tail -1
-}
-popup_taller() { local h; h=$(popup_height); [ -n "$h" ] && [ "$h" -gt "$1" ]; }
+popup_height() { popup_heights | sort -n | awk 'END { print }'; }
 # The object list's tip goes once the pointer has left its rows.
 xdotool mousemove --window "$window" 20 10
 until_true windows_shown 1 || fail "the object list's tip stayed"
