@@ -9,8 +9,10 @@ Timer::Timer() {
         throw System::lastErrorException("CreateWaitableTimer", "Sync::Timer::Timer");
 }
 
-void Timer::setInterval(uint32_t intervalMs) {
-    if (Platform::failed(timer_.set(intervalMs, intervalMs)))
+void Timer::setInterval(uint32_t intervalMs) { setInterval(intervalMs, intervalMs); }
+
+void Timer::setInterval(uint32_t dueMs, uint32_t intervalMs) {
+    if (Platform::failed(timer_.set(dueMs, intervalMs)))
         throw System::lastErrorException("SetWaitableTimer", "Sync::Timer::setInterval");
 }
 

@@ -15,6 +15,8 @@ public:
 
     // First expiry after one interval, then every interval; re-arming restarts.
     void setInterval(uint32_t intervalMs);
+    // First expiry after dueMs, then every interval.
+    void setInterval(uint32_t dueMs, uint32_t intervalMs);
     void clear();
     Platform::os::WaitHandle handle() const { return timer_.handle(); }
 

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
-#include <thread>
 
 #include "core/AlignedBuffer.h"
 #include "core/EventService.h"
@@ -14,6 +13,7 @@
 #include "media/audio/AudioBuffer.h"
 #include "media/audio/XAudio2Service.h"
 #include "media/gpu/FrameImage.h"
+#include "media/gpu/RenderBuffer.h"
 #include "platform/audio/SourceVoice.h"
 #include "render/RenderAudioWorker.h"
 #include "render/RenderVideoWorker.h"
@@ -22,21 +22,11 @@ namespace Render {
 
 namespace {
 
-// How far ahead a due frame may be and still be waited for, and how long
-// after the last frame's time playback ends.
-constexpr double kPresentWindow = 0.016;
+// How long after the last frame's time playback ends.
 constexpr double kEndMargin = 0.05;
 // Where the sound starts again after the output ran dry.
 constexpr double kRestartAhead = 0.2;
 constexpr int kFramesPerTick = 4;
-
-void processorPause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
 
 }  // namespace
 
@@ -48,7 +38,6 @@ MoviePlayer::Clock MoviePlayer::systemClock() {
                 .count());
     };
     clock.frequency = 1000000000;
-    clock.pause = processorPause;
     return clock;
 }
 
@@ -110,6 +99,11 @@ size_t MoviePlayer::queuedFrames() {
     return frames_.size();
 }
 
+int32_t MoviePlayer::imagesMade() {
+    Platform::os::MutexLock lock(frameMutex_);
+    return imagesMade_;
+}
+
 size_t MoviePlayer::queuedAudio() {
     Platform::os::MutexLock lock(audioMutex_);
     return audioQueue_.size();
@@ -144,6 +138,9 @@ void MoviePlayer::play() {
     }
     startFrame_ = start;
     lastFrame_ = last;
+    shown_ = 0;
+    lastShown_ = -1;
+    longestGap_ = 0;
     startTime_ = frameTime(start);
     endTime_ = frameTime(lastFrame_);
     const double buffer = std::max(bufferTime, 0) / 1000.0;
@@ -182,16 +179,42 @@ void MoviePlayer::presentFrames() {
     for (int i = 0; i < kFramesPerTick; ++i) {
         Platform::os::MutexLock lock(frameMutex_);
         if (frames_.empty()) break;
-        const int32_t frame = frames_.front().frame;
-        const double t = frameTime(frame);
-        if (t > clock()) {
-            if (t - clock() > kPresentWindow) break;
-            while (clock() < t) connections_.clock.pause();
+        const double now = clock();
+        const double wait = frameTime(frames_.front().frame) - now;
+        if (wait > 0) {
+            // Due before the next tick: the timer wakes the player at its time.
+            const double ms = std::ceil(wait * 1000);
+            if (ms < kTickMs) timer_.setInterval(static_cast<uint32_t>(ms), kTickMs);
+            break;
         }
-        scene_->playFrame = frame;
-        if (connections_.events) connections_.events->renderResultListeners.call(kRenderPlayback, frame);
-        frames_.pop_front();
+        presentFront(now);
     }
+}
+
+void MoviePlayer::presentFront(double now) {
+    const int32_t frame = frames_.front().frame;
+    scene_->playFrame = frame;
+    if (connections_.events) connections_.events->renderResultListeners.call(kRenderPlayback, frame);
+    if (lastShown_ >= 0) longestGap_ = std::max(longestGap_, now - lastShown_);
+    lastShown_ = now;
+    ++shown_;
+    std::unique_ptr<Media::FrameImage> image = std::move(frames_.front().image);
+    frames_.pop_front();
+    // No more copies are in use at once than frames are kept ahead.
+    if (image && spareImages_.size() < static_cast<size_t>(framesAhead_)) spareImages_.push_back(std::move(image));
+}
+
+std::unique_ptr<Media::FrameImage> MoviePlayer::takeImage(uint32_t width, uint32_t height) {
+    for (auto it = spareImages_.begin(); it != spareImages_.end(); ++it) {
+        Media::FrameImage& spare = **it;
+        Platform::os::MutexLock lock(spare.mutex);
+        if (spare.image.width != width || spare.image.height != height) continue;
+        std::unique_ptr<Media::FrameImage> image = std::move(*it);
+        spareImages_.erase(it);
+        return image;
+    }
+    ++imagesMade_;
+    return std::make_unique<Media::FrameImage>();
 }
 
 void MoviePlayer::requestFrames() {
@@ -223,7 +246,11 @@ void MoviePlayer::requestFrames() {
 
 void MoviePlayer::onFrameRendered(int32_t frame, Media::RenderBuffer& buffer) {
     if (!playing_.load()) return;
-    auto image = std::make_unique<Media::FrameImage>();
+    std::unique_ptr<Media::FrameImage> image;
+    {
+        Platform::os::MutexLock lock(frameMutex_);
+        image = takeImage(buffer.width, buffer.height);
+    }
     image->copyFrom(buffer);
     Platform::os::MutexLock lock(frameMutex_);
     if (!playing_.load()) return;  // stopped meanwhile
@@ -303,9 +330,19 @@ void MoviePlayer::submitAudio() {
     }
 }
 
+void MoviePlayer::logShown() {
+    // The frames whose time came between the start and now, up to the last.
+    const double passed = std::floor(clock() * rate_ / scale_ + 1e-9);
+    const double reached = std::min<double>(passed, lastFrame_);
+    const auto frames = static_cast<int32_t>(std::max<double>(reached - startFrame_ + 1, 0));
+    System::Log::info("Render::MoviePlayer::stop", "playback: shown %d of %d frames, longest gap %lld ms", shown_,
+                      frames, std::llround(longestGap_ * 1000));
+}
+
 void MoviePlayer::stop() {
     if (!scene_ || !playing_.load()) return;
     const std::shared_ptr<Edit::Scene> scene = scene_;
+    logShown();
     scene->playing = false;
     playing_.store(false);
     if (connections_.loop.unregisterWaitHandle) connections_.loop.unregisterWaitHandle(timer_.handle());
@@ -318,6 +355,7 @@ void MoviePlayer::stop() {
     {
         Platform::os::MutexLock lock(frameMutex_);
         frames_.clear();
+        spareImages_.clear();
     }
     {
         Platform::os::MutexLock lock(audioMutex_);

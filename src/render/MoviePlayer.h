@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/ConfigInt.h"
 #include "core/ConfigParameterBinding.h"
@@ -36,10 +37,11 @@ class RenderVideoWorker;
 // Plays the current scene with sound. Everything but the two render callbacks
 // runs on the UI thread, from a 12 ms timer on the main loop: each tick keeps
 // a fixed number of frames and of frames' sound requested ahead from the
-// render workers, presents the rendered frames as their time comes on the
-// player's clock, and hands the sound to the audio output. Frames that come
-// too late are skipped; when the output runs dry the sound starts again a
-// moment ahead, in step with the picture.
+// render workers, presents the rendered frames that are due on the player's
+// clock, and hands the sound to the audio output. A frame due before the next
+// tick sets the timer to its time. Frames that come too late are skipped; when
+// the output runs dry the sound starts again a moment ahead, in step with the
+// picture. Each stop logs how many frames were shown.
 class MoviePlayer {
 public:
     // The main loop's waiting on handles; the window layer installs it.
@@ -47,12 +49,10 @@ public:
         std::function<void(const Platform::os::WaitHandle&, std::function<void()>)> registerWaitHandle;
         std::function<void(const Platform::os::WaitHandle&)> unregisterWaitHandle;
     };
-    // A counter with its ticks per second, and what to do while waiting for
-    // it to move a little.
+    // A counter with its ticks per second.
     struct Clock {
         std::function<int64_t()> counter;
         int64_t frequency = 1;
-        std::function<void()> pause;
     };
     static Clock systemClock();
 
@@ -117,6 +117,8 @@ public:
     int32_t nextAudioFrame();
     size_t queuedFrames();
     size_t queuedAudio();
+    // Frame copies made since construction; a playback reuses those it has shown.
+    int32_t imagesMade();
 
     // "Player" of the main settings.
     int32_t volume = 100;
@@ -134,6 +136,10 @@ private:
     };
 
     double frameTime(int64_t frame) const;
+    // A copy of the buffer's size, reused when one is spare.
+    std::unique_ptr<Media::FrameImage> takeImage(uint32_t width, uint32_t height) REQUIRES(frameMutex_);
+    void presentFront(double now) REQUIRES(frameMutex_);
+    void logShown();
     bool renderersIdle();
     // When the output has started and its voice holds nothing.
     bool outputStarved() const;
@@ -160,6 +166,15 @@ private:
     int64_t origin_ = 0;
     Sync::Timer timer_;
     std::deque<QueuedFrame> frames_ GUARDED_BY(frameMutex_);
+    // Shown copies kept for the next frames; all copies are 8-bit RGBA, so
+    // their size is their key.
+    std::vector<std::unique_ptr<Media::FrameImage>> spareImages_ GUARDED_BY(frameMutex_);
+    int32_t imagesMade_ GUARDED_BY(frameMutex_) = 0;
+    // What this playback showed: frames, when the last one was shown on the
+    // clock (negative: none yet) and the longest time between two.
+    int32_t shown_ = 0;
+    double lastShown_ = -1;
+    double longestGap_ = 0;
     std::deque<QueuedAudio> audioQueue_ GUARDED_BY(audioMutex_);
 
     System::Config::ParameterGroup group_{"Player"};

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <sys/timerfd.h>
 
 #include <cmath>
 #include <cstring>
@@ -34,6 +36,7 @@
 #include "render/RenderTestEffects.h"
 #include "render/RenderVideoWorker.h"
 #include "support/ClockedAudioDevice.h"
+#include "support/LogCapture.h"
 #include "support/SuiteGpu.h"
 
 namespace {
@@ -202,7 +205,6 @@ protected:
         };
         c.clock.counter = [this] { return counter.load(); };
         c.clock.frequency = kFrequency;
-        c.clock.pause = [this] { counter += 1; };
         player = std::make_unique<MoviePlayer>(std::move(c));
         player->bufferTime = bufferTime;
         player->returnCursorPosition = returnCursor;
@@ -292,6 +294,106 @@ TEST_F(MoviePlayerTest, KeepsItsBufferTimeOfFramesAheadAndEndsThePreRollOnceThey
         player.reset();
         watch = {};
     }
+}
+
+// A frame not yet due is left for a later tick; when it is due before the
+// regular one, the timer is set to its time. The clock is never waited on.
+TEST_F(MoviePlayerTest, AFrameNotYetDueIsShownByTheTimerAtItsTimeNotWaitedFor) {
+    picture(99);
+    MoviePlayer& p = makePlayer(0, nullptr, 0);
+    p.play();
+    tick();
+    tick();
+    ASSERT_EQ(std::vector<int32_t>{0}, watch.presented);
+    const double earlies[] = {0.005, 0.0105, 0.001, 0.03};
+    int32_t frame = 0;
+    for (const double early : earlies) {
+        SCOPED_TRACE(std::to_string(early));
+        ++frame;
+        p.setClock(frameTime(frame) - early);
+        const int64_t before = counter.load();
+        tick();
+        EXPECT_EQ(before, counter.load()) << "the player waited on the clock";
+        EXPECT_EQ(frame - 1, watch.presented.back());
+        if (early * 1000 < MoviePlayer::kTickMs) {
+            // Either the timer is due within the frame's wait, or it has fired meanwhile.
+            itimerspec left{};
+            ASSERT_EQ(0, timerfd_gettime(registered.fd, &left));
+            pollfd fired{registered.fd, POLLIN, 0};
+            const int64_t leftNs = left.it_value.tv_sec * 1000000000LL + left.it_value.tv_nsec;
+            EXPECT_TRUE(poll(&fired, 1, 0) == 1 || leftNs <= std::llround(std::ceil(early * 1000)) * 1000000)
+                << leftNs << " ns";
+        }
+        p.setClock(frameTime(frame));
+        tick();
+        EXPECT_EQ(frame, watch.presented.back());
+    }
+    EXPECT_EQ(frame + 1, static_cast<int32_t>(watch.presented.size()));
+}
+
+// Each stop tells how many of the frames whose time came were shown, and the
+// longest time between two shown frames on the player's clock.
+TEST_F(MoviePlayerTest, EachStopLogsTheFramesShownOfThoseDueAndTheLongestGap) {
+    struct Case {
+        const char* name;
+        int32_t bufferTime;
+        std::vector<int32_t> steps;  // the clock goes to each frame's time in turn
+        double stopAt;               // then to this time; past the end the playback ends by itself
+        const char* line;
+    };
+    const Case cases[] = {
+        {"every frame to the end", 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 9 / 30.0 + 0.06,
+         "playback: shown 10 of 10 frames, longest gap 33 ms"},
+        // Frames 4 and 5 were ready and come late at 7's time; 6 is skipped.
+        {"a jump skips a frame", 0, {0, 1, 2, 3, 7, 8, 9}, 9 / 30.0 + 0.06,
+         "playback: shown 9 of 10 frames, longest gap 133 ms"},
+        {"stopped halfway", 0, {0, 1, 2, 3, 4}, 4 / 30.0 + 0.01, "playback: shown 5 of 5 frames, longest gap 33 ms"},
+        {"stopped in the pre-roll", 500, {}, -0.2, "playback: shown 0 of 0 frames, longest gap 0 ms"},
+    };
+    picture(9);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoviePlayer& p = makePlayer(c.bufferTime);
+        LogCapture log;
+        p.play();
+        for (const int32_t f : c.steps) {
+            p.setClock(frameTime(f));
+            for (int i = 0; i < 3; ++i) tick();
+        }
+        p.setClock(c.stopAt);
+        if (c.stopAt > 9 / 30.0 + 0.05) {
+            tick();
+            EXPECT_FALSE(p.isPlaying());
+        } else {
+            p.stop();
+        }
+        std::vector<std::string> lines;
+        for (const LogCapture::Line& line : log.snapshot())
+            if (line.message.rfind("playback:", 0) == 0) lines.push_back(line.level + " " + line.message);
+        EXPECT_EQ(std::vector<std::string>{std::string("INFO ") + c.line}, lines);
+        player.reset();
+        watch = {};
+    }
+}
+
+// The copies of rendered frames are made for the first frames and then taken
+// again from those shown.
+TEST_F(MoviePlayerTest, FrameCopiesAreReusedOnceTheFirstFramesAreShown) {
+    picture(89);
+    MoviePlayer& p = makePlayer(500, nullptr, 0);
+    p.play();
+    tick();
+    tick();
+    int32_t madeEarly = 0;
+    for (int32_t f = 0; f <= 89; ++f) {
+        p.setClock(frameTime(f));
+        tick();
+        tick();
+        if (f == 30) madeEarly = p.imagesMade();
+    }
+    EXPECT_EQ(90u, watch.presented.size());
+    EXPECT_LE(madeEarly, p.framesAhead() + 1);
+    EXPECT_EQ(madeEarly, p.imagesMade());
 }
 
 TEST_F(MoviePlayerTest, StopReturnsTheCursorOrLeavesItOnTheLastPresentedFrame) {

@@ -21,6 +21,5 @@ inline std::unique_ptr<Render::MoviePlayer> makeStillPlayer(std::function<std::s
     c.events = Event::EventService::get();
     c.clock.counter = [] { return int64_t{1000}; };
     c.clock.frequency = 1000;
-    c.clock.pause = [] {};
     return std::make_unique<Render::MoviePlayer>(std::move(c));
 }
