@@ -25,6 +25,9 @@ constexpr int64_t kSecond = 10000000;  // 100 ns units
 constexpr int64_t kStampPrecision = 10000;
 // What the stated end of a stream may lie past its true end by rounding.
 constexpr int64_t kEndRounding = 1000;
+// A seek restarts the decoder, whose threads drop the frames they had in
+// flight: a key frame fewer frames than this past the next one saves nothing.
+constexpr int64_t kSeekGainFrames = 8;
 
 int32_t clampToInt32(__int128 v) {
     if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -196,6 +199,17 @@ bool MediaSourceReader::needsSeek(int64_t t) const {
     return !currentSample || t < lastRequest || sampleTime > t + kSecond;
 }
 
+bool MediaSourceReader::keyFrameNearer(int64_t t) const {
+    // Decoding on passes every frame from the next one; from a key frame after
+    // it only those from the key frame.
+    const int64_t next = sampleTime + sampleDuration;
+    const int64_t due = t + videoLag;
+    if (!currentSample || due <= next) return false;
+    int64_t key = 0;
+    return Platform::succeeded(reader->getKeyFrameBefore(stream, due, key)) &&
+           key > next + kSeekGainFrames * frameTicks();
+}
+
 void MediaSourceReader::seekVideoPosition(int64_t t) {
     currentSample.reset();
     if (const auto hr = reader->setCurrentPosition(t); Platform::failed(hr))
@@ -251,7 +265,7 @@ std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame) {
         static_cast<double>(frame) * kSecond * videoInfo.frameRateDenominator / videoInfo.frameRateNumerator;
     int64_t t = exact <= 0 ? 0 : exact >= static_cast<double>(duration) ? duration : std::llround(exact);
     t = std::clamp<int64_t>(t, 0, std::max<int64_t>(duration, 0));
-    if (needsSeek(t)) seekVideoPosition(t);
+    if (needsSeek(t) || keyFrameNearer(t)) seekVideoPosition(t);
     lastRequest = t;
     getVideoSample(t);
     if (!currentSample) return nullptr;

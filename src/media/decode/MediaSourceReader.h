@@ -10,7 +10,8 @@ struct Sample;
 
 // Decodes one stream of a media file: the first video stream as YUY2 or BGRX
 // frames by index, or the first audio stream as one-second planar float
-// blocks. Sequential requests read on; backward requests and jumps seek.
+// blocks. Sequential requests read on; backward requests, jumps and requests
+// past a key frame seek.
 namespace Media {
 
 class ImageBuffer;
@@ -74,6 +75,8 @@ private:
     void getVideoInfo();
     void getAudioInfo();
     bool needsSeek(int64_t t) const;
+    // A key frame lies between the next frame and t: a seek decodes less.
+    bool keyFrameNearer(int64_t t) const;
     void seekVideoPosition(int64_t t);
     void seekAudioPosition(int64_t t);
     void getVideoSample(int64_t t);

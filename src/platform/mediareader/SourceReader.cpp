@@ -131,6 +131,7 @@ struct SourceReader::State {
     bool demuxEnded = false;
     bool drainSent = false;
     int32_t seeks = 0;
+    int32_t decodedVideo = 0;
     bool untouched = true;  // nothing read since the file was opened
 
     ~State() {
@@ -585,6 +586,7 @@ int decodeFrame(SourceReader::State& st, StreamState& s, AVFrame* into, int64_t&
     for (;;) {
         const int err = avcodec_receive_frame(s.codec, into);
         if (err == 0) {
+            if (s.codec->codec_type == AVMEDIA_TYPE_VIDEO) ++st.decodedVideo;
             int64_t pts = into->pts;
             if (s.codec->codec_type == AVMEDIA_TYPE_VIDEO || pts == AV_NOPTS_VALUE) pts = into->best_effort_timestamp;
             time = pts != AV_NOPTS_VALUE ? av_rescale_q(pts, av->time_base, kHundredNs) - st.startTime - s.lag
@@ -706,6 +708,18 @@ Result SourceReader::getStreamStart(uint32_t stream, int64_t& start) const {
     const AVStream* av = state->format->streams[s->index];
     if (av->start_time == AV_NOPTS_VALUE) return kAttributeNotFound;
     start = av_rescale_q(av->start_time, av->time_base, kHundredNs) - state->startTime;
+    return kOk;
+}
+
+Result SourceReader::getKeyFrameBefore(uint32_t stream, int64_t position, int64_t& keyTime) const {
+    const StreamState* s = state->pick(stream);
+    if (s == nullptr || s->index < 0 || state->format == nullptr) return kInvalidStreamNumber;
+    AVStream* av = state->format->streams[s->index];
+    const int64_t target = av_rescale_q(position + state->startTime, kHundredNs, av->time_base);
+    const int found = av_index_search_timestamp(av, target, AVSEEK_FLAG_BACKWARD);
+    const AVIndexEntry* entry = found >= 0 ? avformat_index_get_entry(av, found) : nullptr;
+    if (entry == nullptr || entry->timestamp == AV_NOPTS_VALUE) return kAttributeNotFound;
+    keyTime = av_rescale_q(entry->timestamp, av->time_base, kHundredNs) - state->startTime;
     return kOk;
 }
 
@@ -906,5 +920,7 @@ Result SourceReader::readSample(uint32_t stream, uint32_t& flags, int64_t& times
 }
 
 int32_t SourceReader::seekCount() const { return state->seeks; }
+
+int32_t SourceReader::decodedVideoFrames() const { return state->decodedVideo; }
 
 }  // namespace Platform::mediareader

@@ -47,6 +47,10 @@ public:
     // Where the stream's index says its first frame lies, 100 ns units from
     // the presentation's start; kAttributeNotFound when it does not say.
     Result getStreamStart(uint32_t stream, int64_t& start) const;
+    // The time of the last key frame at or before the position that the
+    // stream's index knows, 100 ns units; kAttributeNotFound when it knows none.
+    // The index holds what the container lists or the reading has met so far.
+    Result getKeyFrameBefore(uint32_t stream, int64_t position, int64_t& keyTime) const;
     // kOk with the selection when the stream exists, else kInvalidStreamNumber.
     Result getStreamSelection(uint32_t stream, bool& selected) const;
     Result setStreamSelection(uint32_t stream, bool selected);
@@ -60,8 +64,9 @@ public:
     // On success sample is null when flags report the end or an error.
     Result readSample(uint32_t stream, uint32_t& flags, int64_t& timestamp, std::shared_ptr<Sample>& sample);
 
-    // Number of position changes so far (for callers' tests).
+    // Number of position changes and of decoded video frames so far (for callers' tests).
     int32_t seekCount() const;
+    int32_t decodedVideoFrames() const;
 
     struct State;
 

@@ -240,6 +240,50 @@ TEST(MediaSourceReaderFiles, ProgramStreamSeeksBackToTheAskedFrame) {
     }
 }
 
+// A reader asked for a frame well past a key frame ahead of it starts from
+// that key frame instead of decoding every frame up to it; short steps read on.
+TEST(MediaSourceReaderFiles, AJumpPastAKeyFrameDecodesFromTheKeyFrameBeforeIt) {
+    constexpr int kKeyInterval = 10;
+    struct Step {
+        int from, to;
+        int seeks;  // made by the second read
+    };
+    const Step steps[] = {
+        {0, 255, 1},   // key frame 250
+        {0, 7, 0},     // no key frame between
+        {40, 58, 1},   // key frame 50
+        {43, 52, 0},   // key frame 50 is too near to be worth a seek
+        {100, 299, 1},
+    };
+    for (const char* container : {"mp4", "mkv"}) {
+        const std::string path = FfmpegFiles::instance().make(
+            std::string("keys10.") + container, lavfiVideo("30", 10) + " -c:v libx264 -pix_fmt yuv420p -g " +
+                                                    std::to_string(kKeyInterval) + " -keyint_min " +
+                                                    std::to_string(kKeyInterval) + " -sc_threshold 0");
+        ASSERT_FALSE(path.empty()) << container;
+        MediaSourceReader reader;
+        ASSERT_TRUE(reader.open(System::utf8ToWide(path)));
+        ASSERT_TRUE(reader.selectVideoStream());
+        const auto frames = referenceFrames(path, static_cast<size_t>(reader.videoInfo.pitch) * reader.videoInfo.height);
+        ASSERT_EQ(300u, frames.size());
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(container) + " " + std::to_string(step.from) + " to " + std::to_string(step.to));
+            ASSERT_TRUE(reader.readVideo(0));  // from the start each time
+            ASSERT_TRUE(reader.readVideo(step.from));
+            const int32_t seeks = reader.reader->seekCount();
+            const int32_t decoded = reader.reader->decodedVideoFrames();
+            const auto image = reader.readVideo(step.to);
+            ASSERT_TRUE(image);
+            const auto [index, distance] = closest(image->data(), frames, step.to);
+            EXPECT_EQ(step.to, index);
+            EXPECT_LT(distance, kSamePicture);
+            EXPECT_EQ(step.seeks, reader.reader->seekCount() - seeks);
+            // The frames from the key frame or the next one, and one read ahead.
+            EXPECT_LE(reader.reader->decodedVideoFrames() - decoded, kKeyInterval + 2);
+        }
+    }
+}
+
 // Audio: one channel of a rising tone, so that a misplaced block cannot match.
 struct AudioCase {
     const char* name;
