@@ -37,80 +37,8 @@ else
 fi
 ffmpeg -nostdin -v error -f lavfi -i "mandelbrot=size=800x600:rate=1" -frames:v 1 "$work/image.png"
 
-# output SECTION Z-ROTATION ZOOM TRANSPARENCY: a standard drawing section at the centre.
-output() {
-  printf '[%s]\neffect.name=標準描画\nX=0.00\nY=0.00\nZ=0.00\n中心X=0.00\n中心Y=0.00\n中心Z=0.00\n' "$1"
-  printf 'X軸回転=0.00\nY軸回転=0.00\nZ軸回転=%s.00\n拡大率=%s.000\n縦横比=0.000\n透明度=%s.00\n合成モード=通常' "$2" "$3" "$4"
-}
-
-cat >"$work/scene.vpj2" <<EOF
-[project]
-file=$work/scene.vpj2
-display.scene=0
-[scene.0]
-scene=0
-name=Root
-video.width=1920
-video.height=1080
-video.rate=30
-video.scale=1
-audio.rate=48000
-cursor.frame=0
-display.frame=0
-display.layer=0
-display.zoom=10000
-display.order=0
-display.camera=
-[0]
-layer=0
-frame=0,$((frames - 1))
-[0.0]
-effect.name=動画ファイル
-再生位置=0.000,0.000,再生範囲,0
-再生速度=100.00
-ファイル=$video
-ループ再生=0
-音声付き=0
-$(output 0.1 0 100 0)
-[1]
-layer=1
-frame=0,$((frames - 1))
-[1.0]
-effect.name=画像ファイル
-ファイル=$work/image.png
-表示番号=0
-連番ファイル=0
-[1.1]
-effect.name=ぼかし
-範囲=5
-縦横比=0.00
-光の強さ=0.0
-サイズ固定=0
-$(output 1.2 30 150 30)
-EOF
-[ "$text" = 1 ] && cat >>"$work/scene.vpj2" <<EOF
-[2]
-layer=2
-frame=0,$((frames - 1))
-[2.0]
-effect.name=テキスト
-サイズ=64.00
-字間=0.00
-行間=0.00
-表示速度=0.00
-フォント=DejaVu Sans
-文字色=ffffff
-影・縁色=000000
-文字装飾=標準文字
-文字揃え=左寄せ[上]
-B=0
-I=0
-テキスト=velmo
-文字毎に個別オブジェクト=0
-移動座標上に表示=0
-オブジェクトの長さを自動調節=0
-$(output 2.1 0 100 0 | sed -e 's/^X=0.00$/X=-860.00/' -e 's/^Y=0.00$/Y=-440.00/')
-EOF
+source "$root/bench/support/composition.sh"
+write_composition "$work/scene.vpj2" "$frames" "$video" "$work/image.png" "$text"
 
 # CPU seconds (user + system) and peak resident memory of a finished run, from
 # /usr/bin/time's record: on a busy machine the CPU time per frame is the

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The preview yardstick: plays projects in the real editor (release build) on a
+# virtual screen with a window manager, each from its start for SECONDS, and
+# prints the player's own count of each run ("playback: shown S of F frames,
+# longest gap G ms"), the editor's CPU per shown frame while playing and its
+# CPU while stopped afterwards. The projects: the export yardstick's 1080p30
+# composition (bench/export-composition.sh), a 1080p60 H.264 clip on a
+# 1080p60 scene and a 4K30 H.264 clip on a 1080p30 scene.
+#   bench/play-composition.sh [seconds] [stress]   (default 10; stress: stress-ng --cpu 4 runs beside it)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${1:-10}"
+stress=0
+case "${2:-}" in
+  "") ;;
+  stress) stress=1 ;;
+  *) echo "usage: $0 [seconds] [stress]" >&2; exit 2 ;;
+esac
+
+# The runs need a screen of their own: the script starts itself again on one.
+if [ -z "${VELMO_PLAY_SCREEN:-}" ]; then
+  dir="$root/build/release"
+  if [ ! -f "$dir/build.ninja" ]; then
+    bash "$root/scripts/setup.sh" release >/dev/null
+  else
+    cmake --build "$dir" --target velmo2 >/dev/null
+  fi
+  VELMO_PLAY_SCREEN=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+fi
+
+program="$root/build/release/bin/velmo2"
+source "$root/scripts/test-env.sh"
+source "$root/tests/support/window-test.sh" velmo-play
+source "$root/bench/support/composition.sh"
+# The scenes run two seconds longer than the play: the stop is the bench's own.
+echo "making the media in $work"
+testsrc() {  # SIZE RATE FILE
+  ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=$1:rate=$2:duration=$((seconds + 2))" \
+    -c:v libx264 -pix_fmt yuv420p -g "$2" "$3"
+}
+testsrc 1920x1080 30 "$work/video30.mp4"
+testsrc 1920x1080 60 "$work/video60.mp4"
+testsrc 3840x2160 30 "$work/video4k.mp4"
+ffmpeg -nostdin -v error -f lavfi -i "mandelbrot=size=800x600:rate=1" -frames:v 1 "$work/image.png"
+write_composition "$work/composition.vpj2" $(((seconds + 2) * 30)) "$work/video30.mp4" "$work/image.png" 1
+write_clip_scene "$work/clip60.vpj2" $(((seconds + 2) * 60)) "$work/video60.mp4" 1920 1080 60
+write_clip_scene "$work/clip4k.vpj2" $(((seconds + 2) * 30)) "$work/video4k.mp4" 1920 1080 30
+
+start_window_manager || fail "the window manager did not start"
+if [ "$stress" = 1 ]; then
+  stress-ng --cpu 4 --quiet &
+  pids+=("$!")
+fi
+
+log() { cat "$data"/Log/* 2>/dev/null || true; }
+frame_shown() { log | grep -q "frame 0 shown at"; }
+buttons=""
+buttons_placed() { buttons=$(log | grep -o "playback buttons at [0-9]*,[0-9]* [0-9]*x[0-9]*, [0-9]* apart" | tail -1); [ -n "$buttons" ]; }
+click_play() {
+  local place bsize bx by bw bh
+  read -r _ _ _ place bsize _ <<<"$buttons"
+  bx=${place%%,*}; by=${place#*,}; bw=${bsize%x*}; bh=${bsize#*x}; bh=${bh%,}
+  xdotool mousemove $((bx + bw / 2)) $((by + bh / 2)) click 1
+}
+played() { log | grep -q "playback: shown"; }
+# The program's CPU time so far in clock ticks (user + system).
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
+ticks=$(getconf CLK_TCK)
+
+# Plays one project: NAME PROJECT.
+run() {
+  local name=$1 project=$2 before after line shown idle
+  program_settings 1600 900
+  start_program "$project"
+  until_true frame_shown || fail "$name: no preview frame shown: $(tail -5 "$work/out.txt")"
+  until_true buttons_placed || fail "$name: the playback bar never showed its buttons"
+  before=$(cpu_ticks)
+  click_play
+  sleep "$seconds"
+  click_play
+  until_true played || fail "$name: no playback line in the log: $(log | grep -E 'ERROR|WARN' | tail -5)"
+  after=$(cpu_ticks)
+  line=$(log | grep -o "playback: shown.*" | tail -1)
+  # While stopped: the CPU over five seconds, a moment after the stop.
+  sleep 1
+  idle=$(cpu_ticks)
+  sleep 5
+  idle=$(($(cpu_ticks) - idle))
+  shown=$(sed 's/playback: shown \([0-9]*\) .*/\1/' <<<"$line")
+  awk -v n="$name" -v l="$line" -v c=$((after - before)) -v s="$shown" -v t="$ticks" -v i="$idle" 'BEGIN {
+    printf "%-12s %s; cpu/shown frame=%.1fms; cpu stopped=%.1f%%\n", n, l, s > 0 ? c * 1000 / t / s : 0, i * 100 / t / 5 }'
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+  rm -rf "$XDG_DATA_HOME"
+}
+
+echo "machine: $(nproc) cores, $(uptime)$([ "$stress" = 1 ] && echo ', with stress-ng --cpu 4')"
+run composition "$work/composition.vpj2"
+run clip1080p60 "$work/clip60.vpj2"
+run clip4k30 "$work/clip4k.vpj2"
+echo "after: $(uptime)"

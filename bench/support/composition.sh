@@ -1,0 +1,105 @@
+# The projects of the speed yardsticks, shared by bench/export-composition.sh
+# and bench/play-composition.sh. Source it; each function writes one project.
+
+# output SECTION Z-ROTATION ZOOM TRANSPARENCY: a standard drawing section at the centre.
+output() {
+  printf '[%s]\neffect.name=標準描画\nX=0.00\nY=0.00\nZ=0.00\n中心X=0.00\n中心Y=0.00\n中心Z=0.00\n' "$1"
+  printf 'X軸回転=0.00\nY軸回転=0.00\nZ軸回転=%s.00\n拡大率=%s.000\n縦横比=0.000\n透明度=%s.00\n合成モード=通常' "$2" "$3" "$4"
+}
+
+# The head of a one-scene project: PROJECT WIDTH HEIGHT RATE.
+scene_head() {
+  cat <<EOT
+[project]
+file=$1
+display.scene=0
+[scene.0]
+scene=0
+name=Root
+video.width=$2
+video.height=$3
+video.rate=$4
+video.scale=1
+audio.rate=48000
+cursor.frame=0
+display.frame=0
+display.layer=0
+display.zoom=10000
+display.order=0
+display.camera=
+EOT
+}
+
+# A movie object on layer LAYER over the frames 0..FRAMES-1: LAYER FRAMES VIDEO.
+movie_layer() {
+  cat <<EOT
+[$1]
+layer=$1
+frame=0,$(($2 - 1))
+[$1.0]
+effect.name=動画ファイル
+再生位置=0.000,0.000,再生範囲,0
+再生速度=100.00
+ファイル=$3
+ループ再生=0
+音声付き=0
+$(output "$1.1" 0 100 0)
+EOT
+}
+
+# The yardstick composition at 1080p30: a video layer; a still image blurred,
+# zoomed, rotated and drawn at 70 % opacity; with TEXT 1 a line of text.
+# Usage: write_composition PROJECT FRAMES VIDEO IMAGE TEXT
+write_composition() {
+  local project=$1 frames=$2 video=$3 image=$4 text=$5
+  {
+    scene_head "$project" 1920 1080 30
+    movie_layer 0 "$frames" "$video"
+    cat <<EOT
+[1]
+layer=1
+frame=0,$((frames - 1))
+[1.0]
+effect.name=画像ファイル
+ファイル=$image
+表示番号=0
+連番ファイル=0
+[1.1]
+effect.name=ぼかし
+範囲=5
+縦横比=0.00
+光の強さ=0.0
+サイズ固定=0
+$(output 1.2 30 150 30)
+EOT
+    [ "$text" = 1 ] && cat <<EOT
+[2]
+layer=2
+frame=0,$((frames - 1))
+[2.0]
+effect.name=テキスト
+サイズ=64.00
+字間=0.00
+行間=0.00
+表示速度=0.00
+フォント=DejaVu Sans
+文字色=ffffff
+影・縁色=000000
+文字装飾=標準文字
+文字揃え=左寄せ[上]
+B=0
+I=0
+テキスト=velmo
+文字毎に個別オブジェクト=0
+移動座標上に表示=0
+オブジェクトの長さを自動調節=0
+$(output 2.1 0 100 0 | sed -e 's/^X=0.00$/X=-860.00/' -e 's/^Y=0.00$/Y=-440.00/')
+EOT
+    true
+  } >"$project"
+}
+
+# One clip on a scene of the given size and rate: PROJECT FRAMES VIDEO WIDTH HEIGHT RATE.
+write_clip_scene() {
+  { scene_head "$1" "$4" "$5" "$6"; movie_layer 0 "$2" "$3"; } >"$1"
+}
