@@ -88,7 +88,7 @@ run() {
   idle=$(($(cpu_ticks) - idle))
   shown=$(sed 's/playback: shown \([0-9]*\) .*/\1/' <<<"$line")
   awk -v n="$name" -v l="$line" -v c=$((after - before)) -v s="$shown" -v t="$ticks" -v i="$idle" 'BEGIN {
-    printf "%-12s %s; cpu/shown frame=%.1fms; cpu stopped=%.1f%%\n", n, l, s > 0 ? c * 1000 / t / s : 0, i * 100 / t / 5 }'
+    printf "%-12s %s; cpu/shown frame=%.1fms; cpu stopped=%.1f%%\n", n, l, (s > 0 ? c * 1000 / t / s : 0), i * 100 / t / 5 }'
   kill "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true
   app_pid=""
