@@ -402,7 +402,7 @@ void TextInput::drawEachCharacter(Render::RenderContext& context, Media::TextDra
 std::wstring TextInput::getDisplayName() const {
     const std::wstring& t = text.text;
     if (t.empty()) return EffectBase::getDisplayName();
-    if (!displayText.empty()) return displayText;
+    if (!displayText.empty() && displayTextOf == t) return displayText;
     const bool hasControl = std::any_of(t.begin(), t.end(), [](wchar_t c) { return c < 0x20; });
     if (t.size() <= kDisplayNameLength && !hasControl) return t;
     std::wstring shown = t.substr(0, kDisplayNameLength);
@@ -410,6 +410,7 @@ std::wstring TextInput::getDisplayName() const {
         if (c < 0x20) c = c == L'\n' ? wchar_t(0x23CE) : L' ';
     if (t.size() > kDisplayNameLength) shown += L"...";
     displayText = shown;
+    displayTextOf = t;
     return shown;
 }
 

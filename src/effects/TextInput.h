@@ -100,8 +100,11 @@ public:
     // Resizes the object to the reveal time of its text; true when it did.
     bool fitObjectLengthToText(const ItemEvent& event);
 
-    // The display name's cache for texts that need shortening or cleaning.
+    // The display name's cache for texts that need shortening or cleaning,
+    // and the text it was made from: an undo puts a text back without an
+    // item event, so the cache is checked against the text itself.
     mutable std::wstring displayText;
+    mutable std::wstring displayTextOf;
 
 private:
     static std::shared_ptr<const EffectItemSelect::SharedList> decorationList();

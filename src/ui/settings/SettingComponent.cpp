@@ -25,6 +25,7 @@
 #include "ui/settings/EffectItemBaseControl.h"
 #include "ui/settings/EffectItemFileControl.h"
 #include "ui/settings/EffectItemNumberControl.h"
+#include "ui/settings/EffectItemTextControl.h"
 
 namespace Component {
 
@@ -424,7 +425,7 @@ void SettingComponent::procPaint() {
 
 void SettingComponent::logRows() {
     // Where the panel, the header's add button, each block's header and switch button,
-    // each number row's name and value and each file row's button sit on the
+    // each number row's name and value, each file row's button and each text row's entry sit on the
     // screen, for whoever watches the log; once per place.
     if (windowService == nullptr || windowService->window == nullptr) return;
     const auto logPlace = [this](const void* key, const Window::MouseRect& face, const char* what,
@@ -456,8 +457,11 @@ void SettingComponent::logRows() {
                 if (number->nameButton.iconBitmap)
                     logPlace(&number->nameButton, number->nameButton.iconRect, "number row", number->item->name,
                              "movement icon");
-            } else if (const auto* file = dynamic_cast<const EffectItemFileControl*>(row.get()); file != nullptr)
+            } else if (const auto* file = dynamic_cast<const EffectItemFileControl*>(row.get()); file != nullptr) {
                 logPlace(file->item, file->nameButton.visibleRect, "file row", file->item->name, "button");
+            } else if (const auto* text = dynamic_cast<const EffectItemTextControl*>(row.get()); text != nullptr) {
+                logPlace(text->item, text->entry.visibleRect, "text row", text->item->name, "entry");
+            }
         }
     }
 }

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# What the object settings panel and the object list show after the project
+# changes under them, in the real program on its own Xvfb screen with a window
+# manager: a letter typed into a text object's entry and taken back with
+# Ctrl+Z brings the object list's label back; a figure added on the
+# timeline (and so chosen) and taken back with Ctrl+Z leaves the panel empty;
+# a new project (Ctrl+N, OK) leaves the panel and the list empty.
+# Usage: shown-object.sh PROGRAM   (run on a screen of its own)
+set -euo pipefail
+program=$1
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/settings-test.sh" velmo-shown-object
+
+program_settings 1200 1000
+# The object list short and the settings panel tall, so the text entry shows.
+printf '[Window.object.list]\r\nbottom=0.15\r\n[Window.setting]\r\ntop=0.15\r\nbottom=1\r\n' >> "$data/velmo2.ini"
+
+project="$work/shown.vpj2"
+{ small_scene_head; cat; } > "$project" <<'PROJECT'
+[0]
+layer=0
+frame=0,299
+[0.0]
+effect.name=テキスト
+サイズ=40
+テキスト=ab\ncd
+[0.1]
+effect.name=標準描画
+PROJECT
+
+start_settings_program
+
+# Crops a logged place of the screen into a picture: the part from the given
+# fractions (of its width and height, in hundredths) to its far corner.
+crop_place() {
+  local what=$1 left=$2 top=$3 right=$4 bottom=$5 out=$6 x y w h
+  read -r x y w h <<<"$(place "$what")"
+  screen_shot $((w * (right - left) / 100)) $((h * (bottom - top) / 100)) \
+    $((x + w * left / 100)) $((y + h * top / 100)) "$out"
+}
+# The label of the object list's first row.
+first_label() { crop_place "object list rows" 10 0 60 100 "$1"; }
+# The settings panel below its header shows one colour only: no block, no row.
+panel_empty() {
+  crop_place "settings panel \[\] area" 2 15 85 98 "$work/panel.png"
+  [ "$(identify -format %k "$work/panel.png")" -eq 1 ]
+}
+same_picture() { [ "$(differing "$1" "$2")" -eq 0 ]; }
+
+choose_object
+until_eval 'test -n "$(place "text row \[テキスト\] entry")"' || fail "the panel showed no text entry: $(log | tail -5)"
+# The label as it stands, once it holds still.
+label_settled() {
+  first_label "$work/l1.png"
+  [ -f "$work/l0.png" ] && same_picture "$work/l0.png" "$work/l1.png" && return 0
+  mv "$work/l1.png" "$work/l0.png"
+  return 1
+}
+until_true label_settled || fail "the object list's label did not settle"
+cp "$work/l0.png" "$work/abc.png"
+
+# 1. A letter typed at the end of the text renames the row; Ctrl+Z takes it
+# back, and the row's label with it.
+read -r ex ey ew eh <<<"$(place "text row \[テキスト\] entry")"
+xdotool mousemove --sync $((ex + ew - 10)) $((ey + eh - 10)) click 1
+key ctrl+End
+xdotool type --delay 50 "X"
+label_changed() { first_label "$work/now.png"; ! same_picture "$work/abc.png" "$work/now.png"; }
+until_true label_changed || fail "typing into the entry did not change the object list's label"
+# Ctrl+Z of the Edit menu, with the entry let go (a click on the strip above the panel).
+read -r px py pw ph <<<"$(place "settings panel \[\] area")"
+xdotool mousemove --sync $((px + pw / 2)) $((py - 3)) click 1
+key ctrl+z
+until_true logged "Undo: " || fail "Ctrl+Z did not undo: $(log | tail -5)"
+label_back() { first_label "$work/now.png"; same_picture "$work/abc.png" "$work/now.png"; }
+until_true label_back || fail "after the undo the object list kept the typed letter in its label"
+echo "ok: the object list's label follows an undo"
+
+# 2. A figure added on the timeline is chosen and shown; Ctrl+Z takes it away
+# and the panel shows nothing.
+rows=$(log | grep -o "timeline rows at [0-9]*,[0-9]* [0-9]*x[0-9]*, [0-9]* high" | tail -1)
+[ -n "$rows" ] || fail "the timeline logged no rows"
+read -r _ _ _ corner _ lh _ <<<"$rows"
+tx=$((${corner%%,*} + 200)); ty=$((${corner#*,} + 2 * lh + lh / 2 + 3))
+# The program's open popup menus.
+menus() {
+  local w n=0
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_MENU' && n=$((n + 1))
+  done
+  echo "$n"
+}
+menus_open() { [ "$(menus)" -ge "$1" ]; }
+a_menu_open() { menus_open 1; }
+right_click() { xdotool mousemove --sync "$tx" "$ty" click 3; }
+repeat_until "the timeline's object menu" a_menu_open right_click
+# "オブジェクトを追加"; its fifth entry is "図形".
+xdotool key Down Right
+until_true menus_open 2 || fail "the add-object submenu did not open"
+xdotool key Down Down Down Down Return
+until_true logged "create object [図形] layer=2" || fail "no figure was made: $(log | tail -5)"
+until_eval 'test -n "$(place "block \[図形\] header")"' || fail "the panel did not show the new figure"
+! panel_empty || fail "the panel looks empty with the figure chosen"
+before=$(count "Undo: ")
+key ctrl+z
+until_eval 'test "$(count "Undo: ")" -gt "$before"' || fail "Ctrl+Z did not undo the figure"
+until_true panel_empty || fail "the panel still shows the figure the undo took away"
+echo "ok: an undo that takes the chosen object away empties the panel"
+
+# 3. The text object chosen again; a new project empties the panel and the list.
+choose_object
+until_true eval '! panel_empty' || fail "choosing the text object again showed nothing"
+key ctrl+n
+dialog=""
+find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^プロジェクトを作成$' 2>/dev/null | head -1); [ -n "$dialog" ]; }
+# The project was changed: a box asks first whether to drop the changes;
+# Enter answers OK (again every three seconds while the box stays).
+box_polls=0
+past_the_box() {
+  find_dialog && return 0
+  box_polls=$((box_polls + 1))
+  [ $((box_polls % 30)) -eq 1 ] || return 1
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    [ "$w" != "$window" ] && xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_DIALOG' &&
+      xdotool windowactivate --sync "$w" key --clearmodifiers Return
+  done
+  return 1
+}
+until_true past_the_box || fail "Ctrl+N showed no project dialog: $(visible_list)"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+line=$(((HEIGHT - 48) / 4))
+press_ok() {
+  find_dialog || return 0
+  xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $((WIDTH - 12 - 2 * line)) $((HEIGHT - 12 - line / 2)) click 1
+}
+created() { logged "create project file"; }
+repeat_until "OK of the project dialog" created press_ok
+until_true panel_empty || fail "after a new project the panel still shows the old object"
+list_empty() { first_label "$work/now.png"; [ "$(identify -format %k "$work/now.png")" -eq 1 ]; }
+until_true list_empty || fail "after a new project the object list still shows a row"
+echo "ok: a new project empties the panel and the object list"
+echo "shown object: 1 passed, 0 failed"
