@@ -168,6 +168,14 @@ void DockLayout::arrangeClients() {
 }
 
 void DockLayout::makeRoomForClient(WindowClient& client) {
+    std::erase_if(roomTaken_, [&client](const RoomTaken& r) { return r.shown == &client; });
+    RoomTaken taken{&client, {}};
+    for (const WindowClient* c : clients) {
+        if (!c->shown() || c == &client) continue;
+        const auto& p = c->placement;
+        taken.before.push_back({c, p.left, p.top, p.right, p.bottom, p.area});
+    }
+    roomTaken_.push_back(std::move(taken));
     const int32_t area = client.placement.area;
     std::vector<WindowClient*> panels = areaClients(area);
     std::erase(panels, &client);
@@ -223,6 +231,35 @@ void DockLayout::makeRoomForClient(WindowClient& client) {
         const float anchor = s + e < centre ? g : h;
         s = (s - anchor) * scale + anchor;
         e = (e - anchor) * scale + anchor;
+    }
+}
+
+void DockLayout::giveBackRoom(const WindowClient& client) {
+    const auto found =
+        std::find_if(roomTaken_.begin(), roomTaken_.end(), [&client](const RoomTaken& r) { return r.shown == &client; });
+    if (found == roomTaken_.end()) return;
+    const RoomTaken taken = std::move(*found);
+    roomTaken_.erase(found);
+    // Only the same panels, each in its own area, take their places back.
+    size_t others = 0;
+    for (const WindowClient* c : clients) {
+        if (!c->shown() || c == &client) continue;
+        ++others;
+        const auto kept = std::find_if(taken.before.begin(), taken.before.end(),
+                                       [c](const KeptPlace& k) { return k.client == c; });
+        if (kept == taken.before.end() || kept->area != c->placement.area) return;
+    }
+    if (others != taken.before.size()) return;
+    for (WindowClient* c : clients) {
+        if (!c->shown() || c == &client) continue;
+        for (const KeptPlace& k : taken.before)
+            if (k.client == c) {
+                auto& p = c->placement;
+                p.left = k.left;
+                p.top = k.top;
+                p.right = k.right;
+                p.bottom = k.bottom;
+            }
     }
 }
 
@@ -326,6 +363,7 @@ bool DockLayout::walkChain(bool towardsStart) {
 
 void DockLayout::dragSeparator(int32_t dx, int32_t dy) {
     if (dragClients.size() < 2) return;
+    forgetRoomTaken();
     const double extent = dragHorizontal ? layoutHeight : layoutWidth;
     if (extent <= 0) return;
     const double t = (dragHorizontal ? dy : dx) / extent;

@@ -28,8 +28,14 @@ public:
     // Clamps every placement and fits the shown panels area by area; computes no pixels.
     void arrangeClients();
     // Before a hidden panel is shown: shrinks the shown panels so that it
-    // gets room where its placement says.
+    // gets room where its placement says, and keeps their places as they were.
     void makeRoomForClient(WindowClient& client);
+    // As a panel shown by makeRoomForClient hides again: the panels shown
+    // with it take back the places they had before it came, as long as the
+    // same panels show and none was moved by hand meanwhile.
+    void giveBackRoom(const WindowClient& client);
+    // A separator dragged or a panel moved by hand: the kept places go.
+    void forgetRoomTaken() { roomTaken_.clear(); }
     // Finds the separator at a client point; fills dragClients with the pair.
     bool hitSeparator(int32_t x, int32_t y);
     // Follows the hit separator along its line; false when it is not one
@@ -77,6 +83,18 @@ protected:
     virtual void drawFooter() = 0;
 
 private:
+    // The place a shown panel had before another one made room.
+    struct KeptPlace {
+        const WindowClient* client;
+        float left, top, right, bottom;
+        int32_t area;
+    };
+    struct RoomTaken {
+        const WindowClient* shown;
+        std::vector<KeptPlace> before;
+    };
+    std::vector<RoomTaken> roomTaken_;
+
     // The rectangles of the shown panels, the background, the footer and
     // the separators again, in one drawing scope.
     void redrawLayout();

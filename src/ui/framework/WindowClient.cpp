@@ -90,6 +90,7 @@ void WindowClient::updateRect(bool force) {
 }
 
 void WindowClient::show(bool visible) {
+    if (!visible && shown() && windowService != nullptr) windowService->giveBackRoom(*this);
     placement.hide = visible ? 0 : 1;
     updateRect(false);
 }
@@ -106,6 +107,7 @@ void WindowClient::addClientMenu(BaseMenu& menu) {
                                                 L"中央エリア"};
     for (int32_t area = Left; area <= Centre; ++area) {
         const BaseMenu::Item item = placementMenu.insertItem(areaLabels[area], [this, area] {
+            windowService->forgetRoomTaken();
             placement.area = area;
             windowService->updateLayout();
         });
@@ -130,6 +132,7 @@ void WindowClient::addClientMenu(BaseMenu& menu) {
 }
 
 void WindowClient::moveToFirst() {
+    windowService->forgetRoomTaken();
     const std::vector<WindowClient*> panels = windowService->areaClients(placement.area);
     if (panels.size() >= 2) {
         float left = placement.left, top = placement.top;
@@ -152,6 +155,7 @@ void WindowClient::moveToFirst() {
 }
 
 void WindowClient::moveToLast() {
+    windowService->forgetRoomTaken();
     const std::vector<WindowClient*> panels = windowService->areaClients(placement.area);
     if (panels.size() >= 2) {
         float right = placement.right, bottom = placement.bottom;
@@ -174,6 +178,7 @@ void WindowClient::moveToLast() {
 }
 
 void WindowClient::swapWithNeighbour(int32_t step) {
+    windowService->forgetRoomTaken();
     const std::vector<WindowClient*> sorted = windowService->sortedAreaClients(placement.area);
     const auto found = std::find(sorted.begin(), sorted.end(), this);
     if (sorted.size() >= 2 && found != sorted.end()) {

@@ -106,6 +106,51 @@ TEST_F(DockLayout, OpeningAHiddenPanelMakesRoomWhereItsPlacementSays) {
     }
 }
 
+TEST_F(DockLayout, ClosingAPanelGivesItsNeighboursThePlacesTheyHadBeforeItOpened) {
+    const char* const opened[] = {"setting.color", "setting.time", "log", "explorer:2"};
+    for (const char* name : opened) {
+        SCOPED_TRACE(name);
+        stopServices();
+        std::filesystem::remove(appData() / "velmo2.ini");
+        startServices();
+        addDefaultPanels();
+        sizeWindow();
+        std::vector<Expected> before;
+        for (const WindowClient* c : service->clients)
+            if (c->shown())
+                before.push_back({c->sectionName().c_str() + 7, c->placement.left, c->placement.top,
+                                  c->placement.right, c->placement.bottom});
+        WindowClient& shown = panel(name);
+        service->makeRoomForClient(shown);
+        shown.show(true);
+        service->updateLayout();
+        shown.show(false);
+        service->updateLayout();
+        expectPlacements(before);
+    }
+
+    // A separator dragged while the panel shows stays where it was dragged.
+    stopServices();
+    std::filesystem::remove(appData() / "velmo2.ini");
+    startServices();
+    addDefaultPanels();
+    sizeWindow();
+    WindowClient& log = panel("log");
+    service->makeRoomForClient(log);
+    log.show(true);
+    service->updateLayout();
+    const float dragged = panel("explorer:1").placement.right;
+    const WindowClient::PixelSpan strip = panel("explorer:1").pixelSpan(service->layoutWidth, service->layoutHeight);
+    ASSERT_TRUE(service->hitSeparator(strip.xr + 1, 300)) << dragged;
+    ASSERT_TRUE(service->checkSeparatorChain());
+    service->dragSeparator(150, 0);
+    ASSERT_GT(panel("explorer:1").placement.right, dragged + 0.1f);
+    log.show(false);
+    service->updateLayout();
+    // Given back, the column would be as wide as before the log showed (0.2).
+    EXPECT_GT(panel("explorer:1").placement.right, 0.25f) << "the drag was taken back";
+}
+
 TEST_F(DockLayout, AnAreaWithNoPanelAfterItTakesWhatIsLeftAndTheLastAreaItsOwnShare) {
     add("left", {0, 0, 0.3f, 1, WindowClient::Left, true});
     add("top", {0.3f, 0, 1, 0.5f, WindowClient::Top, true});

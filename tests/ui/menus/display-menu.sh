@@ -2,7 +2,8 @@
 # Drives the panel entries of the Display popup in the real program on its
 # own Xvfb screen: the log panel, hidden at first start, is shown; the
 # timeline is closed and brought back. Each step is waited for on the
-# window's picture; at exit the settings keep both panels shown.
+# window's picture. The log hidden again gives its room back; the object
+# list hidden leaves what a fresh start paints; the settings keep it so.
 # Usage: display-menu.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
@@ -70,10 +71,44 @@ came_back() {
 until_true came_back || fail "the timeline did not come back where it was: $(cat "$work/back.txt")"
 [ "$(differing "$work/closed.png" "$work/back.png")" -gt 2000 ] || fail "closing the timeline changed nothing"
 
+# Hiding the log again gives its room back: the side panels and the
+# timeline take the places they had before it showed.
+# Pixels that differ right of the left column's edge between two pictures
+# (the explorer's buttons in the left column may show a hover).
+right_differing() {
+  convert "$1" -crop 645x580+155+20 +repage "$work/right1.png"
+  convert "$2" -crop 645x580+155+20 +repage "$work/right2.png"
+  differing "$work/right1.png" "$work/right2.png"
+}
+choose_display 9 "$work/back.png"
+gave_back() {
+  wait_settled "$work/nolog.png"
+  local n
+  n=$(right_differing "$work/first.png" "$work/nolog.png")
+  [ "$n" -lt 200 ] || { echo "$n pixels differ" >"$work/back.txt"; return 1; }
+}
+until_true gave_back || fail "hiding the log did not give the layout back: $(cat "$work/back.txt")"
+
+# Hiding the object list: what stays on the screen is what a fresh start
+# with the list hidden paints (no title of the list left over the settings panel).
+choose_display 8 "$work/nolog.png"
+wait_settled "$work/nolist.png"
+
 # The File popup's last entry ends the program, which keeps the panels' state.
 until_true windows_shown 1 || fail "a popup stayed open:$(visible_list)"
 quit_from_file_popup
 hidden() { tr -d '\r' < "$data/velmo2.ini" | sed -n "/^\[Window.$1\]/,/^\[/p" | grep '^hide=' || true; }
-[ "$(hidden log)" = "hide=0" ] || fail "the log panel was not kept shown: $(hidden log)"
+[ "$(hidden log)" = "hide=1" ] || fail "the log panel was not kept hidden: $(hidden log)"
 [ "$(hidden edit)" = "hide=0" ] || fail "the timeline was not kept shown: $(hidden edit)"
+[ "$(hidden object.list)" = "hide=1" ] || fail "the object list was not kept hidden: $(hidden object.list)"
+
+start_program
+until_true painted || fail "the main window did not draw its panels again"
+fresh_alike() {
+  wait_settled "$work/fresh.png"
+  local n
+  n=$(right_differing "$work/nolist.png" "$work/fresh.png")
+  [ "$n" -lt 200 ] || { echo "$n pixels differ" >"$work/back.txt"; return 1; }
+}
+until_true fresh_alike || fail "hiding the object list left other pixels than a fresh start paints: $(cat "$work/back.txt")"
 echo "display menu: 1 passed, 0 failed"
