@@ -42,10 +42,7 @@ xdotool key --clearmodifiers Escape
 until_true windows_shown 1 || fail "the save dialog did not close"
 
 wmctrl -i -c "$window"
-code=0
-wait "$app_pid" || code=$?
-app_pid=""
-[ "$code" -eq 0 ] || fail "the program ended with $code: $(cat "$work/out.txt")"
+wait_program_end
 cmp -s "$target" "$work/original" || fail "the file was overwritten"
 log_has "show error dialog." || fail "no error box was logged"
 grep -A1 -F "show error dialog." "$data"/Log/* | grep -qF "プロジェクトの読み込みに失敗しました" ||

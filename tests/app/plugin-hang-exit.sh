@@ -44,10 +44,7 @@ until_true log_has "open media file [$work/movie.vraw]" || fail "the movie was n
 wmctrl -i -c "$window"
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 until_true ended || fail "still running after the close: $(tail -5 "$data"/Log/*)"
-code=0
-wait "$app_pid" || code=$?
-app_pid=""
-[ "$code" -eq 0 ] || fail "the program ended with $code: $(cat "$work/out.txt")"
+wait_program_end
 log_has "plug-in did not return: Raw Example Reader (HangIn.vin2) [$work/movie.vraw] table.func_open" ||
   fail "the log does not name the plug-in: $(grep -F 'App::shutdown' "$data"/Log/* || true)"
 [ -f "$data/resume.vpj2" ] || fail "no resume file"

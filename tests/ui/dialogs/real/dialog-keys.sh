@@ -26,10 +26,7 @@ run_probe() {
   xdotool key --clearmodifiers "$@"
   ended() { ! kill -0 "$app_pid" 2>/dev/null; }
   until_true ended || fail "the $name window stayed after: $*"
-  local code=0
-  wait "$app_pid" || code=$?
-  app_pid=""
-  [ "$code" -eq 0 ] || fail "the probe ended with $code"
+  wait_program_end
 }
 no_complaint() { ! grep -q "CRITICAL" "$work/out.txt" || fail "GTK complained: $(cat "$work/out.txt")"; }
 
@@ -71,9 +68,6 @@ typed_and_saved() {
   return 1
 }
 until_true typed_and_saved || fail "the second save dialog saved nothing: $(cat "$work/out.txt")"
-code=0
-wait "$app_pid" || code=$?
-app_pid=""
-[ "$code" -eq 0 ] || fail "the probe ended with $code"
+wait_program_end
 grep -qx "chosen: $work/chosen/next.vpj2" "$work/out.txt" || fail "the second dialog chose elsewhere: $(cat "$work/out.txt")"
 echo "1 passed, 0 failed"

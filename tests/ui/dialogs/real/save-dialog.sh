@@ -25,9 +25,6 @@ press_return_in "Save As"  # the chooser: its name field holds "clip"
 gone() { ! xdotool search --onlyvisible --name '^Save As$' >/dev/null 2>&1 || [ "$(xdotool search --onlyvisible --name '^Save As$' | head -1)" != "$window" ]; }
 until_true gone || fail "the chooser stayed open"
 press_return_in "Save As"  # the overwrite question: Yes is the default
-code=0
-wait "$app_pid" || code=$?
-app_pid=""
-[ "$code" -eq 0 ] || fail "the probe ended with $code"
+wait_program_end
 grep -qx "chosen: $work/clip.vpj2" "$work/out.txt" || fail "unexpected result: $(cat "$work/out.txt")"
 echo "1 passed, 0 failed"
