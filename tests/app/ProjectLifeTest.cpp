@@ -70,6 +70,16 @@ protected:
         project.getOrCreateScene(0)->name = name;
         project.saveProjectFile(System::utf8ToWide(path.string()));
     }
+    // A backup of PROJECT in the backup folder under NAME whose scene is SCENE.
+    fs::path writeBackup(const char* name, const fs::path& project, const std::wstring& scene) {
+        const fs::path backup = appData() / "Backup" / name;
+        Edit::Project model;
+        model.getOrCreateScene(0)->name = scene;
+        model.path = System::utf8ToWide(project.string());
+        fs::create_directories(backup.parent_path());
+        model.saveProjectFile(System::utf8ToWide(backup.string()));
+        return backup;
+    }
     // The project as the writer puts it, after reading it back.
     std::string reopened(const fs::path& path) {
         Edit::Project project;
@@ -271,14 +281,7 @@ TEST_F(ProjectLife, CrashSignalLeavesAnEmergencyBackupThatIsListedAndOpens) {
 TEST_F(ProjectLife, ProjectFromABackupIsSavedWhereTheUserSaysNeverIntoTheBackup) {
     const fs::path project = root / "mine.vpj2";
     writeProject(project, L"on disk");
-    const fs::path backup = appData() / "Backup" / "AutoBackup_2026-01-02_03-04-05-006.vpj2";
-    {
-        Edit::Project model;
-        model.getOrCreateScene(0)->name = L"recovered";
-        model.path = System::utf8ToWide(project.string());
-        fs::create_directories(backup.parent_path());
-        model.saveProjectFile(System::utf8ToWide(backup.string()));
-    }
+    const fs::path backup = writeBackup("AutoBackup_2026-01-02_03-04-05-006.vpj2", project, L"recovered");
     const std::string backupText = readFile(backup);
     ScriptedBoxes boxes;
     ScriptedFiles files;
@@ -331,14 +334,7 @@ TEST_F(ProjectLife, ProjectFromABackupIsSavedWhereTheUserSaysNeverIntoTheBackup)
 TEST_F(ProjectLife, StartAfterACrashOffersTheNewerBackupOnce) {
     const fs::path project = root / "work.vpj2";
     writeProject(project, L"on disk");
-    const fs::path backup = appData() / "Backup" / "ExceptionBackup_2026-01-02_03-04-05-006.vpj2";
-    {
-        Edit::Project model;
-        model.getOrCreateScene(0)->name = L"crashed work";
-        model.path = System::utf8ToWide(project.string());
-        fs::create_directories(backup.parent_path());
-        model.saveProjectFile(System::utf8ToWide(backup.string()));
-    }
+    const fs::path backup = writeBackup("ExceptionBackup_2026-01-02_03-04-05-006.vpj2", project, L"crashed work");
     const auto crashedRun = [&] { writeFile(appData() / "running.pid", "1"); };  // no copy of this program
     struct Run {
         std::vector<Platform::window::MessageBoxRequest> boxes;

@@ -57,6 +57,32 @@ protected:
     }
     static std::wstring wide(const fs::path& path) { return System::utf8ToWide(path.string()); }
 
+    // The plug-in folder holds the example reader INPUT (and writer OUTPUT) alone.
+    void installOnly(const char* input, const char* output = nullptr) {
+        fs::remove_all(plugins);
+        fs::create_directories(plugins);
+        fs::copy_file(VELMO_TEST_EXAMPLE_INPUT, plugins / input);
+        if (output != nullptr) fs::copy_file(VELMO_TEST_EXAMPLE_OUTPUT, plugins / output);
+    }
+
+    // Opens, as the File menu does, a 64 x 48 project whose movie object shows
+    // MOVIE on frames 0 to LAST.
+    void openMovieProject(const fs::path& movie, int32_t last) {
+        const fs::path project = root / "movie.vpj2";
+        {
+            Edit::Project model;
+            auto scene = model.getOrCreateScene(0);
+            scene->videoWidth = 64;
+            scene->videoHeight = 48;
+            auto object = scene->createObject(L"動画ファイル", 0, 0, last);
+            ASSERT_TRUE(object);
+            object->effects[0]->findItemByName(L"ファイル")->fromString(movie.string());
+            scene->update();
+            model.saveProjectFile(wide(project));
+        }
+        ASSERT_TRUE(Edit::EditService::instance()->loadProject(wide(project), false, true));
+    }
+
     static void dispatchUntilTheExportEnds(const Plugin::OutputService& output) {
         namespace W = Platform::window;
         while (output.isRunning()) {
@@ -86,10 +112,7 @@ TEST_F(ProgramPlugins, ARawMovieRendersItsFramesAndExportsBackByteForByte) {
     movie.write(moviePath);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        fs::remove_all(plugins);
-        fs::create_directories(plugins);
-        fs::copy_file(VELMO_TEST_EXAMPLE_INPUT, plugins / c.input);
-        fs::copy_file(VELMO_TEST_EXAMPLE_OUTPUT, plugins / c.output);
+        installOnly(c.input, c.output);
         const fs::path exported = root / (std::string(c.output) + ".vraw");
         ScriptedBoxes boxes;
         ScriptedFiles files;
@@ -101,19 +124,8 @@ TEST_F(ProgramPlugins, ARawMovieRendersItsFramesAndExportsBackByteForByte) {
             for (const auto& plugin : Plugin::InputService::get()->plugins()) readers.push_back(plugin->name);
             Plugin::OutputService& output = *Plugin::OutputService::get();
             for (const auto& plugin : output.plugins()) writers.push_back(plugin->name);
-            const fs::path project = root / "movie.vpj2";
-            {
-                Edit::Project model;
-                auto scene = model.getOrCreateScene(0);
-                scene->videoWidth = 64;
-                scene->videoHeight = 48;
-                auto object = scene->createObject(L"動画ファイル", 0, 0, 2);
-                ASSERT_TRUE(object);
-                object->effects[0]->findItemByName(L"ファイル")->fromString(moviePath.string());
-                scene->update();
-                model.saveProjectFile(wide(project));
-            }
-            ASSERT_TRUE(Edit::EditService::instance()->loadProject(wide(project), false, true));
+            openMovieProject(moviePath, 2);
+            if (HasFatalFailure()) return;
             Render::RenderVideoWorker& video = Render::RenderService::get()->video();
             for (int32_t frame = 0; frame < 3; ++frame) {
                 video.requestRenderingFrame(Render::kRenderExport, frame,
@@ -181,9 +193,7 @@ TEST_F(ProgramPlugins, AFailedReadDuringAnExportLeavesItIncomplete) {
     movie.write(moviePath);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        fs::remove_all(plugins);
-        fs::create_directories(plugins);
-        fs::copy_file(VELMO_TEST_EXAMPLE_INPUT, plugins / c.input);
+        installOnly(c.input);
         setenv("VELMO_EXAMPLE_FAULT", c.fault, 1);
         // Written by the built-in AVI writer: the example writer would misbehave as well.
         const fs::path exported = root / (std::string(c.fault) + ".avi");
@@ -193,19 +203,8 @@ TEST_F(ProgramPlugins, AFailedReadDuringAnExportLeavesItIncomplete) {
         std::string failure;
         App::Steps steps = App::programSteps();
         steps.run = [&] {
-            const fs::path project = root / "movie.vpj2";
-            {
-                Edit::Project model;
-                auto scene = model.getOrCreateScene(0);
-                scene->videoWidth = 64;
-                scene->videoHeight = 48;
-                auto object = scene->createObject(L"動画ファイル", 0, 0, 3);
-                ASSERT_TRUE(object);
-                object->effects[0]->findItemByName(L"ファイル")->fromString(moviePath.string());
-                scene->update();
-                model.saveProjectFile(wide(project));
-            }
-            ASSERT_TRUE(Edit::EditService::instance()->loadProject(wide(project), false, true));
+            openMovieProject(moviePath, 3);
+            if (HasFatalFailure()) return;
             Plugin::OutputService& output = *Plugin::OutputService::get();
             files.answers.push_back(exported.string());
             output.outputFile(0);
