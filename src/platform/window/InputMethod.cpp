@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -30,6 +31,7 @@ struct ImeData {
     uintptr_t nextSerial = 1;
     std::u16string current;
     std::u16string preedit;
+    int32_t preeditCursor = 0;  // in UTF-16 units of preedit
     Point caret;
     Rect area;
     std::string fontFamily;
@@ -79,6 +81,7 @@ void endComposition(ImeData& d) {
     if (!d.composing) return;
     d.composing = false;
     d.preedit.clear();
+    d.preeditCursor = 0;
     post(d, kWmImeEndComposition, 0, 0);
 }
 
@@ -107,8 +110,14 @@ void onPreeditStart(GtkIMContext*, gpointer data) { startComposition(*static_cas
 void onPreeditChanged(GtkIMContext* context, gpointer data) {
     auto& d = *static_cast<ImeData*>(data);
     gchar* text = nullptr;
-    gtk_im_context_get_preedit_string(context, &text, nullptr, nullptr);
+    gint cursor = 0;
+    gtk_im_context_get_preedit_string(context, &text, nullptr, &cursor);
     d.preedit = toUtf16(text);
+    // The cursor counts characters; the window counts UTF-16 units.
+    const glong characters = text != nullptr ? g_utf8_strlen(text, -1) : 0;
+    const glong before = std::clamp<glong>(cursor, 0, characters);
+    const gchar* end = text != nullptr ? g_utf8_offset_to_pointer(text, before) : nullptr;
+    d.preeditCursor = end != nullptr ? int32_t(toUtf16(std::string(text, size_t(end - text)).c_str()).size()) : 0;
     g_free(text);
     if (d.preedit.empty() && !d.composing) return;
     startComposition(d);
@@ -134,8 +143,8 @@ void InputMethod::create(WindowHandle w) {
     data->window = w;
     {
         data->context = gtk_im_multicontext_new();
-        // The input method shows the text being composed itself, where the caret is.
-        gtk_im_context_set_use_preedit(data->context, FALSE);
+        // The window shows the text being composed in the field, where the caret is.
+        gtk_im_context_set_use_preedit(data->context, TRUE);
         g_signal_connect(data->context, "commit", G_CALLBACK(onCommit), data.get());
         g_signal_connect(data->context, "preedit-start", G_CALLBACK(onPreeditStart), data.get());
         g_signal_connect(data->context, "preedit-changed", G_CALLBACK(onPreeditChanged), data.get());
@@ -243,6 +252,11 @@ std::u16string compositionResult(WindowHandle w) {
 std::u16string compositionText(WindowHandle w) {
     const ImeData* d = find(w);
     return d != nullptr ? d->preedit : std::u16string();
+}
+
+int32_t compositionCursor(WindowHandle w) {
+    const ImeData* d = find(w);
+    return d != nullptr ? d->preeditCursor : 0;
 }
 
 bool setCompositionWindow(WindowHandle w, const Point& caret, const Rect& area) {

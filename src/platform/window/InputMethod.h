@@ -34,8 +34,10 @@ bool isInputContextAssociated(WindowHandle window);
 // The committed text of the composition message being handled, in UTF-16
 // units; empty outside one or when it carries none.
 std::u16string compositionResult(WindowHandle window);
-// The text being composed, as the last change left it.
+// The text being composed, as the last change left it, and where its cursor
+// is in it (UTF-16 units from its start).
 std::u16string compositionText(WindowHandle window);
+int32_t compositionCursor(WindowHandle window);
 // Where the input method shows the text being composed: the caret's point and
 // the area of the text, in client coordinates.
 bool setCompositionWindow(WindowHandle window, const Point& caret, const Rect& area);

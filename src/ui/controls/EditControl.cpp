@@ -109,6 +109,10 @@ void EditControl::procFocusLost(Window::WindowMouse*) {
     clearSelection();
     caretTimer.clear();
     pendingHigh_ = 0;
+    if (!composition.empty()) {
+        composition.clear();
+        updateTextLayout();
+    }
     invalidate();
 }
 
@@ -213,7 +217,12 @@ void EditControl::updateTextLayout() {
     length = static_cast<int32_t>(text.size());
     caret = std::clamp(caret, 0, length);
     if (textFormat == nullptr) return;
-    layout.create(*textFormat, text.c_str(), length);
+    if (composition.empty()) {
+        layout.create(*textFormat, text.c_str(), length);
+    } else {
+        const std::wstring shown = text.substr(0, size_t(caret)) + composition + text.substr(size_t(caret));
+        layout.create(*textFormat, shown.c_str(), static_cast<int32_t>(shown.size()));
+    }
     const D2::TextMetrics m = layout.getMetrics();
     hitTestCapacity = static_cast<int32_t>(D2::maxBidiReorderingDepth(*layout.get()) * m.lineCount);
     textWidth = static_cast<int32_t>(std::ceil(m.width));
@@ -236,7 +245,8 @@ bool EditControl::caretMetrics(float& left, float& top, float& width, float& hei
     if (layout.get() == nullptr) return false;
     float x = 0, y = 0;
     D2::HitTestMetrics m;
-    if (const auto hr = D2::hitTestTextPosition(*layout.get(), uint32_t(caret), false, x, y, m); Platform::failed(hr))
+    const int32_t at = caret + (composition.empty() ? 0 : compositionCursor);
+    if (const auto hr = D2::hitTestTextPosition(*layout.get(), uint32_t(at), false, x, y, m); Platform::failed(hr))
         throw System::hresultException(call, scope, hr);
     left = x;
     top = y;
@@ -490,9 +500,24 @@ bool EditControl::procChar(char16_t unit) {
 }
 
 void EditControl::procImeString(const std::u16string& value) {
+    composition.clear();
     deleteSelection();
     insertText(System::utf16ToWide(value));
     afterEdit();
+}
+
+void EditControl::procImeComposition(const std::u16string& value, int32_t cursor) {
+    std::wstring shown = System::utf16ToWide(value);
+    std::erase_if(shown, [](wchar_t c) { return c == L'\r'; });
+    const size_t units = size_t(std::clamp<int32_t>(cursor, 0, static_cast<int32_t>(value.size())));
+    const auto at = static_cast<int32_t>(System::utf16ToWide(value.substr(0, units)).size());
+    if (shown == composition && at == compositionCursor) return;
+    composition = std::move(shown);
+    compositionCursor = std::min(at, static_cast<int32_t>(composition.size()));
+    updateTextLayout();
+    updateScroll();
+    updateImePosition();
+    invalidate();
 }
 
 // ---- caret movement and selection ----
@@ -663,6 +688,20 @@ void EditControl::procPaint() {
                                    brush(Brushes::TextSelect));
             }
             target->drawTextLayout({float(originX), float(originY)}, *layout.get(), brush(Brushes::Text));
+            if (!composition.empty() && hitTestCapacity > 0) {
+                // The text being composed is underlined: one whole row of pixels.
+                std::vector<D2::HitTestMetrics> boxes;
+                if (const auto hr = D2::hitTestTextRange(*layout.get(), uint32_t(caret), uint32_t(composition.size()),
+                                                         boxes);
+                    Platform::failed(hr))
+                    throw System::hresultException("layout->HitTestTextRange", "Control::EditControl::drawComposition",
+                                                   hr);
+                for (const auto& box : boxes) {
+                    const float bottom = std::floor(box.top + box.height);
+                    fillRectangleF(std::round(box.left), bottom - 1, std::round(box.left + box.width), bottom,
+                                   brush(Brushes::Text));
+                }
+            }
         }
     }
     if (focused && caretVisible) {

@@ -48,6 +48,7 @@ public:
     bool procKeyDown(int32_t key) override;
     bool procChar(char16_t unit) override;
     void procImeString(const std::u16string& text) override;
+    void procImeComposition(const std::u16string& text, int32_t cursor) override;
     void procFocusLost(Window::WindowMouse* cause) override;
     bool procFocusIme(Window::ImeState& state) override;
     void procPaint() override;
@@ -105,6 +106,11 @@ public:
     bool caretVisible = false;
     bool menuOnFocus = true;
     EditScrollBarControl* scrollBar = nullptr;
+    // The text being composed in the input method: shown at the caret,
+    // underlined, the caret at its cursor; not part of the text until committed.
+    std::wstring composition;
+    int32_t compositionCursor = 0;
+    // The text as drawn: the composition laid out at the caret.
     Resource::TextLayout layout;
     Callback onChange;
     Callback onScroll;

@@ -36,6 +36,7 @@ bool WindowMouse::procChar(char16_t) { return false; }
 void WindowMouse::procImeString(const std::u16string& text) {
     for (char16_t unit : text) procChar(unit);
 }
+void WindowMouse::procImeComposition(const std::u16string&, int32_t) {}
 void WindowMouse::procFocusLost(WindowMouse*) {}
 void WindowMouse::procContextMenu(int32_t, int32_t) {}
 bool WindowMouse::procFocusIme(ImeState&) { return false; }

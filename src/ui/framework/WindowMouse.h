@@ -54,6 +54,9 @@ public:
     virtual bool procChar(char16_t unit);
     // Committed input-method text; by default each UTF-16 unit goes to procChar.
     virtual void procImeString(const std::u16string& text);
+    // The text being composed in the input method and its cursor (UTF-16
+    // units), empty when the composition ends; by default shown nowhere.
+    virtual void procImeComposition(const std::u16string& text, int32_t cursor);
     virtual void procFocusLost(WindowMouse* cause);
     virtual void procContextMenu(int32_t x, int32_t y);
     virtual bool procFocusIme(ImeState& state);

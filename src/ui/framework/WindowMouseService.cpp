@@ -154,6 +154,8 @@ WindowMouseService::WindowMouseService() {
     hooks.setCursorPos = [](const W::Point& p) { return W::setCursorPos(p.x, p.y); };
     hooks.screenPixel = [](const W::Point& p, uint8_t rgb[3]) { return W::screenPixel(p.x, p.y, rgb); };
     hooks.imeResultString = [this] { return W::compositionResult(window); };
+    hooks.imeCompositionString = [this] { return W::compositionText(window); };
+    hooks.imeCompositionCursor = [this] { return W::compositionCursor(window); };
     const auto start = std::chrono::steady_clock::now();
     hooks.clock = [start] {
         return static_cast<uint64_t>(
@@ -548,6 +550,9 @@ void WindowMouseService::imeComposition(bool start, intptr_t lParam) {
         }
         return;
     }
+    if ((lParam & kGcsCompStr) != 0 && focusTarget != nullptr && imeState.associated && hooks.imeCompositionString)
+        focusTarget->procImeComposition(hooks.imeCompositionString(),
+                                        hooks.imeCompositionCursor ? hooks.imeCompositionCursor() : 0);
     if ((lParam & kGcsResultStr) == 0 || focusTarget == nullptr || !imeState.associated || !hooks.imeResultString)
         return;
     const std::u16string text = hooks.imeResultString();
@@ -623,6 +628,9 @@ bool WindowMouseService::dispatch(W::WindowHandle, uint32_t message, uintptr_t w
     case W::kWmSysChar: return sysKeyResult;
     case kWmImeStartComposition: imeComposition(true, lParam); return false;
     case kWmImeComposition: imeComposition(false, lParam); return false;
+    case kWmImeEndComposition:
+        if (focusTarget != nullptr) focusTarget->procImeComposition({}, 0);
+        return false;
     case W::kWmMouseMove: return mouseMove(wParam, lParam);
     case W::kWmLButtonDown:
     case W::kWmRButtonDown: return buttonDown(message, wParam, lParam);

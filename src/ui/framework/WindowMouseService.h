@@ -20,13 +20,15 @@ namespace Window {
 
 // Messages the router takes besides the window layer's own.
 inline constexpr uint32_t kWmImeStartComposition = 0x010D;
+inline constexpr uint32_t kWmImeEndComposition = 0x010E;
 inline constexpr uint32_t kWmImeComposition = 0x010F;
 inline constexpr uint32_t kWmImeChar = 0x0286;
 inline constexpr uint32_t kWmDragOver = 0x0401;  // lParam: DropFiles*
 inline constexpr uint32_t kWmDrop = 0x0402;      // lParam: DropFiles*
 inline constexpr uint32_t kWmDragLeave = 0x0403;
-// lParam of a composition message carrying committed text.
+// lParam of a composition message carrying committed text, or the text being composed.
 inline constexpr intptr_t kGcsResultStr = 0x0800;
+inline constexpr intptr_t kGcsCompStr = 0x0008;
 
 class WindowMouseService {
 public:
@@ -54,6 +56,9 @@ public:
         std::function<bool(const Platform::window::Point&)> setCursorPos;
         std::function<bool(const Platform::window::Point&, uint8_t rgb[3])> screenPixel;
         std::function<std::u16string()> imeResultString;
+        // The text being composed and its cursor (UTF-16 units).
+        std::function<std::u16string()> imeCompositionString;
+        std::function<int32_t()> imeCompositionCursor;
         std::function<uint64_t()> clock;  // milliseconds since start-up
     };
 
