@@ -45,7 +45,7 @@ void CopyPass(benchmark::State& state) {
     auto once = [&] {
         auto target = state.range(0) ? std::make_shared<Media::ResourceBuffer>(kWidth, kHeight) : kept;
         copy.drawResourceToResource(*target, *s.image, nullptr);
-        s.context().finish();
+        Bench::finishGpu(s.context());
     };
     once();  // pipeline made outside the timing
     for (auto _ : state) once();
@@ -59,7 +59,7 @@ void GpuBlur(benchmark::State& state) {
     auto once = [&] {
         auto out = s.blur->blurImage(s.image, radius, 0, mode);
         benchmark::DoNotOptimize(out);
-        s.context().finish();
+        Bench::finishGpu(s.context());
     };
     once();
     for (auto _ : state) once();
@@ -79,7 +79,7 @@ void StillBlurPerFrame(benchmark::State& state) {
     auto once = [&] {
         auto out = filter->filterVideo(context, still);
         benchmark::DoNotOptimize(out);
-        s.context().finish();
+        Bench::finishGpu(s.context());
     };
     once();
     for (auto _ : state) once();

@@ -42,10 +42,10 @@ Setup& setup() {
 template <class Pass>
 void timed(benchmark::State& state, Pass pass) {
     pass();  // pipeline made outside the timing
-    setup().context().finish();
+    Bench::finishGpu(setup().context());
     for (auto _ : state) {
         pass();
-        setup().context().finish();
+        Bench::finishGpu(setup().context());
     }
 }
 

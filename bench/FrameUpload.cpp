@@ -15,6 +15,7 @@
 #include "media/image/ImageBuffer.h"
 #include "media/image/PixelFormat.h"
 #include "platform/gpu/Gpu.h"
+#include "support/BenchFixture.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void UploadFrameToWorkingFormat(benchmark::State& state) {
     Media::ResourceBuffer target(0, 0);
     for (auto _ : state) {
         Media::ResourceConvert().convert(*image, target);
-        setup().d3d.get()->context->finish();
+        Bench::finishGpu(*setup().d3d.get()->context);
     }
     state.SetBytesProcessed(state.iterations() * int64_t{image->usedSize()});
 }
@@ -61,7 +62,7 @@ void UploadFrame(benchmark::State& state) {
     Media::ResourceBuffer& target = setup().d3d.get()->uploadBuffer();
     for (auto _ : state) {
         target.setImage(*image);
-        setup().d3d.get()->context->finish();
+        Bench::finishGpu(*setup().d3d.get()->context);
     }
     state.SetBytesProcessed(state.iterations() * int64_t{image->usedSize()});
 }
@@ -77,7 +78,7 @@ void UploadFrameNewBuffer(benchmark::State& state) {
     const auto image = frame(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(Media::ResourceBuffer::createFromImageBuffer(image));
-        setup().d3d.get()->context->finish();
+        Bench::finishGpu(*setup().d3d.get()->context);
     }
     state.SetBytesProcessed(state.iterations() * int64_t{image->usedSize()});
 }

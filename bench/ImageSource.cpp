@@ -22,6 +22,7 @@
 #include "plugin/InputCacheSource.h"
 #include "plugin/InputService.h"
 #include "render/cache/CacheService.h"
+#include "support/BenchFixture.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void StillImageFrame(benchmark::State& state) {
     Render::RenderContext context;
     for (auto _ : state) {
         benchmark::DoNotOptimize(source.inputVideo(context));
-        s.d3d.get()->context->finish();
+        Bench::finishGpu(*s.d3d.get()->context);
     }
 }
 BENCHMARK(StillImageFrame)->Unit(benchmark::kMillisecond);
@@ -77,7 +78,7 @@ void StillImageUploadEveryFrame(benchmark::State& state) {
     if (!image) std::abort();
     for (auto _ : state) {
         benchmark::DoNotOptimize(Media::ResourceBuffer::createFromImageBuffer(image));
-        s.d3d.get()->context->finish();
+        Bench::finishGpu(*s.d3d.get()->context);
     }
 }
 BENCHMARK(StillImageUploadEveryFrame)->Unit(benchmark::kMillisecond);

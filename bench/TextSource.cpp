@@ -20,6 +20,7 @@
 #include "media/gpu/ResourceBuffer.h"
 #include "media/gpu/ResourceService.h"
 #include "media/text/TextDraw.h"
+#include "support/BenchFixture.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ std::unique_ptr<Effect::TextInput> velmo() {
     return source;
 }
 
-void finish() { setup().d3d.get()->context->finish(); }
+void finish() { Bench::finishGpu(*setup().d3d.get()->context); }
 
 // Every frame of a text that does not change.
 void TextFrameKept(benchmark::State& state) {

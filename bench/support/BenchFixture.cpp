@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 #include "edit/Object.h"
 #include "effect/RenderContext.h"
@@ -12,6 +14,13 @@ namespace Bench {
 
 void loadSoftwareGpu() { dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE); }
 
+void finishGpu(Platform::gpu::Context& context) {
+    if (Platform::failed(context.finish())) {
+        std::fputs("the GPU failed to finish its work\n", stderr);
+        std::abort();
+    }
+}
+
 GpuServices::GpuServices(Shaders shaders) {
     if (shaders == kWithShaders) resources.emplace();
 }
@@ -20,7 +29,7 @@ std::shared_ptr<Media::ResourceBuffer> filledImage(uint32_t width, uint32_t heig
     auto image = std::make_shared<Media::ResourceBuffer>(width, height);
     Platform::gpu::Context& context = *Media::Direct3DService::get()->context;
     context.clearRenderTargetView(image->getRenderTargetView(), colour);
-    (void)context.finish();
+    finishGpu(context);
     return image;
 }
 

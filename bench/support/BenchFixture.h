@@ -45,6 +45,10 @@ struct GpuServices : private SoftwareGpu {
     std::optional<System::ServiceHolder<Resource::ResourceService>> resources;
 };
 
+// Waits for the GPU's queued work. A device that fails aborts the run: its
+// timings would time nothing.
+void finishGpu(Platform::gpu::Context& context);
+
 // A width x height image cleared to `colour`, the clear finished.
 std::shared_ptr<Media::ResourceBuffer> filledImage(uint32_t width, uint32_t height, const float (&colour)[4]);
 

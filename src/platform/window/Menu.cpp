@@ -528,6 +528,9 @@ void whileTracking(GdkEvent* event, gpointer data) {
     gtk_main_do_event(event);
 }
 
+// GTK's own handler of every event, which the tracking one stands in for.
+void mainDoEvent(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
+
 // The grab needs an event with a pointer. Input reaches the program through
 // its queue, so GTK has no current event by the time a popup opens: it is
 // made from the button message being dispatched. Its button and time let GTK
@@ -582,7 +585,7 @@ uint32_t trackOnScreen(MenuHandle menu, const Point& at, WindowHandle owner) {
         if (getCapture() != nullptr) releaseCapture();
         gdk_event_handler_set(whileTracking, owner, nullptr);
         g_main_loop_run(tracking.loop);
-        gdk_event_handler_set(reinterpret_cast<GdkEventFunc>(gtk_main_do_event), nullptr, nullptr);
+        gdk_event_handler_set(mainDoEvent, nullptr, nullptr);
     }
     g_main_loop_unref(tracking.loop);
     gtk_widget_destroy(gtkMenu);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 
 #include "core/Exception.h"
 #include "core/Log.h"
@@ -199,8 +200,9 @@ private:
             // A format shorter than its header, or a picture without rows or
             // columns, would have the frames read past their data.
             if (formatSize_ < sizeof(Media::BitmapInfoHeader)) refuse("video format shorter than its header.");
+            static_assert(std::is_trivially_copyable_v<Media::BitmapInfoHeader>);
             Media::BitmapInfoHeader bitmap;
-            std::memcpy(&bitmap, format.data(), sizeof bitmap);
+            std::memcpy(static_cast<void*>(&bitmap), format.data(), sizeof bitmap);
             const uint32_t rate = get32(h + 24), scale = get32(h + 20);
             if (bitmap.biWidth <= 0 || bitmap.biHeight == 0 || bitmap.biHeight == INT32_MIN)
                 refuse("invalid video size.");
