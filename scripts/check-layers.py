@@ -8,6 +8,11 @@ A file may include headers of its own library, of any lower layer, and of the
 libraries of its own layer that are declared below. Anything else is an
 upward (or sideways, undeclared) include and fails the check.
 
+A file that includes another library's header also needs that library among
+what its own library links, directly or through the libraries it links, as the
+CMakeLists.txt files under src/ state it; a header-only include too, so that
+the link graph is the include graph.
+
 Usage: scripts/check-layers.py [src-folder]   (default: the src/ beside this script)
 """
 import os
@@ -56,6 +61,8 @@ SAME_LAYER = {
 ROOMED = {"platform", "media", "ui"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+DEFINE = re.compile(r'\b(?:velmo_library|add_library)\(\s*(velmo_\w+)')
+LINK = re.compile(r'\btarget_link_libraries\(\s*(velmo_\w+)([^)]*)\)', re.S)
 
 
 def rank(top):
@@ -73,8 +80,49 @@ def library(path):
     return parts[0]
 
 
+class Links:
+    """The libraries the CMakeLists.txt files under src/ define, the folder of
+    each, and what each links."""
+
+    def __init__(self, src):
+        self.folders = {}  # folder relative to src/ ("" for src/) -> library
+        self.links = {}
+        for folder, _, files in os.walk(src):
+            if "CMakeLists.txt" not in files:
+                continue
+            with open(os.path.join(folder, "CMakeLists.txt"), encoding="utf-8") as f:
+                text = re.sub(r"#.*", "", f.read())
+            rel = os.path.relpath(folder, src).replace(os.sep, "/")
+            for m in DEFINE.finditer(text):
+                self.folders.setdefault("" if rel == "." else rel, m.group(1))
+            for m in LINK.finditer(text):
+                self.links.setdefault(m.group(1), set()).update(re.findall(r"velmo_\w+", m.group(2)))
+
+    def owner(self, path):
+        """The library whose folder is the nearest above the file, or None."""
+        folder = os.path.dirname(path)
+        while True:
+            if folder in self.folders:
+                return self.folders[folder]
+            if not folder:
+                return None
+            folder = os.path.dirname(folder)
+
+    def reaches(self, library, other):
+        seen, todo = set(), [library]
+        while todo:
+            for linked in self.links.get(todo.pop(), ()):
+                if linked == other:
+                    return True
+                if linked not in seen:
+                    seen.add(linked)
+                    todo.append(linked)
+        return False
+
+
 def check(src):
     problems = []
+    links = Links(src)
     for folder, _, files in os.walk(src):
         for name in sorted(files):
             if not name.endswith((".h", ".cpp", ".hpp", ".cc")):
@@ -94,6 +142,9 @@ def check(src):
                     target = m.group(1)
                     if not os.path.exists(os.path.join(src, target)):
                         continue  # not one of ours (a system header with a folder)
+                    linker, linked = links.owner(rel), links.owner(target)
+                    if linker and linked and linker != linked and not links.reaches(linker, linked):
+                        problems.append(f"{rel}:{number}: {linker} includes {target} of {linked} without linking it")
                     other = library(target)
                     if other == own:
                         continue
@@ -114,9 +165,9 @@ def main():
     for p in problems:
         print(p, file=sys.stderr)
     if problems:
-        print(f"check-layers: {len(problems)} include(s) against the layer order", file=sys.stderr)
+        print(f"check-layers: {len(problems)} include(s) against the layer order or the links", file=sys.stderr)
         return 1
-    print("check-layers: the include graph follows the layer order")
+    print("check-layers: the include graph follows the layer order and the links")
     return 0
 
 

@@ -8,7 +8,7 @@
 #include "media/audio/RawAudioBuffer.h"
 #include "plugin/InputFile.h"
 #include "plugin/InputPlugin.h"
-#include "plugin/PluginTable.h"
+#include "plugin/host/PluginTable.h"
 #include "platform/os/DynamicLibrary.h"
 
 // An input plug-in library ("*.vin2") loaded into the editor. Its table is

@@ -6,7 +6,7 @@
 #include "media/audio/RawAudioBuffer.h"
 #include "plugin/OutputFile.h"
 #include "plugin/OutputPlugin.h"
-#include "plugin/PluginTable.h"
+#include "plugin/host/PluginTable.h"
 #include "platform/os/DynamicLibrary.h"
 
 // An output plug-in library ("*.vou2") loaded into the editor. An export

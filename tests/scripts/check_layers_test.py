@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Tests scripts/check-layers.py: the program's own src/ passes, and a small
-tree fails exactly when one of its files includes against the layer order."""
+tree fails exactly when one of its files includes against the layer order, or
+includes a header of a library its own library does not link."""
 import os
 import subprocess
 import sys
@@ -34,6 +35,32 @@ CASES = [
     ("media/image/Raw.cpp", "media/decode/Decode.h", True),
 ]
 
+# The libraries of the small tree that state their links (folder, CMakeLists.txt),
+# for the cases below; folders without one have no link to check.
+LIBRARIES = [
+    ("platform/os", "velmo_library(velmo_platform_os)\n"),
+    ("core", "velmo_library(velmo_core)\ntarget_link_libraries(velmo_core PUBLIC velmo_platform_os)\n"),
+    ("media/image", "velmo_library(velmo_media_image)\n# velmo_platform_os\n"
+                    "target_link_libraries(velmo_media_image PUBLIC\n  velmo_core)\n"),
+    ("media/gpu", "velmo_library(velmo_media_gpu)\ntarget_link_libraries(velmo_media_gpu PUBLIC velmo_core)\n"),
+    ("edit", "velmo_library(velmo_edit)\ntarget_link_libraries(velmo_edit PUBLIC velmo_media_image)\n"),
+    # A library in a subfolder of another library's folder.
+    ("edit/host", "add_library(velmo_edit_host STATIC Host.cpp)\n"),
+]
+
+# (the including file, what it includes, whether the check must fail): the
+# layers allow each of these, the links decide.
+LINK_CASES = [
+    ("core/Text.cpp", "platform/os/Os.h", False),            # linked directly
+    ("edit/Edit.cpp", "platform/os/Os.h", False),            # through what it links
+    ("edit/Edit.cpp", "media/gpu/Gpu.h", True),              # not linked
+    ("media/gpu/Frame.cpp", "media/image/Image.h", True),
+    ("media/image/Raw.cpp", "platform/os/Os.h", False),      # a link split over lines, beside a comment
+    ("edit/host/Host.cpp", "edit/Edit.h", True),             # the enclosing folder's library is another one
+    ("edit/host/Host.cpp", "core/Core.h", True),
+    ("effect/Item.cpp", "media/gpu/Gpu.h", False),           # its own folder states no library
+]
+
 
 # Every way the script is started: by Python, as the other scripts here are
 # (through bash), and as a program. Each must give the same answer.
@@ -50,7 +77,7 @@ def main():
         failures += check(starter)
     for f in failures:
         print(f, file=sys.stderr)
-    total = (len(CASES) + 1) * len(STARTERS)
+    total = (len(CASES) + len(LINK_CASES) + 1) * len(STARTERS)
     print(f"{total - len(failures)} of {total} cases pass")
     return 1 if failures else 0
 
@@ -63,12 +90,7 @@ def check(starter):
         failures.append(f"{how}: the program's src/ fails the check:\n" + real.stderr)
     for source, target, must_fail in CASES:
         with tempfile.TemporaryDirectory() as src:
-            for header in HEADERS:
-                os.makedirs(os.path.dirname(os.path.join(src, header)), exist_ok=True)
-                open(os.path.join(src, header), "w").write("#pragma once\n")
-            path = os.path.join(src, source)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            open(path, "w").write(f'#include <vector>\n\n#include "{target}"\n')
+            write_tree(src, source, target)
             result = run(starter, src)
             failed = result.returncode != 0
             if failed != must_fail:
@@ -76,7 +98,29 @@ def check(starter):
                                 f"got exit {result.returncode}\n{result.stderr}")
             elif must_fail and f"{source}:3:" not in result.stderr:
                 failures.append(f"{how}: {source} including {target}: the report does not name the line\n{result.stderr}")
+    for source, target, must_fail in LINK_CASES:
+        with tempfile.TemporaryDirectory() as src:
+            write_tree(src, source, target)
+            for folder, text in LIBRARIES:
+                open(os.path.join(src, folder, "CMakeLists.txt"), "w").write(text)
+            result = run(starter, src)
+            failed = result.returncode != 0
+            if failed != must_fail:
+                failures.append(f"{how}: {source} including {target} with links: expected "
+                                f"{'failure' if must_fail else 'success'}, got exit {result.returncode}\n{result.stderr}")
+            elif must_fail and not (f"{source}:3:" in result.stderr and "without linking it" in result.stderr):
+                failures.append(f"{how}: {source} including {target}: the report does not name the line and the link\n"
+                                f"{result.stderr}")
     return failures
+
+
+def write_tree(src, source, target):
+    for header in HEADERS + ["edit/host/Host.h"]:
+        os.makedirs(os.path.dirname(os.path.join(src, header)), exist_ok=True)
+        open(os.path.join(src, header), "w").write("#pragma once\n")
+    path = os.path.join(src, source)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    open(path, "w").write(f'#include <vector>\n\n#include "{target}"\n')
 
 
 if __name__ == "__main__":

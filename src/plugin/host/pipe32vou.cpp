@@ -12,7 +12,7 @@
 #include "core/TextConvert.h"
 #include "platform/os/DynamicLibrary.h"
 #include "platform/os/ProcessMutex.h"
-#include "plugin/PluginTable.h"
+#include "plugin/host/PluginTable.h"
 #include "plugin/host/HostConnection.h"
 #include "plugin/host/PluginFormat.h"
 

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "RawFormat.h"
-#include "plugin/PluginTable.h"
+#include "plugin/host/PluginTable.h"
 
 typedef struct File {
     FILE* stream;

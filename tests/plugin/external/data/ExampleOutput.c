@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "RawFormat.h"
-#include "plugin/PluginTable.h"
+#include "plugin/host/PluginTable.h"
 
 static void toUtf8(const char16_t* in, char* out, size_t room) {
     size_t n = 0;
