@@ -91,10 +91,6 @@
 #include "platform/window/TopLevel.h"
 #include "render/Host.h"
 #include "render/RenderService.h"
-#include "ui/dialogs/BackupDialog.h"
-#include "ui/dialogs/FontMenuDialog.h"
-#include "ui/dialogs/MovementParamsMenuDialog.h"
-#include "ui/dialogs/PresetColorMenuDialog.h"
 #include "ui/dialogs/BoxOwner.h"
 #include "edit/ObjectEffectCommands.h"
 #include "ui/dialogs/DialogItemNumber.h"
@@ -422,13 +418,6 @@ void buildServices(System::ServiceStack& stack) {
                       if (Component::EditComponent* timeline = Component::EditComponent::get())
                           timeline->setSelectFrameRange(start, end);
                   }});
-    // The Setting menu's backup entry opens the backup settings.
-    Menu::SettingMenu::Openers openers;
-    openers.backup = [](const wchar_t* caption) { Dialog::BackupDialog(caption).open(); };
-    openers.movementParams = [](const wchar_t* caption) { Dialog::MovementParamsMenuDialog(caption).open(); };
-    openers.presetColor = [](const wchar_t* caption) { Dialog::PresetColorMenuDialog(caption).open(); };
-    openers.font = [](const wchar_t* caption) { Dialog::FontMenuDialog(caption).open(); };
-    stack.addHook(Menu::SettingMenu::setOpeners, std::move(openers));
     stack.addOwned<Menu::MenuBar>(*Window::WindowService::get());
 }
 

@@ -1,12 +1,16 @@
 #include "ui/menus/SettingMenu.h"
 
+#include "ui/dialogs/BackupDialog.h"
 #include "ui/dialogs/CacheSizeDialog.h"
 #include "ui/dialogs/DislpayColorSettingDialog.h"
 #include "ui/dialogs/EffectMenuDialog.h"
+#include "ui/dialogs/FontMenuDialog.h"
 #include "ui/dialogs/InputPluginDialog.h"
 #include "ui/dialogs/LanguageDialog.h"
 #include "ui/dialogs/LogSettingDialog.h"
 #include "ui/dialogs/MovementMenuDialog.h"
+#include "ui/dialogs/MovementParamsMenuDialog.h"
+#include "ui/dialogs/PresetColorMenuDialog.h"
 #include "ui/dialogs/ScriptSettingDialog.h"
 #include "ui/dialogs/ShortcutKeyDialog.h"
 #include "ui/framework/WindowMenuManager.h"
@@ -15,11 +19,6 @@ namespace Menu {
 
 namespace {
 
-SettingMenu::Openers& openers() {
-    static SettingMenu::Openers installed;
-    return installed;
-}
-
 template <class T>
 void openDialog(const wchar_t* caption) {
     T dialog(caption);
@@ -27,11 +26,6 @@ void openDialog(const wchar_t* caption) {
 }
 
 }  // namespace
-
-SettingMenu::Openers SettingMenu::setOpeners(Openers installed) {
-    std::swap(openers(), installed);
-    return installed;
-}
 
 void SettingMenu::createMenu() {
     using Opener = void (*)(const wchar_t*);
@@ -43,23 +37,11 @@ void SettingMenu::createMenu() {
         {L"ショートカットキーの設定", &openDialog<Dialog::ShortcutKeyDialog>},
         {L"オブジェクト追加メニューの設定", &openDialog<Dialog::EffectMenuDialog>},
         {L"トラックバー移動メニューの設定", &openDialog<Dialog::MovementMenuDialog>},
-        {L"時間制御メニューの設定",
-         [](const wchar_t* caption) {
-             if (openers().movementParams) openers().movementParams(caption);
-         }},
-        {L"プリセット色メニューの設定",
-         [](const wchar_t* caption) {
-             if (openers().presetColor) openers().presetColor(caption);
-         }},
-        {L"フォントメニューの設定",
-         [](const wchar_t* caption) {
-             if (openers().font) openers().font(caption);
-         }},
+        {L"時間制御メニューの設定", &openDialog<Dialog::MovementParamsMenuDialog>},
+        {L"プリセット色メニューの設定", &openDialog<Dialog::PresetColorMenuDialog>},
+        {L"フォントメニューの設定", &openDialog<Dialog::FontMenuDialog>},
         {L"入力プラグインの設定", &openDialog<Dialog::InputPluginDialog>},
-        {L"バックアップ履歴の設定",
-         [](const wchar_t* caption) {
-             if (openers().backup) openers().backup(caption);
-         }},
+        {L"バックアップ履歴の設定", &openDialog<Dialog::BackupDialog>},
         {L"キャッシュサイズの設定", &openDialog<Dialog::CacheSizeDialog>},
         {L"スクリプトの設定", &openDialog<Dialog::ScriptSettingDialog>},
         {L"画面・色の設定", &openDialog<Dialog::DislpayColorSettingDialog>},

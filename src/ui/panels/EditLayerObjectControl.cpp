@@ -12,6 +12,8 @@
 #include "edit/Layer.h"
 #include "edit/Object.h"
 #include "edit/ObjectCreateCommands.h"
+#include "edit/ObjectFlagCommands.h"
+#include "edit/ObjectSectionCommands.h"
 #include "edit/ObjectSplitCommands.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
@@ -34,7 +36,8 @@
 #include "ui/framework/WindowService.h"
 #include "ui/framework/EffectListMenu.h"
 #include "ui/panels/EditComponent.h"
-#include "ui/panels/timeline/ObjectAreaCommands.h"
+#include "ui/panels/ModelMenu.h"
+#include "ui/panels/timeline/ObjectAliasSave.h"
 
 namespace Component {
 
@@ -1120,7 +1123,6 @@ void EditLayerObjectControl::procContextMenu(int32_t x, int32_t y) {
         const int32_t layer = std::max(panel_.view.layerAt(y), 0);
         const int32_t f = insertFrameAt(x);
         const int32_t s = edit->settings().addSectionSplitByCursorFrame != 0 ? panel_.scene->cursorFrame : f;
-        const ObjectAreaCommands& slots = ObjectAreaCommands::installed();
         auto add = [](Window::BaseMenu& into, const wchar_t* label, bool enabled, std::function<void()> action) {
             const Window::BaseMenu::Item item = into.insertItem(label, std::move(action));
             if (!enabled) W::enableMenuItem(item.menu, static_cast<uint32_t>(item.id), false);
@@ -1134,9 +1136,7 @@ void EditLayerObjectControl::procContextMenu(int32_t x, int32_t y) {
             Menu::addObjectMenu(filters, layer, f, 201);
             menu.insertSeparator();
             add(menu, L"貼り付け", EC::canPaste(), [layer, f] { EC::pasteObject(layer, f); });
-            add(menu, L"空のフレームを挿入", bool(slots.insertNullFrame), [f] {
-                if (const auto& run = ObjectAreaCommands::installed().insertNullFrame) run(f);
-            });
+            add(menu, L"空のフレームを挿入", true, [f] { EC::insertNullFrame(f); });
             menu.insertSeparator();
             Window::BaseMenu select(menu, L"オブジェクト選択");
             const struct {
@@ -1160,32 +1160,20 @@ void EditLayerObjectControl::procContextMenu(int32_t x, int32_t y) {
             bool splits = false;
             for (const auto& o : EC::getTargets(*panel_.scene)) splits = splits || EC::canSplitAt(*o, s);
             add(menu, L"分割", splits, [s] { EC::splitObject(s); });
-            add(menu, L"長さを変更", bool(slots.changeObjectLength), [] {
-                if (const auto& run = ObjectAreaCommands::installed().changeObjectLength) run();
-            });
-            add(menu, L"対象レイヤー範囲を調整",
-                slots.adjustTargetLayerRange && slots.canAdjustTargetLayerRange && slots.canAdjustTargetLayerRange(),
-                [] {
-                    if (const auto& run = ObjectAreaCommands::installed().adjustTargetLayerRange) run();
-                });
+            add(menu, L"長さを変更", true, [] { EC::changeObjectLength(); });
+            add(menu, L"対象レイヤー範囲を調整", EC::canAdjustTargetLayerRange(*panel_.scene),
+                [] { EC::adjustTargetLayerRange(); });
             menu.insertSeparator();
-            add(menu, L"中間点を追加", clicked && slots.createSection && clicked->hasMultiFrameSection(s),
-                [clicked, s] {
-                    if (const auto& run = ObjectAreaCommands::installed().createSection) run(clicked, s);
-                });
-            add(menu, L"中間点を削除",
-                clicked && slots.deleteSection && mid > 0 && mid <= int32_t(clicked->midpoints.size()), [clicked, mid] {
-                    if (const auto& run = ObjectAreaCommands::installed().deleteSection) run(clicked, mid);
-                });
+            add(menu, L"中間点を追加", clicked && clicked->hasMultiFrameSection(s),
+                [clicked, s] { EC::createSection(clicked, s); });
+            add(menu, L"中間点を削除", clicked && mid > 0 && mid <= int32_t(clicked->midpoints.size()),
+                [clicked, mid] { EC::deleteSection(clicked, mid); });
             menu.insertSeparator();
-            add(menu, L"エイリアスを作成", clicked && slots.saveObjectAlias, [clicked] {
-                if (const auto& run = ObjectAreaCommands::installed().saveObjectAlias) run(clicked);
-            });
+            add(menu, L"エイリアスを作成", bool(clicked), [clicked] { saveObjectAlias(clicked, true); });
             menu.insertSeparator();
-            if (slots.insertGroupMenu) {
-                slots.insertGroupMenu(menu);
-                menu.insertSeparator();
-            }
+            ModelMenu group(menu);
+            edit->insertGroupMenu(group);
+            menu.insertSeparator();
         }
         guide = f;
     }

@@ -13,38 +13,21 @@
 namespace MenuTest {
 namespace {
 
-class SettingEtcMenus : public MenuFixture {
-protected:
-    void SetUp() override {
-        MenuFixture::SetUp();
-        previous = Menu::SettingMenu::setOpeners({
-            [this](const wchar_t* caption) { slots.push_back("backup " + System::wideToUtf8(caption)); },
-            [this](const wchar_t* caption) { slots.push_back("params " + System::wideToUtf8(caption)); },
-            [this](const wchar_t* caption) { slots.push_back("colour " + System::wideToUtf8(caption)); },
-            [this](const wchar_t* caption) { slots.push_back("font " + System::wideToUtf8(caption)); },
-        });
-    }
-    void TearDown() override {
-        Menu::SettingMenu::setOpeners(previous);
-        MenuFixture::TearDown();
-    }
-    Menu::SettingMenu::Openers previous;
-    std::vector<std::string> slots;
-};
+using SettingEtcMenus = MenuFixture;
 
 TEST_F(SettingEtcMenus, TheSettingEntriesOpenTheirDialogsUnderTheirLabels) {
     struct Row {
         const char* text;
-        const char* opens;  // the dialog caption shown, or what the installed opener was given
+        const char* opens;  // the dialog caption shown
     } rows[] = {
         {"ショートカットキーの設定", "dialog ショートカットキーの設定"},
         {"オブジェクト追加メニューの設定", "dialog オブジェクト追加メニューの設定"},
         {"トラックバー移動メニューの設定", "dialog トラックバー移動メニューの設定"},
-        {"時間制御メニューの設定", "params 時間制御メニューの設定"},
-        {"プリセット色メニューの設定", "colour プリセット色メニューの設定"},
-        {"フォントメニューの設定", "font フォントメニューの設定"},
+        {"時間制御メニューの設定", "dialog 時間制御メニューの設定"},
+        {"プリセット色メニューの設定", "dialog プリセット色メニューの設定"},
+        {"フォントメニューの設定", "dialog フォントメニューの設定"},
         {"入力プラグインの設定", ""},  // no input service here
-        {"バックアップ履歴の設定", "backup バックアップ履歴の設定"},
+        {"バックアップ履歴の設定", "dialog バックアップ履歴の設定"},
         {"キャッシュサイズの設定", "dialog キャッシュサイズの設定"},
         {"スクリプトの設定", "dialog スクリプトの設定"},
         {"画面・色の設定", "dialog 画面・色の設定"},
@@ -62,11 +45,8 @@ TEST_F(SettingEtcMenus, TheSettingEntriesOpenTheirDialogsUnderTheirLabels) {
         ASSERT_NE(shortcut, nullptr);
         EXPECT_EQ(shortcut->defaultCode, 0);
         dialogs.shown.clear();
-        slots.clear();
         choose(settings, i);
-        std::string opened = !dialogs.shown.empty() ? "dialog " + dialogs.shown.back().caption
-                             : !slots.empty()       ? slots.back()
-                                                    : "";
+        std::string opened = !dialogs.shown.empty() ? "dialog " + dialogs.shown.back().caption : "";
         EXPECT_EQ(opened, row.opens);
     }
 }
