@@ -201,7 +201,7 @@ TEST_F(DisplayMenuTest, ZoomPresetsSkipWhatIsNotAZoomAndAnEmptyListLeavesTheTwoZ
 
 TEST_F(DisplayMenuTest, ChosenPresetReachesThePreview) {
     std::vector<int32_t> set;
-    Menu::DisplayMenu::setViews({{}, {}, {}, [&](int32_t zoom) { set.push_back(zoom); }});
+    Menu::DisplayMenu::setViews({{}, {}, {}, [&](int32_t zoom) { set.push_back(zoom); }, {}});
     build("100,0");
     const W::MenuHandle zoom = W::getSubMenu(popup(), positionOf(popup(), "プレビュー編集の拡大表示"));
     EXPECT_EQ(entries(zoom), (std::vector<std::string>{"100%", "WindowSize", "-", "ズームイン", "ズームアウト"}));
@@ -261,7 +261,7 @@ TEST_F(DisplayMenuTimeline, ZoomStepsAlongTheTableAroundTheCursorAndStopsAtItsEn
     Menu::DisplayMenu::setViews({{}, {}, [&](Edit::FrameZoom zoom, int32_t frame) {
                                      frames.push_back(frame);
                                      scene->displayZoom = zoom;
-                                 }, {}});
+                                 }, {}, {}});
     const W::MenuHandle zoom = W::getSubMenu(display(), at(display(), "レイヤー編集の拡大表示"));
     const struct {
         int32_t before;
@@ -287,6 +287,7 @@ TEST_F(DisplayMenuTimeline, BpmGridEntryFollowsAndTogglesTheTimelinesGrid) {
                                      grid = !grid;
                                      ++toggles;
                                  },
+                                 {},
                                  {},
                                  {}});
     const int32_t entry = at(display(), "グリッド(BPM)の表示");
