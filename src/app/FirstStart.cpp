@@ -3,7 +3,6 @@
 #include <exception>
 #include <string>
 
-#include "core/File.h"
 #include "core/FileName.h"
 #include "core/TextConvert.h"
 #include "platform/os/FileSystem.h"
@@ -13,7 +12,6 @@ namespace App {
 void copyShippedLanguageFiles() {
     namespace Os = Platform::os;
     try {
-        if (System::File::exists(System::FileName::getExpandedPath(L"%AppData%/velmo2.ini"))) return;
         const std::string shipped = System::wideToUtf8(System::FileName::getExpandedPath(L"%AppInstall%/Language"));
         const std::string folder = System::wideToUtf8(System::FileName::getExpandedPath(L"%Language%"));
         if (shipped == folder || !Os::isFolder(shipped)) return;

@@ -17,7 +17,7 @@ trap 'stop_second; cleanup' EXIT
 # file, and the project kept in the resume file at exit.
 settings() {
   mkdir -p "$1/velmo2"
-  printf '[Window]\r\nx=%s\r\ny=30\r\nw=640\r\nh=480\r\nzoom=0\r\n[Logger]\r\nFileLogLevel=1\r\n[Edit]\r\nEditResume=1\r\n' "$2" > "$1/velmo2/velmo2.ini"
+  printf '[Window]\r\nx=%s\r\ny=30\r\nw=640\r\nh=480\r\nzoom=0\r\n[Logger]\r\nFileLogLevel=1\r\n[Edit]\r\nEditResume=1\r\n[Translate]\r\nLanguage=\r\n' "$2" > "$1/velmo2/velmo2.ini"
 }
 settings "$work/a" 20
 settings "$work/b" 680

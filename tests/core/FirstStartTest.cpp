@@ -26,8 +26,9 @@ std::string languageSetting(const std::string& settings) {
 
 // The real program started with a data folder of its own and no display
 // (it ends after start-up): the shipped English file reaches the data
-// folder's Language folder on the first start only, and the language "*"
-// picks it unless the desktop's language is Japanese.
+// folder's Language folder whenever it is missing there, also beside
+// settings kept from an earlier version, never over a file of the user's;
+// the language "*" picks it unless the desktop's language is Japanese.
 TEST(FirstStart, ShippedLanguageFile) {
     const char* binary = std::getenv("VELMO_TEST_BINARY_DIR");
     ASSERT_NE(binary, nullptr);
@@ -36,16 +37,21 @@ TEST(FirstStart, ShippedLanguageFile) {
     ASSERT_TRUE(fs::exists(shipped)) << "the build did not put the language file beside the program";
     struct Case {
         const char* name;
-        const char* language;   // the desktop's LANG
-        bool settingsBefore;    // a settings file from an earlier start
-        bool copied;            // English.vln2 in the data folder afterwards
-        const char* chosen;     // the language kept in the settings
+        const char* language;        // the desktop's LANG
+        const char* settingsBefore;  // a settings file from an earlier start, or null
+        const char* userFile;        // the data folder's English.vln2 before the start, or null
+        const char* chosen;          // the language kept in the settings
     };
+    const char* const olderSettings = "[Logger]\r\nFileLogLevel=1\r\n";
+    const char* const chosenBefore = "[Translate]\r\nLanguage=\r\n";
+    const char* const usersOwn = "[Menu]\r\n\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab=My file\r\n";
     const Case cases[] = {
-        {"first start, English desktop", "C.UTF-8", false, true, "English"},
-        {"first start, German desktop", "de_DE.UTF-8", false, true, "English"},
-        {"first start, Japanese desktop", "ja_JP.UTF-8", false, true, ""},
-        {"later start", "C.UTF-8", true, false, ""},
+        {"first start, English desktop", "C.UTF-8", nullptr, nullptr, "English"},
+        {"first start, German desktop", "de_DE.UTF-8", nullptr, nullptr, "English"},
+        {"first start, Japanese desktop", "ja_JP.UTF-8", nullptr, nullptr, ""},
+        {"settings from an older version", "C.UTF-8", olderSettings, nullptr, "English"},
+        {"built-in texts chosen before", "C.UTF-8", chosenBefore, nullptr, ""},
+        {"the user's own English file", "C.UTF-8", olderSettings, usersOwn, "English"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,16 +59,19 @@ TEST(FirstStart, ShippedLanguageFile) {
         ASSERT_NE(mkdtemp(pattern), nullptr);
         const fs::path root = pattern;
         const fs::path data = root / "velmo2";
+        const fs::path copy = data / "Language" / "English.vln2";
         if (c.settingsBefore) {
             fs::create_directories(data);
-            std::ofstream(data / "velmo2.ini", std::ios::binary) << "[Logger]\r\nFileLogLevel=1\r\n";
+            std::ofstream(data / "velmo2.ini", std::ios::binary) << c.settingsBefore;
+        }
+        if (c.userFile) {
+            fs::create_directories(copy.parent_path());
+            std::ofstream(copy, std::ios::binary) << c.userFile;
         }
         const std::string run = "env -u DISPLAY -u LANGUAGE -u LC_ALL -u LC_MESSAGES XDG_DATA_HOME=" + root.string() +
                                 " LANG=" + c.language + " " + program.string() + " >/dev/null 2>&1";
         ASSERT_EQ(std::system(run.c_str()), 0);
-        const fs::path copy = data / "Language" / "English.vln2";
-        EXPECT_EQ(fs::exists(copy), c.copied);
-        if (c.copied) EXPECT_EQ(readFile(copy), readFile(shipped));
+        EXPECT_EQ(readFile(copy), c.userFile ? std::string(c.userFile) : readFile(shipped));
         EXPECT_EQ(languageSetting(readFile(data / "velmo2.ini")), c.chosen);
         fs::remove_all(root);
     }

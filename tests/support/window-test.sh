@@ -18,12 +18,14 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The program's settings in the work folder ($data): the main window at 40,30
-# with the size (WIDTH HEIGHT), and every log line written to its file.
+# with the size (WIDTH HEIGHT), every log line written to its file, and the
+# built-in texts the tests look for (the shipped language files reach the
+# data folder on every start, and the desktop's language would choose one).
 program_settings() {
   export XDG_DATA_HOME="$work/xdg"
   data="$XDG_DATA_HOME/velmo2"
   mkdir -p "$data"
-  printf '[Window]\r\nx=40\r\ny=30\r\nw=%s\r\nh=%s\r\nzoom=0\r\n[Logger]\r\nFileLogLevel=1\r\n' "$1" "$2" > "$data/velmo2.ini"
+  printf '[Window]\r\nx=40\r\ny=30\r\nw=%s\r\nh=%s\r\nzoom=0\r\n[Logger]\r\nFileLogLevel=1\r\n[Translate]\r\nLanguage=\r\n' "$1" "$2" > "$data/velmo2.ini"
 }
 
 # Polls a condition (a command) until it holds; gives up after 600 polls (about

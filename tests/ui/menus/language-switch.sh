@@ -12,8 +12,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../support/window-test.sh" velmo-langu
 program_settings 800 600
 printf '[Window.preview]\r\nleft=0\r\ntop=0\r\nright=1\r\nbottom=0.6\r\narea=2\r\nhide=0\r\n' >> "$data/velmo2.ini"
 printf '[Window.edit]\r\nleft=0\r\ntop=0.6\r\nright=1\r\nbottom=1\r\narea=3\r\nhide=0\r\n' >> "$data/velmo2.ini"
-# Built-in texts start as Japanese whatever the screen's language is.
-printf '[Translate]\r\nLanguage=\r\n' >> "$data/velmo2.ini"
 printf '[Menu]\nファイル=FILE\n編集=EDIT\n表示=VIEW\n設定=SETTINGS\nその他=OTHER\n終了=Quit\n' \
   > "$work/Test.vln2"
 
