@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include "platform/draw2d/Brush.h"
+#include "platform/draw2d/DrawnText.h"
 #include "platform/draw2d/Geometry.h"
 #include "platform/draw2d/StrokeStyle.h"
 
@@ -41,6 +42,8 @@ private:
 bool appendPath(cairo_t* cr, const Geometry& geometry, bool forFill, const Matrix3x2F& transform);
 // Shows the layout with its top-left corner at the current point.
 void showLayout(cairo_t* cr, const TextLayout& layout);
+// What a text watcher is told of the layout just shown at the origin.
+DrawnText describeDrawnText(cairo_t* cr, Point2F origin, const TextLayout& layout);
 // A cairo matrix of the layer's.
 cairo_matrix_t toCairo(const Matrix3x2F& m);
 

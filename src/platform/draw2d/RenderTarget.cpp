@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/draw2d/DrawnText.h"
 #include "platform/draw2d/Internal.h"
 #include "platform/draw2d/Lock.h"
 
@@ -460,6 +461,7 @@ void RenderTarget::drawTextLayout(Point2F origin, const TextLayout& layout, cons
     cairo_move_to(cr, origin.x, origin.y);
     setSource(cr, brush);
     showLayout(cr, layout);
+    if (watchingTexts()) tellDrawnText(describeDrawnText(cr, origin, layout));
 }
 
 Result RenderTarget::createBitmap(uint32_t width, uint32_t height, std::unique_ptr<Bitmap>& out) {

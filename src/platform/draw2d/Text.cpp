@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -44,6 +45,30 @@ float pixels(int pangoUnits) { return float(pangoUnits) / PANGO_SCALE; }
 
 void showLayout(cairo_t* cr, const TextLayout& layout) {
     pango_cairo_show_layout(cr, static_cast<PangoLayout*>(layout.layout()));
+}
+
+DrawnText describeDrawnText(cairo_t* cr, Point2F origin, const TextLayout& layout) {
+    PangoLayout* laid = static_cast<PangoLayout*>(layout.layout());
+    DrawnText out;
+    out.text = pango_layout_get_text(laid);
+    out.ellipsized = pango_layout_is_ellipsized(laid) != FALSE;
+    PangoRectangle logical;
+    pango_layout_get_extents(laid, nullptr, &logical);
+    // The box's corners and the clip's, from user space to device pixels.
+    const auto bounds = [cr](double x0, double y0, double x1, double y1, float& l, float& t, float& r, float& b) {
+        double xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
+        for (int i = 0; i < 4; ++i) cairo_user_to_device(cr, &xs[i], &ys[i]);
+        l = float(std::min({xs[0], xs[1], xs[2], xs[3]}));
+        r = float(std::max({xs[0], xs[1], xs[2], xs[3]}));
+        t = float(std::min({ys[0], ys[1], ys[2], ys[3]}));
+        b = float(std::max({ys[0], ys[1], ys[2], ys[3]}));
+    };
+    bounds(origin.x + pixels(logical.x), origin.y + pixels(logical.y), origin.x + pixels(logical.x + logical.width),
+           origin.y + pixels(logical.y + logical.height), out.left, out.top, out.right, out.bottom);
+    double cx0, cy0, cx1, cy1;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    bounds(cx0, cy0, cx1, cy1, out.clipLeft, out.clipTop, out.clipRight, out.clipBottom);
+    return out;
 }
 
 Result TextFormat::create(std::string_view family, int32_t weight, FontStyle style, int32_t stretch, float size,

@@ -221,4 +221,9 @@ WindowHandle createListBox(WindowHandle owner) {
     return list;
 }
 
+std::vector<std::string> listBoxEntries(WindowHandle list) {
+    const ListState* state = stateOf(list);
+    return state == nullptr ? std::vector<std::string>{} : state->entries;
+}
+
 }  // namespace Platform::window

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/window/Message.h"
 
@@ -23,5 +25,8 @@ inline constexpr intptr_t kLbErr = -1;
 
 // Hidden until shown; null on failure (lastError set).
 WindowHandle createListBox(WindowHandle owner);
+// The entries in order (UTF-8), as the list draws them; none for a window
+// that is not a list. What tests read back of a shown list.
+std::vector<std::string> listBoxEntries(WindowHandle list);
 
 }  // namespace Platform::window
