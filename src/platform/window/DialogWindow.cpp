@@ -498,6 +498,10 @@ void DialogWindow::createControl(const DialogControlSpec& spec) {
         break;
     case DialogControlKind::Button:
         widget = gtk_button_new_with_label(spec.text.c_str());
+        // A text wider than the button ends in an ellipsis instead of
+        // widening the button over its neighbours.
+        if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget)); label != nullptr && GTK_IS_LABEL(label))
+            gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
         g_signal_connect(widget, "clicked", G_CALLBACK(DialogSignals::clicked), c);
         break;
     case DialogControlKind::ListView:
@@ -534,6 +538,14 @@ void DialogWindow::createControl(const DialogControlSpec& spec) {
         if (!spec.cue.empty()) g_signal_connect_after(c->entry, "draw", G_CALLBACK(DialogSignals::cueDraw), c);
     } else if (spec.kind != DialogControlKind::Static && spec.kind != DialogControlKind::ListView) {
         g_signal_connect(widget, "focus-in-event", G_CALLBACK(DialogSignals::focusIn), c);
+    }
+    if (spec.kind == DialogControlKind::DropList || spec.kind == DialogControlKind::EditCombo) {
+        // A choice wider than the box ends in an ellipsis instead of widening
+        // the box over its neighbours.
+        GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(widget));
+        for (GList* l = cells; l != nullptr; l = l->next)
+            if (GTK_IS_CELL_RENDERER_TEXT(l->data)) g_object_set(l->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+        g_list_free(cells);
     }
     if (spec.kind == DialogControlKind::EditCombo) {
         // The drop-down button stays a small square beside the field.

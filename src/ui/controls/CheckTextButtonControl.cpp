@@ -18,6 +18,7 @@ CheckTextButtonControl::CheckTextButtonControl(Window::ControlContainer& contain
 void CheckTextButtonControl::drawContent() {
     Window::ControlText laid;
     if (!laid.layOut(text)) return;
+    laid.fitTo(static_cast<float>(fullRect.w - 4));
     const int32_t x = std::max((fullRect.w - laid.width) / 2, 2);
     const int32_t y = std::max((fullRect.h - laid.height) / 2, 2);
     target->drawTextLayout({float(originX + x), float(originY + y)}, *laid.layout.get(),

@@ -21,6 +21,15 @@ bool ControlText::layOut(const std::wstring& text) {
 void ControlText::trimTo(float w) {
     if (format_ == nullptr) return;
     layout.setTrimming(w, format_->getTrimmingSign());
+    const auto size = layout.getSize();
+    width = static_cast<int32_t>(std::ceil(size.width));
+    height = static_cast<int32_t>(std::ceil(size.height));
+}
+
+bool ControlText::fitTo(float w) {
+    if (format_ == nullptr || static_cast<float>(width) <= w) return false;
+    trimTo(w);
+    return true;
 }
 
 }  // namespace Window

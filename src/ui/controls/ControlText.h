@@ -12,8 +12,11 @@ class ControlText {
 public:
     // False (and nothing laid out) for an empty text or without the format.
     bool layOut(const std::wstring& text);
-    // Cuts the text at the width, ending it in the format's ellipsis sign.
+    // Cuts the text at the width, ending it in the format's ellipsis sign;
+    // the measured size follows the cut.
     void trimTo(float width);
+    // trimTo when the text is wider than the width; true when it was cut.
+    bool fitTo(float width);
 
     Resource::TextLayout layout;
     int32_t width = 0;

@@ -31,14 +31,19 @@ void TextButtonControl::procPaint() {
     fillRectangle(0, 0, w, h, brush(Window::ControlInput::bodyColour(*this)));
     Window::ControlText laid;
     if (laid.layOut(text)) {
-        const int32_t tw = laid.width, th = laid.height;
+        const int32_t th = laid.height;
         int32_t x = 0, y = 0;
+        // A text wider than the face ends in the ellipsis sign before the
+        // edge (before the triangle of a drop-down face).
         switch (alignment) {
-        case Centred: x = (w - tw) / 2, y = (h - th) / 2; break;
-        case DropDown: x = th / 6, y = (h - th) / 2; break;
+        case Centred:
         case CentredEllipsis:
-            laid.trimTo(static_cast<float>(w - 4));
-            x = (w - tw) / 2, y = (h - th) / 2;
+            laid.fitTo(static_cast<float>(w - 6));
+            x = (w - laid.width) / 2, y = (h - th) / 2;
+            break;
+        case DropDown:
+            x = th / 6, y = (h - th) / 2;
+            laid.fitTo(static_cast<float>(w - x) - static_cast<float>(th) * 0.85f - 3.0f);
             break;
         default: break;
         }

@@ -57,6 +57,14 @@ void TextControl::procPaint() {
             const float limit = static_cast<float>(w - 4);
             drawnTrimmed = size.width > limit;
             layout.setTrimming(limit, format->getTrimmingSign());
+        } else if (alignment == LeftMiddle || alignment == Centred) {
+            // One line that does not fit ends in the ellipsis sign at the edge.
+            const int32_t limit = w - 2 * pad;
+            if (drawnWidth > limit) {
+                drawnTrimmed = true;
+                layout.setTrimming(static_cast<float>(limit), format->getTrimmingSign());
+                drawnWidth = limit;
+            }
         }
         placeText(alignment, w, h, drawnWidth, drawnHeight, pad, drawnX, drawnY);
         if (textBrush)

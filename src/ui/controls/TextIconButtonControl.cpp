@@ -53,10 +53,18 @@ void TextIconButtonControl::procPaint() {
     const int32_t w = fullRect.w, h = fullRect.h;
     fillRectangle(0, 0, w, h, brush(Window::ControlInput::bodyColour(*this)));
     Window::ControlText laid;
-    if (laid.layOut(text))
-        target->drawTextLayout({float(originX + std::max((w - laid.width) / 2, 3)),
-                                float(originY + std::max((h - laid.height) / 2, 3))},
+    if (laid.layOut(text)) {
+        // Centred on the whole face while that stays clear of the icon; else
+        // from the left edge, cut with the ellipsis sign before the icon.
+        const int32_t room = w - (iconBitmap ? iconRect.w : 0) - 3;
+        int32_t x = std::max((w - laid.width) / 2, 3);
+        if (x + laid.width > room) {
+            laid.fitTo(static_cast<float>(room - 3));
+            x = 3;
+        }
+        target->drawTextLayout({float(originX + x), float(originY + std::max((h - laid.height) / 2, 3))},
                                *laid.layout.get(), brush(enabled ? Brushes::Text : Brushes::TextDisable));
+    }
     if (iconBitmap) {
         const int32_t x = iconRect.x - fullRect.x, y = iconRect.y - fullRect.y;
         const int32_t side = iconRect.w;

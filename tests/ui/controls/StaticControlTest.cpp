@@ -100,6 +100,8 @@ TEST_F(StaticControls, TheTextSitsByItsAlignmentAndIsCutWithTheEllipsisSign) {
         {TextControl::LeftMiddle, false, L"short", 200, false},
         {TextControl::Centred, false, L"short", 200, false},
         {TextControl::LeftEllipsis, false, L"a text far wider than the control that shows it", 80, true},
+        {TextControl::LeftMiddle, false, L"a text far wider than the control that shows it", 80, true},
+        {TextControl::Centred, false, L"a text far wider than the control that shows it", 80, true},
         {TextControl::LeftEllipsis, true, L"short", 200, false},
         {TextControl::TopLeft, true, L"short", 200, false},
         {7, false, L"short", 200, false},
