@@ -5,8 +5,8 @@ they pass through, and checks a language file holds each of them.
 A built-in text is a string literal of src/ holding Japanese characters. Its
 tables are those its file passes texts through (Table::X, getMenuText and the
 menu text helpers give Menu, translateListItem gives Effect) together with the
-tables of its folder: the effect classes' and filters' names and items go
-through Effect; any other text may reach the Menu, Dialog and Message tables
+tables of its folder: the effect classes' and filters' names and items, and
+the figure and transition names of their option lists, go through Effect; any other text may reach the Menu, Dialog and Message tables
 through the shared helpers of other files (a menu entry's label is also its
 dialog's title, a command's caption a dialog's), so it is needed in all three.
 A text may reach more than one table; the language file holds it in each.
@@ -38,6 +38,9 @@ EXCEPTIONS = [
 ]
 
 EFFECT_FOLDERS = ("effects/", "filters/", "effect/")
+# Lists whose names fill effects' option lists (the figure and transition
+# kinds), shown through the Effect table like the effects' own choices.
+EFFECT_LISTS = ("media/figure/FigureList.cpp", "media/resource/TransitionList.cpp")
 UI_TABLES = {"Menu", "Dialog", "Message"}
 
 
@@ -62,7 +65,7 @@ def file_tables(relative, code):
         tables.add("Menu")
     if "translateListItem" in code:
         tables.add("Effect")
-    if relative.startswith(EFFECT_FOLDERS):
+    if relative.startswith(EFFECT_FOLDERS) or relative in EFFECT_LISTS:
         tables.add("Effect")
     else:
         tables |= UI_TABLES

@@ -1,6 +1,7 @@
 #include "ui/settings/EffectItemFileControl.h"
 
 #include "core/FileName.h"
+#include "core/TranslateService.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/framework/StyleMetrics.h"
 #include "ui/settings/ItemControlText.h"
@@ -33,7 +34,7 @@ void EffectItemFileControl::updateValue() {
     if (!item->path.empty())
         shown = fileNamePart(item->path);
     else
-        shown = item->placeholder != nullptr ? item->placeholder : L"未選択";
+        shown = Translate::translated(Translate::TranslateService::Table::Effect, item->placeholder != nullptr ? item->placeholder : L"未選択");
     if (shown != valueText.text) {
         valueText.text = std::move(shown);
         valueText.invalidate();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/TranslateService.h"
 #include "edit/EditService.h"
 #include "edit/UndoService.h"
 #include "edit/UpdateSection.h"
@@ -25,7 +26,7 @@ EffectItemIntegerControl::EffectItemIntegerControl(Window::ControlContainer& par
     // The default the item was made with is not kept apart: the entry's empty
     // text falls back to the value the row opened with.
     slider.setRange(integer.value, integer.minimum, integer.maximum, 1.0);
-    if (integer.placeholder != nullptr) slider.zeroText = integer.placeholder;
+    if (integer.placeholder != nullptr) slider.zeroText = Translate::translated(Translate::TranslateService::Table::Effect, integer.placeholder);
     slider.sliderEdit.setGroup(panel().focusChain());
     slider.beginAction = [this](Control::SliderInputControl&) { beginEdit(); };
     slider.changeAction = [this](Control::SliderInputControl&) { applyValue(); };

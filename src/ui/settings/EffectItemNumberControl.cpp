@@ -88,7 +88,7 @@ void EffectItemNumberControl::setUpSlider(Control::SliderInputControl& slider, i
     slider.hideButtons = state.sliderButtonHidden != 0;
     slider.showSliderCursor = state.sliderCursorHidden == 0;
     slider.setRange(item->defaultValue / scale, item->minimum / scale, item->maximum / scale, 1.0 / scale);
-    if (item->placeholder != nullptr) slider.zeroText = item->placeholder;
+    if (item->placeholder != nullptr) slider.zeroText = effectText(item->placeholder);
     slider.changeAction = [this, offset](Control::SliderInputControl& s) {
         applyValue(clampKey(shownKey + offset), s.getValue());
     };

@@ -1,5 +1,6 @@
 #include "ui/settings/EffectItemSceneControl.h"
 
+#include "core/TranslateService.h"
 #include "edit/EditService.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
@@ -35,7 +36,7 @@ std::shared_ptr<EffectItemBaseControl> EffectItemSceneControl::create(Effect::Ef
 }
 
 void EffectItemSceneControl::updateValue() {
-    std::wstring shown = L"未選択";
+    std::wstring shown = Translate::translated(Translate::TranslateService::Table::Effect, L"未選択");
     if (item->value != 0) {
         const Edit::EditService* edit = Edit::EditService::instance();
         shown = edit != nullptr ? edit->getSceneName(item->value) : std::wstring();
