@@ -1,6 +1,6 @@
 // The running program with the shipped English language active: no entry of
 // the menu bar or of its sub-menus, no context menu of the panels, no dialog,
-// question or file dialog the menu bar opens, and no text drawn in the object
+// question or file dialog the menu bar or a context menu opens, and no text drawn in the object
 // settings panel of any effect (its rows' names, values, movement menus and
 // option lists) still shows Japanese; and every text drawn in that panel fits
 // the control it is drawn in, whole or cut with the ellipsis sign.
@@ -184,7 +184,11 @@ struct ShownTexts {
     std::set<std::string> japanese;
     std::set<std::string> overflowing;
     std::set<std::string> ellipsized;  // panel texts drawn cut, for the width check
-    size_t dialogs = 0, boxes = 0, fileDialogs = 0, menus = 0, lists = 0, panels = 0;
+    size_t dialogs = 0, boxes = 0, fileDialogs = 0, menus = 0, lists = 0, panels = 0, chosen = 0;
+    // The label of the top-level item the next popup chooses (empty: none),
+    // and the labels of the last popup's top-level commands.
+    std::string choose;
+    std::vector<std::string> lastCommands;
 
     void note(const std::string& text, const std::string& part = "") {
         if (holdsJapanese(text)) japanese.insert(where + (part.empty() ? "" : " / " + part) + ": " + text);
@@ -294,7 +298,18 @@ struct ReadEverything {
         W::setMenuAnswerHook([&seen](W::MenuHandle menu, const W::Point&) -> uint32_t {
             seen.noteMenu(menu, "");
             ++seen.menus;
-            return 0;
+            seen.lastCommands.clear();
+            uint32_t answer = 0;
+            for (int32_t i = 0; i < W::getMenuItemCount(menu); ++i) {
+                std::string text;
+                W::getMenuStringAt(menu, i, text);
+                const int32_t id = W::getMenuItemId(menu, i);
+                if (W::getSubMenu(menu, i) != nullptr || id <= 0 || text.empty()) continue;
+                seen.lastCommands.push_back(text);
+                if (answer == 0 && text == seen.choose) answer = static_cast<uint32_t>(id);
+            }
+            if (answer != 0) ++seen.chosen;
+            return answer;
         });
     }
     ~ReadEverything() {
@@ -318,8 +333,9 @@ std::string lines(const std::set<std::string>& entries) {
     return out;
 }
 
-// The panels' context menus, over an object of each kind, and every command
-// of the menu bar, English active: nothing shown in Japanese but user content.
+// The panels' context menus and what their commands open, over an object of
+// each kind, and every command of the menu bar, English active: nothing shown
+// in Japanese but user content.
 TEST_F(EnglishMenus, ContextMenusAndMenuBarCommandsShowNoJapanese) {
     chooseEnglish(root);
     ShownTexts seen;
@@ -332,35 +348,55 @@ TEST_F(EnglishMenus, ContextMenusAndMenuBarCommandsShowNoJapanese) {
         for (const wchar_t* name : {L"テキスト", L"ぼかし", L"図形"}) ASSERT_TRUE(Cmd::createObject(name, layer++, 0));
         Window::WindowService::get()->updateLayout();
 
-        // The context menu of everything in the window that has one.
-        Window::WindowMouseService* router = Window::WindowMouseService::get();
-        const std::vector<Window::WindowMouse*> mice = router->mice;
-        for (Window::WindowMouse* mouse : mice) {
-            if (std::find(router->mice.begin(), router->mice.end(), mouse) == router->mice.end()) continue;
-            if (!mouse->acceptContextMenu || !mouse->visible || mouse->rect == nullptr || mouse->rect->w <= 0 ||
-                mouse->rect->h <= 0)
-                continue;
-            seen.where = "context menu";
-            const int32_t x = mouse->rect->x + mouse->rect->w / 2, y = mouse->rect->y + mouse->rect->h / 2;
-            router->dispatch(router->window, W::kWmMouseMove, 0, W::makeLParam(x, y));
-            W::Point p{x, y};
-            W::clientToScreen(router->window, p);
-            router->dispatch(router->window, W::kWmContextMenu, 0, W::makeLParam(p.x, p.y));
-        }
-
-        // Every command of the menu bar but those that end the program or
-        // start the playback: what it opens is read and cancelled.
         Window::WindowService& windows = *Window::WindowService::get();
         Translate::TranslateService& translate = *Translate::TranslateService::get();
         std::set<std::string> skipped;
         for (const wchar_t* text : {L"終了", L"プロジェクトを保存して終了", L"プレビュー再生・停止"})
             skipped.insert(System::wideToUtf8(translate.getMenuText(text)));
+        const auto plain = [](const std::string& label) { return label.substr(0, label.find('\t')); };
+
+        // The context menu of everything in the window that has one, and
+        // each of its own commands in turn (what a command opens is read and
+        // cancelled; the entries of its sub-menus, lists of effects and
+        // files, are read only).
+        Window::WindowMouseService* router = Window::WindowMouseService::get();
+        const auto registered = [router](Window::WindowMouse* mouse) {
+            return std::find(router->mice.begin(), router->mice.end(), mouse) != router->mice.end() &&
+                   mouse->acceptContextMenu && mouse->visible && mouse->rect != nullptr && mouse->rect->w > 0 &&
+                   mouse->rect->h > 0;
+        };
+        const auto openMenu = [router](Window::WindowMouse* mouse) {
+            const int32_t x = mouse->rect->x + mouse->rect->w / 2, y = mouse->rect->y + mouse->rect->h / 2;
+            router->dispatch(router->window, W::kWmMouseMove, 0, W::makeLParam(x, y));
+            W::Point p{x, y};
+            W::clientToScreen(router->window, p);
+            router->dispatch(router->window, W::kWmContextMenu, 0, W::makeLParam(p.x, p.y));
+        };
+        const std::vector<Window::WindowMouse*> mice = router->mice;
+        for (Window::WindowMouse* mouse : mice) {
+            if (!registered(mouse)) continue;
+            seen.where = "context menu";
+            seen.lastCommands.clear();
+            openMenu(mouse);
+            const std::vector<std::string> commands = seen.lastCommands;
+            for (const std::string& command : commands) {
+                if (skipped.count(plain(command)) || !registered(mouse)) continue;
+                seen.where = "context menu command " + command;
+                seen.choose = command;
+                openMenu(mouse);
+                seen.choose.clear();
+                if (Window::ListBox::listShown) Window::ListBox::hide();
+            }
+        }
+
+        // Every command of the menu bar but those that end the program or
+        // start the playback: what it opens is read and cancelled.
         std::vector<std::pair<std::string, uint32_t>> commands;
         collectCommands(W::getWindowMenu(windows.window), "", commands);
         for (const auto& [path, id] : commands) {
             const size_t last = path.rfind(" > ");
             const std::string label = path.substr(last == std::string::npos ? 0 : last + 3);
-            if (skipped.count(label.substr(0, label.find('\t')))) continue;
+            if (skipped.count(plain(label))) continue;
             seen.where = "menu command " + path;
             (void)W::sendMessage(windows.window, W::kWmCommand, id, 0);
             if (Window::ListBox::listShown) Window::ListBox::hide();
@@ -373,7 +409,8 @@ TEST_F(EnglishMenus, ContextMenusAndMenuBarCommandsShowNoJapanese) {
     EXPECT_GT(seen.menus, 10u);
     EXPECT_GT(seen.dialogs, 10u);
     EXPECT_GT(seen.fileDialogs, 0u);
-    std::cout << "popup menus " << seen.menus << ", dialogs " << seen.dialogs << ", questions " << seen.boxes
+    EXPECT_GT(seen.chosen, 10u);
+    std::cout << "popup menus " << seen.menus << ", context menu commands " << seen.chosen << ", dialogs " << seen.dialogs << ", questions " << seen.boxes
               << ", file dialogs " << seen.fileDialogs << "\n";
 }
 

@@ -1,6 +1,8 @@
 #include "ui/dialogs/AliasDialog.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/TranslateService.h"
 #include "effect/EffectService.h"
@@ -16,6 +18,12 @@ std::wstring dialogText(const wchar_t* text) {
     return Translate::translated(Translate::TranslateService::Table::Dialog, text);
 }
 
+// A menu label as the effect menus show it: through the effect table.
+std::wstring shownLabel(const std::wstring& label) {
+    if (label.empty() || !Translate::TranslateService::isActive()) return label;
+    return Translate::translated(Translate::TranslateService::Table::Effect, label.c_str());
+}
+
 }  // namespace
 
 std::wstring AliasDialog::captionFor(const std::wstring& suffix) {
@@ -26,13 +34,23 @@ AliasDialog::AliasDialog(const std::wstring& captionSuffix) { caption = captionF
 
 bool AliasDialog::show(std::wstring& name, std::wstring& label) {
     DialogItemNameText* nameItem = addItem(L"エイリアス名", name);
-    auto labelBox = std::make_unique<DialogItemNameComboBox>(L"ラベル", label);
+    // The labels show as the menus show them; a shown label chosen or typed
+    // is kept as the built-in label it stands for, so the alias files the
+    // same in every language.
+    std::vector<std::wstring> builtIn;
     if (const Effect::EffectService* effects = Effect::EffectService::get())
-        for (const std::wstring* text : effects->getEffectLabelList()) labelBox->choices.push_back(*text);
+        for (const std::wstring* text : effects->getEffectLabelList()) builtIn.push_back(*text);
+    auto labelBox = std::make_unique<DialogItemNameComboBox>(L"ラベル", shownLabel(label));
+    for (const std::wstring& text : builtIn) labelBox->choices.push_back(shownLabel(text));
     DialogItemNameComboBox* labelItem = append(std::move(labelBox));
     if (!create()) return false;
     name = nameItem->text;
     label = labelItem->text;
+    for (const std::wstring& text : builtIn)
+        if (label == shownLabel(text)) {
+            label = text;
+            break;
+        }
     return true;
 }
 

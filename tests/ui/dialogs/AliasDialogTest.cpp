@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/TextConvert.h"
+#include "support/ActiveLanguage.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectService.h"
 #include "support/ScriptedDialogs.h"
@@ -104,6 +105,32 @@ TEST_F(AliasDialogTest, NameAndLabelComeBackOnOkOnly) {
         EXPECT_EQ(System::wideToUtf8(name), c.accepted ? c.typedName : "old");
         EXPECT_EQ(System::wideToUtf8(label), c.accepted ? c.typedLabel : "装飾");
         EXPECT_EQ(System::wideToUtf8(tip).rfind(c.tip, 0), 0u) << System::wideToUtf8(tip);
+    }
+}
+
+// With a language active the labels show as the effect menus show them, and
+// a shown label chosen comes back as the built-in label it stands for; a new
+// label stays as typed.
+TEST_F(AliasDialogTest, LabelsShowTranslatedAndComeBackBuiltIn) {
+    ActiveLanguage english("[Effect]\n装飾=Decoration\n光=Light\n[Dialog]\nラベル=Label\nエイリアス名=Alias name\n");
+    for (const auto& [typed, kept] : std::vector<std::pair<std::string, std::string>>{
+             {"Light", "光"}, {"Decoration", "装飾"}, {"Mine", "Mine"}}) {
+        SCOPED_TRACE(typed);
+        std::vector<std::string> choices;
+        std::string shownLabel;
+        dialogs.answers.push_back([&, typed = typed](W::DialogWindow& d) {
+            const int32_t field = ScriptedDialogs::field(d, "Label");
+            choices = d.choices(field);
+            shownLabel = d.text(field);
+            d.setText(ScriptedDialogs::field(d, "Alias name"), "ring");
+            d.setText(field, typed);
+            d.press(kOk);
+        });
+        std::wstring name, label = L"装飾";
+        EXPECT_TRUE(Dialog::AliasDialog(L"object").show(name, label));
+        EXPECT_EQ(choices, (std::vector<std::string>{"Decoration", "Light"}));
+        EXPECT_EQ(shownLabel, "Decoration");
+        EXPECT_EQ(System::wideToUtf8(label), kept);
     }
 }
 
