@@ -36,13 +36,14 @@ std::shared_ptr<Media::ResourceBuffer> BloomFilter::filterVideo(Render::RenderCo
     const int32_t d = FilterValue::pixels(diffusion.getValue(context));
     const bool keep = fixedSize.value != 0;
     const uint32_t grow = keep ? 0u : 2u * static_cast<uint32_t>(d);
-    std::shared_ptr<Media::ResourceBuffer> result(
-        keep ? image->clone() : image->createExpanded(image->width + grow, image->height + grow, d, d));
+    std::shared_ptr<Media::ResourceBuffer> result =
+        keep ? FilterPasses::copyImage(*image)
+             : FilterPasses::expandedImage(*image, image->width + grow, image->height + grow, d, d);
     // Four layers, each radius (speed + 50) % of the one before.
     const int32_t mode = keep ? 1 : 0, speed = FilterValue::pixels(diffusionSpeed.getValue(context));
     int32_t radius = d;
     for (int layer = 0; layer < 3; ++layer) {
-        addBlurred(*result, std::shared_ptr<Media::ResourceBuffer>(light->clone()), radius, mode);
+        addBlurred(*result, FilterPasses::copyImage(*light), radius, mode);
         radius = (speed + 50) * radius / 100;
     }
     addBlurred(*result, std::move(light), radius, mode);

@@ -32,7 +32,7 @@ std::shared_ptr<Media::ResourceBuffer> BlurDirectionFilter::filterVideo(Render::
 std::shared_ptr<Media::ResourceBuffer> BlurDirectionFilter::directionBlur(std::shared_ptr<Media::ResourceBuffer> image,
                                                                           float length, float angle, float stepRatio,
                                                                           bool keepSize) const {
-    if (length <= 0) return std::shared_ptr<Media::ResourceBuffer>(image->clone());
+    if (length <= 0) return FilterPasses::copyImage(*image);
     const float theta = angle * 0.017453292f;
     const float dx = -std::sin(theta) * length, dy = std::cos(theta) * length;
     const uint32_t w = image->width, h = image->height;

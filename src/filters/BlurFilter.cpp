@@ -35,7 +35,7 @@ std::shared_ptr<Media::ResourceBuffer> BlurFilter::filterVideo(Render::RenderCon
 std::shared_ptr<Media::ResourceBuffer> BlurFilter::radialBlur(Media::ResourceBuffer& image, float& centreX,
                                                               float& centreY, float strength, float x, float y,
                                                               bool keepSize) const {
-    if (strength <= 0) return std::shared_ptr<Media::ResourceBuffer>(image.clone());
+    if (strength <= 0) return FilterPasses::copyImage(image);
     const int32_t w = static_cast<int32_t>(image.width), h = static_cast<int32_t>(image.height);
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
     const float cx = fw * 0.5f + x, cy = fh * 0.5f + y;

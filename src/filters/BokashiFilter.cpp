@@ -1,10 +1,10 @@
 #include "filters/BokashiFilter.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "core/Exception.h"
 #include "effect/RenderContext.h"
+#include "filters/FilterPasses.h"
 #include "media/gpu/PixelShaderList.h"
 #include "media/gpu/ResourceBuffer.h"
 #include "media/gpu/ResourceService.h"
@@ -50,41 +50,6 @@ BokashiFilter::CommonResource::CommonResource() {
 
 BokashiFilter::CommonResource::~CommonResource() = default;
 
-std::shared_ptr<Media::ResourceBuffer> BokashiFilter::CommonResource::takeImage(uint32_t width, uint32_t height) {
-    width = std::min(width, Media::ResourceBuffer::kMaxSize);
-    height = std::min(height, Media::ResourceBuffer::kMaxSize);
-    std::unique_ptr<Media::ResourceBuffer> image;
-    {
-        const std::lock_guard guard(spareMutex);
-        for (auto it = spare.rbegin(); it != spare.rend(); ++it)
-            if ((*it)->width == width && (*it)->height == height) {
-                image = std::move(*it);
-                spare.erase(std::next(it).base());
-                break;
-            }
-    }
-    if (!image) image = std::make_unique<Media::ResourceBuffer>(width, height);
-    // Whoever drops the image last gives it back, while this resource lives.
-    return std::shared_ptr<Media::ResourceBuffer>(image.release(),
-                                                  [owner = weak_from_this()](Media::ResourceBuffer* dropped) {
-                                                      std::unique_ptr<Media::ResourceBuffer> released(dropped);
-                                                      if (const std::shared_ptr<CommonResource> resource = owner.lock())
-                                                          resource->keepImage(std::move(released));
-                                                  });
-}
-
-void BokashiFilter::CommonResource::keepImage(std::unique_ptr<Media::ResourceBuffer> image) {
-    if (static_cast<uint64_t>(image->width) * image->height > kSpareLimit)
-        return;  // a huge image is not worth its memory between frames
-    std::unique_ptr<Media::ResourceBuffer> oldest;
-    const std::lock_guard guard(spareMutex);
-    if (spare.size() == kSpareImages) {
-        oldest = std::move(spare.front());
-        spare.erase(spare.begin());
-    }
-    spare.push_back(std::move(image));
-}
-
 BokashiFilter::BokashiFilter() : FilterClass(kName, kVideo) { menuGroup = L"ぼかし"; }
 
 void BokashiFilter::createCommonResource() { common = std::make_shared<CommonResource>(); }
@@ -128,13 +93,13 @@ BokashiFilter::Image BokashiFilter::blurVideo(Image image, int32_t size, float r
     Platform::gpu::Buffer* constant = list.constantBuffer.buffer.get();
     const float base = 1.0f + 0.15f * static_cast<float>(strength);
 
-    std::shared_ptr<Media::ResourceBuffer> light = common->takeImage(image->width, image->height);
+    std::shared_ptr<Media::ResourceBuffer> light = FilterPasses::newImage(image->width, image->height);
     list.constant[0] = base;
     device.updateSubresource(*constant, list.constant);
     list[kToLightSpace].drawResourceToResourceWithConstant(*light, *image, constant, nullptr);
 
     Image blurred = blurImage(std::move(light), size, ratio, mode);
-    std::shared_ptr<Media::ResourceBuffer> result = common->takeImage(blurred->width, blurred->height);
+    std::shared_ptr<Media::ResourceBuffer> result = FilterPasses::newImage(blurred->width, blurred->height);
     list.constant[0] = 1.0f / base;
     device.updateSubresource(*constant, list.constant);
     list[kFromLightSpace].drawResourceToResourceWithConstant(*result, *blurred, constant, nullptr);
@@ -196,7 +161,7 @@ void BokashiFilter::uploadConstant(uint32_t width, uint32_t height, int32_t radi
 BokashiFilter::Image BokashiFilter::drawBoxPass(Image image, Media::PixelShader& shader, uint32_t targetWidth,
                                                 uint32_t targetHeight, int32_t radius) const {
     if (radius == 0) return image;
-    std::shared_ptr<Media::ResourceBuffer> target = common->takeImage(targetWidth, targetHeight);
+    std::shared_ptr<Media::ResourceBuffer> target = FilterPasses::newImage(targetWidth, targetHeight);
     uploadConstant(target->width, target->height, radius);
     shader.drawResourceToResourceWithConstant(*target, *image, common->constantBuffer.buffer.get(), nullptr);
     return target;
@@ -206,7 +171,7 @@ BokashiFilter::Image BokashiFilter::dispatchBoxPass(Image image, Media::ComputeS
                                                     uint32_t targetHeight, int32_t radius, uint32_t groupsAcross,
                                                     uint32_t groupsDown) const {
     if (radius == 0) return image;
-    std::shared_ptr<Media::ResourceBuffer> target = common->takeImage(targetWidth, targetHeight);
+    std::shared_ptr<Media::ResourceBuffer> target = FilterPasses::newImage(targetWidth, targetHeight);
     uploadConstant(target->width, target->height, radius);
     Platform::gpu::Context& device = *Direct3D->context;
     device.setConstantBuffer(ShaderStage::Compute, 0, common->constantBuffer.buffer.get());

@@ -44,9 +44,7 @@ public:
     static constexpr int32_t kComputeFrom = 200;
 
     // The class-wide resource: made once for the prototype, shared by every instance.
-    struct CommonResource : Resource::ShaderStateResource,
-                            Resource::ShaderResource,
-                            std::enable_shared_from_this<CommonResource> {
+    struct CommonResource : Resource::ShaderStateResource, Resource::ShaderResource {
         struct Constant {
             int32_t width;   // of the pass's target
             int32_t height;  // of the pass's target
@@ -60,16 +58,6 @@ public:
         std::array<Media::ComputeShader, 6> computeShaders;
         Media::ConstantBufferCommon constantBuffer;
         Constant constant{};  // the buffer's contents, written before every pass
-
-        // The images the blur draws into give themselves back here when their
-        // last holder drops them, and the next passes of the same size draw
-        // into them: a blur repeated frame after frame creates no textures.
-        static constexpr size_t kSpareImages = 6;
-        static constexpr uint64_t kSpareLimit = 8u << 20;  // pixels of the largest image kept (3840 x 2160 fits)
-        std::shared_ptr<Media::ResourceBuffer> takeImage(uint32_t width, uint32_t height);
-        void keepImage(std::unique_ptr<Media::ResourceBuffer> image);
-        std::mutex spareMutex;
-        std::vector<std::unique_ptr<Media::ResourceBuffer>> spare;  // oldest first
     };
 
     EffectItemNumber range{&items, L"範囲", 5, 0, 1000, 1};

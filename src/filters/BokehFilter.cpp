@@ -53,7 +53,7 @@ std::shared_ptr<Media::ResourceBuffer> BokehFilter::lensBlur(std::shared_ptr<Med
     const float tw = sw + static_cast<float>(grow), th = sh + static_cast<float>(grow);
     Constant record{};
     std::shared_ptr<Media::ResourceBuffer> source = image;
-    std::unique_ptr<Media::ResourceBuffer> mask;
+    std::shared_ptr<Media::ResourceBuffer> mask;
     size_t kind = keepSize ? kClamped : kDirect;
     if (d <= kDirectTaps) {
         mask = resources->figures->createMask(figure, static_cast<uint32_t>(d), static_cast<uint32_t>(d));

@@ -30,12 +30,12 @@ void DiffusionFilter::createCommonResource() {
 std::shared_ptr<Media::ResourceBuffer> DiffusionFilter::filterVideo(Render::RenderContext& context,
                                                                     std::shared_ptr<Media::ResourceBuffer> image) {
     const int32_t d = FilterValue::pixels(diffusion.getValue(context));
-    auto haze = FilterPasses::blurPrototype().blurImage(std::shared_ptr<Media::ResourceBuffer>(image->clone()), d, 0.0f,
+    auto haze = FilterPasses::blurPrototype().blurImage(FilterPasses::copyImage(*image), d, 0.0f,
                                                         fixedSize.value ? 1 : 0);
     const int32_t iw = static_cast<int32_t>(image->width), ih = static_cast<int32_t>(image->height);
     const int32_t hw = static_cast<int32_t>(haze->width), hh = static_cast<int32_t>(haze->height);
-    std::shared_ptr<Media::ResourceBuffer> result(
-        image->createExpanded(haze->width, haze->height, (hw - iw) >> 1, (hh - ih) >> 1));
+    std::shared_ptr<Media::ResourceBuffer> result =
+        FilterPasses::expandedImage(*image, haze->width, haze->height, (hw - iw) >> 1, (hh - ih) >> 1);
     struct {
         int32_t offset[2];
         float level;

@@ -27,7 +27,7 @@ DropShadowFilter::DropShadowFilter() {
 std::shared_ptr<Media::ResourceBuffer> DropShadowFilter::filterVideo(Render::RenderContext& context,
                                                                      std::shared_ptr<Media::ResourceBuffer> image) {
     // The shadow: the shape in the shadow colour at the density.
-    std::shared_ptr<Media::ResourceBuffer> shadow(image->clone());
+    std::shared_ptr<Media::ResourceBuffer> shadow = FilterPasses::copyImage(*image);
     const float level = FilterValue::percent(density.getValue(context));
     const float tint[4] = {color.red / 255.0f * level, color.green / 255.0f * level, color.blue / 255.0f * level,
                            level};

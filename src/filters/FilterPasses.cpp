@@ -38,12 +38,18 @@ Resource::ResourceService& resources() {
     return *service;
 }
 
-Platform::gpu::Context& device() {
+namespace {
+
+Media::Direct3DService& direct3D() {
     Media::Direct3DService* d3d = Media::Direct3DService::get();
     if (!d3d || !d3d->context)
         throw System::messageException("Effect::FilterPasses", "Direct3D service not available.");
-    return *d3d->context;
+    return *d3d;
 }
+
+}  // namespace
+
+Platform::gpu::Context& device() { return *direct3D().context; }
 
 Shader::PixelShaderList& sharedShaders() { return resources().pixelShaders; }
 
@@ -86,12 +92,25 @@ void upload(Media::ConstantBufferCommon& buffer, const void* record) {
 }
 
 std::shared_ptr<Media::ResourceBuffer> newImage(uint32_t width, uint32_t height) {
-    return std::make_shared<Media::ResourceBuffer>(std::max(width, 1u), std::max(height, 1u));
+    return direct3D().pooledImage(width, height);
+}
+
+std::shared_ptr<Media::ResourceBuffer> copyImage(Media::ResourceBuffer& image) {
+    auto copy = newImage(image.width, image.height);
+    image.copyInto(*copy);
+    return copy;
+}
+
+std::shared_ptr<Media::ResourceBuffer> expandedImage(Media::ResourceBuffer& image, uint32_t width, uint32_t height,
+                                                     int32_t x, int32_t y) {
+    auto expanded = newImage(width, height);
+    image.expandInto(*expanded, x, y);
+    return expanded;
 }
 
 std::shared_ptr<Media::ResourceBuffer> ownImage(std::shared_ptr<Media::ResourceBuffer> image) {
     if (!image || image.use_count() == 1) return image;
-    return std::shared_ptr<Media::ResourceBuffer>(image->clone());
+    return copyImage(*image);
 }
 
 void clear(Media::ResourceBuffer& image) {

@@ -85,11 +85,18 @@ Platform::gpu::Buffer* upload(ShaderResource& resource, const Record& record) {
 // Sends the record whole into the buffer, which is laid out as the record.
 void upload(Media::ConstantBufferCommon& buffer, const void* record);
 
-// A new image of the size (each side clamped to the largest); its contents
-// are undefined until a pass writes every pixel.
+// An image of the size to draw into (each side clamped to 1 .. the largest),
+// from the Direct3D service's pool: one the last frame gave back when there is
+// one. It returns to the pool when its last holder drops it; its contents are
+// undefined until a pass writes every pixel.
 std::shared_ptr<Media::ResourceBuffer> newImage(uint32_t width, uint32_t height);
 // A new image of the size cleared to transparent black.
 std::shared_ptr<Media::ResourceBuffer> clearedImage(uint32_t width, uint32_t height);
+// A copy of the image in one from the pool.
+std::shared_ptr<Media::ResourceBuffer> copyImage(Media::ResourceBuffer& image);
+// A transparent image of the size from the pool with the image copied in at (x, y).
+std::shared_ptr<Media::ResourceBuffer> expandedImage(Media::ResourceBuffer& image, uint32_t width, uint32_t height,
+                                                     int32_t x, int32_t y);
 // The image to draw over in place: the image itself when the caller handed
 // over the only reference, else a copy, so that an image a source keeps from
 // frame to frame is never changed under it.

@@ -5,6 +5,7 @@
 
 #include "effect/RenderContext.h"
 #include "filters/FilterBase.h"
+#include "filters/FilterPasses.h"
 #include "filters/OptionList.h"
 #include "media/gpu/BlendStateList.h"
 #include "media/gpu/PixelShaderList.h"
@@ -80,7 +81,7 @@ std::shared_ptr<Media::ResourceBuffer> GradationFilter::filterVideo(Render::Rend
         list[kOpacityCopy].drawResourceToResourceWithConstant(*image, *gradient, shared, over);
         return image;
     }
-    const std::shared_ptr<Media::ResourceBuffer> backdrop = image->clone();
+    const std::shared_ptr<Media::ResourceBuffer> backdrop = FilterPasses::copyImage(*image);
     struct {
         int32_t blend;
         float alpha;

@@ -58,7 +58,7 @@ std::shared_ptr<Media::ResourceBuffer> LightFilter::filterVideo(Render::RenderCo
         pass(back ? kInverseAlphaDown : kAlphaDown, 1.0f / n, *spread, *image, nullptr);
         // Lit on a copy: a source may hand the same image on frame after
         // frame, and light added into it would build up.
-        std::shared_ptr<Media::ResourceBuffer> lit(image->clone());
+        std::shared_ptr<Media::ResourceBuffer> lit = FilterPasses::copyImage(*image);
         pass(kAcross, (back ? inner : inner * 0.5f) / n, *lit, *spread, FilterPasses::blend(kAddWhereOpaque));
         image = std::move(lit);
     }

@@ -5,6 +5,7 @@
 #include "effect/RenderContext.h"
 #include "filters/AngleClipFilter.h"
 #include "filters/BokashiFilter.h"
+#include "filters/FilterPasses.h"
 #include "filters/LineClipFilter.h"
 #include "media/figure/FigureList.h"
 #include "media/gpu/ResourceBuffer.h"
@@ -75,7 +76,7 @@ std::shared_ptr<Media::ResourceBuffer> MaskPictures::named(const Render::RenderC
                                                            const std::string& name) const {
     if (!context.resourceCache) return nullptr;
     const auto found = context.resourceCache->find(name);
-    return found ? std::shared_ptr<Media::ResourceBuffer>(found->clone()) : nullptr;
+    return found ? FilterPasses::copyImage(*found) : nullptr;
 }
 
 std::shared_ptr<Media::ResourceBuffer> MaskPictures::sceneFrame(int32_t sceneId, double seconds) const {

@@ -24,7 +24,7 @@ void ShapeFilter::createCommonResource() {
 
 std::shared_ptr<Media::ResourceBuffer> ShapeFilter::filterVideo(Render::RenderContext& context,
                                                                 std::shared_ptr<Media::ResourceBuffer> image) {
-    std::shared_ptr<Media::ResourceBuffer> copy(image->clone());
+    std::shared_ptr<Media::ResourceBuffer> copy = FilterPasses::copyImage(*image);
     auto blurred =
         FilterPasses::blurPrototype().blurImage(std::move(copy), FilterValue::pixels(range.getValue(context)), 0.0f, 2);
     const float level = FilterValue::percent(strength.getValue(context));

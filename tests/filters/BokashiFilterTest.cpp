@@ -304,40 +304,38 @@ TEST_F(BokashiTest, FilterIdentityAndLightSpaceClamp) {
 
 namespace {
 
-// The images the blur draws into come back to it when their last holder drops
-// them, and later passes of the same size draw into them; an image someone
-// still holds is never drawn over, and the caller's own image never joins.
+// The images the blur draws into come from the Direct3D service's pool and go
+// back to it when their last holder drops them, and later passes of the same
+// size draw into them; an image someone still holds is never drawn over, and
+// the caller's own image never joins.
 TEST_F(BokashiTest, ImagesComeBackWhenDroppedAndOnlyThen) {
     const Pixels source = makePixels(32, 24, pattern);
-    auto& spare = prototype->common->spare;
+    Platform::os::SizedPool& pool = Media::Direct3DService::get()->imagePool();
     auto held = upload(source);
     auto first = prototype->blurImage(held, 6, 0, 2);
-    for (int mode : {2, 1, 2, 0}) {
-        auto again = prototype->blurImage(upload(makePixels(32, 24, opaqueWhite)), 6, 0, mode);
-        EXPECT_LE(spare.size(), BokashiFilter::CommonResource::kSpareImages);
-        EXPECT_NE(again.get(), first.get());
-        EXPECT_NE(again.get(), held.get());
+    size_t made = 0;
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) made = pool.made();
+        for (int mode : {2, 1, 2, 0}) {
+            auto again = prototype->blurImage(upload(makePixels(32, 24, opaqueWhite)), 6, 0, mode);
+            EXPECT_NE(again.get(), first.get());
+            EXPECT_NE(again.get(), held.get());
+        }
     }
-    for (const auto& kept : spare) {
-        EXPECT_NE(kept.get(), first.get());
-        EXPECT_NE(kept.get(), held.get());
-    }
+    EXPECT_EQ(pool.made(), made) << "the second round draws into the first round's images";
     EXPECT_LT(maxDifference(download(*held), source), 1e-6);
     EXPECT_LT(maxDifference(download(*first), CpuBlur::blur(source, 6, 0, 2)), 2e-3);
 
-    const Media::ResourceBuffer* dropped = first.get();
+    const size_t sparesHeld = pool.spareCount();
     first.reset();
-    ASSERT_FALSE(spare.empty());
-    EXPECT_EQ(spare.back().get(), dropped);
+    EXPECT_EQ(pool.spareCount(), sparesHeld + 1) << "the dropped result is a spare";
+    made = pool.made();
     auto last = prototype->blurImage(held, 6, 0, 2);
+    EXPECT_EQ(pool.made(), made);
     EXPECT_LT(maxDifference(download(*last), CpuBlur::blur(source, 6, 0, 2)), 2e-3);
-    held.reset();  // not the blur's: destroyed, not kept
-    for (const auto& kept : spare) EXPECT_NE(kept.get(), nullptr);
-
-    // Dropped after the class's resource is gone: destroyed.
-    auto orphan = prototype->blurImage(upload(source), 2, 0, 2);
-    prototype.reset();
-    orphan.reset();
+    const size_t spares = pool.spareCount();
+    held.reset();  // not the pool's: destroyed, not kept
+    EXPECT_EQ(pool.spareCount(), spares);
 }
 
 }  // namespace

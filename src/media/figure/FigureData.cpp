@@ -27,7 +27,7 @@ FigureData::SceneSizeReader FigureData::setSceneSizeReader(SceneSizeReader reade
     return reader;
 }
 
-std::unique_ptr<Media::ResourceBuffer> FigureData::createImage(uint32_t width, uint32_t height,
+std::shared_ptr<Media::ResourceBuffer> FigureData::createImage(uint32_t width, uint32_t height,
                                                                const Media::ColorRgba& color, float lineWidth,
                                                                bool round, int32_t format) const {
     if (kind == kBackground) {
@@ -37,7 +37,7 @@ std::unique_ptr<Media::ResourceBuffer> FigureData::createImage(uint32_t width, u
     if (width == 0 || height == 0) return nullptr;
     if (path == nullptr) return Media::SvgDocument::createResourceBuffer(file, width, height, color, format);
     Media::Direct3DService* d3d = Media::Direct3DService::get();
-    auto buffer = Media::ResourceBuffer::createBlank(width, height, format != 0 ? format : d3d->pixelFormat);
+    auto buffer = d3d->pooledImage(width, height, format);
     if (!buffer->texture) return nullptr;
     if ((kind == kBackground || kind == kRectangle) &&
         (lineWidth * 2 >= float(width) || lineWidth * 2 >= float(height))) {

@@ -23,10 +23,11 @@ public:
     FigureData(std::wstring name, const PathData* path, std::wstring file, int32_t kind)
         : name(std::move(name)), path(path), file(std::move(file)), kind(kind) {}
 
-    // The figure in a new buffer (format 0: the working format); null for a
-    // size of 0. An outline is drawn when the shape is larger than twice the
-    // line width or round is set, else the shape is filled.
-    std::unique_ptr<Media::ResourceBuffer> createImage(uint32_t width, uint32_t height, const Media::ColorRgba& color,
+    // The figure in a buffer of the Direct3D service's pool (format 0: the
+    // working format); null for a size of 0. An outline is drawn when the
+    // shape is larger than twice the line width or round is set, else the
+    // shape is filled.
+    std::shared_ptr<Media::ResourceBuffer> createImage(uint32_t width, uint32_t height, const Media::ColorRgba& color,
                                                        float lineWidth, bool round, int32_t format) const;
 
     // The current scene's video size, which the background takes; installed

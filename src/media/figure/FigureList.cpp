@@ -39,14 +39,14 @@ FigureList::FigureList(const std::vector<std::unique_ptr<PathData>>& paths, cons
     for (size_t i = 0; i < figures.size(); ++i) names[int32_t(i)] = figures[i].name;
 }
 
-std::unique_ptr<Media::ResourceBuffer> FigureList::createFigure(int32_t index, uint32_t width, uint32_t height,
+std::shared_ptr<Media::ResourceBuffer> FigureList::createFigure(int32_t index, uint32_t width, uint32_t height,
                                                                 const Media::ColorRgba& color, float lineWidth,
                                                                 bool round) const {
     if (index < 0 || size_t(index) >= figures.size()) return nullptr;
     return figures[size_t(index)].createImage(width, height, color, lineWidth, round, 0);
 }
 
-std::unique_ptr<Media::ResourceBuffer> FigureList::createMask(int32_t index, uint32_t width, uint32_t height) const {
+std::shared_ptr<Media::ResourceBuffer> FigureList::createMask(int32_t index, uint32_t width, uint32_t height) const {
     if (index < 0 || size_t(index) >= figures.size()) return nullptr;
     return figures[size_t(index)].createImage(width, height, {0, 0, 0, 1}, 65536, false,
                                               Media::Direct3DService::get()->maskFormat);

@@ -24,11 +24,11 @@ public:
     FigureList(const std::vector<std::unique_ptr<PathData>>& paths, const std::wstring& pattern = L"%Figure%/*.svg");
 
     // Null for an index out of range or a size of 0.
-    std::unique_ptr<Media::ResourceBuffer> createFigure(int32_t index, uint32_t width, uint32_t height,
+    std::shared_ptr<Media::ResourceBuffer> createFigure(int32_t index, uint32_t width, uint32_t height,
                                                         const Media::ColorRgba& color, float lineWidth,
                                                         bool round) const;
     // The figure filled, as coverage in the mask format.
-    std::unique_ptr<Media::ResourceBuffer> createMask(int32_t index, uint32_t width, uint32_t height) const;
+    std::shared_ptr<Media::ResourceBuffer> createMask(int32_t index, uint32_t width, uint32_t height) const;
 
     std::vector<FigureData> figures;
     std::map<int32_t, std::wstring> names;

@@ -1,5 +1,7 @@
 #include "media/gpu/Direct3DService.h"
 
+#include <algorithm>
+
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "core/SettingService.h"
@@ -99,6 +101,24 @@ Direct3DService::~Direct3DService() = default;
 ResourceBuffer& Direct3DService::uploadBuffer() {
     if (!uploadBuffer_) uploadBuffer_ = ResourceBuffer::createBlank(0, 0, PixelFormat::kB8G8R8A8Unorm);
     return *uploadBuffer_;
+}
+
+std::shared_ptr<ResourceBuffer> Direct3DService::pooledImage(uint32_t width, uint32_t height, int32_t format) {
+    width = std::clamp(width, 1u, ResourceBuffer::kMaxSize);
+    height = std::clamp(height, 1u, ResourceBuffer::kMaxSize);
+    if (format == 0) format = pixelFormat;
+    const Platform::os::SizedPool::Key key{width, height, format, 0};
+    std::unique_ptr<ResourceBuffer> image = imagePool_.take<ResourceBuffer>(key);
+    if (image) {
+        // What the last holder left on it belongs to its contents, which the next pass replaces.
+        image->contentStamp = 0;
+        image->decoded.reset();
+    } else {
+        image = ResourceBuffer::createBlank(width, height, format);
+    }
+    return imagePool_.lendItem(key, std::move(image), [key](const ResourceBuffer& back) {
+        return back.texture && back.width == key.width && back.height == key.height && back.format == key.format;
+    });
 }
 
 void Direct3DService::bindTarget(Platform::gpu::View* target, uint32_t width, uint32_t height) {

@@ -7,6 +7,7 @@
 #include "core/ConfigParameterGroup.h"
 #include "core/ServiceHolder.h"
 #include "platform/gpu/Gpu.h"
+#include "platform/os/SizedPool.h"
 
 // The Direct3D service: the device and its immediate context, the working
 // pixel formats, the "Direct3D" settings and the cache of what is bound, so
@@ -53,6 +54,16 @@ public:
     // texture. For the thread that uses the immediate context.
     ResourceBuffer& uploadBuffer();
 
+    // An image of the size (each side 1 to the largest) in the format (0: the working format)
+    // for a pass to draw into: a spare the last frame gave back when there is one, else a new
+    // one. It comes back to the pool when its last holder drops it. Its pixels are undefined
+    // until drawn. Any thread.
+    std::shared_ptr<ResourceBuffer> pooledImage(uint32_t width, uint32_t height, int32_t format = 0);
+    // The spares are kept up to this many pixels (the least recently used go first): a 1080p
+    // frame's passes with room, or two 4K images.
+    static constexpr uint64_t kImagePoolPixels = 16u << 20;
+    Platform::os::SizedPool& imagePool() { return imagePool_; }
+
     // Declared first so the settings are written back before the device goes.
     std::unique_ptr<Platform::gpu::Device> device;
     Platform::gpu::Context* context = nullptr;
@@ -80,6 +91,7 @@ public:
 
 private:
     std::unique_ptr<ResourceBuffer> uploadBuffer_;  // after the device: released before it
+    Platform::os::SizedPool imagePool_{kImagePoolPixels};  // after the device: released before it
 
     System::Config::ParameterGroup group_{"Direct3D"};
     System::Config::Int multiSampleCountParameter_{group_, "MultiSampleCount", &multiSampleCount, 8};

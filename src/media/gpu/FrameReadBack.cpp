@@ -12,94 +12,47 @@
 
 namespace Media {
 
+namespace {
+
+Platform::os::SizedPool::Key frameKey(const Platform::gpu::TextureDesc& desc) {
+    return {desc.width, desc.height, desc.format, desc.bindFlags};
+}
+
+}  // namespace
+
+ReadBackPool::ReadBackPool(uint64_t sparePixels) : staging_(sparePixels), images_(sparePixels), frames_(sparePixels) {}
+
 ReadBackPool::~ReadBackPool() = default;
 
 std::unique_ptr<CpuAccessBuffer> ReadBackPool::take(uint32_t width, uint32_t height, int32_t format, bool renderable) {
-    std::vector<std::unique_ptr<CpuAccessBuffer>> dropped;
-    {
-        Platform::os::MutexLock lock(mutex_);
-        while (!spare_.empty()) {
-            std::unique_ptr<CpuAccessBuffer> buffer = std::move(spare_.back());
-            spare_.pop_back();
-            const Platform::gpu::StagingTexture& texture = *buffer->texture;
-            if (texture.width() == width && texture.height() == height && texture.format() == format) return buffer;
-            dropped.push_back(std::move(buffer));
-        }
-        ++made_;
-    }
+    if (auto spare = staging_.take<CpuAccessBuffer>({width, height, format, 0})) return spare;
     return std::make_unique<CpuAccessBuffer>(width, height, format, renderable);
 }
 
 void ReadBackPool::give(std::unique_ptr<CpuAccessBuffer> buffer) {
-    if (!buffer) return;
-    Platform::os::MutexLock lock(mutex_);
-    spare_.push_back(std::move(buffer));
+    if (!buffer || !buffer->texture) return;
+    const Platform::gpu::StagingTexture& texture = *buffer->texture;
+    staging_.give({texture.width(), texture.height(), texture.format(), 0}, std::move(buffer));
 }
 
-size_t ReadBackPool::madeCount() const {
-    Platform::os::MutexLock lock(mutex_);
-    return made_;
-}
+size_t ReadBackPool::madeCount() const { return staging_.made(); }
 
 std::shared_ptr<ImageBuffer> ReadBackPool::takeImage(int32_t format, uint32_t width, uint32_t height, uint32_t pitch) {
-    std::unique_ptr<ImageBuffer> image;
-    std::vector<std::unique_ptr<ImageBuffer>> dropped;
-    {
-        Platform::os::MutexLock lock(mutex_);
-        while (!spareImages_.empty() && !image) {
-            std::unique_ptr<ImageBuffer> spare = std::move(spareImages_.back());
-            spareImages_.pop_back();
-            if (spare->format == format && spare->width == width && spare->height == height && spare->pitch == pitch)
-                image = std::move(spare);
-            else
-                dropped.push_back(std::move(spare));
-        }
-        if (!image) ++imagesMade_;
-    }
-    if (!image) {
-        image = std::make_unique<ImageBuffer>(format, 0, 0);
+    return images_.lend<ImageBuffer>({width, height, format, pitch}, [&] {
+        auto image = std::make_unique<ImageBuffer>(format, 0, 0);
         image->create(width, height, pitch);
-    }
-    return std::shared_ptr<ImageBuffer>(image.release(), [owner = weak_from_this()](ImageBuffer* released) {
-        std::unique_ptr<ImageBuffer> back(released);
-        if (const std::shared_ptr<ReadBackPool> pool = owner.lock()) pool->keepImage(std::move(back));
+        return image;
     });
 }
 
-void ReadBackPool::keepImage(std::unique_ptr<ImageBuffer> image) {
-    std::unique_ptr<ImageBuffer> oldest;
-    Platform::os::MutexLock lock(mutex_);
-    if (spareImages_.size() >= kSpareImages) {
-        oldest = std::move(spareImages_.front());
-        spareImages_.erase(spareImages_.begin());
-    }
-    spareImages_.push_back(std::move(image));
-}
-
-size_t ReadBackPool::imagesMade() const {
-    Platform::os::MutexLock lock(mutex_);
-    return imagesMade_;
-}
+size_t ReadBackPool::imagesMade() const { return images_.made(); }
 
 std::unique_ptr<Platform::gpu::Texture> ReadBackPool::takeFrame(const Platform::gpu::TextureDesc& desc) {
-    std::vector<std::unique_ptr<Platform::gpu::Texture>> dropped;
-    Platform::os::MutexLock lock(mutex_);
-    while (!spareFrames_.empty()) {
-        std::unique_ptr<Platform::gpu::Texture> frame = std::move(spareFrames_.back());
-        spareFrames_.pop_back();
-        const Platform::gpu::TextureDesc& d = frame->desc();
-        if (d.width == desc.width && d.height == desc.height && d.format == desc.format &&
-            d.bindFlags == desc.bindFlags)
-            return frame;
-        dropped.push_back(std::move(frame));
-    }
-    return nullptr;
+    return frames_.take<Platform::gpu::Texture>(frameKey(desc));
 }
 
 void ReadBackPool::giveFrame(std::unique_ptr<Platform::gpu::Texture> frame) {
-    if (!frame) return;
-    Platform::os::MutexLock lock(mutex_);
-    spareFrames_.push_back(std::move(frame));
+    if (frame) frames_.give(frameKey(frame->desc()), std::move(frame));
 }
 
 FrameReadBack::FrameReadBack(std::shared_ptr<ReadBackPool> pool, std::unique_ptr<CpuAccessBuffer> staging,

@@ -6,6 +6,7 @@
 #include "platform/gpu/StagingTexture.h"
 #include "platform/gpu/Texture.h"
 #include "platform/os/Result.h"
+#include "platform/os/SizedPool.h"
 #include "platform/os/ThreadSafety.h"
 
 // A frame on its way from the GPU to CPU memory: the copy is submitted and
@@ -21,17 +22,20 @@ class ImageBuffer;
 // Staging memory of read-backs, kept for the next ones of the same size and
 // format. Each read-back in flight holds one of its own; it comes back here
 // once its rows are copied out, so an export with a few frames in flight
-// makes a few and then reuses them.
+// makes a few and then reuses them. Each kind of spare is kept in a pool of
+// its own under the cap of pixels, the least recently used dropped first.
 class ReadBackPool : public std::enable_shared_from_this<ReadBackPool> {
 public:
-    ReadBackPool() = default;
+    // Four 4K frames of each kind: as many as an export keeps in flight.
+    static constexpr uint64_t kSparePixels = 4ull * 3840 * 2160;
+
+    explicit ReadBackPool(uint64_t sparePixels = kSparePixels);
     ~ReadBackPool();
     ReadBackPool(const ReadBackPool&) = delete;
     ReadBackPool& operator=(const ReadBackPool&) = delete;
 
-    // A spare of the size and format, or a new one; spares of another size or
-    // format are dropped. The pool makes renderable ones when asked to
-    // (CpuAccessBuffer); a pool serves one kind.
+    // A spare of the size and format, or a new one. The pool makes renderable
+    // ones when asked to (CpuAccessBuffer); a pool serves one kind.
     std::unique_ptr<CpuAccessBuffer> take(uint32_t width, uint32_t height, int32_t format, bool renderable = false);
     // Any thread, once the CPU is done reading it and no copy into it is pending.
     void give(std::unique_ptr<CpuAccessBuffer> buffer);
@@ -43,7 +47,6 @@ public:
     // in instead of faulting in a new frame's worth of pages.
     std::shared_ptr<ImageBuffer> takeImage(int32_t format, uint32_t width, uint32_t height, uint32_t pitch);
     size_t imagesMade() const;
-    static constexpr size_t kSpareImages = 4;
 
     // Frame textures drawn where the CPU reads them (Device::createHostReadTexture), kept for the
     // next frames: a spare of the description or null; given back once the CPU has read it.
@@ -51,14 +54,9 @@ public:
     void giveFrame(std::unique_ptr<Platform::gpu::Texture> frame);
 
 private:
-    void keepImage(std::unique_ptr<ImageBuffer> image);
-
-    mutable Platform::os::Mutex mutex_;
-    std::vector<std::unique_ptr<CpuAccessBuffer>> spare_ GUARDED_BY(mutex_);
-    size_t made_ GUARDED_BY(mutex_) = 0;
-    std::vector<std::unique_ptr<ImageBuffer>> spareImages_ GUARDED_BY(mutex_);
-    size_t imagesMade_ GUARDED_BY(mutex_) = 0;
-    std::vector<std::unique_ptr<Platform::gpu::Texture>> spareFrames_ GUARDED_BY(mutex_);
+    Platform::os::SizedPool staging_;
+    Platform::os::SizedPool images_;
+    Platform::os::SizedPool frames_;
 };
 
 class FrameReadBack {

@@ -144,16 +144,25 @@ void ResourceBuffer::copyRegion(ResourceBuffer& source, uint32_t x, uint32_t y, 
 
 std::unique_ptr<ResourceBuffer> ResourceBuffer::clone() {
     auto copy = std::make_unique<ResourceBuffer>(width, height);
-    if (copy->texture && texture)
-        if (const Platform::Result hr = Direct3D->context->copyResource(*copy->texture, *texture); Platform::failed(hr))
-            throw System::hresultException("Direct3D.context->CopyResource", "Media::ResourceBuffer::clone", hr);
+    copyInto(*copy);
     return copy;
+}
+
+void ResourceBuffer::copyInto(ResourceBuffer& target) {
+    if (target.texture && texture)
+        if (const Platform::Result hr = Direct3D->context->copyResource(*target.texture, *texture); Platform::failed(hr))
+            throw System::hresultException("Direct3D.context->CopyResource", "Media::ResourceBuffer::clone", hr);
 }
 
 std::unique_ptr<ResourceBuffer> ResourceBuffer::createExpanded(uint32_t W, uint32_t H, int32_t x, int32_t y) {
     auto result = std::make_unique<ResourceBuffer>(W, H);
+    expandInto(*result, x, y);
+    return result;
+}
+
+void ResourceBuffer::expandInto(ResourceBuffer& target, int32_t x, int32_t y) {
     const float transparent[4] = {0, 0, 0, 0};
-    Direct3D->context->clearRenderTargetView(result->getRenderTargetView(), transparent);
+    Direct3D->context->clearRenderTargetView(target.getRenderTargetView(), transparent);
     Box box;
     box.left = x < 0 ? 0u - static_cast<uint32_t>(x) : 0;
     box.top = y < 0 ? 0u - static_cast<uint32_t>(y) : 0;
@@ -161,13 +170,12 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::createExpanded(uint32_t W, uint3
     const uint32_t dy = y < 0 ? 0 : static_cast<uint32_t>(y);
     // Limited to the source and to what lies inside the result from the
     // destination point, so that nothing reaches past either.
-    box.right = std::min(width, box.left + result->width);
-    box.bottom = std::min(height, box.top + result->height);
-    if (dx < result->width) box.right = std::min(box.right, box.left + (result->width - dx));
-    if (dy < result->height) box.bottom = std::min(box.bottom, box.top + (result->height - dy));
-    if (dx < result->width && dy < result->height && box.left < box.right && box.top < box.bottom && texture)
-        Direct3D->context->copySubresourceRegion(*result->texture, dx, dy, *texture, &box);
-    return result;
+    box.right = std::min(width, box.left + target.width);
+    box.bottom = std::min(height, box.top + target.height);
+    if (dx < target.width) box.right = std::min(box.right, box.left + (target.width - dx));
+    if (dy < target.height) box.bottom = std::min(box.bottom, box.top + (target.height - dy));
+    if (dx < target.width && dy < target.height && box.left < box.right && box.top < box.bottom && texture)
+        Direct3D->context->copySubresourceRegion(*target.texture, dx, dy, *texture, &box);
 }
 
 Platform::gpu::Texture& ResourceBuffer::getSurface() {

@@ -53,6 +53,10 @@ public:
     std::unique_ptr<ResourceBuffer> clone();
     // A transparent width x height buffer with this one copied in at (x, y).
     std::unique_ptr<ResourceBuffer> createExpanded(uint32_t width, uint32_t height, int32_t x, int32_t y);
+    // The same into a target made by the caller: this buffer's pixels into one
+    // of its size, and into one of any size cleared to transparent first.
+    void copyInto(ResourceBuffer& target);
+    void expandInto(ResourceBuffer& target, int32_t x, int32_t y);
 
     uint32_t width = 0;
     uint32_t height = 0;

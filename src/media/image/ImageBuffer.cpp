@@ -285,7 +285,11 @@ void ImageBuffer::packYuy2(const void* source, uint32_t w, uint32_t h, uint32_t 
 }
 
 std::unique_ptr<Platform::draw2d::Bitmap> ImageBuffer::createRenderTargetBitmap(
-    Platform::draw2d::RenderTarget&, Platform::draw2d::AlphaMode alpha) const {
+    Platform::draw2d::RenderTarget&, Platform::draw2d::AlphaMode alpha,
+    std::unique_ptr<Platform::draw2d::Bitmap> reuse) const {
+    if (reuse && reuse->width() == width && reuse->height() == height &&
+        Platform::succeeded(reuse->write(width, height, data(), pitch, 28, alpha)))
+        return reuse;
     std::unique_ptr<Platform::draw2d::Bitmap> bitmap;
     if (const auto hr = Platform::draw2d::Bitmap::create(width, height, data(), pitch, 28, alpha, bitmap);
         Platform::failed(hr))

@@ -35,12 +35,15 @@ public:
     void copyFromBitmap(const BitmapInfoHeader& header, const void* bits);
     void copyToBitmap(const BitmapInfoHeader& header, void* bits) const;
 
-    // Fills this YUY2 image from rows of 4-byte Y, U, V, x pixels.
     // A bitmap of the pixels taken as R8G8B8A8 (the frame images) with the
     // alpha mode, for drawing on the target; throws when it cannot be made.
-    std::unique_ptr<Platform::draw2d::Bitmap> createRenderTargetBitmap(Platform::draw2d::RenderTarget& target,
-                                                                       Platform::draw2d::AlphaMode alpha) const;
+    // A bitmap handed in as `reuse` of this image's size is written over and
+    // returned instead of a new one.
+    std::unique_ptr<Platform::draw2d::Bitmap> createRenderTargetBitmap(
+        Platform::draw2d::RenderTarget& target, Platform::draw2d::AlphaMode alpha,
+        std::unique_ptr<Platform::draw2d::Bitmap> reuse = nullptr) const;
 
+    // Fills this YUY2 image from rows of 4-byte Y, U, V, x pixels.
     void packYuy2(const void* source, uint32_t width, uint32_t height, uint32_t sourcePitch);
 
     uint8_t* data() const { return pixels.data(); }

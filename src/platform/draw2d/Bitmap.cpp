@@ -10,42 +10,61 @@
 
 namespace Platform::draw2d {
 
-Result Bitmap::create(uint32_t width, uint32_t height, const void* data, uint32_t pitch, int32_t format,
-                      AlphaMode alpha, std::unique_ptr<Bitmap>& out) {
-    out.reset();
+namespace {
+
+Result checkSource(uint32_t width, uint32_t height, const void* data, uint32_t pitch, int32_t format) {
     if (width == 0 || height == 0 || width > 16384 || height > 16384) return kInvalidArg;
     if (format != 87 && format != 88 && format != 28) return kInvalidArg;
     if (data != nullptr && pitch < width * 4) return kInvalidArg;
+    return kOk;
+}
+
+}  // namespace
+
+Result Bitmap::create(uint32_t width, uint32_t height, const void* data, uint32_t pitch, int32_t format,
+                      AlphaMode alpha, std::unique_ptr<Bitmap>& out) {
+    out.reset();
+    if (const Result r = checkSource(width, height, data, pitch, format); failed(r)) return r;
     std::unique_ptr<Bitmap> b(new Bitmap(width, height));
-    if (data != nullptr) {
-        const bool opaque = format == 88 || alpha == AlphaMode::Ignore;
-        for (uint32_t y = 0; y < height; ++y) {
-            const uint8_t* src = static_cast<const uint8_t*>(data) + size_t(y) * pitch;
-            uint8_t* dst = b->pixels_.data() + size_t(y) * width * 4;
-            for (uint32_t x = 0; x < width; ++x, src += 4, dst += 4) {
-                uint8_t bl = src[0], g = src[1], r = src[2], a = src[3];
-                if (format == 28) std::swap(bl, r);
-                if (opaque) {
-                    a = 255;
-                } else if (alpha == AlphaMode::Straight) {
-                    bl = uint8_t((bl * a + 127) / 255);
-                    g = uint8_t((g * a + 127) / 255);
-                    r = uint8_t((r * a + 127) / 255);
-                } else {
-                    // Premultiplied input keeps colour within alpha.
-                    bl = std::min(bl, a);
-                    g = std::min(g, a);
-                    r = std::min(r, a);
-                }
-                dst[0] = bl;
-                dst[1] = g;
-                dst[2] = r;
-                dst[3] = a;
-            }
-        }
-    }
+    if (data != nullptr) b->fill(data, pitch, format, alpha);
     out = std::move(b);
     return kOk;
+}
+
+Result Bitmap::write(uint32_t width, uint32_t height, const void* data, uint32_t pitch, int32_t format,
+                     AlphaMode alpha) {
+    if (const Result r = checkSource(width, height, data, pitch, format); failed(r)) return r;
+    if (data == nullptr || width != width_ || height != height_) return kInvalidArg;
+    fill(data, pitch, format, alpha);
+    return kOk;
+}
+
+void Bitmap::fill(const void* data, uint32_t pitch, int32_t format, AlphaMode alpha) {
+    const bool opaque = format == 88 || alpha == AlphaMode::Ignore;
+    for (uint32_t y = 0; y < height_; ++y) {
+        const uint8_t* src = static_cast<const uint8_t*>(data) + size_t(y) * pitch;
+        uint8_t* dst = pixels_.data() + size_t(y) * width_ * 4;
+        for (uint32_t x = 0; x < width_; ++x, src += 4, dst += 4) {
+            uint8_t bl = src[0], g = src[1], r = src[2], a = src[3];
+            if (format == 28) std::swap(bl, r);
+            if (opaque) {
+                a = 255;
+            } else if (alpha == AlphaMode::Straight) {
+                bl = uint8_t((bl * a + 127) / 255);
+                g = uint8_t((g * a + 127) / 255);
+                r = uint8_t((r * a + 127) / 255);
+            } else {
+                // Premultiplied input keeps colour within alpha.
+                bl = std::min(bl, a);
+                g = std::min(g, a);
+                r = std::min(r, a);
+            }
+            dst[0] = bl;
+            dst[1] = g;
+            dst[2] = r;
+            dst[3] = a;
+        }
+    }
 }
 
 Result Bitmap::copyFromRenderTarget(uint32_t x, uint32_t y, RenderTarget& target, int32_t left, int32_t top,

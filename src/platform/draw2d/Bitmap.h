@@ -20,6 +20,10 @@ public:
     // kInvalidArg for another format, a size of 0 or above 16384.
     static Result create(uint32_t width, uint32_t height, const void* data, uint32_t pitch, int32_t format,
                          AlphaMode alpha, std::unique_ptr<Bitmap>& out);
+    // The same pixels written over this bitmap's, which keeps its memory (a
+    // frame shown after a frame of the same size); kInvalidArg as create's,
+    // and for a size other than this bitmap's or null data.
+    Result write(uint32_t width, uint32_t height, const void* data, uint32_t pitch, int32_t format, AlphaMode alpha);
 
     uint32_t width() const { return width_; }
     uint32_t height() const { return height_; }
@@ -34,6 +38,8 @@ public:
                                 int32_t bottom);
 
 private:
+    // The source's pixels (checked) over all of this bitmap's.
+    void fill(const void* data, uint32_t pitch, int32_t format, AlphaMode alpha);
     Bitmap(uint32_t width, uint32_t height) : width_(width), height_(height), pixels_(size_t(width) * height * 4) {}
     uint32_t width_;
     uint32_t height_;

@@ -175,16 +175,26 @@ Result GpuTarget::present(cairo_surface_t* surface) {
             }
         }
     }
-    Platform::gpu::TextureDesc desc;
-    desc.width = w;
-    desc.height = h;
-    desc.format = format;
-    desc.bindFlags = Platform::gpu::kBindShaderResource;
-    Platform::gpu::InitialData initial{pixels.data(), w * bytes};
-    std::unique_ptr<Platform::gpu::Texture> upload;
-    transfer_ = device_.createTexture(desc, &initial, upload);
-    if (failed(transfer_)) return transfer_;
+    // The pixels cross in a texture of their own, a spare of an earlier drawing of the size when
+    // there is one: the copy out of it is recorded before any later update of it.
+    const Platform::os::SizedPool::Key key{w, h, format, Platform::gpu::kBindShaderResource};
+    Platform::os::SizedPool& spares = device_.uploadTextures();
+    std::unique_ptr<Platform::gpu::Texture> upload = spares.take<Platform::gpu::Texture>(key);
+    if (upload) {
+        device_.context().updateSubresource(*upload, pixels.data(), w * bytes);
+        transfer_ = kOk;
+    } else {
+        Platform::gpu::TextureDesc desc;
+        desc.width = w;
+        desc.height = h;
+        desc.format = format;
+        desc.bindFlags = Platform::gpu::kBindShaderResource;
+        Platform::gpu::InitialData initial{pixels.data(), w * bytes};
+        transfer_ = device_.createTexture(desc, &initial, upload);
+        if (failed(transfer_)) return transfer_;
+    }
     (void)device_.context().copyResource(texture_, *upload);
+    spares.give(key, std::move(upload));
     return kOk;
 }
 

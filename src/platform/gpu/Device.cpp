@@ -241,6 +241,7 @@ void Device::forgetClear(const View* views, size_t count) {
 Device::~Device() {
     if (device_) {
         vkDeviceWaitIdle(device_);
+        uploadTextures_.clear();
         context_.reset();
         pipelines_.reset();
         reclaimUploads(true);
@@ -307,6 +308,7 @@ Result Device::createHostReadTexture(const TextureDesc& desc, std::unique_ptr<Te
     std::unique_ptr<Texture> texture(new Texture(*this, desc, *info));
     // A texture without an image yet: the first host image is its image from the start.
     if (!texture->renameForWrite(0)) return kNotImplemented;
+    ++texturesMade_;
     out = std::move(texture);
     return kOk;
 }
@@ -469,6 +471,7 @@ Result Device::createTexture(const TextureDesc& desc, const InitialData* initial
     vr = vkBindImageMemory(device_, texture->image_, texture->memory_, 0);
     if (vr != VK_SUCCESS) return resultFromVulkan(vr);
     texture->track_.layout = VK_IMAGE_LAYOUT_UNDEFINED;
+    ++texturesMade_;
 
     if (initial) {
         Result r = upload(*texture, *initial);

@@ -15,6 +15,7 @@
 #include "platform/gpu/Texture.h"
 #include "platform/gpu/VulkanFwd.h"
 #include "platform/os/Result.h"
+#include "platform/os/SizedPool.h"
 #include "platform/os/ThreadSafety.h"
 
 namespace Platform::gpu {
@@ -86,6 +87,12 @@ public:
     // image in memory both reach alike, in the general layout (Context::submitHostRead, mapHostRead).
     // kNotImplemented where the device has no such memory or cannot use such images of the format.
     Result createHostReadTexture(const TextureDesc& desc, std::unique_ptr<Texture>& out);
+    // Device images made by createTexture and createHostReadTexture since the device was: what a
+    // frame that should reuse its images counts.
+    uint64_t texturesMade() const { return texturesMade_.load(); }
+    // Textures that carry pixels drawn by the CPU to the device (the 2-D drawing layer's), kept
+    // for the next drawing of their size and format instead of made for each.
+    Platform::os::SizedPool& uploadTextures() { return uploadTextures_; }
     // Constant buffers: a size that is a non-zero multiple of 16.
     Result createBuffer(BufferKind kind, uint32_t size, const void* initialData, std::unique_ptr<Buffer>& out);
 
@@ -224,6 +231,8 @@ private:
     std::string messages_ GUARDED_BY(messageMutex_);
 
     std::atomic<uint64_t> nextObjectId_{1};
+    std::atomic<uint64_t> texturesMade_{0};
+    Platform::os::SizedPool uploadTextures_{8u << 20};  // pixels: a 4K drawing
     void (*pushDescriptor_)() = nullptr;
     std::unique_ptr<PipelineCache> pipelines_;
     std::unique_ptr<Context> context_;

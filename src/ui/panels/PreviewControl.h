@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/os/SizedPool.h"
 #include "ui/controls/ScrollBarControl.h"
 #include "ui/controls/WindowControlRenderTarget.h"
 #include "ui/panels/preview/PreviewVideoControl.h"
@@ -85,6 +86,8 @@ private:
     void relayout();
 
     std::unique_ptr<Platform::draw2d::Bitmap> bitmap_;
+    // The bitmaps of frames no longer shown, written over by the next frames of their size.
+    Platform::os::SizedPool shownBitmaps_{2ull * 3840 * 2160};
     bool barsShown_ = true;
     bool relayingOut_ = false;
     int32_t* zoom_;

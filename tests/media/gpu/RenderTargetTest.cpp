@@ -234,6 +234,16 @@ TEST(ImageBufferBitmap, FrameImageBecomesABitmapInTheAskedAlphaMode) {
     EXPECT_EQ(128, premultiplied->data()[3]);
     auto wide = Media::ImageBuffer::make(28, 20000, 1);
     EXPECT_THROW(wide->createRenderTargetBitmap(target, D2::AlphaMode::Ignore), std::exception);
+
+    // A bitmap of the size handed back is written over, not made anew; one of another size is not used.
+    const D2::Bitmap* shown = ignore.get();
+    auto again = image->createRenderTargetBitmap(target, D2::AlphaMode::Premultiplied, std::move(ignore));
+    EXPECT_EQ(shown, again.get());
+    EXPECT_EQ(premultiplied->data()[2], again->data()[2]) << "the new pixels, in the new alpha mode";
+    EXPECT_EQ(128, again->data()[3]);
+    auto tall = Media::ImageBuffer::make(28, 2, 3);
+    auto other = tall->createRenderTargetBitmap(target, D2::AlphaMode::Ignore, std::move(again));
+    EXPECT_EQ(3u, other->height());
 }
 
 using GpuBufferTarget = ResourceTest;

@@ -303,11 +303,20 @@ TEST(Bitmap, FromMemoryInEveryAcceptedLayout) {
         {"alpha ignored", 87, D::AlphaMode::Ignore, {1, 2, 3, 0}, {1, 2, 3, 255}},
         {"colour above alpha is clamped", 87, D::AlphaMode::Premultiplied, {200, 20, 30, 100}, {100, 20, 30, 100}},
     };
+    // Each layout made anew, and written over a bitmap of another layout's pixels.
+    std::unique_ptr<D::Bitmap> shown;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    ASSERT_EQ(Platform::kOk, D::Bitmap::create(1, 1, white, 4, 87, D::AlphaMode::Premultiplied, shown));
     for (const auto& c : cases) {
         std::unique_ptr<D::Bitmap> b;
         ASSERT_EQ(Platform::kOk, D::Bitmap::create(1, 1, c.in, 4, c.format, c.alpha, b)) << c.name;
         EXPECT_EQ(std::vector<uint8_t>(c.out, c.out + 4), std::vector<uint8_t>(b->data(), b->data() + 4)) << c.name;
+        ASSERT_EQ(Platform::kOk, shown->write(1, 1, c.in, 4, c.format, c.alpha)) << c.name;
+        EXPECT_EQ(std::vector<uint8_t>(c.out, c.out + 4), std::vector<uint8_t>(shown->data(), shown->data() + 4))
+            << c.name << ", written over";
     }
+    EXPECT_EQ(Platform::kInvalidArg, shown->write(2, 1, white, 8, 87, D::AlphaMode::Premultiplied)) << "another size";
+    EXPECT_EQ(Platform::kInvalidArg, shown->write(1, 1, nullptr, 4, 87, D::AlphaMode::Premultiplied)) << "no pixels";
     std::unique_ptr<D::Bitmap> b;
     EXPECT_EQ(Platform::kInvalidArg, D::Bitmap::create(0, 1, nullptr, 0, 87, D::AlphaMode::Premultiplied, b));
     EXPECT_EQ(Platform::kInvalidArg, D::Bitmap::create(1, 1, nullptr, 0, 10, D::AlphaMode::Premultiplied, b));

@@ -15,6 +15,7 @@
 #include "effect/AnchorEvent.h"
 #include "effect/EffectBase.h"
 #include "media/image/ImageBuffer.h"
+#include "platform/draw2d/Bitmap.h"
 #include "platform/window/KeyMap.h"
 #include "support/RouterDriver.h"
 #include "ui/controls/ControlContainer.h"
@@ -123,6 +124,23 @@ TEST(PreviewFrameLayout, FrameRectangleAndScrollRangesAtEachZoom) {
         EXPECT_EQ(c.contentWidth, at.contentWidth) << c.what;
         EXPECT_EQ(c.contentHeight, at.contentHeight) << c.what;
     }
+}
+
+// Frame after frame of one size is written into the bitmap already shown; a
+// bitmap of another size waits as a spare for the frames of its size.
+TEST_F(PreviewCanvas, FramesOfTheShownSizeAreWrittenIntoItsBitmap) {
+    const Platform::draw2d::Bitmap* shown = area->bitmap();
+    ASSERT_NE(shown, nullptr);
+    Media::ImageBuffer next(28, 320, 180);
+    const uint8_t red[4] = {255, 0, 0, 255};
+    std::copy(red, red + 4, next.data());
+    area->setImage(next);
+    EXPECT_EQ(area->bitmap(), shown);
+    EXPECT_EQ(area->bitmap()->data()[2], 255) << "the new frame's pixels";
+    area->setImage(Media::ImageBuffer(28, 160, 90));
+    EXPECT_EQ(area->bitmap()->width(), 160u);
+    area->setImage(next);
+    EXPECT_EQ(area->bitmap(), shown) << "the spare of the size";
 }
 
 TEST_F(PreviewCanvas, AnchorsLandOnTheFrameAtEveryZoom) {
