@@ -127,7 +127,7 @@ TEST_F(FigureTest, BadIndicesSizesAndTheBackgroundsSceneSize) {
     EXPECT_EQ(nullptr, list.createFigure(2, 0, 10, {}, 1, false));
     EXPECT_EQ(nullptr, list.createMask(99, 10, 10));
     EXPECT_EQ(nullptr, list.createFigure(0, 10, 10, {}, 1, false)) << "no scene: no background";
-    std::unique_ptr<Media::ResourceBuffer> background;
+    std::shared_ptr<Media::ResourceBuffer> background;
     {
         const System::HookScope sceneSize(Resource::FigureData::setSceneSizeReader,
                                           [](uint32_t& w, uint32_t& h) { w = 32, h = 18; });
