@@ -9,7 +9,7 @@ dir="$root/build/release"
 if [ ! -f "$dir/build.ninja" ]; then
   bash "$root/scripts/setup.sh" release
 else
-  cmake --build "$dir" --target velmo2 bench_project_size
+  cmake --build "$dir" --target velmo2 velmo_data bench_project_size
 fi
 source "$root/scripts/test-env.sh"
 echo "machine: $(nproc) cores, $(uptime)"

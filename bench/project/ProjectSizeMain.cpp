@@ -337,13 +337,15 @@ void measureProject(int32_t objects, const fs::path& folder, Figures& figures, s
     figures.set("timeline_paint_ms", medianOfRepeats([&] { timeline->procPaint(); }) * 1e3);
     figures.set("timeline_rows", timeline->view.visibleRows);
     Component::EditLayerObjectControl& area = *timeline->objectArea;
+    // At the middle frame, which a small scene shows left of the screen's centre.
+    const int32_t hitX = timeline->view.pixelOf(middle);
     std::vector<double> hits;
     for (int i = 0; i < kRepeats; ++i) {
         int32_t found = 0;
         wall = now();
         for (int32_t k = 0; k < kHitTests; ++k)
-            found += area.hitObject(area.fullRect.w / 2 + (k % 7), (k % std::max(1, timeline->view.visibleRows)) *
-                                                                       timeline->view.metrics.layerHeight + 3) != nullptr;
+            found += area.hitObject(hitX + (k % 7), (k % std::max(1, timeline->view.visibleRows)) *
+                                                        timeline->view.metrics.layerHeight + 3) != nullptr;
         hits.push_back((now() - wall) / kHitTests);
         if (found == 0) {
             failure = "the hit tests found nothing";
