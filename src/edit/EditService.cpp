@@ -467,7 +467,7 @@ bool EditService::saveProjectOverwrite() {
 
 bool EditService::addSelectObject(const std::shared_ptr<Object>& object, bool notify) {
     Scene::Selection& selection = currentScene_->selection;
-    if (std::find(selection.objects.begin(), selection.objects.end(), object) != selection.objects.end()) return false;
+    if (selection.contains(object.get())) return false;
     selection.add(object, *currentScene_);  // a locked layer adds nothing
     if (notify && events_) events_->selectionListeners.call();
     return true;

@@ -24,9 +24,7 @@ using Effect::EffectBase;
 
 // Selection
 
-bool Scene::Selection::contains(const Object* object) const {
-    return std::any_of(objects.begin(), objects.end(), [&](const auto& o) { return o.get() == object; });
-}
+bool Scene::Selection::contains(const Object* object) const { return object->selected; }
 
 void Scene::Selection::append(const std::shared_ptr<Object>& object) {
     if (object->layerRangeControl) controlSelected = true;

@@ -41,9 +41,11 @@ public:
         void clear();
         // Lets go of the objects that left the timeline (layer -1).
         void dropDetached();
+        // An object's selected flag is set exactly while it is in its scene's
+        // selection, so membership costs nothing however many are selected.
+        bool contains(const Object* object) const;
 
     private:
-        bool contains(const Object* object) const;
         void append(const std::shared_ptr<Object>& object);
     };
 
