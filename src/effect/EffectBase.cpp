@@ -91,13 +91,34 @@ std::shared_ptr<EffectBase> EffectBase::instantiate() const {
 
 // ---- sections of project, alias and default-parameter files ----
 
+namespace {
+
+// Most item values are ASCII on one line (numbers, colours, flags): such a
+// line is written as it is. Any other value takes the general writer, which
+// makes it valid UTF-8 and keeps its line breaks off the line.
+void writeItemValue(System::File& file, const std::string& key, const std::string& value) {
+    const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+        return c != '\r' && c != '\n' && static_cast<unsigned char>(c) < 0x80;
+    });
+    if (!plain) {
+        System::IniFile::writeKeyValue(file, key, System::utf8ToWide(value));
+        return;
+    }
+    // The pieces go straight into the file's gathered block.
+    file.write(key.data(), static_cast<int32_t>(key.size()));
+    file.write("=", 1);
+    file.write(value.data(), static_cast<int32_t>(value.size()));
+    file.write("\r\n", 2);
+}
+
+}  // namespace
+
 void EffectBase::saveIniSectionParameter(System::File& file) const {
     System::IniFile::writeKeyValue(file, "effect.name", name);
     if (disabled) System::IniFile::writeKeyValue(file, "effect.disable", L"1");
     if (hidden) System::IniFile::writeKeyValue(file, "display.hide", L"1");
     if (locked) System::IniFile::writeKeyValue(file, "display.lock", L"1");
-    for (const EffectItem* item : items)
-        System::IniFile::writeKeyValue(file, System::wideToUtf8(item->name), System::utf8ToWide(item->toString()));
+    for (const EffectItem* item : items) writeItemValue(file, System::wideToUtf8(item->name), item->toString());
 }
 
 void EffectBase::loadIniSectionParameter(const System::IniFile::SectionRef& section) {
