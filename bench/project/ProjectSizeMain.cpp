@@ -65,6 +65,13 @@ double cpuSeconds() {
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// CPU of the calling thread alone: the save's own work, without the disk's wait.
+double threadCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double peakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -249,20 +256,29 @@ void measureProject(int32_t objects, const fs::path& folder, Figures& figures, s
 
     // Save over the opened file, beside a plain write of the same bytes.
     const fs::path saved = folder / "saved.vpj2";
-    std::vector<double> saves, plains;
+    // Each write starts with nothing else waiting for the disk (the other
+    // programs' writes too): an fsync also waits for what others left dirty
+    // in the file system's journal, which would charge it to whichever of the
+    // two writes came first.
+    std::vector<double> saves, saveCpus, plains;
     for (int i = 0; i < 3; ++i) {
+        ::sync();
         wall = now();
+        const double saveCpu = threadCpuSeconds();
         if (!edit->saveProject(System::utf8ToWide(saved.string()), false)) {
             failure = "the project was not saved";
             return;
         }
+        saveCpus.push_back(threadCpuSeconds() - saveCpu);
         saves.push_back(now() - wall);
         settle();
         std::ifstream in(saved, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ::sync();
         plains.push_back(plainWrite(bytes, folder / "plain.vpj2"));
     }
     figures.set("save_ms", median(saves) * 1e3);
+    figures.set("save_cpu_ms", median(saveCpus) * 1e3);
     figures.set("plain_write_ms", median(plains) * 1e3);
 
     // The middle of the scene: every layer shows an object there.
@@ -423,7 +439,8 @@ int table() {
         double limit;  // the growth allowed from 2,000 to 20,000 objects
     } shown[] = {
         {"open_cpu_ms", "open, CPU (ms)", 12},       {"open_ms", "open, wall (ms)", 12},
-        {"save_ms", "save (ms)", 12},                {"plain_write_ms", "plain write + fsync (ms)", 12},
+        {"save_ms", "save (ms)", 12},                {"save_cpu_ms", "save, CPU (ms)", 12},
+        {"plain_write_ms", "plain write + fsync (ms)", 12},
         {"undo_ms", "undo of a move (ms)", 2},       {"redo_ms", "redo of a move (ms)", 12},
         {"frame_ms", "frame render (ms)", 2},        {"timeline_paint_ms", "timeline paint (ms)", 2},
         {"hit_test_us", "timeline hit test (us)", 12}, {"object_list_ms", "object list refresh (ms)", 2},
