@@ -34,6 +34,12 @@ save() {
   until_eval 'test "$(md5sum < "$project")" != "$sum"' || fail "the saved project did not change $*"
 }
 
+# Lays the object list out short and the settings panel tall under it, so
+# the panel's lower rows show.
+tall_settings_panel() {
+  printf '[Window.object.list]\r\nbottom=0.15\r\n[Window.setting]\r\ntop=0.15\r\nbottom=1\r\n' >> "$data/velmo2.ini"
+}
+
 # Writes $project: the 640 x 360 scene (small_scene_head) with one object on
 # layer 0 for frames 0..299, a 60-pixel orange square in the middle; its
 # standard drawing (section 0.1) takes the rows read from the input.

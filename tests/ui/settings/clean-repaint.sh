@@ -14,8 +14,7 @@ probe=$2
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/settings-test.sh" velmo-clean-repaint
 
 program_settings 1200 960
-# The object list short and the settings panel tall.
-printf '[Window.object.list]\r\nbottom=0.15\r\n[Window.setting]\r\ntop=0.15\r\nbottom=1\r\n' >> "$data/velmo2.ini"
+tall_settings_panel
 convert -size 64x48 xc:'#00ff00' "$work/green.png"
 
 # An image object with no file yet, its X under time control, and three filters.

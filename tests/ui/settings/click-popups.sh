@@ -11,8 +11,8 @@ program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/settings-test.sh" velmo-click-popups
 
 program_settings 1200 1000
-# The object list short and the settings panel tall, so every row shows.
-printf '[Window.object.list]\r\nbottom=0.15\r\n[Window.setting]\r\ntop=0.15\r\nbottom=1\r\n' >> "$data/velmo2.ini"
+# The settings panel tall, so every row shows.
+tall_settings_panel
 # 境界ぼかし first in the filter menus; 図形, sharing テキスト's (empty) label, first in its switch menu.
 printf '[Effect.境界ぼかし]\r\norder=-2\r\nlabel=\r\nhide=0\r\n' >> "$data/velmo2.ini"
 printf '[Effect.図形]\r\norder=-5\r\nlabel=\r\nhide=0\r\n[Effect.テキスト]\r\nlabel=\r\nhide=0\r\n' >> "$data/velmo2.ini"

@@ -10,8 +10,8 @@ program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/settings-test.sh" velmo-colour-panel
 
 program_settings 1200 1000
-# The object list short and the settings panel tall, so the figure's colour row shows.
-printf '[Window.object.list]\r\nbottom=0.15\r\n[Window.setting]\r\ntop=0.15\r\nbottom=1\r\n' >> "$data/velmo2.ini"
+# The settings panel tall, so the figure's colour row shows.
+tall_settings_panel
 
 # A 640 x 360 scene with an orange square in the middle.
 project="$work/colour.vpj2"

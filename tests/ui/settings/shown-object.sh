@@ -11,8 +11,8 @@ program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/settings-test.sh" velmo-shown-object
 
 program_settings 1200 1000
-# The object list short and the settings panel tall, so the text entry shows.
-printf '[Window.object.list]\r\nbottom=0.15\r\n[Window.setting]\r\ntop=0.15\r\nbottom=1\r\n' >> "$data/velmo2.ini"
+# The settings panel tall, so the text entry shows.
+tall_settings_panel
 
 project="$work/shown.vpj2"
 { small_scene_head; cat; } > "$project" <<'PROJECT'
