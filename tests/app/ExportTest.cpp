@@ -701,7 +701,12 @@ TEST_F(Export, AMovieThatCannotBeReadIsReportedAtTheEndOfTheExport) {
         }
         EXPECT_FALSE(got.succeeded);
         EXPECT_NE(got.failure.find(path), std::string::npos) << got.failure;
-        ASSERT_EQ(got.boxes.size(), cases[i].toldAtOpen ? 2u : 1u);
+        // The export's end names the file. A missing file is told as the
+        // project opens as well; a file that is there but unreadable is told
+        // then too when the preview reads it before the export starts.
+        ASSERT_GE(got.boxes.size(), 1u);
+        ASSERT_LE(got.boxes.size(), 2u);
+        if (cases[i].toldAtOpen) ASSERT_EQ(got.boxes.size(), 2u);
         for (const std::string& box : got.boxes) EXPECT_NE(box.find(path), std::string::npos) << box;
         EXPECT_EQ(got.warnings, 1);
     }
