@@ -46,6 +46,13 @@ choose_display() {
 }
 
 until_true painted || fail "the main window did not draw its panels"
+# The first picture, which the layout must come back to, is taken once the
+# preview, the timeline and both lists have drawn: on a busy machine a half
+# drawn window may hold still long enough to look settled.
+logged() { cat "$data"/Log/* 2>/dev/null | grep -qF "$1"; }
+for drawn in "frame 0 shown at" "timeline rows at" "object list rows at" "scene list rows at"; do
+  until_true logged "$drawn" || fail "the program never logged \"$drawn\""
+done
 wait_settled "$work/first.png"
 choose_display 9 "$work/first.png"
 wait_settled "$work/log.png"
