@@ -52,7 +52,10 @@ std::unique_ptr<Platform::gpu::Texture> ReadBackPool::takeFrame(const Platform::
 }
 
 void ReadBackPool::giveFrame(std::unique_ptr<Platform::gpu::Texture> frame) {
-    if (frame) frames_.give(frameKey(frame->desc()), std::move(frame));
+    if (frame) {
+        const auto key = frameKey(frame->desc());  // before the frame is moved into the call
+        frames_.give(key, std::move(frame));
+    }
 }
 
 FrameReadBack::FrameReadBack(std::shared_ptr<ReadBackPool> pool, std::unique_ptr<CpuAccessBuffer> staging,

@@ -238,7 +238,12 @@ void PreviewControl::addZoomMenu(Window::BaseMenu& menu) {
 void PreviewControl::setImage(const Media::ImageBuffer& image) {
     // Bitmaps hold B8G8R8A8 pixels whatever the image's format.
     const auto key = [](uint32_t width, uint32_t height) { return Platform::os::SizedPool::Key{width, height, 87}; };
-    if (bitmap_) shownBitmaps_.give(key(bitmap_->width(), bitmap_->height()), std::move(bitmap_));
+    if (bitmap_) {
+        // The key is read before the bitmap is handed over: the order in which
+        // a call's arguments are made is the compiler's choice.
+        const auto shown = key(bitmap_->width(), bitmap_->height());
+        shownBitmaps_.give(shown, std::move(bitmap_));
+    }
     if (image.width == 0 || image.height == 0 || target == nullptr) return;
     bitmap_ = image.createRenderTargetBitmap(*target, Platform::draw2d::AlphaMode::Ignore,
                                              shownBitmaps_.take<Platform::draw2d::Bitmap>(key(image.width, image.height)));
