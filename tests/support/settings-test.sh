@@ -52,6 +52,18 @@ square_project() {
   } > "$project"
 }
 
+# Writes $project: the 640 x 360 scene with one text object on layer 0 for
+# frames 0..299, of SIZE and TEXT (as the project file writes it); its
+# standard drawing (section 0.1) takes the rows read from the input.
+text_project() {
+  {
+    small_scene_head
+    printf '[0]\nlayer=0\nframe=0,299\n[0.0]\neffect.name=テキスト\nサイズ=%s\nテキスト=%s\n' "$1" "$2"
+    printf '[0.1]\neffect.name=標準描画\n'
+    cat
+  } > "$project"
+}
+
 # Starts the window manager (unless the test did) and the program
 # ($program) on $project, then waits for its main window ($window), the
 # first frame in the preview and the object list's rows.

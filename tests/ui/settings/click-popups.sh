@@ -22,16 +22,7 @@ printf 'params=0.6,0.1,0.4,0.9\r\n' > "$data/Default/ease.params"
 
 # A text (two colour rows); its X and Y move under time control, its zoom moves straight.
 project="$work/popups.vpj2"
-{ small_scene_head; cat; } > "$project" <<'PROJECT'
-[0]
-layer=0
-frame=0,299
-[0.0]
-effect.name=テキスト
-サイズ=80
-テキスト=abc
-[0.1]
-effect.name=標準描画
+text_project 80 abc <<'PROJECT'
 X=-200.00,200.00,直線移動(時間制御),0
 Y=-100.00,100.00,直線移動(時間制御),0
 拡大率=100.000,200.000,直線移動,0

@@ -15,17 +15,7 @@ program_settings 1200 1000
 tall_settings_panel
 
 project="$work/shown.vpj2"
-{ small_scene_head; cat; } > "$project" <<'PROJECT'
-[0]
-layer=0
-frame=0,299
-[0.0]
-effect.name=テキスト
-サイズ=40
-テキスト=ab\ncd
-[0.1]
-effect.name=標準描画
-PROJECT
+text_project 40 'ab\ncd' </dev/null
 
 start_settings_program
 

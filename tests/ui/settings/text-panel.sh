@@ -14,17 +14,7 @@ program_settings 1200 800
 
 # A 640 x 360 scene with a large text in the middle.
 project="$work/text.vpj2"
-{ small_scene_head; cat; } > "$project" <<'PROJECT'
-[0]
-layer=0
-frame=0,299
-[0.0]
-effect.name=テキスト
-サイズ=80
-テキスト=abc
-[0.1]
-effect.name=標準描画
-PROJECT
+text_project 80 abc </dev/null
 
 start_window_manager || fail "the window manager did not start"
 # Keys of their own for the letters typed below.
