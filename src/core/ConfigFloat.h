@@ -6,7 +6,7 @@
 
 namespace System::Config {
 
-class Float : public Parameter, public Value<float> {
+class Float final : public Parameter, public Value<float> {
 public:
     Float(ParameterGroup& group, const char* key, float* target, float defaultValue)
         : Parameter(group, key), Value<float>(target, std::move(defaultValue)) {}

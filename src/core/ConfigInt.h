@@ -6,7 +6,7 @@
 
 namespace System::Config {
 
-class Int : public Parameter, public Value<int32_t> {
+class Int final : public Parameter, public Value<int32_t> {
 public:
     Int(ParameterGroup& group, const char* key, int32_t* target, int32_t defaultValue)
         : Parameter(group, key), Value<int32_t>(target, std::move(defaultValue)) {}

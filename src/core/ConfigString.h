@@ -6,7 +6,7 @@
 
 namespace System::Config {
 
-class String : public Parameter, public Value<std::wstring> {
+class String final : public Parameter, public Value<std::wstring> {
 public:
     String(ParameterGroup& group, const char* key, std::wstring* target, std::wstring defaultValue)
         : Parameter(group, key), Value<std::wstring>(target, std::move(defaultValue)) {}
