@@ -183,7 +183,9 @@ void MoviePlayer::presentFrames() {
         const double wait = frameTime(frames_.front().frame) - now;
         if (wait > 0) {
             // Due before the next tick: the timer wakes the player at its time.
-            const double ms = std::ceil(wait * 1000);
+            // The clock's counter ticks leave a wait of whole milliseconds a hair
+            // above them, which must not cost a millisecond more.
+            const double ms = std::max(1.0, std::ceil(wait * 1000 - 1e-6));
             if (ms < kTickMs) timer_.setInterval(static_cast<uint32_t>(ms), kTickMs);
             break;
         }
