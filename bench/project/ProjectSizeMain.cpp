@@ -2,11 +2,20 @@
 //   bench_project_size                  the whole table (runs itself once per row)
 //   bench_project_size start            one start of the editor with no project
 //   bench_project_size size N FOLDER    one project of N objects written to FOLDER and measured
+//   bench_project_size save N FOLDER    the same project opened and saved once, and no more; under
+//                                       valgrind --tool=callgrind --instr-atstart=no only the save
+//                                       is counted
 // Each child is a fresh process, so its peak memory is its own. Run it with a
 // display (bench/project-size.sh runs it under xvfb): the timeline and the
 // object list are measured in the real main window.
 #include <sys/resource.h>
 #include <unistd.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -221,7 +230,8 @@ double plainWrite(const std::string& bytes, const fs::path& target) {
     return now() - started;
 }
 
-void measureProject(int32_t objects, const fs::path& folder, Figures& figures, std::string& failure) {
+void measureProject(int32_t objects, const fs::path& folder, Figures& figures, std::string& failure,
+                    bool saveOnly) {
     Edit::EditService* edit = Edit::EditService::instance();
     Undo::UndoService* undo = Undo::UndoService::get();
     Render::RenderService* render = Render::RenderService::get();
@@ -256,6 +266,15 @@ void measureProject(int32_t objects, const fs::path& folder, Figures& figures, s
 
     // Save over the opened file, beside a plain write of the same bytes.
     const fs::path saved = folder / "saved.vpj2";
+    if (saveOnly) {
+        const double saveCpu = threadCpuSeconds();
+        CALLGRIND_START_INSTRUMENTATION;
+        const bool written = edit->saveProject(System::utf8ToWide(saved.string()), false);
+        CALLGRIND_STOP_INSTRUMENTATION;
+        figures.set("save_cpu_ms", (threadCpuSeconds() - saveCpu) * 1e3);
+        if (!written) failure = "the project was not saved";
+        return;
+    }
     // Each write starts with nothing else waiting for the disk (the other
     // programs' writes too): an fsync also waits for what others left dirty
     // in the file system's journal, which would charge it to whichever of the
@@ -479,8 +498,8 @@ int main(int argc, char** argv) {
     Platform::os::startWithHugePageHeap(argv);
     if (argc == 1) return table();
     const std::string mode = argv[1];
-    if (mode != "start" && !(mode == "size" && argc == 4)) {
-        std::fprintf(stderr, "usage: %s [start | size OBJECTS FOLDER]\n", argv[0]);
+    if (mode != "start" && !((mode == "size" || mode == "save") && argc == 4)) {
+        std::fprintf(stderr, "usage: %s [start | size OBJECTS FOLDER | save OBJECTS FOLDER]\n", argv[0]);
         return 2;
     }
     const Bench::ProgramFolders folders("velmo-bench-size-data-");
@@ -498,7 +517,7 @@ int main(int argc, char** argv) {
         const int32_t objects = std::atoi(argv[2]);
         runProgram([&] {
             try {
-                measureProject(objects, argv[3], figures, failure);
+                measureProject(objects, argv[3], figures, failure, mode == "save");
             } catch (const std::exception& e) {
                 failure = e.what();
             }

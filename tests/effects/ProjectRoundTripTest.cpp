@@ -1,19 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/TextConvert.h"
 #include "edit/Object.h"
 #include "edit/Project.h"
+#include "edit/Group.h"
+#include "edit/Layer.h"
 #include "edit/Scene.h"
+#include "edit/SceneLayer.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectDefine.h"
 #include "effect/EffectService.h"
 #include "effect/EffectItem.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
+#include "effect/EffectItemFile.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
 #include "effects/BuiltinFixture.h"
 
@@ -97,6 +104,91 @@ TEST_F(ProjectRoundTripTest, EveryBuiltinObjectLoadsAndSavesUnchanged) {
     for (const char* output : {"標準描画", "音声再生", "映像再生", "基本出力", "パーティクル出力"})
         EXPECT_NE(written.find(std::string("effect.name=") + output + "\r\n"), std::string::npos) << output;
     EXPECT_TRUE(std::none_of(log.lines.begin(), log.lines.end(), [](const auto& l) { return l.level == "WARN"; }));
+}
+
+// Every built-in object, values changed in every other one, numbers moving
+// with each kind of movement text (settings, time control, flags), texts
+// with breaks, backslashes and wide characters, unset colours, and the
+// project's own lines (scenes, layers, groups, midpoints, flags, focus):
+// written byte for byte as the golden file holds it.
+TEST_F(ProjectRoundTripTest, EveryKindOfObjectAndItemWritesTheGoldenBytes) {
+    Edit::Project project;
+    project.path = L"/projects/見本/every.vpj2";
+    auto scene = project.getOrCreateScene(0);
+    auto sub = project.getOrCreateScene(3);
+    sub->name = L"サブ シーン";
+    project.displayScene = 3;
+    std::vector<std::shared_ptr<Edit::Object>> objects;
+    for (size_t i = 0; i < std::size(kHeads); ++i) {
+        auto object = scene->createObject(kHeads[i], static_cast<int32_t>(i), 0, 59);
+        if (i % 2 == 1)
+            for (const auto& effect : object->effects) changeValues(*effect);
+        objects.push_back(object);
+    }
+    const char* const kNumberTexts[] = {
+        "12.5",
+        "-3,4,直線移動,0",
+        "1,3,直線移動(時間制御),3|0.25,0.5,0.75",
+        "7,8,ランダム移動,4|15.5",
+        "-0.01",
+    };
+    size_t next = 0;
+    for (const auto& object : objects) {
+        for (const auto& effect : object->effects)
+            for (Effect::EffectItem* item : effect->items) {
+                if (auto* number = item->to<Effect::EffectItemNumber>()) {
+                    if (next % 3 == 0) {
+                        try {
+                            number->fromString(kNumberTexts[next / 3 % std::size(kNumberTexts)]);
+                        } catch (const std::exception&) {
+                        }
+                    }
+                    ++next;
+                } else if (auto* text = item->to<Effect::EffectItemText>()) {
+                    text->text = L"a\\b\r\nc\rd\n漢字 " + std::to_wstring(next++);
+                } else if (auto* color = item->to<Effect::EffectItemColor>()) {
+                    if (next++ % 2 == 0) color->fromString("");
+                } else if (auto* file = item->to<Effect::EffectItemFile>()) {
+                    file->path = L"/素材/clip\r\n" + std::to_wstring(next++) + L".mp4";
+                } else if (auto* string = item->to<Effect::EffectItemString>()) {
+                    string->text = std::wstring(L"x\ry ") + static_cast<wchar_t>(0xDC00) + std::to_wstring(next++);
+                }
+            }
+    }
+    // Midpoints after the values: every moving number gets a value for each.
+    objects[0]->addSection(20);
+    objects[0]->addSection(40);
+    objects[2]->camera = false;
+    objects[3]->clipping = true;
+    objects[1]->effects.front()->disabled = 1;
+    objects[1]->effects.back()->hidden = 1;
+    objects[1]->effects.back()->locked = 1;
+    auto group = std::make_shared<Edit::Group>();
+    objects[4]->setGroup(group);
+    objects[5]->setGroup(group);
+    objects[6]->setGroup(std::make_shared<Edit::Group>());
+    scene->focusObject = objects[7];
+    scene->layers[2]->layer->name = L"背景\nレイヤー";
+    scene->layers[2]->layer->lock = true;
+    scene->layers[3]->layer->hide = true;
+    sub->createObject(L"図形", 0, 5, 15);
+    sub->createObject(L"テキスト", 1, 0, 9)->effects.front()->findItemByName(L"テキスト")->fromString("sub");
+    for (auto* s : {scene.get(), sub.get()}) {
+        for (auto& slot : s->layers) slot->rangesDirty = true;
+        s->update();
+    }
+    project.saveProjectFile(wide(root_ / "every.vpj2"));
+    const std::string written = readFile(root_ / "every.vpj2");
+    // VELMO_UPDATE_GOLDEN=1 rewrites the golden file after a deliberate format change.
+    if (std::getenv("VELMO_UPDATE_GOLDEN"))
+        std::ofstream(VELMO_EFFECTS_TEST_DATA "/every.vpj2", std::ios::binary) << written;
+    EXPECT_EQ(written, readFile(VELMO_EFFECTS_TEST_DATA "/every.vpj2"));
+
+    // Read back and written again, the same bytes.
+    Edit::Project back;
+    EXPECT_TRUE(back.loadProjectFile(wide(root_ / "every.vpj2")));
+    back.saveProjectFile(wide(root_ / "again.vpj2"));
+    EXPECT_EQ(readFile(root_ / "again.vpj2"), written);
 }
 
 TEST_F(ProjectRoundTripTest, NewObjectsStartFromTheSavedDefaults) {
