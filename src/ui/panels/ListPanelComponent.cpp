@@ -24,6 +24,10 @@ void ListPanelComponent::procPaint() {
     if (!shown() || target == nullptr) return;
     const DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.w, clientRect.y + clientRect.h,
                           true);
+    // What no control covers, and what lies under a control that does not
+    // paint opaque, is the background, not what the place showed before.
+    if (windowService != nullptr)
+        fillRectangle(0, 0, clientRect.w, clientRect.h, windowService->brushes.get(Window::StyleBrushList::Background));
     for (Window::WindowControl* child : container_.children) child->procPaint();
     logPlace();
 }

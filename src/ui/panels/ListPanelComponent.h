@@ -10,7 +10,7 @@
 #include "ui/framework/WindowClientRenderTarget.h"
 
 // What the docked lists of rows share: a title header over a scrolling list
-// of rows. The panel draws nothing of its own; it paints its controls and
+// of rows. The panel lays its background under its controls, paints them and
 // logs, once per place, where its rows start on the screen, so that whoever
 // watches the log (the window tests) knows where to click.
 namespace Component {

@@ -187,6 +187,9 @@ void ObjectButtonControl::procPaint() {
         target->drawTextLayout({float(originX + lh), float(originY + y)}, *laid.layout.get(),
                                brush(enabled ? Brushes::Text : Brushes::TextDisable));
     }
+    // The grouping colour is translucent: the list's background goes under it,
+    // not what the row's place showed before.
+    fillRectangle(0, lh, w, fullRect.h, brush(Brushes::Background));
     fillRectangle(0, lh, w, fullRect.h, brush(Brushes::Grouping));
     }
     for (Window::WindowControl* child : buttons.children) child->procPaint();

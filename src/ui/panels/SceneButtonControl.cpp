@@ -126,6 +126,9 @@ void SceneButtonControl::procPaint() {
         target->drawTextLayout({float(originX + lh), float(originY + y)}, *laid.layout.get(),
                                brush(enabled ? Brushes::Text : Brushes::TextDisable));
     }
+    // The grouping colour is translucent: the list's background goes under it,
+    // not what the row's place showed before.
+    fillRectangle(0, lh, w, fullRect.h, brush(Brushes::Background));
     fillRectangle(0, lh, w, fullRect.h, brush(Brushes::Grouping));
 }
 

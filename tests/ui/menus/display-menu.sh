@@ -79,20 +79,16 @@ until_true came_back || fail "the timeline did not come back where it was: $(cat
 [ "$(differing "$work/closed.png" "$work/back.png")" -gt 2000 ] || fail "closing the timeline changed nothing"
 
 # Hiding the log again gives its room back: the side panels and the
-# timeline take the places they had before it showed.
-# Pixels that differ right of the left column's edge between two pictures
-# (the explorer's buttons in the left column may show a hover).
-right_differing() {
-  convert "$1" -crop 645x580+155+20 +repage "$work/right1.png"
-  convert "$2" -crop 645x580+155+20 +repage "$work/right2.png"
-  differing "$work/right1.png" "$work/right2.png"
-}
+# timeline take the places they had before it showed, and every pixel of the
+# window is what it was then (the panels that grew paint what lies under
+# their controls; no piece of the log stays). Only anti-aliased edges may
+# differ by a few pixels.
+alike() { [ "$(differing "$1" "$2")" -lt 20 ]; }
 choose_display 9 "$work/back.png"
 gave_back() {
   wait_settled "$work/nolog.png"
-  local n
-  n=$(right_differing "$work/first.png" "$work/nolog.png")
-  [ "$n" -lt 200 ] || { echo "$n pixels differ" >"$work/back.txt"; return 1; }
+  alike "$work/first.png" "$work/nolog.png" ||
+    { echo "$(differing "$work/first.png" "$work/nolog.png") pixels differ" >"$work/back.txt"; return 1; }
 }
 until_true gave_back || fail "hiding the log did not give the layout back: $(cat "$work/back.txt")"
 
@@ -113,9 +109,8 @@ start_program
 until_true painted || fail "the main window did not draw its panels again"
 fresh_alike() {
   wait_settled "$work/fresh.png"
-  local n
-  n=$(right_differing "$work/nolist.png" "$work/fresh.png")
-  [ "$n" -lt 200 ] || { echo "$n pixels differ" >"$work/back.txt"; return 1; }
+  alike "$work/nolist.png" "$work/fresh.png" ||
+    { echo "$(differing "$work/nolist.png" "$work/fresh.png") pixels differ" >"$work/back.txt"; return 1; }
 }
 until_true fresh_alike || fail "hiding the object list left other pixels than a fresh start paints: $(cat "$work/back.txt")"
 echo "display menu: 1 passed, 0 failed"
