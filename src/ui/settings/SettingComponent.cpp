@@ -23,8 +23,13 @@
 #include "ui/framework/WindowMouseService.h"
 #include "ui/framework/WindowService.h"
 #include "ui/settings/EffectItemBaseControl.h"
+#include "ui/settings/EffectItemColorControl.h"
 #include "ui/settings/EffectItemFileControl.h"
+#include "ui/settings/EffectItemFontSelectControl.h"
+#include "ui/settings/EffectItemMaskSelectControl.h"
 #include "ui/settings/EffectItemNumberControl.h"
+#include "ui/settings/EffectItemSceneControl.h"
+#include "ui/settings/EffectItemSelectButtonControl.h"
 #include "ui/settings/EffectItemTextControl.h"
 
 namespace Component {
@@ -425,8 +430,9 @@ void SettingComponent::procPaint() {
 
 void SettingComponent::logRows() {
     // Where the panel, the header's add button, each block's header and switch button,
-    // each number row's name and value, each file row's button and each text row's entry sit on the
-    // screen, for whoever watches the log; once per place.
+    // each number row's name and value, each file row's button, each text row's entry
+    // and the button of each font, mask, scene, select-button and colour row that
+    // opens a popup sit on the screen, for whoever watches the log; once per place.
     if (windowService == nullptr || windowService->window == nullptr) return;
     const auto logPlace = [this](const void* key, const Window::MouseRect& face, const char* what,
                                  const std::wstring& name, const char* part) {
@@ -461,6 +467,21 @@ void SettingComponent::logRows() {
                 logPlace(file->item, file->nameButton.visibleRect, "file row", file->item->name, "button");
             } else if (const auto* text = dynamic_cast<const EffectItemTextControl*>(row.get()); text != nullptr) {
                 logPlace(text->item, text->entry.visibleRect, "text row", text->item->name, "entry");
+            } else if (const auto* font = dynamic_cast<const EffectItemFontSelectControl*>(row.get());
+                       font != nullptr) {
+                logPlace(&font->nameButton, font->nameButton.visibleRect, "font row", font->item->name, "name");
+            } else if (const auto* mask = dynamic_cast<const EffectItemMaskSelectControl*>(row.get());
+                       mask != nullptr) {
+                logPlace(&mask->nameButton, mask->nameButton.visibleRect, "mask row", mask->item->name, "name");
+            } else if (const auto* scene = dynamic_cast<const EffectItemSceneControl*>(row.get()); scene != nullptr) {
+                logPlace(&scene->nameButton, scene->nameButton.visibleRect, "scene row", scene->item->name, "name");
+            } else if (const auto* select = dynamic_cast<const EffectItemSelectButtonControl*>(row.get());
+                       select != nullptr) {
+                logPlace(&select->button, select->button.visibleRect, "select button", select->item->name, "button");
+            } else if (const auto* colour = dynamic_cast<const EffectItemColorControl*>(row.get());
+                       colour != nullptr) {
+                logPlace(&colour->nameButton, colour->nameButton.visibleRect, "colour row", colour->item->name,
+                         "name");
             }
         }
     }

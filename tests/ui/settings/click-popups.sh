@@ -3,8 +3,9 @@
 # a window manager: each button of the object settings panel and of the
 # colour and time-control panels that opens a popup is clicked once (press
 # and release at one point); the popup stays open after the release, and a
-# click on its first entry runs that entry. The add button's popup also
-# takes a press, a drag onto the entry and the release there.
+# click on its first (or last) entry runs that entry, as the log or the
+# saved project shows. The add button's popup also takes a press, a drag
+# onto the entry and the release there.
 # Usage: click-popups.sh PROGRAM   (run under xvfb-run -a)
 set -euo pipefail
 program=$1
@@ -19,14 +20,23 @@ printf '[Effect.図形]\r\norder=-5\r\nlabel=\r\nhide=0\r\n[Effect.テキスト]
 # One preset of the time curve.
 mkdir -p "$data/Default"
 printf 'params=0.6,0.1,0.4,0.9\r\n' > "$data/Default/ease.params"
+# The font menu lists DejaVu Serif alone: with no language of the desktop
+# every family is hidden unless its section shows it.
+export LC_ALL=C.UTF-8
+printf '[Font.DejaVu Serif]\r\nlabel=\r\nhide=0\r\n' >> "$data/velmo2.ini"
 
-# A text (two colour rows); its X and Y move under time control, its zoom moves straight.
+# A text (two colour rows, a font and select buttons) in DejaVu Sans; its X
+# and Y move under time control, its zoom moves straight. Under it on layer 1
+# a scene object with a mask, and a second scene, Sub, for both to choose.
 project="$work/popups.vpj2"
 text_project 80 abc <<'PROJECT'
 X=-200.00,200.00,直線移動(時間制御),0
 Y=-100.00,100.00,直線移動(時間制御),0
 拡大率=100.000,200.000,直線移動,0
 PROJECT
+sed -i 's/^テキスト=abc$/&\nフォント=DejaVu Sans/' "$project"
+printf '[1]\nlayer=1\nframe=0,299\n[1.0]\neffect.name=シーン\n[1.1]\neffect.name=標準描画\n[1.2]\neffect.name=マスク\n' >> "$project"
+printf '[scene.1]\nscene=1\nname=Sub\nvideo.width=640\nvideo.height=360\nvideo.rate=30\nvideo.scale=1\naudio.rate=48000\n' >> "$project"
 
 start_settings_program
 saved_section=0.1
@@ -41,11 +51,12 @@ find_popup() {
   return 1
 }
 no_popup() { ! find_popup; }
-# Where the first entry of the open popup is, as "X Y".
-first_entry() {
-  local px py
-  read -r px py <<<"$(xdotool getwindowgeometry "$popup" | awk '/Position/ { split($2, p, ","); print p[1], p[2] }')"
-  echo $((px + 40)) $((py + 16))
+# Where the first (or, given "last", the last) entry of the open popup is, as "X Y".
+which_entry=first
+entry_place() {
+  local px py ph
+  read -r px py ph <<<"$(xdotool getwindowgeometry "$popup" | awk '/Position/ { split($2, p, ","); x = p[1]; y = p[2] } /Geometry/ { split($2, g, "x"); h = g[2] } END { print x, y, h }')"
+  if [ "${1:-$which_entry}" = last ]; then echo $((px + 40)) $((py + ph - 16)); else echo $((px + 40)) $((py + 16)); fi
 }
 
 # How many log lines match the pattern (an extended regular expression).
@@ -77,14 +88,15 @@ entry_ran() {
   entry_polls=$((entry_polls + 1))
   if [ $((entry_polls % 100)) -eq 1 ] && xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$popup"; then
     local ex ey
-    read -r ex ey <<<"$(first_entry)"
+    read -r ex ey <<<"$(entry_place)"
     xdotool mousemove --sync "$ex" "$ey" click 1
   fi
   return 1
 }
 
 # Clicks the logged place (at a quarter across) once, sees the popup stay
-# open and clicks its first entry until the condition (a command line) holds.
+# open and clicks its first entry ($which_entry) until the condition (a
+# command line) holds.
 open_and_choose() {
   local name=$1 what=$2 across=$3 ran=$4
   until_eval 'test -n "$(place "$what")"' || fail "$name: the panel never showed $what: $(log | tail -5)"
@@ -109,6 +121,23 @@ run_cases() {
   done 3<<<"$1"
 }
 
+# Runs the cases of a table whose entries change the project, one a line: a
+# name | the place clicked | where across it (quarters) | the entry clicked
+# (first or last) | the saved key (section and key) | the value it then
+# holds. Once the popup has closed, the project is saved.
+run_saved_cases() {
+  local name what across entry key value
+  while IFS='|' read -r -u 3 name what across entry key value; do
+    which_entry=$entry
+    open_and_choose "$name" "$what" "$across" no_popup
+    which_entry=first
+    save "after $name"
+    # shellcheck disable=SC2086
+    [ "$(saved $key)" = "$value" ] || fail "$name: the entry left $key=$(saved $key), not $value"
+    echo "ok: $name"
+  done 3<<<"$1"
+}
+
 choose_object
 
 # The colour panel, opened on the text's second colour: its header lists the
@@ -129,6 +158,12 @@ the time panel's preset button|time preset button|2|load preset \[ease\]"
 save "after the preset"
 [[ "$(saved X)" == "-200.00,200.00,直線移動(時間制御),0|0.6,0.1,0.4,0.9" ]] || fail "the preset left X=$(saved X)"
 
+# The text's font row, a select button (its last entry) and a colour row's
+# name (its preset colours: the first is white).
+run_saved_cases "the font row's name|font row \[フォント\] name|2|first|0.0 フォント|DejaVu Serif
+a select button|select button \[文字装飾\] button|2|last|0.0 文字装飾|縁取り文字(角)
+a colour row's name|colour row \[影・縁色\] name|1|first|0.0 影・縁色|ffffff"
+
 # The settings panel.
 run_cases "the header's add button|header \[フィルタ効果を追加\] button|2|set effect \[境界ぼかし\]
 a number row's name|number row \[拡大率\] name|1|set move type \[
@@ -142,10 +177,49 @@ before=$(matching "set effect \[境界ぼかし\]")
 read -r ax ay aw ah <<<"$(place "header \[フィルタ効果を追加\] button")"
 xdotool mousemove --sync $((ax + aw / 2)) $((ay + ah / 2)) mousedown 1
 until_true find_popup || { xdotool mouseup 1; fail "a press on the add button opened no popup"; }
-read -r ex ey <<<"$(first_entry)"
+read -r ex ey <<<"$(entry_place)"
 xdotool mousemove --sync $((ex - 10)) $((ey - 4)) mousemove --sync "$ex" "$ey" sleep 1 mouseup 1
 until_true no_popup || fail "the release on the entry left the popup open"
 until_eval 'test "$(matching "set effect \[境界ぼかし\]")" -gt "$before"' || fail "the dragged-to entry did not run"
 echo "ok: press, drag and release on the add button's popup"
+
+# The scene object of the object list's second row: its scene row lists Sub
+# alone, its mask row the file choice, a separator and Sub last.
+# A click a busy program passed over is made again every three seconds.
+row_polls=0
+second_row_chosen() {
+  [ -n "$(place "scene row \[シーン\] name")" ] && return 0
+  row_polls=$((row_polls + 1))
+  if [ $((row_polls % 30)) -eq 1 ]; then
+    local ox oy ow oh
+    read -r ox oy ow oh <<<"$(place "object list rows")"
+    xdotool mousemove --sync $((ox + ow / 3)) $((oy + oh + oh / 2)) click 1
+  fi
+  return 1
+}
+until_true second_row_chosen || fail "a click on the object list's second row did not show the scene object"
+run_saved_cases "the scene row's name|scene row \[シーン\] name|2|first|1.0 シーン|1"
+# The mask (after the standard drawing) lies below the panel's lower edge
+# while the colour and time panels share its column: the wheel scrolls the
+# panel until the row shows whole.
+in_view() {
+  local x y w h px py pw ph
+  read -r x y w h <<<"$(place "$1")"
+  read -r px py pw ph <<<"$(place "settings panel \[\] area")"
+  [ -n "$h" ] && [ "$h" -gt 10 ] && [ $((y + h)) -le $((py + ph)) ]
+}
+wheel_polls=0
+scrolled_to() {
+  in_view "$1" && return 0
+  wheel_polls=$((wheel_polls + 1))
+  if [ $((wheel_polls % 20)) -eq 1 ]; then
+    local px py pw ph
+    read -r px py pw ph <<<"$(place "settings panel \[\] area")"
+    xdotool mousemove --sync $((px + pw / 2)) $((py + ph / 2)) click --repeat 3 5
+  fi
+  return 1
+}
+until_true scrolled_to "mask row \[マスクの種類\] name" || fail "the wheel did not bring the mask row into view"
+run_saved_cases "the mask row's name|mask row \[マスクの種類\] name|2|last|1.2 マスクの種類|Sub"
 
 echo "click popups: 1 passed, 0 failed"
