@@ -56,11 +56,8 @@
 #include "effect/ModelQueries.h"
 #include "effect/NameTranslation.h"
 #include "effect/OutputView.h"
-#include "effects/BlurHooks.h"
 #include "effects/ServiceCatalog.h"
 #include "effects/WaveImageInput.h"
-#include "filters/BlurFilter.h"
-#include "filters/BokashiFilter.h"
 #include "filters/FilterCatalog.h"
 #include "filters/MaskPictures.h"
 #include "media/gpu/Direct2DService.h"
@@ -309,21 +306,6 @@ void buildServices(System::ServiceStack& stack) {
     Effect::EffectService* effects = stack.addService<Effect::EffectService>();
     stack.addOwned<Effect::ServiceCatalog>(*effects);  // the model's catalogue while the service lives
     stack.addOwned<Effect::MaskPictures>(*effects);    // what masks and wipes draw with
-    // The built-in effects that blur borrow the blur filter's core.
-    stack.addHook(Effect::BlurHooks::setBlur,
-                  [](Effect::BlurHooks::Image image, int32_t size, float aspect, int32_t mode) {
-                      const Effect::EffectService* service = Effect::EffectService::get();
-                      return service ? service->getDefaultEffect<Effect::BokashiFilter>().blurImage(std::move(image),
-                                                                                                    size, aspect, mode)
-                                     : image;
-                  });
-    stack.addHook(Effect::BlurHooks::setRadialBlur, [](Effect::BlurHooks::Image image, float strength) {
-        const Effect::EffectService* service = Effect::EffectService::get();
-        if (!service || !image) return image;
-        float centreX = 0, centreY = 0;
-        return service->getDefaultEffect<Effect::BlurFilter>().radialBlur(*image, centreX, centreY, strength, 0, 0,
-                                                                          true);
-    });
     stack.addService<Undo::UndoService>();
     stack.addService<Edit::EditService>();
     // A media file of the open project that cannot be read is told once, naming its objects;

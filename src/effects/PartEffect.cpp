@@ -6,7 +6,7 @@
 
 #include "core/Exception.h"
 #include "effect/RenderContext.h"
-#include "effects/BlurHooks.h"
+#include "effects/BoxBlur.h"
 #include "effects/ShaderResource.h"
 #include "media/gpu/ConstantBufferCommon.h"
 #include "media/gpu/Direct3DService.h"
@@ -118,7 +118,7 @@ void PartEffect::controlVideo(Render::RenderContext& context) {
     const bool coverage = picture->format == Media::Direct3DService::get()->maskFormat;
     const float u = static_cast<float>(n) / static_cast<float>(std::max(picture->width, picture->height));
     if (const long b = std::lround(blur.getValue(context)); b > 0)
-        if (Image blurred = BlurHooks::blur(picture, static_cast<int32_t>(b), 0, 0)) picture = std::move(blurred);
+        picture = BoxBlur::registered().blurImage(std::move(picture), static_cast<int32_t>(b), 0, 0);
     float w = static_cast<float>(picture->width) * u, h = static_cast<float>(picture->height) * u;
     if (c > 0) w *= 1 - c;
     if (c < 0) h *= 1 + c;

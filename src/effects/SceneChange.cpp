@@ -9,7 +9,8 @@
 #include "edit/Object.h"
 #include "edit/UpdateSection.h"
 #include "effect/RenderContext.h"
-#include "effects/BlurHooks.h"
+#include "effects/BoxBlur.h"
+#include "effects/RadialBlur.h"
 #include "media/gpu/ConstantBufferCommon.h"
 #include "media/gpu/Direct3DService.h"
 #include "media/gpu/PixelShader.h"
@@ -282,16 +283,17 @@ void showHalf(Params& p, const Image& picture) {
 void radialBlur(Params& p, const Define&) {
     const float strength = (1 - std::fabs(2 * p.progress - 1)) * 80;
     Image picture = p.progress < 0.5f ? p.before : copyOfTarget(p);
-    if (strength > 0)
-        if (Image blurred = BlurHooks::radialBlur(picture, strength)) picture = std::move(blurred);
+    if (strength > 0 && picture) {
+        float centreX = 0, centreY = 0;
+        picture = RadialBlur::registered().radialBlur(*picture, centreX, centreY, strength, 0, 0, true);
+    }
     showHalf(p, picture);
 }
 
 void blurThrough(Params& p, const Define&) {
     const auto size = static_cast<int32_t>(std::lroundf((1 - std::fabs(2 * p.progress - 1)) * 400));
     Image picture = p.progress < 0.5f ? Image(p.before->clone()) : copyOfTarget(p);
-    if (size > 0)
-        if (Image blurred = BlurHooks::blur(picture, size, 0, 2)) picture = std::move(blurred);
+    if (size > 0) picture = BoxBlur::registered().blurImage(std::move(picture), size, 0, 2);
     showHalf(p, picture);
 }
 

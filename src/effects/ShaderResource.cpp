@@ -1,5 +1,8 @@
 #include "effects/ShaderResource.h"
 
+#include <array>
+#include <cstring>
+
 #include "core/Exception.h"
 #include "media/gpu/ComputeShader.h"
 #include "media/gpu/ConstantBufferCommon.h"
@@ -28,6 +31,20 @@ std::shared_ptr<ShaderResource> ShaderResource::create(size_t programCount, uint
         resource->constantBytes = constantBytes;
     }
     return resource;
+}
+
+Platform::gpu::Buffer* ShaderResource::upload(const void* record, size_t bytes) {
+    // The whole buffer goes up at once: the record padded with zeros.
+    std::array<uint8_t, 256> whole{};
+    if (!constant || bytes > constantBytes || constantBytes > whole.size())
+        throw System::messageException("Effect::FilterPasses::upload", "constant buffer too small.");
+    Media::Direct3DService* d3d = Media::Direct3DService::get();
+    if (!d3d || !d3d->context)
+        throw System::messageException("Effect::FilterPasses", "Direct3D service not available.");
+    std::memcpy(whole.data(), record, bytes);
+    Platform::gpu::Buffer* buffer = constant->buffer.get();
+    d3d->context->updateSubresource(*buffer, whole.data());
+    return buffer;
 }
 
 }  // namespace Effect

@@ -4,6 +4,9 @@
 #include <memory>
 #include <vector>
 
+namespace Platform::gpu {
+class Buffer;
+}
 namespace Media {
 class ComputeShader;
 class PixelShader;
@@ -26,6 +29,10 @@ public:
     ~ShaderResource();
     ShaderResource(const ShaderResource&) = delete;
     ShaderResource& operator=(const ShaderResource&) = delete;
+
+    // Uploads the record, padded with zeros, into the whole constant buffer;
+    // returns the buffer to bind. Throws when the record does not fit.
+    Platform::gpu::Buffer* upload(const void* record, size_t bytes);
 
     std::vector<std::unique_ptr<Media::PixelShader>> shaders;
     std::vector<std::unique_ptr<Media::ComputeShader>> computeShaders;  // after the pixel shaders

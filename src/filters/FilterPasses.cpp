@@ -1,7 +1,6 @@
 #include "filters/FilterPasses.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -77,14 +76,7 @@ Platform::gpu::Buffer* uploadShared(const void* record, size_t bytes) {
 }
 
 Platform::gpu::Buffer* upload(ShaderResource& resource, const void* record, size_t bytes) {
-    // The whole buffer goes up at once: the record padded with zeros.
-    std::array<uint8_t, 256> whole{};
-    if (!resource.constant || bytes > resource.constantBytes || resource.constantBytes > whole.size())
-        throw System::messageException("Effect::FilterPasses::upload", "constant buffer too small.");
-    std::memcpy(whole.data(), record, bytes);
-    Platform::gpu::Buffer* buffer = resource.constant->buffer.get();
-    device().updateSubresource(*buffer, whole.data());
-    return buffer;
+    return resource.upload(record, bytes);
 }
 
 void upload(Media::ConstantBufferCommon& buffer, const void* record) {

@@ -9,7 +9,7 @@
 
 #include "effect/RenderContext.h"
 #include "effects/OutputFixture.h"
-#include "effects/BlurHooks.h"
+#include "effects/BoxBlur.h"
 #include "effects/PartEffect.h"
 
 namespace OutputTest {
@@ -84,7 +84,19 @@ public:
     void preloadSceneFrame(int32_t, double) const override {}
 };
 
-// The output catalogue with the partial filter and the pattern filter added.
+// The test blur, which the partial filter finds under the blur filter's
+// name: the mask grown by the radius on every side, still white.
+class GrowingBlur : public Effect::EffectBase, public Effect::BoxBlur {
+public:
+    GrowingBlur() { name = Effect::BoxBlur::kName; }
+    std::shared_ptr<Effect::EffectBase> createInstance() const override { return std::make_shared<GrowingBlur>(); }
+    Effect::BoxBlur::Image blurImage(Effect::BoxBlur::Image image, int32_t radius, float, int32_t) const override {
+        return white(image->width + 2 * uint32_t(radius), image->height + 2 * uint32_t(radius));
+    }
+};
+
+// The output catalogue with the partial filter, the pattern filter and the
+// test blur added.
 class PartCatalog : public AddedCatalog {
 public:
     PartCatalog() { part_.createCommonResource(); }
@@ -93,11 +105,13 @@ private:
     const Effect::EffectBase* added(const std::wstring& name) const override {
         if (name == PartEffect::kName) return &part_;
         if (name == kPattern) return &pattern_;
+        if (name == Effect::BoxBlur::kName) return &blur_;
         return nullptr;
     }
 
     PartEffect part_;
     PatternFilter pattern_;
+    GrowingBlur blur_;
 };
 
 struct Case {
@@ -111,21 +125,14 @@ struct Case {
     enum Shows { kMasked, kWhole, kNothing } shows = kMasked;
 };
 
-// The test blur: the mask grown by the radius on every side, still white.
-PartEffect::Image growingBlur(PartEffect::Image image, int32_t radius, float, int32_t) {
-    return white(image->width + 2 * uint32_t(radius), image->height + 2 * uint32_t(radius));
-}
-
 class PartFilter : public OutputFixture {
 protected:
-    Effect::BlurHooks::Blur previousBlur = nullptr;
     void SetUp() override {
         OutputFixture::SetUp();
         frameSize(kFrameW, kFrameH);
         PatternFilter::grow = 0;
         PatternFilter::none = false;
         PatternFilter::runs = 0;
-        previousBlur = Effect::BlurHooks::setBlur(growingBlur);
         Pixels base{kFrameW, kFrameH, {}};
         for (uint32_t i = 0; i < kFrameW * kFrameH; ++i) base.rgba.insert(base.rgba.end(), kBase, kBase + 4);
         add(0, base);
@@ -133,10 +140,6 @@ protected:
         part = &dynamic_cast<PartEffect&>(*object->effects.front());
         scene->createObject(kPattern, 2, 0, 99);
         scene->update();
-    }
-    void TearDown() override {
-        Effect::BlurHooks::setBlur(previousBlur);
-        OutputFixture::TearDown();
     }
     void set(const Case& c) {
         part->mask.setListValue(c.mask);

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/HookScope.h"
 #include "core/Log.h"
 #include "effect/RenderContext.h"
 #include "effect/LinearMove.h"
-#include "effects/BlurHooks.h"
+#include "effects/BoxBlur.h"
 #include "effects/GroupControl.h"
 #include "effects/OutputFixture.h"
+#include "effects/RadialBlur.h"
 #include "effects/SceneChange.h"
 #include "media/gpu/NoiseTexture.h"
 #include "media/gpu/PixelShaderList.h"
@@ -48,7 +48,39 @@ Colour at(const Pixels& p, int32_t x, int32_t y) {
 }
 bool inside(int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < int32_t(kW) && y < int32_t(kH); }
 
-// The scene change and its programs on the catalogue of the outputs.
+// The blurring transitions hand the picture of the half they are in to the
+// blur filters' cores, strongest halfway; here the blurs only note the call.
+struct BlurCall {
+    float amount = -1;
+    int32_t mode = -1;
+};
+BlurCall gLastBlur;
+
+class NotingBlur : public Effect::EffectBase, public Effect::BoxBlur {
+public:
+    NotingBlur() { name = Effect::BoxBlur::kName; }
+    std::shared_ptr<Effect::EffectBase> createInstance() const override { return std::make_shared<NotingBlur>(); }
+    Effect::BoxBlur::Image blurImage(Effect::BoxBlur::Image image, int32_t size, float, int32_t mode) const override {
+        gLastBlur = {float(size), mode};
+        return image;
+    }
+};
+
+class NotingRadialBlur : public Effect::EffectBase, public Effect::RadialBlur {
+public:
+    NotingRadialBlur() { name = Effect::RadialBlur::kName; }
+    std::shared_ptr<Effect::EffectBase> createInstance() const override {
+        return std::make_shared<NotingRadialBlur>();
+    }
+    std::shared_ptr<Media::ResourceBuffer> radialBlur(Media::ResourceBuffer& image, float&, float&, float strength,
+                                                      float, float, bool) const override {
+        gLastBlur = {strength, -1};
+        return std::shared_ptr<Media::ResourceBuffer>(image.clone());
+    }
+};
+
+// The scene change and its programs on the catalogue of the outputs, with
+// blurs that note their calls.
 class SceneChangeCatalog : public AddedCatalog {
 public:
     SceneChangeCatalog() { change_.createCommonResource(); }
@@ -58,11 +90,15 @@ private:
     const Effect::EffectBase* added(const std::wstring& name) const override {
         if (name == SceneChange::kName) return &change_;
         if (name == Effect::GroupControl::kName) return &group_;
+        if (name == Effect::BoxBlur::kName) return &blur_;
+        if (name == Effect::RadialBlur::kName) return &radialBlur_;
         return nullptr;
     }
 
     SceneChange change_;
     Effect::GroupControl group_;
+    NotingBlur blur_;
+    NotingRadialBlur radialBlur_;
 };
 
 class SceneChangeDrawing : public OutputFixture {
@@ -208,24 +244,8 @@ TEST_F(SceneChangeDrawing, ThePassTransitionsDrawAsTheReference) {
 }
 
 // The blurring transitions hand the picture of the half they are in to the
-// blur filters' cores, strongest halfway; here the blurs only note the call.
-struct BlurCall {
-    float amount = -1;
-    int32_t mode = -1;
-};
-BlurCall gLastBlur;
-
+// blur filters' cores (the catalogue's noting blurs), strongest halfway.
 TEST_F(SceneChangeDrawing, TheBlurTransitionsBlurThePictureOfTheirHalf) {
-    const System::HookScope blur(Effect::BlurHooks::setBlur,
-                                 [](Effect::BlurHooks::Image image, int32_t size, float, int32_t mode) {
-                                     gLastBlur = {float(size), mode};
-                                     return image;
-                                 });
-    const System::HookScope radialBlur(Effect::BlurHooks::setRadialBlur,
-                                       [](Effect::BlurHooks::Image image, float strength) {
-                                           gLastBlur = {strength, -1};
-                                           return image;
-                                       });
     struct Case {
         const char* name;
         int32_t key;
