@@ -6,11 +6,9 @@
 #include "edit/EditService.h"
 #include "edit/ReadSection.h"
 #include "edit/Scene.h"
-#include "app/PanelMenus.h"
-#include "ui/dialogs/LogSettingDialog.h"
+#include "effect/EffectBase.h"
 #include "ui/framework/WindowService.h"
-#include "ui/settings/EffectColorSettingComponent.h"
-#include "ui/settings/EffectTimeSettingComponent.h"
+#include "ui/panels/timeline/ObjectAliasSave.h"
 
 namespace App {
 
@@ -47,22 +45,16 @@ void ProgramHost::unregisterWaitHandle(const Platform::os::WaitHandle& handle) {
 const Window::Host& ProgramHost::panels() {
     if (panelsFilled_) return panels_;
     panelsFilled_ = true;
-    addPanelMenus(panels_);
-    // The settings panel's colour rows bind the colour setting panel to theirs.
-    panels_.editColor = [](const std::shared_ptr<Edit::Object>& object, Effect::EffectItemColor& item) {
-        if (Component::EffectColorSettingComponent* panel = Component::EffectColorSettingComponent::get())
-            panel->setTarget(object, &item);
+    // The first block saves the whole object (without its frames, as it is not
+    // saved from the timeline); any other block its own effect.
+    panels_.saveAlias = [](const std::shared_ptr<Edit::Object>& object,
+                           const std::shared_ptr<Effect::EffectBase>& effect) {
+        if (!object) return;
+        if (effect)
+            (void)Component::saveEffectAlias(object, *effect);
+        else
+            (void)Component::saveObjectAlias(object, false);
     };
-    panels_.colorChanged = [] {
-        if (Component::EffectColorSettingComponent* panel = Component::EffectColorSettingComponent::get())
-            panel->updateColor();
-    };
-    // The number rows bind the time-control panel.
-    panels_.editTimeControl = [](const std::shared_ptr<Edit::Object>& object, Effect::EffectItemNumber& item) {
-        if (auto* panel = Component::EffectTimeSettingComponent::get()) panel->setTarget(object, item);
-    };
-    // The log panel's options open the log settings.
-    panels_.logSettingDialog = [] { Dialog::LogSettingDialog(L"ログの設定").open(); };
     return panels_;
 }
 

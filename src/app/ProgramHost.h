@@ -19,8 +19,7 @@ public:
     void registerWaitHandle(const Platform::os::WaitHandle& handle, std::function<void()> tick) override;
     void unregisterWaitHandle(const Platform::os::WaitHandle& handle) override;
 
-    // The panels: the settings panel's popups from the menu definitions, the
-    // setting panels the rows open, and the log settings dialog.
+    // The panels: the settings panel's alias saving, which the timeline's room carries out.
     const Window::Host& panels();
 
 private:

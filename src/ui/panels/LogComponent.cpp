@@ -5,8 +5,8 @@
 #include "core/Clipboard.h"
 #include "core/Logger.h"
 #include "platform/window/Menu.h"
+#include "ui/dialogs/LogSettingDialog.h"
 #include "ui/framework/BaseMenu.h"
-#include "ui/framework/Host.h"
 #include "ui/framework/StyleBrushList.h"
 #include "ui/framework/StyleMetrics.h"
 #include "ui/framework/WindowMouseService.h"
@@ -66,11 +66,7 @@ void LogComponent::addClientMenu(Window::BaseMenu& menu) {
     menu.insertSeparator();
     {
         Window::BaseMenu options(menu, L"オプション");
-        const Window::BaseMenu::Item settings = options.insertItem(L"ログの設定", [] {
-            if (Window::host().logSettingDialog) Window::host().logSettingDialog();
-        });
-        if (!Window::host().logSettingDialog)
-            Platform::window::enableMenuItem(settings.menu, static_cast<uint32_t>(settings.id), false);
+        options.insertItem(L"ログの設定", [] { Dialog::LogSettingDialog(L"ログの設定").open(); });
     }
     WindowClientRenderTarget::addClientMenu(menu);
 }

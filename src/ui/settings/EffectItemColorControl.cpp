@@ -12,12 +12,14 @@
 #include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
 #include "platform/draw2d/Brush.h"
-#include "ui/framework/Host.h"
+#include "effect/PresetColorDefine.h"
+#include "ui/framework/EffectListMenu.h"
 #include "ui/framework/PopupMenu.h"
 #include "ui/framework/StyleMetrics.h"
 #include "platform/window/TopLevel.h"
 #include "ui/framework/WindowMouseService.h"
 #include "ui/framework/WindowService.h"
+#include "ui/settings/EffectColorSettingComponent.h"
 #include "ui/settings/ItemControlText.h"
 #include "ui/settings/SettingPanelState.h"
 
@@ -67,13 +69,12 @@ EffectItemColorControl::EffectItemColorControl(Window::ControlContainer& parent,
       valueText(frame, 2 * Window::SettingItemHeaderWidth + 2 + 2 * Window::SettingItemHeight + Window::SettingItemMarginWidth,
                 0, 0, 0, {}, Control::TextControl::LeftMiddle) {
     nameButton.clickAction = [this](Control::ButtonControl&) { showPresetMenu(); };
-    if (Window::host().editColor) {
-        nameButton.setIcon(Window::StyleBitmapList::ColorWheel);
-        nameButton.iconToolTipText = Translate::translated(Translate::TranslateService::Table::Message, L"色を編集");
-        nameButton.iconAction = [this](Control::ButtonControl&) {
-            if (Window::host().editColor) Window::host().editColor(object(), *item);
-        };
-    }
+    // The icon binds the colour setting panel to this row.
+    nameButton.setIcon(Window::StyleBitmapList::ColorWheel);
+    nameButton.iconToolTipText = Translate::translated(Translate::TranslateService::Table::Message, L"色を編集");
+    nameButton.iconAction = [this](Control::ButtonControl&) {
+        if (EffectColorSettingComponent* panel = EffectColorSettingComponent::get()) panel->setTarget(object(), item);
+    };
     hexInput.setPattern(L"^([0-9a-zA-Z]{6}|)$");
     hexInput.edit.setInputFilter(L"[0-9a-zA-Z]");
     if (colour.type == Effect::EffectItem::kColorUnset)
@@ -180,7 +181,7 @@ void EffectItemColorControl::applyHexText(const std::wstring& text) {
             valueText.text = item->unset != 0 ? std::wstring() : formatted(L"%d,%d,%d", item->red, item->green, item->blue);
             valueText.invalidate();
             swatch.invalidate();
-            if (Window::host().colorChanged) Window::host().colorChanged();
+            if (EffectColorSettingComponent* panel = EffectColorSettingComponent::get()) panel->updateColor();
         }
     }
     if (own) endEdit();
@@ -207,10 +208,10 @@ void EffectItemColorControl::setColorBytes(std::optional<Bytes> bytes) {
 }
 
 void EffectItemColorControl::showPresetMenu() {
-    if (!Window::host().colorPresetMenu) return;
     Window::PopupMenu menu;
-    Window::host().colorPresetMenu(
-        menu, [this](float r, float g, float b) { setColorBytes(Bytes{toByte(r), toByte(g), toByte(b)}); });
+    Menu::addPresetColorMenu(menu, [this](const Effect::PresetColorDefine& preset) {
+        setColorBytes(Bytes{toByte(preset.color.r), toByte(preset.color.g), toByte(preset.color.b)});
+    });
     menu.show();
 }
 
@@ -242,7 +243,7 @@ float EffectItemColorControl::contrastGrey(uint8_t r, uint8_t g, uint8_t b) {
 void EffectItemColorControl::logButtonPlace() {
     const Window::WindowService* windows = Window::WindowService::get();
     const Window::MouseRect& icon = nameButton.iconRect;
-    if (windows == nullptr || windows->window == nullptr || !Window::host().editColor || icon.w <= 0 || icon.h <= 0)
+    if (windows == nullptr || windows->window == nullptr || icon.w <= 0 || icon.h <= 0)
         return;
     Platform::window::Point corner{icon.x, icon.y};
     (void)Platform::window::clientToScreen(windows->window, corner);

@@ -31,8 +31,8 @@ namespace Component {
 class EffectItemColorControl : public EffectItemControl<Effect::EffectItemColor> {
 public:
     using Bytes = std::array<uint8_t, 3>;
-    // The preset colour menu and the colour setting panel are reached
-    // through the program's Window::Host.
+    // The name button opens the preset colour menu; its icon binds the
+    // colour setting panel to the row.
 
     EffectItemColorControl(Window::ControlContainer& parent, EffectSetting& block,
                            const std::shared_ptr<Effect::EffectBase>& effect, Effect::EffectItemColor& item);

@@ -1,7 +1,8 @@
 #include "ui/settings/EffectItemFontSelectControl.h"
 
 #include "platform/window/Menu.h"
-#include "ui/framework/Host.h"
+#include "media/gpu/FontManager.h"
+#include "ui/framework/EffectListMenu.h"
 #include "ui/framework/PopupMenu.h"
 
 namespace Component {
@@ -37,17 +38,9 @@ void EffectItemFontSelectControl::showFontMenu() {
     const Effect::EffectItemSelect::SharedList& fonts = Effect::EffectItemFontSelect::getFontList();
     const std::wstring current = fonts.nameOf(item->index);
     Window::PopupMenu menu;
-    if (Window::host().fontMenu) {
-        Window::host().fontMenu(menu, current, [this, &fonts](const wchar_t* family) {
-            selectKey(family != nullptr ? fonts.indexOf(family) : Effect::EffectItemFontSelect::getDefaultIndex());
-        });
-    } else {
-        for (const auto& [key, family] : fonts.indexMap) {
-            const Window::BaseMenu::Item entry = menu.insertItem(family, [this, key = key] { selectKey(key); });
-            entry.setRadioCheck();
-            if (key == item->index) Platform::window::checkMenuItem(entry.menu, static_cast<uint32_t>(entry.id), true);
-        }
-    }
+    Menu::addFontMenu(
+        menu, [this, &fonts](const Media::FontDefine& font) { selectKey(fonts.indexOf(font.fontName.c_str())); },
+        current);
     menu.show();
 }
 

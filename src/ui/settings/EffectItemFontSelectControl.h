@@ -17,8 +17,7 @@ namespace Component {
 
 class EffectItemFontSelectControl : public EffectItemSelectBase<Effect::EffectItemFontSelect> {
 public:
-    // The font menu is the program's (Window::Host::fontMenu); without one
-    // the menu lists every family of the font list.
+    // The font menu lists the user's font entries, the current family marked.
 
     EffectItemFontSelectControl(Window::ControlContainer& parent, EffectSetting& block,
                                 const std::shared_ptr<Effect::EffectBase>& effect, Effect::EffectItemFontSelect& item);

@@ -12,10 +12,11 @@
 #include "effect/MovementBase.h"
 #include "effect/MovementDefine.h"
 #include "platform/window/Menu.h"
-#include "ui/framework/Host.h"
+#include "ui/framework/EffectListMenu.h"
 #include "ui/framework/PopupMenu.h"
 #include "ui/framework/StyleMetrics.h"
 #include "ui/settings/EffectSetting.h"
+#include "ui/settings/EffectTimeSettingComponent.h"
 #include "ui/settings/SettingPanelState.h"
 
 namespace Component {
@@ -188,20 +189,7 @@ void EffectItemNumberControl::showMovementMenu() {
     if (!shown) return;
     Effect::EffectItemNumber* number = item;
     Window::PopupMenu menu;
-    if (Window::host().movement) {
-        Window::host().movement(menu, shown, *number);
-    } else if (const Effect::EffectService* effects = Effect::EffectService::get()) {
-        for (const Effect::MovementDefine* define : effects->getMovementMenuList(number->movementListAdjuster)) {
-            const std::wstring name = define->getName();
-            const Window::BaseMenu::Item entry =
-                menu.insertItem(effectText(define->getDisplayName().c_str()),
-                                [shown, number, name] { Edit::EditCommand::setMovement(shown, *number, name); });
-            if (define->movement().get() == number->movement) {
-                entry.setRadioCheck();
-                Platform::window::checkMenuItem(entry.menu, static_cast<uint32_t>(entry.id), true);
-            }
-        }
-    }
+    Menu::addMovementMenu(menu, shown, *number);
     const Effect::MovementBase& movement = *number->movement;
     bool separated = false;
     const auto flagEntry = [&](const wchar_t* label, uint32_t bit) {
@@ -231,7 +219,7 @@ void EffectItemNumberControl::editMovementDetail() {
     if (!shown) return;
     const Effect::MovementBase& movement = *item->movement;
     if (movement.timeControl != 0) {
-        if (Window::host().editTimeControl) Window::host().editTimeControl(shown, *item);
+        if (EffectTimeSettingComponent* panel = EffectTimeSettingComponent::get()) panel->setTarget(shown, *item);
     } else if (!movement.defaultSettings.empty()) {
         Edit::EditCommand::inputMovementSettings(shown, *item);
     }

@@ -19,6 +19,7 @@
 #include "platform/window/SystemMetrics.h"
 #include "ui/controls/ControlInput.h"
 #include "ui/framework/DropFiles.h"
+#include "ui/framework/EffectListMenu.h"
 #include "ui/framework/Host.h"
 #include "ui/framework/PopupMenu.h"
 #include "ui/framework/StyleMetrics.h"
@@ -232,12 +233,14 @@ void EffectSetting::procCaptureLost() {
 void EffectSetting::showSwitchMenu() {
     const std::shared_ptr<Edit::Object> object = panel->object;
     if (!object) return;
-    const auto& fill = effect->role == EffectBase::kFilter ? Window::host().switchFilter
-                       : paired                             ? Window::host().switchObject
-                                                            : Window::host().switchSceneChange;
-    if (!fill) return;
+    if (!effect) return;
     Window::PopupMenu menu;
-    fill(menu, object, effect);
+    if (effect->role == EffectBase::kFilter)
+        Menu::addSwitchFilterMenu(menu, object, *effect);
+    else if (paired)
+        Menu::addSwitchObjectMenu(menu, object, *effect);
+    else
+        Menu::addSwitchSceneChangeMenu(menu, object, *effect);
     menu.show();
 }
 
@@ -249,7 +252,7 @@ void EffectSetting::procContextMenu(int32_t, int32_t) {
     const uint8_t firstMedia = object->effects.empty() ? 0 : object->effects.front()->media;
     {
         Window::BaseMenu add(menu, L"フィルタ効果を追加");
-        if (Window::host().filterEffect) Window::host().filterEffect(add, object, 201, firstPlacement, effect.get());
+        Menu::addFilterEffectMenu(add, object, 201, firstPlacement, effect.get());
     }
     const bool first = !object->effects.empty() && object->effects.front() == effect;
     const Window::BaseMenu::Item remove = menu.insertItem(L"フィルタ効果を削除", [this] { removeEffect(); });
@@ -257,9 +260,9 @@ void EffectSetting::procContextMenu(int32_t, int32_t) {
     if (paired) {
         menu.insertSeparator();
         Window::BaseMenu input(menu, L"オブジェクトの入力切替");
-        if (Window::host().filterEffect) Window::host().filterEffect(input, object, 1, firstMedia, nullptr);
+        Menu::addFilterEffectMenu(input, object, 1, firstMedia, nullptr);
         Window::BaseMenu output(menu, L"オブジェクトの出力切替");
-        if (Window::host().filterEffect) Window::host().filterEffect(output, object, 2, firstMedia, nullptr);
+        Menu::addFilterEffectMenu(output, object, 2, firstMedia, nullptr);
     }
     menu.insertSeparator();
     menu.insertItem(L"設定を初期化", [this] { setDefaultSetting(); });

@@ -46,8 +46,9 @@ public:
         std::function<void(Window::BaseMenu& menu)> panelMenu;
     };
 
-    // The menus other parts of the program fill are the program's
-    // Window::Host; each may be empty (its submenu then stays empty).
+    // The effect list menus (ui/framework/EffectListMenu.h) fill the add,
+    // switch and input/output submenus; saving an alias goes through the
+    // program's Window::Host.
 
     EffectSetting(Window::ControlContainer& parent, SettingPanelState& panel, std::shared_ptr<Effect::EffectBase> effect,
                   std::shared_ptr<Effect::EffectBase> paired = nullptr, Host host = {});

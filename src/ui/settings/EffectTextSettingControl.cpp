@@ -10,11 +10,11 @@
 #include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemText.h"
+#include "effect/PresetColorDefine.h"
 #include "media/gpu/FontManager.h"
 #include "media/gpu/ResourceService.h"
 #include "platform/window/KeyMap.h"
 #include "ui/framework/EffectListMenu.h"
-#include "ui/framework/Host.h"
 #include "ui/framework/PopupMenu.h"
 #include "ui/framework/ShortcutList.h"
 #include "ui/framework/WindowMouseService.h"
@@ -255,9 +255,10 @@ void EffectTextSettingControl::openMenu() {
     const std::shared_ptr<Effect::EffectBase> effect = effect_;
     Window::PopupMenu menu;
     if (colour) {
-        if (Window::host().textPresetColorMenu)
-            Window::host().textPresetColorMenu(
-                menu, [this](const Media::ColorBytes& chosen) { replaceField(Media::rgbToText(chosen)); });
+        // The colour tags take the preset colours as their digits.
+        Menu::addPresetColorMenu(menu, [this](const Effect::PresetColorDefine& preset) {
+            replaceField(Media::rgbToText(Media::rgbToBytes(preset.color.r, preset.color.g, preset.color.b)));
+        });
     } else {
         std::wstring family;
         if (const Setting::SettingService* settings = Setting::SettingService::get())

@@ -17,7 +17,7 @@
 #include "effect/EffectBase.h"
 #include "platform/window/Menu.h"
 #include "ui/framework/BaseMenu.h"
-#include "ui/framework/Host.h"
+#include "ui/framework/EffectListMenu.h"
 #include "ui/framework/PopupMenu.h"
 #include "ui/framework/StyleMetrics.h"
 #include "ui/framework/WindowMouseService.h"
@@ -83,9 +83,9 @@ SettingComponent::SettingComponent()
     };
     gauge.panelMenu = [this](Window::BaseMenu& menu) { addClientMenu(menu); };
     header_->addFilter = [](const std::shared_ptr<Edit::Object>& object) {
-        if (!Window::host().filterEffect || object->effects.empty()) return;
+        if (object->effects.empty()) return;
         Window::PopupMenu menu;
-        Window::host().filterEffect(menu, object, 201, object->effects.front()->placement, nullptr);
+        Menu::addFilterEffectMenu(menu, object, 201, object->effects.front()->placement, nullptr);
         menu.show();
     };
     container_.updateChildLayout();

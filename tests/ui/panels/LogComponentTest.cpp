@@ -138,7 +138,7 @@ TEST_F(LogPanel, TitleStripAndScrollBarFrameTheLinesWhichTheBarFollows) {
     EXPECT_GT(newest, 0);
 }
 
-TEST_F(LogPanel, ContextMenuCopiesTheWholeLogOldestFirstAndGraysTheSettingsWithoutADialog) {
+TEST_F(LogPanel, ContextMenuCopiesTheWholeLogOldestFirstAndOffersTheSettings) {
     panel_ = std::make_unique<Component::LogComponent>();
     panel_->show(true);
     service->updateLayout();
@@ -166,7 +166,7 @@ TEST_F(LogPanel, ContextMenuCopiesTheWholeLogOldestFirstAndGraysTheSettingsWitho
     EXPECT_EQ(labels[0], "ログをコピー");
     EXPECT_EQ(labels[2], "オプション");
     EXPECT_EQ(labels[3], "ウィンドウ配置");
-    EXPECT_FALSE(settingsEnabled);
+    EXPECT_TRUE(settingsEnabled);
 
     std::wstring copied;
     ASSERT_TRUE(System::Clipboard::getText(copied));

@@ -16,11 +16,13 @@
 #include "core/ServiceHolder.h"
 #include "core/TextConvert.h"
 #include "edit/UndoService.h"
+#include "effect/EffectService.h"
+#include "effect/Palette.h"
+#include "effect/PaletteManager.h"
 #include "effects/TextInput.h"
 #include "platform/window/KeyMap.h"
 #include "platform/window/Menu.h"
 #include "ui/framework/BaseMenu.h"
-#include "ui/framework/Host.h"
 #include "ui/framework/ShortcutList.h"
 
 namespace {
@@ -50,19 +52,26 @@ protected:
         scene->update();
         holder.emplace();
         panel = EffectTextSettingComponent::get();
-        colours.textPresetColorMenu = [](Window::BaseMenu& popup,
-                                         const std::function<void(const Media::ColorBytes&)>& choose) {
-            popup.insertItem(L"青", [choose] { choose({0x00, 0x80, 0xff}); });
-            popup.insertItem(L"赤", [choose] { choose({0xff, 0x00, 0x00}); });
-        };
-        coloursHost.emplace(Window::setHost, &colours);
+        // The palettes, with the preset colours the colour fields offer.
+        effects.emplace();
+        Effect::PaletteManager& palettes = *Effect::PaletteManager::get();
+        const std::shared_ptr<Effect::Palette> palette = palettes.findPalette(L"default");
+        ASSERT_NE(palette, nullptr);
+        const struct {
+            std::wstring name;
+            Media::ColorRgba color;
+        } presets[] = {{L"青", {0, 128 / 255.0f, 1, 1}}, {L"赤", {1, 0, 0, 1}}};
+        for (int32_t i = 0; i < 2; ++i) {
+            palette->colors[size_t(62 + i)].color = presets[i].color;
+            palettes.setPresetColorName(&presets[i].name, *palette, 62 + i);
+        }
     }
     void TearDown() override {
         W::setMenuAnswerHook({});
         hold(W::kVkControl, false);
         hold(W::kVkShift, false);
-        coloursHost.reset();
         holder.reset();
+        effects.reset();
         shortcuts.reset();
         refresh.reset();
         if (Edit::EditService* edit = Edit::EditService::instance()) edit->clearProject();
@@ -141,8 +150,7 @@ protected:
     std::optional<System::ServiceHolder<Window::ShortcutList>> shortcuts;
     std::optional<System::ServiceHolder<EffectTextSettingComponent>> holder;
     EffectTextSettingComponent* panel = nullptr;
-    Window::Host colours;
-    std::optional<System::HookScope<const Window::Host*>> coloursHost;
+    std::optional<System::ServiceHolder<Effect::EffectService>> effects;
     std::shared_ptr<Edit::Object> textObject, otherObject;
     std::vector<std::string> offered;
 };
