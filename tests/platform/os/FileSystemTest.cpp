@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -139,9 +138,14 @@ TEST(FileHandle, AReplacementWrittenPastSeveralWritebackStepsHoldsItsBytes) {
         ASSERT_TRUE(Platform::succeeded(file.write(header, sizeof header, done)));
         ASSERT_TRUE(Platform::succeeded(file.commit()));
     }
+    // Read back in one piece: a byte at a time through the stream takes the
+    // sanitizer build many seconds for these 100 MiB.
+    const auto size = fs::file_size(target);
+    EXPECT_EQ(size, want.size());
+    std::vector<char> got(size);
     std::ifstream in(target, std::ios::binary);
-    const std::vector<char> got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(got.size(), want.size());
+    in.read(got.data(), static_cast<std::streamsize>(got.size()));
+    EXPECT_EQ(static_cast<size_t>(in.gcount()), got.size());
     EXPECT_TRUE(got == want) << "the bytes differ";
     fs::remove_all(root);
 }
