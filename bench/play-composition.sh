@@ -7,6 +7,10 @@
 # composition (bench/export-composition.sh), a 1080p60 H.264 clip on a
 # 1080p60 scene and a 4K30 H.264 clip on a 1080p30 scene.
 #   bench/play-composition.sh [seconds] [stress]   (default 10; stress: stress-ng --cpu 4 runs beside it)
+# Each run also lists the CPU each of the editor's threads took while playing,
+# by thread name, the busiest first. VELMO_PLAY_PERF=FOLDER records a call-graph
+# profile of each play there (perf record -g), NAME.data per run;
+# VELMO_PLAY_RUNS="composition clip1080p60 clip4k30" chooses the runs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-10}"
@@ -65,6 +69,22 @@ click_play() {
 played() { log | grep -q "playback: shown"; }
 # The program's CPU time so far in clock ticks (user + system).
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
+# Each thread's name and CPU ticks so far, one line each: TID NAME TICKS.
+thread_ticks() {
+  local stat
+  for stat in /proc/"$app_pid"/task/*/stat; do
+    sed -E 's/^([0-9]+) \((.*)\) (.*)$/\1 \2\x01\3/' "$stat" 2>/dev/null |
+      awk -F'\x01' '{ split($1, h, " "); n = substr($1, length(h[1]) + 2); gsub(/ /, "_", n); split($2, f, " ");
+                       print h[1], n, f[12] + f[13] }'
+  done
+}
+# The CPU per thread name between two thread_ticks listings, in ms per shown frame.
+thread_report() {  # BEFORE AFTER SHOWN
+  awk -v t="$ticks" -v s="$3" 'FNR == NR { before[$1] = $3; next }
+    { used[$2] += $3 - before[$1] }
+    END { for (n in used) if (used[n] > 0) printf "  %7.1f ms/frame  %s\n", used[n] * 1000 / t / (s > 0 ? s : 1), n }' "$1" "$2" |
+    sort -rn | head -15
+}
 ticks=$(getconf CLK_TCK)
 
 # Plays one project: NAME PROJECT.
@@ -74,12 +94,27 @@ run() {
   start_program "$project"
   until_true frame_shown || fail "$name: no preview frame shown: $(tail -5 "$work/out.txt")"
   until_true buttons_placed || fail "$name: the playback bar never showed its buttons"
+  local rendered_before rendered
+  rendered_before=$(log | grep -c "rendered video frame" || true)
   before=$(cpu_ticks)
+  thread_ticks >"$work/threads-before"
+  local perf_pid=""
+  if [ -n "${VELMO_PLAY_PERF:-}" ]; then
+    mkdir -p "$VELMO_PLAY_PERF"
+    perf record -g -q -p "$app_pid" -o "$VELMO_PLAY_PERF/$name.data" >/dev/null 2>&1 &
+    perf_pid=$!
+  fi
   click_play
   sleep "$seconds"
   click_play
   until_true played || fail "$name: no playback line in the log: $(log | grep -E 'ERROR|WARN' | tail -5)"
   after=$(cpu_ticks)
+  thread_ticks >"$work/threads-after"
+  rendered=$(($(log | grep -c "rendered video frame" || true) - rendered_before))
+  if [ -n "$perf_pid" ]; then
+    kill -INT "$perf_pid" 2>/dev/null || true
+    wait "$perf_pid" 2>/dev/null || true
+  fi
   line=$(log | grep -o "playback: shown.*" | tail -1)
   # While stopped: the CPU over five seconds, a moment after the stop.
   sleep 1
@@ -87,8 +122,10 @@ run() {
   sleep 5
   idle=$(($(cpu_ticks) - idle))
   shown=$(sed 's/playback: shown \([0-9]*\) .*/\1/' <<<"$line")
-  awk -v n="$name" -v l="$line" -v c=$((after - before)) -v s="$shown" -v t="$ticks" -v i="$idle" 'BEGIN {
-    printf "%-12s %s; cpu/shown frame=%.1fms; cpu stopped=%.1f%%\n", n, l, (s > 0 ? c * 1000 / t / s : 0), i * 100 / t / 5 }'
+  awk -v n="$name" -v l="$line" -v r="$rendered" -v c=$((after - before)) -v s="$shown" -v t="$ticks" -v i="$idle" 'BEGIN {
+    printf "%-12s %s; cpu/shown frame=%.1fms; cpu stopped=%.1f%%; rendered %d, cpu/rendered frame=%.1fms\n", n, l,
+      (s > 0 ? c * 1000 / t / s : 0), i * 100 / t / 5, r, (r > 0 ? c * 1000 / t / r : 0) }'
+  thread_report "$work/threads-before" "$work/threads-after" "$shown"
   kill "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true
   app_pid=""
@@ -96,7 +133,12 @@ run() {
 }
 
 echo "machine: $(nproc) cores, $(uptime)$([ "$stress" = 1 ] && echo ', with stress-ng --cpu 4')"
-run composition "$work/composition.vpj2"
-run clip1080p60 "$work/clip60.vpj2"
-run clip4k30 "$work/clip4k.vpj2"
+for name in ${VELMO_PLAY_RUNS:-composition clip1080p60 clip4k30}; do
+  case "$name" in
+    composition) run composition "$work/composition.vpj2" ;;
+    clip1080p60) run clip1080p60 "$work/clip60.vpj2" ;;
+    clip4k30) run clip4k30 "$work/clip4k.vpj2" ;;
+    *) fail "no run named $name" ;;
+  esac
+done
 echo "after: $(uptime)"

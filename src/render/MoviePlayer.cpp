@@ -12,8 +12,9 @@
 #include "edit/Scene.h"
 #include "media/audio/AudioBuffer.h"
 #include "media/audio/XAudio2Service.h"
-#include "media/gpu/FrameImage.h"
+#include "media/gpu/FrameReadBack.h"
 #include "media/gpu/RenderBuffer.h"
+#include "media/gpu/ShownFrames.h"
 #include "platform/audio/SourceVoice.h"
 #include "render/RenderAudioWorker.h"
 #include "render/RenderVideoWorker.h"
@@ -44,6 +45,7 @@ MoviePlayer::Clock MoviePlayer::systemClock() {
 MoviePlayer::MoviePlayer(Connections connections)
     : connections_(std::move(connections)),
       self_(std::make_shared<MoviePlayer*>(this)),
+      shownFrames_(std::make_unique<Media::ShownFrames>()),
       binding_(group_, Setting::SettingService::mainSettings()) {
     if (!connections_.clock.counter) connections_.clock = systemClock();
     if (connections_.clock.frequency <= 0) connections_.clock.frequency = 1;
@@ -99,9 +101,11 @@ size_t MoviePlayer::queuedFrames() {
     return frames_.size();
 }
 
-int32_t MoviePlayer::imagesMade() {
-    Platform::os::MutexLock lock(frameMutex_);
-    return imagesMade_;
+int32_t MoviePlayer::imagesMade() { return imagesMade_.load(); }
+
+void MoviePlayer::setShownSize(uint32_t width, uint32_t height) {
+    shownWidth_.store(width);
+    shownHeight_.store(height);
 }
 
 size_t MoviePlayer::queuedAudio() {
@@ -109,8 +113,19 @@ size_t MoviePlayer::queuedAudio() {
     return audioQueue_.size();
 }
 
-Media::FrameImage* MoviePlayer::presentedImage() const {
-    return frames_.empty() ? nullptr : frames_.front().image.get();
+bool MoviePlayer::presentedImage(PresentedImage& out) const {
+    out = {};
+    if (frames_.empty() || !frames_.front().image) return false;
+    const QueuedFrame& front = frames_.front();
+    try {
+        const Media::FrameReadBack::Rows rows = front.image->rows();
+        if (rows.data == nullptr) return false;
+        out = {rows.data, rows.pitch, front.width, rows.height, front.frameWidth, front.frameHeight};
+        return true;
+    } catch (const std::exception& e) {
+        System::Log::error("Render::MoviePlayer::presentedImage", "frame %d: %s", front.frame, e.what());
+        return false;
+    }
 }
 
 void MoviePlayer::play() {
@@ -200,23 +215,8 @@ void MoviePlayer::presentFront(double now) {
     if (lastShown_ >= 0) longestGap_ = std::max(longestGap_, now - lastShown_);
     lastShown_ = now;
     ++shown_;
-    std::unique_ptr<Media::FrameImage> image = std::move(frames_.front().image);
+    // Its staging memory goes back to be read into again by a frame to come.
     frames_.pop_front();
-    // No more copies are in use at once than frames are kept ahead.
-    if (image && spareImages_.size() < static_cast<size_t>(framesAhead_)) spareImages_.push_back(std::move(image));
-}
-
-std::unique_ptr<Media::FrameImage> MoviePlayer::takeImage(uint32_t width, uint32_t height) {
-    for (auto it = spareImages_.begin(); it != spareImages_.end(); ++it) {
-        Media::FrameImage& spare = **it;
-        Platform::os::MutexLock lock(spare.mutex);
-        if (spare.image.width != width || spare.image.height != height) continue;
-        std::unique_ptr<Media::FrameImage> image = std::move(*it);
-        spareImages_.erase(it);
-        return image;
-    }
-    ++imagesMade_;
-    return std::make_unique<Media::FrameImage>();
 }
 
 void MoviePlayer::requestFrames() {
@@ -247,16 +247,18 @@ void MoviePlayer::requestFrames() {
 }
 
 void MoviePlayer::onFrameRendered(int32_t frame, Media::RenderBuffer& buffer) {
-    if (!playing_.load()) return;
-    std::unique_ptr<Media::FrameImage> image;
-    {
-        Platform::os::MutexLock lock(frameMutex_);
-        image = takeImage(buffer.width, buffer.height);
+    if (!playing_.load() || !buffer.texture) return;
+    // Shrunk to the shown size where that is smaller, else the frame's own.
+    uint32_t width = shownWidth_.load(), height = shownHeight_.load();
+    if (width == 0 || height == 0 || width >= buffer.width || height >= buffer.height) {
+        width = buffer.width;
+        height = buffer.height;
     }
-    image->copyFrom(buffer);
+    QueuedFrame queued{frame, shownFrames_->submit(buffer, width, height), width, height, buffer.width, buffer.height};
+    imagesMade_.store(static_cast<int32_t>(shownFrames_->stagingMade()));
     Platform::os::MutexLock lock(frameMutex_);
     if (!playing_.load()) return;  // stopped meanwhile
-    frames_.push_back(QueuedFrame{frame, std::move(image)});
+    frames_.push_back(std::move(queued));
 }
 
 bool MoviePlayer::outputStarved() const {
@@ -357,7 +359,6 @@ void MoviePlayer::stop() {
     {
         Platform::os::MutexLock lock(frameMutex_);
         frames_.clear();
-        spareImages_.clear();
     }
     {
         Platform::os::MutexLock lock(audioMutex_);

@@ -21,8 +21,9 @@ class EventService;
 }
 namespace Media {
 class AudioBuffer;
-class FrameImage;
+class FrameReadBack;
 class RenderBuffer;
+class ShownFrames;
 class XAudio2Service;
 }  // namespace Media
 namespace System {
@@ -38,7 +39,9 @@ class RenderVideoWorker;
 // runs on the UI thread, from a 12 ms timer on the main loop: each tick keeps
 // a fixed number of frames and of frames' sound requested ahead from the
 // render workers, presents the rendered frames that are due on the player's
-// clock, and hands the sound to the audio output. A frame due before the next
+// clock, and hands the sound to the audio output. Each rendered frame is
+// drawn on the GPU at the size the window shows it at and read back without
+// holding up the render thread; the window waits for its rows when showing it. A frame due before the next
 // tick sets the timer to its time. Frames that come too late are skipped; when
 // the output runs dry the sound starts again a moment ahead, in step with the
 // picture. Each stop logs how many frames were shown.
@@ -92,7 +95,7 @@ public:
     void requestAudio();
     void submitAudio();
 
-    // Video render thread: queues an 8-bit copy of the frame.
+    // Video render thread: queues the frame's read-back at the shown size.
     void onFrameRendered(int32_t frame, Media::RenderBuffer& buffer);
     // Audio render thread: queues the frame's samples, interleaved.
     void onAudioRendered(int32_t frame, Media::AudioBuffer& samples);
@@ -102,10 +105,24 @@ public:
     void setClock(double t);
 
     bool isPlaying() const { return playing_.load(); }
-    // The image of the frame being presented; valid only inside a
-    // render-result listener called with (2, frame), which runs with the
-    // frame queue locked. Read it under the image's own mutex.
-    Media::FrameImage* presentedImage() const NO_THREAD_SAFETY_ANALYSIS;
+    // The size in pixels the window shows the frames at: the next frames are
+    // read back at it where it shrinks them (0 x 0: at their own size). Any thread.
+    void setShownSize(uint32_t width, uint32_t height);
+
+    // The frame being presented: rows of 8-bit premultiplied B8G8R8A8 pixels,
+    // width x rows.height, showing a frame of frameWidth x frameHeight.
+    struct PresentedImage {
+        const uint8_t* data = nullptr;
+        uint32_t pitch = 0;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint32_t frameWidth = 0;
+        uint32_t frameHeight = 0;
+    };
+    // Waits for the frame's rows. Valid only inside a render-result listener
+    // called with (2, frame), which runs with the frame queue locked; false
+    // (logged) when the read-back failed.
+    bool presentedImage(PresentedImage& out) const NO_THREAD_SAFETY_ANALYSIS;
 
     // The state of the playback in progress, for whoever watches it.
     int32_t framesAhead() const { return framesAhead_; }
@@ -117,7 +134,8 @@ public:
     int32_t nextAudioFrame();
     size_t queuedFrames();
     size_t queuedAudio();
-    // Frame copies made since construction; a playback reuses those it has shown.
+    // Staging memory made for the frames' read-backs since construction; a
+    // playback reuses that of the frames it has shown.
     int32_t imagesMade();
 
     // "Player" of the main settings.
@@ -128,7 +146,9 @@ public:
 private:
     struct QueuedFrame {
         int32_t frame;
-        std::unique_ptr<Media::FrameImage> image;
+        std::shared_ptr<Media::FrameReadBack> image;
+        uint32_t width, height;  // of the read-back
+        uint32_t frameWidth, frameHeight;
     };
     struct QueuedAudio {
         int32_t frame;
@@ -136,8 +156,6 @@ private:
     };
 
     double frameTime(int64_t frame) const;
-    // A copy of the buffer's size, reused when one is spare.
-    std::unique_ptr<Media::FrameImage> takeImage(uint32_t width, uint32_t height) REQUIRES(frameMutex_);
     void presentFront(double now) REQUIRES(frameMutex_);
     void logShown();
     bool renderersIdle();
@@ -166,10 +184,11 @@ private:
     int64_t origin_ = 0;
     Sync::Timer timer_;
     std::deque<QueuedFrame> frames_ GUARDED_BY(frameMutex_);
-    // Shown copies kept for the next frames; all copies are 8-bit RGBA, so
-    // their size is their key.
-    std::vector<std::unique_ptr<Media::FrameImage>> spareImages_ GUARDED_BY(frameMutex_);
-    int32_t imagesMade_ GUARDED_BY(frameMutex_) = 0;
+    // The frames' conversion and read-back; render thread only.
+    std::unique_ptr<Media::ShownFrames> shownFrames_;
+    std::atomic<int32_t> imagesMade_{0};
+    std::atomic<uint32_t> shownWidth_{0};
+    std::atomic<uint32_t> shownHeight_{0};
     // What this playback showed: frames, when the last one was shown on the
     // clock (negative: none yet) and the longest time between two.
     int32_t shown_ = 0;

@@ -28,7 +28,6 @@
 #include "media/audio/AudioBuffer.h"
 #include "media/audio/XAudio2Service.h"
 #include "media/gpu/Direct3DService.h"
-#include "media/gpu/FrameImage.h"
 #include "media/gpu/ResourceService.h"
 #include "platform/audio/Audio.h"
 #include "render/MoviePlayer.h"
@@ -131,8 +130,9 @@ private:
 // play states and cursors.
 struct Watch {
     std::vector<int32_t> presented;
-    std::vector<uint32_t> widths, heights;
-    std::vector<uint8_t> firstPixel;  // RGBA of the first presented image's top-left pixel
+    std::vector<uint32_t> widths, heights;            // of the presented rows
+    std::vector<uint32_t> frameWidths, frameHeights;  // of the frames they show
+    std::vector<uint8_t> firstPixel;                  // BGRA of the first presented image's top-left pixel
     std::vector<bool> states;
     std::vector<int32_t> cursors;
 };
@@ -150,12 +150,14 @@ protected:
         events.renderResultListeners.add([this](int type, int frame) {
             ASSERT_EQ(Render::kRenderPlayback, type);
             watch.presented.push_back(frame);
-            Media::FrameImage* image = player ? player->presentedImage() : nullptr;
-            ASSERT_NE(nullptr, image);
-            Platform::os::MutexLock lock(image->mutex);
-            watch.widths.push_back(image->image.width);
-            watch.heights.push_back(image->image.height);
-            if (watch.firstPixel.empty()) watch.firstPixel.assign(image->image.data(), image->image.data() + 4);
+            MoviePlayer::PresentedImage image;
+            ASSERT_TRUE(player && player->presentedImage(image));
+            ASSERT_NE(nullptr, image.data);
+            watch.widths.push_back(image.width);
+            watch.heights.push_back(image.height);
+            watch.frameWidths.push_back(image.frameWidth);
+            watch.frameHeights.push_back(image.frameHeight);
+            if (watch.firstPixel.empty()) watch.firstPixel.assign(image.data, image.data + 4);
         });
         events.playStateListeners.add([this](bool on) { watch.states.push_back(on); });
         events.cursorFrameListeners.add([this](int frame) { watch.cursors.push_back(frame); });
@@ -259,7 +261,7 @@ protected:
     Watch watch;
     std::unique_ptr<Media::XAudio2Service> outputHolder;
     ClockedAudioDevice* device = nullptr;  // outputHolder's
-    std::unique_ptr<MoviePlayer> player;  // goes first
+    std::unique_ptr<MoviePlayer> player;   // goes first
 };
 
 TEST_F(MoviePlayerTest, KeepsItsBufferTimeOfFramesAheadAndEndsThePreRollOnceTheyAreReady) {
@@ -342,10 +344,16 @@ TEST_F(MoviePlayerTest, EachStopLogsTheFramesShownOfThoseDueAndTheLongestGap) {
         const char* line;
     };
     const Case cases[] = {
-        {"every frame to the end", 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 9 / 30.0 + 0.06,
+        {"every frame to the end",
+         0,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         9 / 30.0 + 0.06,
          "playback: shown 10 of 10 frames, longest gap 33 ms"},
         // Frames 4 and 5 were ready and come late at 7's time; 6 is skipped.
-        {"a jump skips a frame", 0, {0, 1, 2, 3, 7, 8, 9}, 9 / 30.0 + 0.06,
+        {"a jump skips a frame",
+         0,
+         {0, 1, 2, 3, 7, 8, 9},
+         9 / 30.0 + 0.06,
          "playback: shown 9 of 10 frames, longest gap 133 ms"},
         {"stopped halfway", 0, {0, 1, 2, 3, 4}, 4 / 30.0 + 0.01, "playback: shown 5 of 5 frames, longest gap 33 ms"},
         {"stopped in the pre-roll", 500, {}, -0.2, "playback: shown 0 of 0 frames, longest gap 0 ms"},
@@ -396,6 +404,46 @@ TEST_F(MoviePlayerTest, FrameCopiesAreReusedOnceTheFirstFramesAreShown) {
     EXPECT_EQ(madeEarly, p.imagesMade());
 }
 
+// Frames are read back at the size the window shows them at where that
+// shrinks them, and at their own size otherwise; the picture stays the frame's.
+TEST_F(MoviePlayerTest, FramesArriveAtTheShownSizeWhereItShrinksThem) {
+    struct Case {
+        uint32_t shownWidth, shownHeight, width, height;
+    };
+    const Case cases[] = {
+        {4, 3, 4, 3},    // half size
+        {7, 5, 7, 5},    // not a whole ratio
+        {0, 0, 8, 6},    // not told
+        {8, 6, 8, 6},    // the frame's own
+        {16, 12, 8, 6},  // larger: the window scales it up
+        {8, 3, 8, 6},    // one side not smaller
+    };
+    RenderTest::SolidTestSource& red = picture(9);
+    red.color[1] = red.color[2] = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.shownWidth) + "x" + std::to_string(c.shownHeight));
+        MoviePlayer& p = makePlayer(0, nullptr, 0);
+        p.setShownSize(c.shownWidth, c.shownHeight);
+        p.play();
+        for (int32_t f = 0; f <= 2; ++f) {
+            p.setClock(frameTime(f));
+            tick();
+        }
+        tick();
+        p.stop();
+        ASSERT_FALSE(watch.presented.empty());
+        for (size_t i = 0; i < watch.widths.size(); ++i) {
+            EXPECT_EQ(c.width, watch.widths[i]);
+            EXPECT_EQ(c.height, watch.heights[i]);
+            EXPECT_EQ(8u, watch.frameWidths[i]);
+            EXPECT_EQ(6u, watch.frameHeights[i]);
+        }
+        EXPECT_EQ((std::vector<uint8_t>{0, 0, 255, 255}), watch.firstPixel);
+        player.reset();
+        watch = {};
+    }
+}
+
 TEST_F(MoviePlayerTest, StopReturnsTheCursorOrLeavesItOnTheLastPresentedFrame) {
     struct Case {
         int32_t returnCursor, cursor, presentUntil, want;
@@ -433,7 +481,7 @@ TEST_F(MoviePlayerTest, StopReturnsTheCursorOrLeavesItOnTheLastPresentedFrame) {
             EXPECT_EQ(8u, watch.widths[i]);
             EXPECT_EQ(6u, watch.heights[i]);
         }
-        if (!frames.empty()) EXPECT_EQ((std::vector<uint8_t>{255, 0, 0, 255}), watch.firstPixel);
+        if (!frames.empty()) EXPECT_EQ((std::vector<uint8_t>{0, 0, 255, 255}), watch.firstPixel);
         EXPECT_EQ(0u, p.queuedFrames());
         EXPECT_EQ(0u, video.pendingTaskCount());
         p.stop();  // stopped: nothing more happens
@@ -470,11 +518,9 @@ TEST_F(MoviePlayerTest, ASelectedRangePlaysAlone) {
         std::vector<int32_t> presented;
     };
     const Case cases[] = {
-        {0, 20, 23, {20, 21, 22, 23}},
-        {21, 20, 23, {21, 22, 23}},
-        {50, 20, 23, {20, 21, 22, 23}},
-        {23, 20, 23, {20, 21, 22, 23}},  // at the range's end it plays the range again
-        {97, 96, 120, {97, 98, 99}},  // the range ends past the scene
+        {0, 20, 23, {20, 21, 22, 23}},  {21, 20, 23, {21, 22, 23}},
+        {50, 20, 23, {20, 21, 22, 23}}, {23, 20, 23, {20, 21, 22, 23}},  // at the range's end it plays the range again
+        {97, 96, 120, {97, 98, 99}},                                     // the range ends past the scene
     };
     picture(99);
     for (const Case& c : cases) {

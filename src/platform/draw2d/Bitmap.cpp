@@ -41,6 +41,15 @@ Result Bitmap::write(uint32_t width, uint32_t height, const void* data, uint32_t
 
 void Bitmap::fill(const void* data, uint32_t pitch, int32_t format, AlphaMode alpha) {
     const bool opaque = format == 88 || alpha == AlphaMode::Ignore;
+    if (opaque && format != 28) {
+        // Already in the bitmap's order: the rows as they are, alpha made opaque.
+        for (uint32_t y = 0; y < height_; ++y) {
+            uint8_t* dst = pixels_.data() + size_t(y) * width_ * 4;
+            std::memcpy(dst, static_cast<const uint8_t*>(data) + size_t(y) * pitch, size_t(width_) * 4);
+            for (uint32_t x = 0; x < width_; ++x) dst[size_t(x) * 4 + 3] = 255;
+        }
+        return;
+    }
     for (uint32_t y = 0; y < height_; ++y) {
         const uint8_t* src = static_cast<const uint8_t*>(data) + size_t(y) * pitch;
         uint8_t* dst = pixels_.data() + size_t(y) * width_ * 4;

@@ -107,7 +107,7 @@ Anchor::AnchorControl::ImageRect PreviewControl::imageRect() {
         hideScrollBars();
         return {};
     }
-    const auto bw = static_cast<int32_t>(bitmap_->width()), bh = static_cast<int32_t>(bitmap_->height());
+    const auto bw = static_cast<int32_t>(frameWidth_), bh = static_cast<int32_t>(frameHeight_);
     const int32_t z = zoom();
     // The bars take room from the canvas: lay out with them as they stand, then again when that changed them.
     Layout at = layoutFrame(bw, bh, canvas_.fullRect.w, canvas_.fullRect.h, z, scrollX(), scrollY());
@@ -207,9 +207,18 @@ void PreviewControl::setZoom(int32_t percent) {
 }
 
 int32_t PreviewControl::fittedZoom() const {
-    if (!bitmap_ || bitmap_->width() == 0 || bitmap_->height() == 0) return 100;
-    return std::min(canvas_.fullRect.h * 100 / static_cast<int32_t>(bitmap_->height()),
-                    canvas_.fullRect.w * 100 / static_cast<int32_t>(bitmap_->width()));
+    if (!bitmap_ || frameWidth_ == 0 || frameHeight_ == 0) return 100;
+    return std::min(canvas_.fullRect.h * 100 / static_cast<int32_t>(frameHeight_),
+                    canvas_.fullRect.w * 100 / static_cast<int32_t>(frameWidth_));
+}
+
+void PreviewControl::shownSize(uint32_t& width, uint32_t& height) {
+    width = height = 0;
+    const Anchor::AnchorControl::ImageRect r = imageRect();
+    const long w = std::lround(r.right - r.left), h = std::lround(r.bottom - r.top);
+    if (w <= 0 || h <= 0) return;
+    width = static_cast<uint32_t>(w);
+    height = static_cast<uint32_t>(h);
 }
 
 void PreviewControl::addZoomMenu(Window::BaseMenu& menu) {
@@ -235,18 +244,43 @@ void PreviewControl::addZoomMenu(Window::BaseMenu& menu) {
     }
 }
 
-void PreviewControl::setImage(const Media::ImageBuffer& image) {
+std::unique_ptr<Platform::draw2d::Bitmap> PreviewControl::takeBitmap(uint32_t width, uint32_t height) {
     // Bitmaps hold B8G8R8A8 pixels whatever the image's format.
-    const auto key = [](uint32_t width, uint32_t height) { return Platform::os::SizedPool::Key{width, height, 87}; };
+    const auto key = [](uint32_t w, uint32_t h) { return Platform::os::SizedPool::Key{w, h, 87}; };
     if (bitmap_) {
         // The key is read before the bitmap is handed over: the order in which
         // a call's arguments are made is the compiler's choice.
         const auto shown = key(bitmap_->width(), bitmap_->height());
         shownBitmaps_.give(shown, std::move(bitmap_));
     }
+    frameWidth_ = frameHeight_ = 0;
+    return shownBitmaps_.take<Platform::draw2d::Bitmap>(key(width, height));
+}
+
+void PreviewControl::setImage(const Media::ImageBuffer& image) {
+    std::unique_ptr<Platform::draw2d::Bitmap> spare = takeBitmap(image.width, image.height);
     if (image.width == 0 || image.height == 0 || target == nullptr) return;
-    bitmap_ = image.createRenderTargetBitmap(*target, Platform::draw2d::AlphaMode::Ignore,
-                                             shownBitmaps_.take<Platform::draw2d::Bitmap>(key(image.width, image.height)));
+    bitmap_ = image.createRenderTargetBitmap(*target, Platform::draw2d::AlphaMode::Ignore, std::move(spare));
+    frameWidth_ = image.width;
+    frameHeight_ = image.height;
+}
+
+void PreviewControl::setPixels(const uint8_t* data, uint32_t pitch, uint32_t width, uint32_t height,
+                               uint32_t frameWidth, uint32_t frameHeight) {
+    std::unique_ptr<Platform::draw2d::Bitmap> bitmap = takeBitmap(width, height);
+    if (data == nullptr || width == 0 || height == 0 || frameWidth == 0 || frameHeight == 0 || target == nullptr)
+        return;
+    constexpr int32_t kB8G8R8A8 = 87;
+    if (!bitmap ||
+        Platform::failed(bitmap->write(width, height, data, pitch, kB8G8R8A8, Platform::draw2d::AlphaMode::Ignore))) {
+        if (const auto hr = Platform::draw2d::Bitmap::create(width, height, data, pitch, kB8G8R8A8,
+                                                             Platform::draw2d::AlphaMode::Ignore, bitmap);
+            Platform::failed(hr))
+            return;
+    }
+    bitmap_ = std::move(bitmap);
+    frameWidth_ = frameWidth;
+    frameHeight_ = frameHeight;
 }
 
 void PreviewControl::procMove() {

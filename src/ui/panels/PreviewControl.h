@@ -35,8 +35,18 @@ public:
     // Builds the shown bitmap from the image on the window's target; the
     // caller holds the image's mutex.
     void setImage(const Media::ImageBuffer& image);
+    // The same from rows of 8-bit premultiplied B8G8R8A8 pixels, width x
+    // height, that show a frame of frameWidth x frameHeight shrunk to them.
+    void setPixels(const uint8_t* data, uint32_t pitch, uint32_t width, uint32_t height, uint32_t frameWidth,
+                   uint32_t frameHeight);
     bool hasFrame() const { return bitmap_ != nullptr; }
     const Platform::draw2d::Bitmap* bitmap() const { return bitmap_.get(); }
+    // The size of the frame the bitmap shows (the bitmap's own unless shrunk).
+    uint32_t frameWidth() const { return frameWidth_; }
+    uint32_t frameHeight() const { return frameHeight_; }
+    // The frame's size on the canvas now in whole pixels, as the frames to
+    // come are best made; 0 x 0 without a frame.
+    void shownSize(uint32_t& width, uint32_t& height);
 
     // Where the frame lands inside the control, relative to it: the largest
     // rectangle of the frame's aspect that fits, centred. Empty without a frame.
@@ -85,7 +95,11 @@ private:
     void hideScrollBars();
     void relayout();
 
+    // Gives the shown bitmap back to the pool and takes one for width x height.
+    std::unique_ptr<Platform::draw2d::Bitmap> takeBitmap(uint32_t width, uint32_t height);
+
     std::unique_ptr<Platform::draw2d::Bitmap> bitmap_;
+    uint32_t frameWidth_ = 0, frameHeight_ = 0;
     // The bitmaps of frames no longer shown, written over by the next frames of their size.
     Platform::os::SizedPool shownBitmaps_{2ull * 3840 * 2160};
     bool barsShown_ = true;

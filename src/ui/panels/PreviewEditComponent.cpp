@@ -5,6 +5,8 @@
 #include "core/EventCommandPost.h"
 #include "core/Log.h"
 #include "media/audio/XAudio2Service.h"
+#include "media/gpu/FrameReadBack.h"
+#include "media/gpu/RenderBuffer.h"
 #include "core/SettingService.h"
 #include "core/TranslateService.h"
 #include "edit/Object.h"
@@ -271,11 +273,10 @@ void PreviewEditComponent::editCameraGrid() {
 void PreviewEditComponent::copyImage(bool transparent) {
     if (renderService_ == nullptr || editService == nullptr || !editService->currentScene()) return;
     const int32_t format = transparent ? 87 : 88;
-    renderService_->video().requestRenderingFrame(
-        Render::kRenderExport, editService->currentScene()->cursorFrame,
-        [format](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList*) {
-            Edit::EditService::copyFrameImage(format, buffer);
-        });
+    renderService_->video().requestRenderingFrame(Render::kRenderExport, editService->currentScene()->cursorFrame,
+                                                  [format](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList*) {
+                                                      Edit::EditService::copyFrameImage(format, buffer);
+                                                  });
 }
 
 namespace {
@@ -366,7 +367,15 @@ void PreviewEditComponent::refresh(int32_t frame) {
 }
 
 void PreviewEditComponent::handOver(int32_t frame, Media::RenderBuffer& buffer, Anchor::AnchorList* anchors) {
-    frameImage_.copyFrom(buffer);
+    // At the frame's own size: the canvas zooms and scrolls it as it stands.
+    std::shared_ptr<Media::FrameReadBack> readBack =
+        buffer.texture ? previewFrames_.submit(buffer, 0, 0) : std::shared_ptr<Media::FrameReadBack>();
+    {
+        Platform::os::MutexLock lock(frameMutex_);
+        pendingFrame_ = std::move(readBack);
+        pendingWidth_ = buffer.width;
+        pendingHeight_ = buffer.height;
+    }
     {
         Platform::os::MutexLock lock(anchorMutex_);
         // Anchors the UI thread has not taken yet are dropped: the newest frame wins.
@@ -388,9 +397,17 @@ void PreviewEditComponent::onRenderResult(int32_t type, int32_t value) {
 
 void PreviewEditComponent::takePreviewFrame(int32_t frame) {
     {
-        // Whatever the frame image holds now is shown, whichever result this is.
-        Platform::os::MutexLock lock(frameImage_.mutex);
-        canvas_->setImage(frameImage_.image);
+        // The newest frame handed over is shown, whichever result this is.
+        Platform::os::MutexLock lock(frameMutex_);
+        Media::FrameReadBack::Rows rows;
+        if (pendingFrame_) {
+            try {
+                rows = pendingFrame_->rows();
+            } catch (const std::exception& e) {
+                System::Log::error("Component::PreviewEditComponent", "frame %d: %s", frame, e.what());
+            }
+        }
+        canvas_->setPixels(rows.data, rows.pitch, pendingWidth_, rows.height, pendingWidth_, pendingHeight_);
     }
     {
         Platform::os::MutexLock lock(anchorMutex_);
@@ -402,6 +419,7 @@ void PreviewEditComponent::takePreviewFrame(int32_t frame) {
     }
     canvas_->canvas().layoutAnchors();
     repaintCanvas();
+    tellShownSize();
     // Where the frame landed on the screen, for whoever watches the log.
     const PreviewControl::Placement at = canvas_->framePlacement();
     Platform::window::Point corner{canvas_->fullRect.x + at.left, canvas_->fullRect.y + at.top};
@@ -413,14 +431,21 @@ void PreviewEditComponent::takePreviewFrame(int32_t frame) {
 
 void PreviewEditComponent::takePlayerFrame() {
     if (renderService_ == nullptr) return;
-    // Called with the player's frame queue locked; the entry's own mutex comes next.
-    if (Media::FrameImage* image = renderService_->player().presentedImage()) {
-        Platform::os::MutexLock lock(image->mutex);
-        canvas_->setImage(image->image);
-    }
+    // Called with the player's frame queue locked.
+    Render::MoviePlayer& player = renderService_->player();
+    if (Render::MoviePlayer::PresentedImage image; player.presentedImage(image))
+        canvas_->setPixels(image.data, image.pitch, image.width, image.height, image.frameWidth, image.frameHeight);
+    tellShownSize();
     canvas_->anchors().clear();
     canvas_->canvas().layoutAnchors();
     repaintCanvas();
+}
+
+void PreviewEditComponent::tellShownSize() {
+    if (renderService_ == nullptr) return;
+    uint32_t width = 0, height = 0;
+    canvas_->shownSize(width, height);
+    renderService_->player().setShownSize(width, height);
 }
 
 void PreviewEditComponent::repaintCanvas() {

@@ -9,7 +9,7 @@
 #include "core/EventInstance.h"
 #include "edit/EditService.h"
 #include "effect/AnchorList.h"
-#include "media/gpu/FrameImage.h"
+#include "media/gpu/ShownFrames.h"
 #include "platform/os/ThreadSafety.h"
 #include "ui/controls/ControlContainer.h"
 #include "ui/framework/WindowClientRenderTarget.h"
@@ -29,6 +29,10 @@ class RenderService;
 // and its anchors into the hand-over slots and posts a render result, on
 // which the UI thread builds the bitmap and repaints. While the scene plays
 // it shows the player's frames instead.
+namespace Media {
+class FrameReadBack;
+}
+
 namespace Component {
 
 class PreviewEditComponent : public Window::WindowClientRenderTarget,
@@ -78,6 +82,8 @@ public:
 private:
     void takePreviewFrame(int32_t frame);
     void takePlayerFrame();
+    // Tells the player the size the canvas shows frames at now.
+    void tellShownSize();
     void repaintCanvas();
     // What anchor events need of the preview: the clipping-object view and its button pictures.
     void installAnchorHooks();
@@ -91,7 +97,13 @@ private:
     int32_t playerControlHeight_ = 0;
     bool anchorHooksInstalled_ = false;
 
-    Media::FrameImage frameImage_;
+    // The preview frames' read-backs, made on the render thread; the newest
+    // waits for the UI thread under the frame mutex.
+    Media::ShownFrames previewFrames_;
+    Platform::os::Mutex frameMutex_;
+    std::shared_ptr<Media::FrameReadBack> pendingFrame_ GUARDED_BY(frameMutex_);
+    uint32_t pendingWidth_ GUARDED_BY(frameMutex_) = 0;
+    uint32_t pendingHeight_ GUARDED_BY(frameMutex_) = 0;
     Platform::os::Mutex anchorMutex_;
     Anchor::AnchorList pendingAnchors_ GUARDED_BY(anchorMutex_);
     bool anchorsPending_ GUARDED_BY(anchorMutex_) = false;

@@ -47,8 +47,9 @@ protected:
         DockWindow::SetUp();
         stopServices();
         addStyleColours(install() / "style.conf",
-                        std::string(kButtonColours) + "OutsideDisplay=000080\nAnchor=ffffff\nAnchorEdge=000000\nAnchorHover=ff0000\n"
-                                                          "AnchorIn=00ff00\nAnchorOut=ff8000\n");
+                        std::string(kButtonColours) +
+                            "OutsideDisplay=000080\nAnchor=ffffff\nAnchorEdge=000000\nAnchorHover=ff0000\n"
+                            "AnchorIn=00ff00\nAnchorOut=ff8000\n");
         addStyleLines(install() / "style.conf", "Layout", "ScrollBarSize=20\n");
         startServices();
         area = std::make_unique<PreviewControl>(container, 0, 0, 0, 0, &zoom);
@@ -116,7 +117,8 @@ TEST(PreviewFrameLayout, FrameRectangleAndScrollRangesAtEachZoom) {
         {"no frame", 0, 0, 640, 360, 100, 0, 0, 0, 0, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        const PreviewControl::Layout at = PreviewControl::layoutFrame(c.bw, c.bh, c.w, c.h, c.zoom, c.scrollX, c.scrollY);
+        const PreviewControl::Layout at =
+            PreviewControl::layoutFrame(c.bw, c.bh, c.w, c.h, c.zoom, c.scrollX, c.scrollY);
         EXPECT_FLOAT_EQ(c.left, at.left) << c.what;
         EXPECT_FLOAT_EQ(c.top, at.top) << c.what;
         EXPECT_FLOAT_EQ(c.right, at.right) << c.what;
@@ -141,6 +143,44 @@ TEST_F(PreviewCanvas, FramesOfTheShownSizeAreWrittenIntoItsBitmap) {
     EXPECT_EQ(area->bitmap()->width(), 160u);
     area->setImage(next);
     EXPECT_EQ(area->bitmap(), shown) << "the spare of the size";
+}
+
+// Rows shrunk to the shown size stand for the whole frame: the frame is laid
+// out, zoomed and fitted by its own size, and the rows are shown as they are.
+TEST_F(PreviewCanvas, AShrunkFrameIsLaidOutByTheFrameSize) {
+    show(100);
+    const auto whole = area->canvas().imageRect();
+    const int32_t fitted = area->fittedZoom();
+    uint32_t width = 0, height = 0;
+    area->shownSize(width, height);
+    EXPECT_EQ(320u, width);
+    EXPECT_EQ(180u, height);
+    std::vector<uint8_t> rows(176 * 4 * 90);  // B, G, R, A; the pitch is wider than the rows
+    for (size_t i = 0; i < rows.size(); i += 4) rows[i] = 200, rows[i + 3] = 0;
+    area->setPixels(rows.data(), 176 * 4, 160, 90, 320, 180);
+    ASSERT_NE(nullptr, area->bitmap());
+    EXPECT_EQ(160u, area->bitmap()->width());
+    EXPECT_EQ(90u, area->bitmap()->height());
+    EXPECT_EQ((std::vector<uint8_t>{200, 0, 0, 255}),
+              std::vector<uint8_t>(area->bitmap()->data(), area->bitmap()->data() + 4))
+        << "the pixels as they are, opaque";
+    EXPECT_EQ(320u, area->frameWidth());
+    EXPECT_EQ(180u, area->frameHeight());
+    show(100);
+    const auto shrunk = area->canvas().imageRect();
+    EXPECT_FLOAT_EQ(whole.left, shrunk.left);
+    EXPECT_FLOAT_EQ(whole.right, shrunk.right);
+    EXPECT_FLOAT_EQ(whole.top, shrunk.top);
+    EXPECT_FLOAT_EQ(whole.bottom, shrunk.bottom);
+    show(50);
+    area->shownSize(width, height);
+    EXPECT_EQ(160u, width);
+    EXPECT_EQ(90u, height);
+    EXPECT_EQ(fitted, area->fittedZoom());
+    area->setPixels(nullptr, 0, 0, 0, 320, 180);
+    EXPECT_FALSE(area->hasFrame());
+    area->shownSize(width, height);
+    EXPECT_EQ(0u, width);
 }
 
 TEST_F(PreviewCanvas, AnchorsLandOnTheFrameAtEveryZoom) {
@@ -250,7 +290,9 @@ TEST_F(PreviewCanvas, ADragSendsOneClickThenStepsWithTotalsAndArrowsNudgeByOnePi
     add(AnchorItem::kPoint, 4, 0, 0);
     show(100);
     const Pixel p = pixelOf(0, 0);
-    driver.run({{Input::Move, p.x, p.y}, {Input::Press, p.x, p.y}, {Input::Move, p.x + 10, p.y + 3},
+    driver.run({{Input::Move, p.x, p.y},
+                {Input::Press, p.x, p.y},
+                {Input::Move, p.x + 10, p.y + 3},
                 {Input::Move, p.x + 25, p.y - 4}});
     EXPECT_EQ(1, area->canvas().dragMode());
     Window::WindowMouseService* router = Window::WindowMouseService::get();
@@ -312,7 +354,8 @@ TEST_F(PreviewCanvas, AnchorsAreDrawnInTheirLookAndHiddenOnesAreNot) {
     area->canvas().procPaint();
     const auto& items = area->anchors().items;
     const auto ringRight = [&](const AnchorItem& item) {
-        const int32_t x = static_cast<int32_t>(item.screenPoints[0].x), y = static_cast<int32_t>(item.screenPoints[0].y);
+        const int32_t x = static_cast<int32_t>(item.screenPoints[0].x),
+                      y = static_cast<int32_t>(item.screenPoints[0].y);
         return brightestOnRow(*area, x + 34, x + 38, y);
     };
     EXPECT_GT(ringRight(items[0]) & 0xFF, 0x80u) << "the plain anchor in the white \"Anchor\"";
@@ -354,7 +397,8 @@ TEST_F(PreviewCanvas, TheShownSectionsKeysAreDrawnInAndOut) {
     // on both sides of it.
     const auto look = [&](int32_t key) -> std::string {
         const AnchorItem& item = area->anchors().items[size_t(key)];
-        const int32_t x = static_cast<int32_t>(item.screenPoints[0].x), y = static_cast<int32_t>(item.screenPoints[0].y);
+        const int32_t x = static_cast<int32_t>(item.screenPoints[0].x),
+                      y = static_cast<int32_t>(item.screenPoints[0].y);
         uint32_t r = 0, g = 0, b = 0;
         for (int32_t dy = -3; dy <= 3; ++dy)
             for (int32_t side : {-1, 1}) {

@@ -70,11 +70,20 @@ void PreviewVideoControl::procPaint() {
     fillRectangle(0, 0, fullRect.w, fullRect.h, styleBrush(Brushes::OutsideDisplay));
     const Platform::draw2d::Bitmap* bitmap = owner_.bitmap();
     if (bitmap == nullptr || bitmap->width() == 0 || bitmap->height() == 0) return;
-    const Platform::draw2d::RectF at{static_cast<float>(originX) + rect.left, static_cast<float>(originY) + rect.top,
-                                     static_cast<float>(originX) + rect.right,
-                                     static_cast<float>(originY) + rect.bottom};
+    Platform::draw2d::RectF at{static_cast<float>(originX) + rect.left, static_cast<float>(originY) + rect.top,
+                               static_cast<float>(originX) + rect.right, static_cast<float>(originY) + rect.bottom};
     // Sharp pixels from 100 % up; smoothed when shrunk.
-    const bool sharp = owner_.zoom() > 99;
+    bool sharp = owner_.zoom() > 99;
+    if (bitmap->width() != owner_.frameWidth() &&
+        static_cast<long>(bitmap->width()) == std::lround(rect.right - rect.left) &&
+        static_cast<long>(bitmap->height()) == std::lround(rect.bottom - rect.top)) {
+        // Shrunk to the size shown when it was made: drawn pixel for pixel.
+        at.left = std::round(at.left);
+        at.top = std::round(at.top);
+        at.right = at.left + static_cast<float>(bitmap->width());
+        at.bottom = at.top + static_cast<float>(bitmap->height());
+        sharp = true;
+    }
     target->drawBitmap(*bitmap, &at, 1.0f,
                        sharp ? Platform::draw2d::Interpolation::NearestNeighbor
                              : Platform::draw2d::Interpolation::Linear,
@@ -166,7 +175,8 @@ void PreviewVideoControl::drawAnchor(const AnchorItem& item, const Brush& ink, f
         break;
     }
     case AnchorItem::kColourMarker: {
-        const Platform::draw2d::SolidColorBrush colour({item.colour[0], item.colour[1], item.colour[2], item.colour[3]});
+        const Platform::draw2d::SolidColorBrush colour(
+            {item.colour[0], item.colour[1], item.colour[2], item.colour[3]});
         t.drawEllipse(circle(4), edge, 2.8f, nullptr);
         t.drawEllipse(circle(4), colour, 2.2f, nullptr);
         break;
@@ -198,15 +208,15 @@ void PreviewVideoControl::drawAnchor(const AnchorItem& item, const Brush& ink, f
         for (const Brush* b : {&edge, &ink}) {
             const float w = b == &edge ? width + 0.6f : width;
             const StrokeStyle* st = b == &edge ? nullptr : style;
-            for (size_t i = 0; i < s.size(); ++i)
-                t.drawLine(at(s[(i + s.size() - 1) % s.size()]), at(s[i]), *b, w, st);
+            for (size_t i = 0; i < s.size(); ++i) t.drawLine(at(s[(i + s.size() - 1) % s.size()]), at(s[i]), *b, w, st);
         }
         break;
     }
     case AnchorItem::kColourPolyline:
     case AnchorItem::kPolyline: {
         const bool coloured = item.type == AnchorItem::kColourPolyline;
-        const Platform::draw2d::SolidColorBrush colour({item.colour[0], item.colour[1], item.colour[2], item.colour[3]});
+        const Platform::draw2d::SolidColorBrush colour(
+            {item.colour[0], item.colour[1], item.colour[2], item.colour[3]});
         const Brush& line = coloured ? static_cast<const Brush&>(colour) : styleBrush(Brushes::AnchorLine);
         const float w = coloured ? width : 2.2f;
         for (size_t i = 1; i < s.size(); ++i) t.drawLine(at(s[i - 1]), at(s[i]), edge, w + 0.6f, nullptr);
@@ -289,7 +299,8 @@ std::wstring PreviewVideoControl::anchorToolTip(const AnchorItem& item) const {
     if ((item.flags & AnchorItem::kProjected) == 0 || !item.object || !item.effect) return {};
     if (item.id == AnchorItem::kClippingViewIcon) return L"クリッピングオブジェクトの視覚化";
     if (item.id == AnchorItem::kViewModeIcon)
-        return L"カメラ制御の視点モードを切り替え\n緑色:カメラ視点\n白色:カメラ視点(編集不可)\n灰色:編集用視点(自由移動)";
+        return L"カメラ制御の視点モードを切り替え\n緑色:カメラ視点\n白色:カメラ視点(編集不可)\n灰色:編集用視点("
+               L"自由移動)";
     if ((item.flags & AnchorItem::kSizeHandle) != 0)
         return (item.flags & AnchorItem::kSourceSize) != 0 ? L"サイズの変更" : L"拡大率の変更";
     const Edit::EditService* edit = Edit::EditService::instance();
