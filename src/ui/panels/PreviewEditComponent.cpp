@@ -17,6 +17,7 @@
 #include "edit/Scene.h"
 #include "edit/SceneLayer.h"
 #include "edit/UpdateSection.h"
+#include "effect/EffectBase.h"
 #include "effect/EffectService.h"
 #include "platform/window/KeyMap.h"
 #include "platform/window/Menu.h"
@@ -356,9 +357,32 @@ void PreviewEditComponent::refresh() {
     refresh(editService->currentScene()->cursorFrame);
 }
 
+std::vector<const Edit::Object*> PreviewEditComponent::objectsAt(int32_t frame) const {
+    std::vector<const Edit::Object*> objects;
+    if (editService == nullptr || !editService->currentScene()) return objects;
+    const Edit::Scene& scene = *editService->currentScene();
+    for (int32_t layer = 0; layer < scene.layerCount(); ++layer)
+        if (const std::shared_ptr<Edit::Object> object =
+                scene.findLayerObject(layer, frame, Effect::EffectBase::kVideo))
+            objects.push_back(object.get());
+    return objects;
+}
+
 void PreviewEditComponent::refresh(int32_t frame) {
     if (renderService_ == nullptr || editService == nullptr || !editService->currentScene()) return;
     if (editService->currentScene()->playing || !shown()) return;
+    wantedFrame_ = frame;
+    if (canvas_->hasFrame() && objectsAt(frame) != shownObjects_) {
+        // Other objects than the picture's (a cursor jump onto another clip,
+        // which may take a while to open): no picture until the frame is
+        // drawn, rather than another clip's.
+        canvas_->clearPicture();
+        canvas_->anchors().clear();
+        canvas_->canvas().layoutAnchors();
+        repaintCanvas();
+        System::Log::verbose("Component::PreviewEditComponent", "frame %d asked: the picture of other objects cleared",
+                             frame);
+    }
     renderService_->video().requestRenderingFrame(Render::kRenderPreview, frame,
                                                   [this](int32_t done, Media::RenderBuffer& buffer,
                                                          Anchor::AnchorList* anchors) {
@@ -392,10 +416,15 @@ void PreviewEditComponent::onRenderResult(int32_t type, int32_t value) {
         takePreviewFrame(value);
     else if (type == Render::kRenderPlayback && editService != nullptr && editService->currentScene() &&
              editService->currentScene()->playing)
-        takePlayerFrame();
+        takePlayerFrame(value);
 }
 
 void PreviewEditComponent::takePreviewFrame(int32_t frame) {
+    std::vector<const Edit::Object*> objects = objectsAt(frame);
+    // A frame finished after another was asked for shows only when it shows
+    // the same objects: never another clip's picture while that one is drawn.
+    if (frame != wantedFrame_ && wantedFrame_ >= 0 && objects != objectsAt(wantedFrame_)) return;
+    shownObjects_ = std::move(objects);
     {
         // The newest frame handed over is shown, whichever result this is.
         Platform::os::MutexLock lock(frameMutex_);
@@ -429,8 +458,9 @@ void PreviewEditComponent::takePreviewFrame(int32_t frame) {
                          corner.x, corner.y, at.right - at.left, at.bottom - at.top);
 }
 
-void PreviewEditComponent::takePlayerFrame() {
+void PreviewEditComponent::takePlayerFrame(int32_t frame) {
     if (renderService_ == nullptr) return;
+    shownObjects_ = objectsAt(frame);
     // Called with the player's frame queue locked.
     Render::MoviePlayer& player = renderService_->player();
     if (Render::MoviePlayer::PresentedImage image; player.presentedImage(image))

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/ConfigInt.h"
 #include "core/ConfigParameterBinding.h"
@@ -81,7 +82,9 @@ public:
 
 private:
     void takePreviewFrame(int32_t frame);
-    void takePlayerFrame();
+    // The drawn objects at the frame of the current scene, layer by layer.
+    std::vector<const Edit::Object*> objectsAt(int32_t frame) const;
+    void takePlayerFrame(int32_t frame);
     // Tells the player the size the canvas shows frames at now.
     void tellShownSize();
     void repaintCanvas();
@@ -99,6 +102,9 @@ private:
 
     // The preview frames' read-backs, made on the render thread; the newest
     // waits for the UI thread under the frame mutex.
+    // The frame asked for last and the objects the picture shown was drawn with.
+    int32_t wantedFrame_ = -1;
+    std::vector<const Edit::Object*> shownObjects_;
     Media::ShownFrames previewFrames_;
     Platform::os::Mutex frameMutex_;
     std::shared_ptr<Media::FrameReadBack> pendingFrame_ GUARDED_BY(frameMutex_);
