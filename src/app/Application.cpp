@@ -179,59 +179,6 @@ Plugin::OutputService::Presenter exportPresenter() {
     return presenter;
 }
 
-// The edit service's dialogs; loading and saving show their text in the
-// footer bar's progress place.
-std::shared_ptr<Dialog::EditServiceDialogs> programDialogs() {
-    auto dialogs = std::make_shared<Dialog::EditServiceDialogs>();
-    dialogs->footerText = [](const std::wstring& text) {
-        Window::WindowService* windows = Window::WindowService::get();
-        if (windows && windows->footer) windows->footer->setProgress(text, nullptr, 0.0f);
-    };
-    return dialogs;
-}
-
-// The one-number question of the movement settings, in a dialog of one field.
-bool inputNumber(const std::wstring& title, const std::wstring& label, double& value, double minimum,
-                 double maximum) {
-    Dialog::DialogTemplate dialog(title.c_str());
-    const Dialog::DialogItemNumber* item = dialog.addItem(label.c_str(), value, minimum, maximum);
-    if (!dialog.create()) return false;
-    value = item->value;
-    return true;
-}
-
-// Where the display switches of the edit commands are kept: the video
-// render worker's "Render.video" settings.
-Edit::EditCommand::ViewSwitches viewSwitches() {
-    using Edit::EditCommand::ViewSwitch;
-    static constexpr auto field = [](Render::RenderVideoWorker& video, ViewSwitch which) -> int32_t& {
-        switch (which) {
-        case ViewSwitch::CameraGrid: return video.cameraGrid;
-        case ViewSwitch::CameraFreeView: return video.cameraFreeView;
-        default: return video.visibleClippingObject;
-        }
-    };
-    return {[](ViewSwitch which) {
-                Render::RenderService* render = Render::RenderService::get();
-                if (render) return field(render->video(), which);
-                return which == ViewSwitch::CameraFreeView ? 0 : 1;
-            },
-            [](ViewSwitch which, int32_t value) {
-                if (Render::RenderService* render = Render::RenderService::get()) field(render->video(), which) = value;
-            }};
-}
-
-// The panel refresh installed so far, then the given one: each panel that
-// closing edit scopes refresh adds itself at its place in the start-up.
-Edit::UpdateSection::PanelRefresh alsoRefresh(Edit::UpdateSection::PanelRefresh next) {
-    Edit::UpdateSection::PanelRefresh before = Edit::UpdateSection::setPanelRefresh(nullptr);
-    Edit::UpdateSection::setPanelRefresh(before);
-    return [before, next](const Edit::UpdateSection& scope) {
-        if (before) before(scope);
-        next(scope);
-    };
-}
-
 // A change of the palettes' names runs in an edit scope, so that the panels
 // and the renders that show preset colours follow it.
 void paletteChangeScope(const std::function<void()>& change) {
@@ -320,38 +267,18 @@ void buildServices(System::ServiceStack& stack) {
     // its player's stop is the one dialogs and edits stop playback with.
     stack.addHook(Render::setHost, static_cast<Render::Host*>(&ProgramHost::instance()));
     stack.addService<Render::RenderService>();
-    // The preview's display switches live with the video renderer's settings.
-    stack.addHook(Edit::EditCommand::setViewSwitches, viewSwitches());
-    stack.addHook(Edit::EditCommand::setNumberInput, inputNumber);
     stack.addService<Component::EditComponent>();
     stack.addService<Component::StatusComponent>();
-    // Closing edit scopes rebuild, reset or refresh the object settings panel.
-    stack.addHook(Edit::UpdateSection::setPanelRefresh, Component::SettingComponent::applyScopeRequests);
     stack.addService<Component::SettingComponent>();
     // The panels' host: the settings panel's popups from the menu definitions,
     // the setting panels its rows open, the log settings dialog.
     stack.addHook(Window::setHost, &ProgramHost::instance().panels());
     stack.addService<Component::PreviewEditComponent>();
-    // The colour setting panel: closing scopes make it re-read its item.
-    stack.addHook(Edit::UpdateSection::setPanelRefresh,
-                  alsoRefresh(Component::EffectColorSettingComponent::applyScopeRequests));
     stack.addHook(Effect::PaletteManager::setChangeScope, paletteChangeScope);
     stack.addService<Component::EffectColorSettingComponent>();
     // The Display menu lists the panels in the order they are made.
     stack.addService<Component::EffectTimeSettingComponent>();
-    // Closing edit scopes also refresh the text panel, after the panels before it.
-    stack.addHook(Edit::UpdateSection::setPanelRefresh,
-                  alsoRefresh(Component::EffectTextSettingComponent::applyScopeRequests));
     stack.addService<Component::EffectTextSettingComponent>();
-    // A scene's details show below the pointer until it moves on: the tip
-    // follows the cursor, so the next move or press takes it down rather than
-    // leaving it over the rows below.
-    stack.addHook(Edit::Scene::setInfoTipShow, [](const std::wstring& text) {
-        Platform::window::Point at{};
-        if (!Platform::window::getCursorPos(at)) return;
-        at.y += Platform::window::getSystemMetrics(Platform::window::kSmCyCursor);
-        Window::ToolTips::show(at, text.c_str(), -1);
-    });
     // The waveform's preset button opens its menu at the pointer.
     stack.addHook(Effect::WaveImageInput::setMenuShower, [](const std::function<void(Edit::PopupMenu&)>& fill) {
         Window::PopupMenu menu;
@@ -369,14 +296,6 @@ void buildServices(System::ServiceStack& stack) {
             explorers->push_back(std::make_unique<Component::ExplorerComponent>(i));
     }
     stack.addService<Component::LogComponent>();
-    // The time-control panel (made after the colour panel): refreshed by
-    // closing edit scopes after the other panels, bound by the number rows
-    // (the panels' host) and by movement changes.
-    stack.addHook(Edit::UpdateSection::setPanelRefresh,
-                  alsoRefresh(Component::EffectTimeSettingComponent::applyScopeRequests));
-    stack.addHook(Edit::EditCommand::setTimeControlTarget, [](const auto& object, Effect::EffectItemNumber& item) {
-        if (auto* panel = Component::EffectTimeSettingComponent::get()) panel->followMovementChange(object, item);
-    });
     // The Display menu's timeline entries act on the timeline panel.
     stack.addHook(Menu::DisplayMenu::setViews,
                   {[] { return Component::EditComponent::get() && Component::EditComponent::get()->tempoGrid != 0; },
@@ -452,10 +371,6 @@ void currentSceneSize(uint32_t& width, uint32_t& height) {
     const Edit::Scene& scene = *edit->currentScene();
     width = scene.videoWidth > 0 ? static_cast<uint32_t>(scene.videoWidth) : 0;
     height = scene.videoHeight > 0 ? static_cast<uint32_t>(scene.videoHeight) : 0;
-}
-
-std::shared_ptr<Media::ImageBuffer> readFrameImage(Media::RenderBuffer& buffer, int32_t format) {
-    return buffer.createImageBuffer(format, true);
 }
 
 // Every panel exists: they are arranged and given their rectangles, the
@@ -560,8 +475,10 @@ int run(const Steps& steps) {
     const HookScope errors(System::setErrorPresenter, Dialog::showErrorText);
     const HookScope asker(Edit::Project::setQuestionAsker, Dialog::showConfirm);
     const HookScope exports(Plugin::OutputService::setPresenter, exportPresenter());
-    const HookScope dialogs(Edit::EditService::setDialogs, programDialogs());
-    const HookScope frames(Edit::EditService::setFrameImageReader, readFrameImage);
+    // What the edit layer asks of the program: dialogs, the timeline, the
+    // panels and the render side, each looked up when asked.
+    ProgramHost::instance().renewDialogs();
+    const HookScope edit(Edit::setHost, static_cast<Edit::Host*>(&ProgramHost::instance()));
     const HookScope fonts(Edit::ProjectQueries::setFontListReader, readFontFamilies);
     const HookScope figures(Edit::ProjectQueries::setFigureListReader, readFigureNames);
     const HookScope sceneSize(Resource::FigureData::setSceneSizeReader, currentSceneSize);

@@ -7,15 +7,62 @@
 #include "edit/ReadSection.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
+#include "media/gpu/RenderBuffer.h"
+#include "platform/window/Pointer.h"
+#include "platform/window/SystemMetrics.h"
+#include "platform/window/TopLevel.h"
+#include "render/MoviePlayer.h"
+#include "render/RenderService.h"
+#include "render/RenderVideoWorker.h"
+#include "ui/dialogs/DialogItemNumber.h"
+#include "ui/dialogs/DialogTemplate.h"
+#include "ui/dialogs/EditServiceDialogs.h"
+#include "ui/framework/FooterBar.h"
+#include "ui/framework/ToolTips.h"
 #include "ui/framework/WindowService.h"
+#include "ui/panels/EditComponent.h"
+#include "ui/panels/EditLayerObjectControl.h"
 #include "ui/panels/timeline/ObjectAliasSave.h"
+#include "ui/settings/EffectColorSettingComponent.h"
+#include "ui/settings/EffectTextSettingComponent.h"
+#include "ui/settings/EffectTimeSettingComponent.h"
+#include "ui/settings/SettingComponent.h"
 
 namespace App {
+
+namespace {
+
+using Edit::EditCommand::ViewSwitch;
+
+// Where the display switches of the edit commands are kept: the video
+// render worker's "Render.video" settings.
+int32_t& switchField(Render::RenderVideoWorker& video, ViewSwitch which) {
+    switch (which) {
+    case ViewSwitch::CameraGrid: return video.cameraGrid;
+    case ViewSwitch::CameraFreeView: return video.cameraFreeView;
+    default: return video.visibleClippingObject;
+    }
+}
+
+}  // namespace
 
 ProgramHost& ProgramHost::instance() {
     static ProgramHost host;
     return host;
 }
+
+ProgramHost::ProgramHost() { renewDialogs(); }
+
+void ProgramHost::renewDialogs() {
+    dialogs_ = std::make_shared<Dialog::EditServiceDialogs>();
+    // Loading and saving show their text in the footer bar's progress place.
+    dialogs_->footerText = [](const std::wstring& text) {
+        Window::WindowService* windows = Window::WindowService::get();
+        if (windows && windows->footer) windows->footer->setProgress(text, nullptr, 0.0f);
+    };
+}
+
+ProgramHost::~ProgramHost() = default;
 
 // The render workers' read scope: the project lock held shared, then the
 // current scene, which changes only under the lock held exclusively.
@@ -40,6 +87,75 @@ void ProgramHost::registerWaitHandle(const Platform::os::WaitHandle& handle, std
 
 void ProgramHost::unregisterWaitHandle(const Platform::os::WaitHandle& handle) {
     if (Window::WindowService* windows = Window::WindowService::get()) windows->unregisterWaitHandle(handle);
+}
+
+Edit::EditDialogs* ProgramHost::dialogs() { return dialogs_.get(); }
+
+Edit::KeyHoldRouter* ProgramHost::keyHoldRouter() {
+    const Component::EditComponent* timeline = Component::EditComponent::get();
+    return timeline ? timeline->keyHoldRouter().get() : nullptr;
+}
+
+std::shared_ptr<Media::ImageBuffer> ProgramHost::readFrameImage(Media::RenderBuffer& buffer, int32_t format) {
+    return buffer.createImageBuffer(format, true);
+}
+
+// The one-number question of the movement settings, in a dialog of one field.
+bool ProgramHost::inputNumber(const std::wstring& title, const std::wstring& label, double& value, double minimum,
+                              double maximum) {
+    Dialog::DialogTemplate dialog(title.c_str());
+    const Dialog::DialogItemNumber* item = dialog.addItem(label.c_str(), value, minimum, maximum);
+    if (!dialog.create()) return false;
+    value = item->value;
+    return true;
+}
+
+// The time-control panel follows a movement change of the item it shows.
+void ProgramHost::followTimeControl(const std::shared_ptr<Edit::Object>& object, Effect::EffectItemNumber& item) {
+    if (auto* panel = Component::EffectTimeSettingComponent::get()) panel->followMovementChange(object, item);
+}
+
+std::optional<int32_t> ProgramHost::readViewSwitch(ViewSwitch which) {
+    Render::RenderService* render = Render::RenderService::get();
+    if (!render) return std::nullopt;
+    return switchField(render->video(), which);
+}
+
+bool ProgramHost::storeViewSwitch(ViewSwitch which, int32_t value) {
+    Render::RenderService* render = Render::RenderService::get();
+    if (!render) return false;
+    switchField(render->video(), which) = value;
+    return true;
+}
+
+// A paste from the menu or a key lands under the pointer over the object area.
+std::optional<Edit::EditCommand::PastePoint> ProgramHost::pointerPosition() {
+    const Component::EditComponent* timeline = Component::EditComponent::get();
+    if (!timeline || !timeline->objectArea) return std::nullopt;
+    return timeline->objectArea->pastePoint();
+}
+
+// A scene's details show below the pointer until it moves on: the tip
+// follows the cursor, so the next move or press takes it down rather than
+// leaving it over the rows below.
+void ProgramHost::showInfoTip(const std::wstring& text) {
+    Platform::window::Point at{};
+    if (!Platform::window::getCursorPos(at)) return;
+    at.y += Platform::window::getSystemMetrics(Platform::window::kSmCyCursor);
+    Window::ToolTips::show(at, text.c_str(), -1);
+}
+
+// Closing edit scopes rebuild, reset or refresh the object settings panel,
+// then make the colour, text and time panels re-read their items.
+void ProgramHost::refreshPanels(const Edit::UpdateSection& section) {
+    Component::SettingComponent::applyScopeRequests(section);
+    Component::EffectColorSettingComponent::applyScopeRequests(section);
+    Component::EffectTextSettingComponent::applyScopeRequests(section);
+    Component::EffectTimeSettingComponent::applyScopeRequests(section);
+}
+
+void ProgramHost::stopPlayback() {
+    if (Render::RenderService* render = Render::RenderService::get()) render->player().stop();
 }
 
 const Window::Host& ProgramHost::panels() {

@@ -19,6 +19,7 @@
 #include "core/TextConvert.h"
 #include "core/TranslateService.h"
 #include "edit/EditDialogs.h"
+#include "edit/Host.h"
 #include "edit/KeyHoldRouter.h"
 #include "edit/Layer.h"
 #include "edit/Object.h"
@@ -35,15 +36,7 @@ namespace {
 
 constexpr const wchar_t* kExceptionNote = L"\n\nプロジェクトをバックアップしてアプリケーションを終了します";
 
-std::shared_ptr<EditDialogs>& installedDialogs() {
-    static std::shared_ptr<EditDialogs> dialogs;
-    return dialogs;
-}
-
-std::shared_ptr<KeyHoldRouter>& installedRouter() {
-    static std::shared_ptr<KeyHoldRouter> router;
-    return router;
-}
+KeyHoldRouter* installedRouter() { return host().keyHoldRouter(); }
 
 std::wstring expanded(const std::wstring& path) {
     std::wstring copy = path;
@@ -67,11 +60,6 @@ bool isInBackupFolder(const std::wstring& file) {
 bool hasFileName(const std::wstring& path) {
     const size_t separator = path.find_last_of(System::kPathSeparator);
     return separator == std::wstring::npos ? !path.empty() : separator + 1 < path.size();
-}
-
-EditService::FrameImageReader& frameImageReader() {
-    static EditService::FrameImageReader reader = nullptr;
-    return reader;
 }
 
 void showError(const std::wstring& text) { EditService::dialogs().showError(text); }
@@ -146,23 +134,14 @@ EditService::~EditService() {
     if (!exceptionExit_) runMarker_.end();
 }
 
-std::shared_ptr<EditDialogs> EditService::setDialogs(std::shared_ptr<EditDialogs> dialogs) {
-    std::swap(installedDialogs(), dialogs);
-    return dialogs;
-}
-
 EditDialogs& EditService::dialogs() {
-    if (!installedDialogs()) installedDialogs() = std::make_shared<HeadlessDialogs>();
-    return *installedDialogs();
-}
-
-std::shared_ptr<KeyHoldRouter> EditService::setKeyHoldRouter(std::shared_ptr<KeyHoldRouter> router) {
-    std::swap(installedRouter(), router);
-    return router;
+    if (EditDialogs* dialogs = host().dialogs()) return *dialogs;
+    static HeadlessDialogs headless;
+    return headless;
 }
 
 bool EditService::isKeyDown(uint32_t virtualKey) {
-    const KeyHoldRouter* router = installedRouter().get();
+    const KeyHoldRouter* router = installedRouter();
     return router && router->isKeyDown(virtualKey);
 }
 
@@ -488,13 +467,13 @@ void EditService::clickSelectObject(Window::WindowControl* control, const std::s
     } else if (!addSelectObject(object, true)) {
         return;
     }
-    if (KeyHoldRouter* router = installedRouter().get(); router && !router->hasKeyHoldTarget())
+    if (KeyHoldRouter* router = installedRouter(); router && !router->hasKeyHoldTarget())
         router->setKeyHoldTarget(control, KeyHoldRouter::kControlKey);
 }
 
 void EditService::clickClearSelection(Window::WindowControl* control) {
     if (currentScene_->selection.objects.empty()) return;
-    if (KeyHoldRouter* router = installedRouter().get()) {
+    if (KeyHoldRouter* router = installedRouter()) {
         const bool held = router->hasKeyHoldTarget();
         if (router->isKeyDown(KeyHoldRouter::kControlKey) && !held) {
             router->setKeyHoldTarget(control, KeyHoldRouter::kControlKey);
@@ -642,14 +621,8 @@ void EditService::endWithoutTeardown() {
     runMarker_.end();
 }
 
-EditService::FrameImageReader EditService::setFrameImageReader(FrameImageReader reader) {
-    std::swap(frameImageReader(), reader);
-    return reader;
-}
-
 void EditService::copyFrameImage(int32_t format, Media::RenderBuffer& buffer) {
-    if (!frameImageReader()) return;
-    const std::shared_ptr<Media::ImageBuffer> image = frameImageReader()(buffer, format);
+    const std::shared_ptr<Media::ImageBuffer> image = host().readFrameImage(buffer, format);
     if (!image) return;
     System::ClipboardImage clip;
     clip.width = static_cast<int32_t>(image->width);

@@ -86,14 +86,9 @@ public:
 
     static EditService* instance() { return System::ServiceSlot<EditService>::instance; }
 
-    // The dialogs in use; the headless ones until the window layer installs
-    // its own. Returns the previous ones (null for the built-in headless ones).
-    static std::shared_ptr<EditDialogs> setDialogs(std::shared_ptr<EditDialogs> dialogs);
+    // The dialogs in use: the host's (edit/Host.h), or the headless ones.
     static EditDialogs& dialogs();
-    // The mouse router the selection clicks hold keys on; none until the
-    // window layer installs it.
-    static std::shared_ptr<KeyHoldRouter> setKeyHoldRouter(std::shared_ptr<KeyHoldRouter> router);
-    // Whether the key is down, as that router sees it; false without one.
+    // Whether the key is down, as the host's mouse router sees it; false without one.
     static bool isKeyDown(uint32_t virtualKey);
 
     // An edit scope over the project lock on the current scene.
@@ -192,12 +187,9 @@ public:
     void updateBackupTimer();
 
     // Converts the rendered frame to the clipboard image format (87 or 88)
-    // and hands it to the UI thread, waiting until it is on the clipboard.
+    // through the host and hands it to the UI thread, waiting until it is on
+    // the clipboard.
     static void copyFrameImage(int32_t format, Media::RenderBuffer& buffer);
-    // How a frame becomes an image of a format; the program installs the
-    // render buffer's conversion. Returns the one installed before.
-    using FrameImageReader = std::shared_ptr<Media::ImageBuffer> (*)(Media::RenderBuffer& buffer, int32_t format);
-    static FrameImageReader setFrameImageReader(FrameImageReader reader);
 
 private:
     // Shows an OK/Cancel question with the warning icon; true for OK.

@@ -6,6 +6,7 @@
 #include "core/IniFile.h"
 #include "core/Log.h"
 #include "core/TextConvert.h"
+#include "edit/Host.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Project.h"
@@ -24,9 +25,6 @@ namespace {
 
 using ObjectPtr = std::shared_ptr<Object>;
 using Effect::EffectItemNumber;
-
-NumberInput gNumberInput;
-TimeControlTarget gTimeControlTarget;
 
 Undo::UndoService* undo() { return Undo::UndoService::get(); }
 
@@ -102,7 +100,7 @@ void setMovement(const ObjectPtr& object, EffectItemNumber& item, const std::wst
         }
         for (EffectItemNumber* i : items) i->updateMovementFlags(*object);
     }
-    if (movement->timeControl && gTimeControlTarget) gTimeControlTarget(object, item);
+    if (movement->timeControl) host().followTimeControl(object, item);
 }
 
 void toggleMovementFlag(const ObjectPtr& object, EffectItemNumber& item, uint32_t bit) {
@@ -145,15 +143,9 @@ void inputMovementSettings(const ObjectPtr& object, EffectItemNumber& item) {
         }
     }
     double value = settings.front();
-    if (!gNumberInput || !gNumberInput(title, L"設定値", value, -2147483648.0, 2147483647.0)) return;
+    if (!host().inputNumber(title, L"設定値", value, -2147483648.0, 2147483647.0)) return;
     settings.front() = value;
     setMovementSettings(object, item, settings);
-}
-
-NumberInput setNumberInput(NumberInput input) { return std::exchange(gNumberInput, std::move(input)); }
-
-TimeControlTarget setTimeControlTarget(TimeControlTarget target) {
-    return std::exchange(gTimeControlTarget, std::move(target));
 }
 
 }  // namespace Edit::EditCommand

@@ -38,16 +38,4 @@ void setMovementSettings(const std::shared_ptr<Object>& object, Effect::EffectIt
 // Asks for the first movement setting and applies it.
 void inputMovementSettings(const std::shared_ptr<Object>& object, Effect::EffectItemNumber& item);
 
-// The one-number dialog: title, field label and value, limited to
-// [minimum, maximum]; false for Cancel. The window layer installs it;
-// without one the question counts as cancelled. Returns the one before.
-using NumberInput = std::function<bool(const std::wstring& title, const std::wstring& label, double& value,
-                                       double minimum, double maximum)>;
-NumberInput setNumberInput(NumberInput input);
-
-// Told, once its scope has closed, that setMovement gave the item a movement
-// with a time curve; the time-control panel installs it. Returns the one before.
-using TimeControlTarget = std::function<void(const std::shared_ptr<Object>& object, Effect::EffectItemNumber& item)>;
-TimeControlTarget setTimeControlTarget(TimeControlTarget target);
-
 }  // namespace Edit::EditCommand

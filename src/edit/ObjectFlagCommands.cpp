@@ -8,6 +8,7 @@
 #include "edit/EditCommandTargets.h"
 #include "edit/EditService.h"
 #include "edit/Group.h"
+#include "edit/Host.h"
 #include "edit/KeyHoldRouter.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -21,8 +22,6 @@ namespace {
 
 using ObjectPtr = std::shared_ptr<Object>;
 using EffectPtr = std::shared_ptr<Effect::EffectBase>;
-
-ViewSwitches gViewSwitches;
 
 EditService& service() { return *EditService::instance(); }
 Undo::UndoService* undo() { return Undo::UndoService::get(); }
@@ -222,16 +221,12 @@ void storeViewSwitch(ViewSwitch which, bool enable) {
     // listeners redraw the preview.
     auto scope = service().openSection();
     scope->objectChanged = true;
-    if (gViewSwitches.store)
-        gViewSwitches.store(which, enable ? 1 : 0);
-    else
+    if (!host().storeViewSwitch(which, enable ? 1 : 0))
         System::Log::verbose("Edit::EditCommand::storeViewSwitch", "no renderer keeps %s", switchName(which));
 }
 
-ViewSwitches setViewSwitches(ViewSwitches switches) { return std::exchange(gViewSwitches, std::move(switches)); }
-
 int32_t getViewSwitch(ViewSwitch which) {
-    if (gViewSwitches.read) return gViewSwitches.read(which);
+    if (const std::optional<int32_t> stored = host().readViewSwitch(which)) return *stored;
     return which == ViewSwitch::CameraFreeView ? 0 : 1;
 }
 

@@ -46,14 +46,9 @@ void setEnableClippingObject(const std::shared_ptr<Object>& object, bool enable)
 void adjustTargetLayerRange();
 bool canAdjustTargetLayerRange(const Scene& scene);
 
-// The preview's display switches, kept with the video renderer's settings.
+// The preview's display switches, kept with the video renderer's settings
+// (which the host reaches).
 enum class ViewSwitch { CameraGrid, CameraFreeView, VisibleClippingObject };
-struct ViewSwitches {
-    std::function<int32_t(ViewSwitch which)> read;
-    std::function<void(ViewSwitch which, int32_t value)> store;
-};
-// The render side installs where the switches live; returns the ones before.
-ViewSwitches setViewSwitches(ViewSwitches switches);
 // The switch's stored value; without a render side its default.
 int32_t getViewSwitch(ViewSwitch which);
 // Stores the switch in an edit scope whose listeners redraw the preview,

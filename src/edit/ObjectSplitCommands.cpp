@@ -9,6 +9,7 @@
 #include "edit/EditCommandTargets.h"
 #include "edit/EditService.h"
 #include "edit/Group.h"
+#include "edit/Host.h"
 #include "edit/Object.h"
 #include "edit/ObjectClipboard.h"
 #include "edit/ObjectCreateCommands.h"
@@ -21,8 +22,6 @@ namespace Edit::EditCommand {
 namespace {
 
 using ObjectPtr = std::shared_ptr<Object>;
-
-PointerPosition gPointer;
 
 EditService& service() { return *EditService::instance(); }
 Undo::UndoService* undo() { return Undo::UndoService::get(); }
@@ -102,8 +101,6 @@ void takeDesktopCopies(ObjectClipboard& clipboard) {
 }
 
 }  // namespace
-
-PointerPosition setPointerPosition(PointerPosition position) { return std::exchange(gPointer, std::move(position)); }
 
 ObjectClipboard& editClipboard() {
     EditService& edit = service();
@@ -296,11 +293,9 @@ void pasteObject() {
     if (clipboard.empty()) return;
     System::Log::info("Edit::EditCommand::pasteObject", "paste object num=%d",
                       static_cast<int32_t>(clipboard.objects.size()));
-    if (gPointer) {
-        if (const std::optional<PastePoint> point = gPointer()) {
-            clipboard.pasteAt(service(), std::max(point->layer, 0), std::max(point->frame, 0));
-            return;
-        }
+    if (const std::optional<PastePoint> point = host().pointerPosition()) {
+        clipboard.pasteAt(service(), std::max(point->layer, 0), std::max(point->frame, 0));
+        return;
     }
     const Scene& scene = *service().currentScene();
     clipboard.range = ObjectClipboard::getObjectRange(clipboard.objects);

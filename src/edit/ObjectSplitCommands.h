@@ -41,12 +41,10 @@ ObjectClipboard& editClipboard();
 bool canPaste();
 
 // The layer and frame under the timeline's pointer, when it is over the
-// object area; the timeline installs it. Returns the one installed before.
+// object area (as the host tells it).
 struct PastePoint {
     int32_t layer;
     int32_t frame;
 };
-using PointerPosition = std::function<std::optional<PastePoint>()>;
-PointerPosition setPointerPosition(PointerPosition position);
 
 }  // namespace Edit::EditCommand

@@ -10,6 +10,7 @@
 #include "core/TranslateService.h"
 #include "edit/FrameRate.h"
 #include "edit/Group.h"
+#include "edit/Host.h"
 #include "edit/IniLines.h"
 #include "edit/Layer.h"
 #include "edit/Object.h"
@@ -421,15 +422,6 @@ bool Scene::loadKtoHeader(const System::IniFile::SectionRef& section, const std:
 
 // Menu and information tip
 
-namespace {
-
-Scene::InfoTipShow& infoTipShow() {
-    static Scene::InfoTipShow show;
-    return show;
-}
-
-}  // namespace
-
 void Scene::insertSceneMenu(PopupMenu& menu, SceneCommands& commands) const {
     const int32_t sceneId = id;
     SceneCommands* target = &commands;
@@ -453,18 +445,8 @@ std::wstring Scene::getInfoText() const {
     return text;
 }
 
-void Scene::showInfoToolTip() const {
-    if (infoTipShow())  // none until the tool-tip service exists
-        infoTipShow()(getInfoText());
-}
+void Scene::showInfoToolTip() const { host().showInfoTip(getInfoText()); }
 
-void Scene::showInfoTip(const std::wstring& text) {
-    if (infoTipShow()) infoTipShow()(text);
-}
-
-Scene::InfoTipShow Scene::setInfoTipShow(InfoTipShow show) {
-    std::swap(infoTipShow(), show);
-    return show;
-}
+void Scene::showInfoTip(const std::wstring& text) { host().showInfoTip(text); }
 
 }  // namespace Edit

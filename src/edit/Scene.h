@@ -110,13 +110,8 @@ public:
     void insertSceneMenu(PopupMenu& menu, SceneCommands& commands) const;
     // Name and total time, video format and audio rate, one line each.
     std::wstring getInfoText() const;
-    // Shows getInfoText through the installed tip.
+    // Shows getInfoText through the host's tool tip.
     void showInfoToolTip() const;
-    // The window layer's tool-tip service: shows the text at the mouse,
-    // moved down by the cursor's height, without time-out. Returns the
-    // previous one.
-    using InfoTipShow = std::function<void(const std::wstring& text)>;
-    static InfoTipShow setInfoTipShow(InfoTipShow show);
     // Any text through the same tip (the sources' file information).
     static void showInfoTip(const std::wstring& text);
 

@@ -1,22 +1,12 @@
 #include "edit/UpdateSection.h"
 
 #include "core/EventService.h"
+#include "edit/Host.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UndoService.h"
 
 namespace Edit {
-namespace {
-UpdateSection::PanelRefresh& panelRefresh() {
-    static UpdateSection::PanelRefresh refresh;
-    return refresh;
-}
-UpdateSection::PlaybackStop& playbackStop() {
-    static UpdateSection::PlaybackStop stop;
-    return stop;
-}
-}  // namespace
-
 UpdateSection::UpdateSection(std::shared_mutex& lock, std::shared_ptr<Scene> s, Event::EventService* events)
     : eventService(events), scene(std::move(s)), lock_(&lock) {
     // Playback waits for its renders, which hold the lock shared: it stops
@@ -25,19 +15,7 @@ UpdateSection::UpdateSection(std::shared_mutex& lock, std::shared_ptr<Scene> s, 
     lock.lock();
 }
 
-UpdateSection::PlaybackStop UpdateSection::setPlaybackStop(PlaybackStop stop) {
-    std::swap(playbackStop(), stop);
-    return stop;
-}
-
-void UpdateSection::stopPlayback() {
-    if (playbackStop()) playbackStop()();
-}
-
-UpdateSection::PanelRefresh UpdateSection::setPanelRefresh(PanelRefresh refresh) {
-    std::swap(panelRefresh(), refresh);
-    return refresh;
-}
+void UpdateSection::stopPlayback() { host().stopPlayback(); }
 
 UpdateSection::~UpdateSection() {
     if (layersChanged && scene) {
@@ -53,7 +31,7 @@ UpdateSection::~UpdateSection() {
         lock_->unlock();
         lock_ = nullptr;
     }
-    if (panelRefresh()) panelRefresh()(*this);
+    host().refreshPanels(*this);
     if (Event::EventService* events = eventService) {
         if (objectChanged) events->objectChangedListeners.call(changedObject);
         if (layerChanged) events->layerListeners.call();

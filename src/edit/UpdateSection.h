@@ -16,15 +16,10 @@ class Scene;
 // The edit scope: holds the project lock exclusively while the model is
 // changed and gathers what changed as flags. Closing puts the scene in order,
 // commits the undo record, releases the lock and only then refreshes the
-// panels and calls the listener lists the flags name.
+// panels (through the host: sections, effect blocks, the time, colour and
+// text panels) and calls the listener lists the flags name.
 class UpdateSection {
 public:
-    // Panel refreshes of the closing steps (sections, effect blocks, the time,
-    // colour and text panels); the panels install it when they exist.
-    using PanelRefresh = std::function<void(const UpdateSection&)>;
-    // Stops playback; the render service installs it while it lives.
-    using PlaybackStop = std::function<void()>;
-
     Event::EventService* eventService;
     std::shared_ptr<Scene> scene;
     bool layersChanged = false;
@@ -50,10 +45,7 @@ public:
     UpdateSection& operator=(const UpdateSection&) = delete;
 
     bool holdsLock() const { return lock_ != nullptr; }
-    static PanelRefresh setPanelRefresh(PanelRefresh refresh);
-    // Returns the one installed before. Dialogs stop playback through it too.
-    static PlaybackStop setPlaybackStop(PlaybackStop stop);
-    // Stops playback when a player has installed its stop.
+    // Stops playback through the host (edit/Host.h); dialogs stop it too.
     static void stopPlayback();
 
 private:

@@ -46,7 +46,6 @@ RenderService::RenderService()
         loopHost.unregisterWaitHandle(handle);
     };
     player_ = std::make_unique<MoviePlayer>(std::move(connections));
-    stopScope_.emplace(Edit::UpdateSection::setPlaybackStop, [player = player_.get()] { player->stop(); });
 }
 
 bool RenderService::stop(uint32_t limitMs) {
@@ -58,7 +57,6 @@ bool RenderService::stop(uint32_t limitMs) {
 }
 
 RenderService::~RenderService() {
-    stopScope_.reset();  // the stop before the player it calls
     player_.reset();
     if (Cache::CacheService* caches = Cache::CacheService::get()) caches->setSceneSource(nullptr);
     audio_.reset();  // in reverse order of construction

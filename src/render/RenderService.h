@@ -17,7 +17,7 @@ namespace Render {
 // The render workers of the program, the video worker and the audio worker,
 // and the player that drives them during playback. Built right after the
 // edit service, torn down before it. While it lives every edit scope stops
-// playback first.
+// playback first (through the program's edit host).
 class RenderService {
 public:
     RenderService();
@@ -47,8 +47,6 @@ private:
     std::unique_ptr<RenderSceneSource> scenes_;
     // Goes first: its stop waits for the workers.
     std::unique_ptr<MoviePlayer> player_;
-    // The playback stop edit scopes call while the player lives.
-    std::optional<System::HookScope<Edit::UpdateSection::PlaybackStop>> stopScope_;
 };
 
 }  // namespace Render

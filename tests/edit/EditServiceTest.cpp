@@ -37,6 +37,7 @@
 #include "support/LogCapture.h"
 #include "support/ScriptedFiles.h"
 #include "support/TestFolders.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ protected:
 
     void SetUp() override {
         TestFolders::SetUp();
-        EditService::setDialogs(dialogs);
+        TestSupport::EditHost::setDialogs(dialogs);
         start();
         events.get()->sceneListeners.add([this](int id) { sceneCalls.push_back(id); });
         events.get()->selectionListeners.add([this] { ++selectionCalls; });
@@ -123,7 +124,7 @@ protected:
     }
     void TearDown() override {
         holder.reset();
-        EditService::setDialogs(nullptr);
+        TestSupport::EditHost::setDialogs(nullptr);
         TestFolders::TearDown();
     }
     void start() { holder.emplace(); }
@@ -604,7 +605,7 @@ struct FakeRouter : Edit::KeyHoldRouter {
 
 TEST_F(EditServiceTest, ClicksSelectAndHoldCtrlOnTheControl) {
     auto router = std::make_shared<FakeRouter>();
-    auto previous = EditService::setKeyHoldRouter(router);
+    auto previous = TestSupport::EditHost::setKeyHoldRouter(router);
     auto* control = reinterpret_cast<Window::WindowControl*>(0x1000);
     std::shared_ptr<Edit::Object> a, b;
     {
@@ -648,7 +649,7 @@ TEST_F(EditServiceTest, ClicksSelectAndHoldCtrlOnTheControl) {
         EXPECT_EQ(current().selection.objects.size(), c.kept ? 1u : 0u);
         EXPECT_EQ(router->hold, c.holdAfter);
     }
-    EditService::setKeyHoldRouter(previous);
+    TestSupport::EditHost::setKeyHoldRouter(previous);
 }
 
 TEST_F(EditServiceTest, LayerNamesFallBackToTheNumberedWord) {

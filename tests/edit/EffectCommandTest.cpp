@@ -16,6 +16,7 @@
 #include "effect/EffectItemGroup.h"
 #include "effect/MovementBase.h"
 #include "effect/MovementLookup.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ TEST_F(EffectCommandTest, MovementSettingsGoToTheLinkedItemsAndCanBeAskedFor) {
 
     std::vector<std::wstring> asked;
     std::vector<double> answers{42, -1};
-    auto previous = Cmd::setNumberInput(
+    auto previous = TestSupport::EditHost::setNumberInput(
         [&](const std::wstring& title, const std::wstring& label, double& value, double minimum, double maximum) {
             asked.push_back(title + L"|" + label + L"|" + std::to_wstring(static_cast<int>(value)));
             EXPECT_EQ(minimum, -2147483648.0);
@@ -190,7 +191,7 @@ TEST_F(EffectCommandTest, MovementSettingsGoToTheLinkedItemsAndCanBeAskedFor) {
     const size_t before = records();
     Cmd::inputMovementSettings(o, *linked(o)[0]);
     EXPECT_EQ(records(), before) << "a cancelled question changes nothing";
-    Cmd::setNumberInput(std::move(previous));
+    TestSupport::EditHost::setNumberInput(std::move(previous));
     EXPECT_EQ(asked, (std::vector<std::wstring>{L"ランダム移動|設定値|20", L"ランダム移動|設定値|42"}));
 }
 

@@ -19,6 +19,7 @@
 #include "edit/PopupMenu.h"
 #include "edit/support/CommandFixture.h"
 #include "effect/EffectItemInteger.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -268,15 +269,15 @@ TEST_F(FlagCommandTest, LayerRangeControlsReachDownToTheHighestSelectedLayer) {
 TEST_F(FlagCommandTest, DisplaySwitchesAreStoredWithoutAnUndoStep) {
     std::vector<std::pair<Cmd::ViewSwitch, int32_t>> stored;
     int32_t grid = 1;
-    auto previous =
-        Cmd::setViewSwitches({[&](Cmd::ViewSwitch which) { return which == Cmd::ViewSwitch::CameraGrid ? grid : 0; },
-                              [&](Cmd::ViewSwitch which, int32_t value) {
-                                  stored.emplace_back(which, value);
-                                  if (which == Cmd::ViewSwitch::CameraGrid) grid = value;
-                              }});
+    auto previous = TestSupport::EditHost::setViewSwitches(
+        {[&](Cmd::ViewSwitch which) { return which == Cmd::ViewSwitch::CameraGrid ? grid : 0; },
+         [&](Cmd::ViewSwitch which, int32_t value) {
+             stored.emplace_back(which, value);
+             if (which == Cmd::ViewSwitch::CameraGrid) grid = value;
+         }});
     add(0, 0, 10);
     int32_t stops = 0;
-    auto previousStop = Edit::UpdateSection::setPlaybackStop([&] { ++stops; });
+    auto previousStop = TestSupport::EditHost::setPlaybackStop([&] { ++stops; });
     int32_t redraws = 0;
     events.get()->objectChangedListeners.add([&](const auto&) { ++redraws; });
     undo().modified = false;
@@ -284,8 +285,8 @@ TEST_F(FlagCommandTest, DisplaySwitchesAreStoredWithoutAnUndoStep) {
     Cmd::setCameraGrid(false);
     Cmd::setCameraFreeView(true);
     Cmd::setVisibleClippingObjectView(false);
-    Edit::UpdateSection::setPlaybackStop(std::move(previousStop));
-    Cmd::setViewSwitches(std::move(previous));
+    TestSupport::EditHost::setPlaybackStop(std::move(previousStop));
+    TestSupport::EditHost::setViewSwitches(std::move(previous));
     EXPECT_EQ(stored, (std::vector<std::pair<Cmd::ViewSwitch, int32_t>>{{Cmd::ViewSwitch::CameraGrid, 0},
                                                                         {Cmd::ViewSwitch::CameraFreeView, 1},
                                                                         {Cmd::ViewSwitch::VisibleClippingObject, 0}}));
@@ -305,19 +306,20 @@ TEST_F(FlagCommandTest, DisplaySwitchesAreStoredWithoutAnUndoStep) {
 
 TEST_F(FlagCommandTest, ThePreviewsClippingIconSwitchesTheRenderersSetting) {
     int32_t visible = 1, stores = 0;
-    auto previous = Cmd::setViewSwitches({[&](Cmd::ViewSwitch) { return visible; },
-                                          [&](Cmd::ViewSwitch which, int32_t value) {
-                                              EXPECT_EQ(which, Cmd::ViewSwitch::VisibleClippingObject);
-                                              visible = value;
-                                              ++stores;
-                                          }});
+    auto previous =
+        TestSupport::EditHost::setViewSwitches({[&](Cmd::ViewSwitch) { return visible; },
+                                                [&](Cmd::ViewSwitch which, int32_t value) {
+                                                    EXPECT_EQ(which, Cmd::ViewSwitch::VisibleClippingObject);
+                                                    visible = value;
+                                                    ++stores;
+                                                }});
     Effect::AnchorCommands& anchors = service().anchorCommands();
     EXPECT_TRUE(anchors.visibleClippingObject());
     anchors.setVisibleClippingObject(false);
     EXPECT_FALSE(anchors.visibleClippingObject());
     EXPECT_EQ(stores, 1);
     EXPECT_EQ(records(), 0u);
-    Cmd::setViewSwitches(std::move(previous));
+    TestSupport::EditHost::setViewSwitches(std::move(previous));
 }
 
 // A popup menu that lists its entries as "label" or "(label)" for a grayed one.

@@ -17,6 +17,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/window/Message.h"
 #include "platform/window/TopLevel.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(FrameCopy, TheRenderedFrameReachesTheCommandWindowInTheAskedFormat) {
     const W::WindowHandle window = W::createWindow(desc);
     ASSERT_NE(window, nullptr);
     g_received.reset();
-    const auto previousReader = Edit::EditService::setFrameImageReader(
+    const auto previousReader = TestSupport::EditHost::setFrameImageReader(
         [](Media::RenderBuffer& frame, int32_t format) { return frame.createImageBuffer(format, true); });
     Edit::EditService::copyFrameImage(87, buffer);  // no command window: nothing is sent
     EXPECT_FALSE(g_received);
@@ -74,7 +75,7 @@ TEST(FrameCopy, TheRenderedFrameReachesTheCommandWindowInTheAskedFormat) {
         EXPECT_EQ(g_received->firstRow[2], 255);
     }
     Event::setCommandWindow(previous);
-    Edit::EditService::setFrameImageReader(previousReader);
+    TestSupport::EditHost::setFrameImageReader(previousReader);
     W::destroyWindow(window);
 }
 

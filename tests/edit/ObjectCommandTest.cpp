@@ -23,6 +23,7 @@
 #include "edit/support/CommandFixture.h"
 #include "edit/support/ModelFixture.h"
 #include "support/LogCapture.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -343,9 +344,9 @@ TEST_F(ObjectCommandTable, PasteAndDuplicatePlaceBlocksWhereTheyFit) {
 TEST_F(ObjectCommandTest, PasteTakesThePointerPositionOverTheTimeline) {
     select({add(0, 0, 9)});
     Cmd::copyObject();
-    auto previous = Cmd::setPointerPosition([] { return std::optional<Cmd::PastePoint>({{2, -5}}); });
+    auto previous = TestSupport::EditHost::setPointerPosition([] { return std::optional<Cmd::PastePoint>({{2, -5}}); });
     Cmd::pasteObject();
-    Cmd::setPointerPosition(std::move(previous));
+    TestSupport::EditHost::setPointerPosition(std::move(previous));
     EXPECT_EQ(frames(scene()), "L0: 0..9; L2: 0..9");
 }
 

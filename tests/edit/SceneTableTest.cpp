@@ -19,6 +19,7 @@
 #include "support/ScriptedBoxes.h"
 #include "support/TestFolders.h"
 #include "edit/support/ModelFixture.h"
+#include "support/TestEditHost.h"
 
 using namespace EditTest;
 using Edit::Object;
@@ -105,9 +106,9 @@ TEST(SceneInfo, TipIsShownThroughTheInstalledService) {
     Edit::Scene scene(0, 0);
     scene.showInfoToolTip();  // no tool-tip service: nothing happens
     std::optional<std::wstring> shown;
-    auto previous = Edit::Scene::setInfoTipShow([&](const std::wstring& text) { shown = text; });
+    auto previous = TestSupport::EditHost::setInfoTipShow([&](const std::wstring& text) { shown = text; });
     scene.showInfoToolTip();
-    Edit::Scene::setInfoTipShow(previous);
+    TestSupport::EditHost::setInfoTipShow(previous);
     EXPECT_EQ(shown, scene.getInfoText());
 }
 
@@ -136,12 +137,12 @@ protected:
 
     void SetUp() override {
         TestFolders::SetUp();
-        Edit::EditService::setDialogs(dialogs);
+        TestSupport::EditHost::setDialogs(dialogs);
         edit.emplace();
     }
     void TearDown() override {
         edit.reset();
-        Edit::EditService::setDialogs(nullptr);
+        TestSupport::EditHost::setDialogs(nullptr);
         TestFolders::TearDown();
     }
     Edit::EditService& service() { return *edit->get(); }

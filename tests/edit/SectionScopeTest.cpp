@@ -2,6 +2,7 @@
 
 #include "edit/ReadSection.h"
 #include "edit/support/EditHarness.h"
+#include "support/TestEditHost.h"
 
 using namespace EditTest;
 
@@ -86,12 +87,12 @@ TEST_F(ScopeTest, ReadScopesShareAndHoldOffEditScopes) {
 
 TEST_F(ScopeTest, PanelRefreshRunsWithoutTheLock) {
     bool locked = true;
-    auto previous = Edit::UpdateSection::setPanelRefresh([&](const Edit::UpdateSection& s) {
+    auto previous = TestSupport::EditHost::setPanelRefresh([&](const Edit::UpdateSection& s) {
         locked = s.holdsLock() || !h.lock.try_lock();
         if (!locked) h.lock.unlock();
     });
     { auto s = h.open(); }
-    Edit::UpdateSection::setPanelRefresh(previous);
+    TestSupport::EditHost::setPanelRefresh(previous);
     EXPECT_FALSE(locked);
 }
 

@@ -18,6 +18,7 @@
 #include "media/image/ImageService.h"
 #include "plugin/GeneratedMedia.h"
 #include "plugin/InputService.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -182,7 +183,8 @@ TEST_F(MovieSourceTest, TheInformationRequestShowsTheFileInformationInTheTip) {
     const std::string path = tenSeconds(true);
     ASSERT_FALSE(path.empty());
     std::vector<std::wstring> shown;
-    const auto previous = Edit::Scene::setInfoTipShow([&](const std::wstring& text) { shown.push_back(text); });
+    const auto previous =
+        TestSupport::EditHost::setInfoTipShow([&](const std::wstring& text) { shown.push_back(text); });
     Effect::MovieLoad source;
     Effect::ItemEvent event;
     event.kind = Effect::ItemEvent::kFileInformation;
@@ -192,7 +194,7 @@ TEST_F(MovieSourceTest, TheInformationRequestShowsTheFileInformationInTheTip) {
     EXPECT_TRUE(source.itemEvent(event));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], source.movie.fileInformation());
-    Edit::Scene::setInfoTipShow(previous);
+    TestSupport::EditHost::setInfoTipShow(previous);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/HookScope.h"
 #include "core/ServiceHolder.h"
 #include "support/LogCapture.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ struct Dialogs : Edit::HeadlessDialogs {
 
 class OutputServiceTest : public testing::Test {
 protected:
-    void SetUp() override { previous_ = Edit::EditService::setDialogs(dialogs); }
-    void TearDown() override { Edit::EditService::setDialogs(previous_); }
+    void SetUp() override { previous_ = TestSupport::EditHost::setDialogs(dialogs); }
+    void TearDown() override { TestSupport::EditHost::setDialogs(previous_); }
 
     bool logged(const std::string& text) const {
         for (const auto& line : log.lines)

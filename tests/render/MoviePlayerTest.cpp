@@ -37,6 +37,7 @@
 #include "support/ClockedAudioDevice.h"
 #include "support/LogCapture.h"
 #include "support/SuiteGpu.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -543,7 +544,7 @@ TEST_F(MoviePlayerTest, ASelectedRangePlaysAlone) {
 }
 
 TEST_F(MoviePlayerTest, EditsSceneChangesAndObjectChangesStopPlayback) {
-    const auto previous = Edit::UpdateSection::setPlaybackStop(nullptr);
+    const auto previous = TestSupport::EditHost::setPlaybackStop(nullptr);
     picture(99);
     enum class Way { EditScope, SceneChanged, ObjectChanged };
     for (const Way way : {Way::EditScope, Way::SceneChanged, Way::ObjectChanged}) {
@@ -551,7 +552,7 @@ TEST_F(MoviePlayerTest, EditsSceneChangesAndObjectChangesStopPlayback) {
         scene->cursorFrame = 5;
         MoviePlayer& p = makePlayer(500);
         bool notExclusiveYet = false;
-        Edit::UpdateSection::setPlaybackStop([&] {
+        TestSupport::EditHost::setPlaybackStop([&] {
             // Playback waits for renders that hold the lock shared: the scope asks for it only afterwards.
             notExclusiveYet = lock.try_lock_shared();
             if (notExclusiveYet) lock.unlock_shared();
@@ -572,13 +573,13 @@ TEST_F(MoviePlayerTest, EditsSceneChangesAndObjectChangesStopPlayback) {
         EXPECT_FALSE(p.isPlaying());
         EXPECT_EQ(0u, p.queuedFrames());
         EXPECT_EQ(5, scene->cursorFrame);
-        Edit::UpdateSection::setPlaybackStop(nullptr);
+        TestSupport::EditHost::setPlaybackStop(nullptr);
         player.reset();
         watch = {};
     }
     // A player that is gone ignores the events it listened to.
     events.sceneListeners.call(0);
-    Edit::UpdateSection::setPlaybackStop(previous);
+    TestSupport::EditHost::setPlaybackStop(previous);
 }
 
 TEST_F(MoviePlayerTest, ASlowRenderSkipsLateFramesWhileTheSoundGoesOnFrameAfterFrame) {

@@ -74,8 +74,6 @@ EditComponent::EditComponent()
                  scene->cursorFrame);
     };
     keyHold_ = std::make_shared<EditKeyHoldRouter>();
-    keyHoldScope_.emplace(Edit::EditService::setKeyHoldRouter, keyHold_);
-    pasteScope_.emplace(Edit::EditCommand::setPointerPosition, [this] { return objectArea->pastePoint(); });
     joinEvents();
     for (System::Config::Parameter* parameter : group_.parameters()) parameter->reset();
     if (System::IniFile* settings = Setting::SettingService::mainSettings()) group_.load(*settings);
@@ -85,11 +83,7 @@ EditComponent::EditComponent()
         showScene(edit->currentScene());
 }
 
-EditComponent::~EditComponent() {
-    *self_ = nullptr;
-    pasteScope_.reset();
-    keyHoldScope_.reset();
-}
+EditComponent::~EditComponent() { *self_ = nullptr; }
 
 void EditComponent::joinEvents() {
     Event::EventService* events = Event::EventService::get();

@@ -103,6 +103,9 @@ public:
     Window::ControlContainer controls;
     std::unique_ptr<EditLayerHeaderControl> headerColumn;
     std::unique_ptr<EditLayerObjectControl> objectArea;
+
+    // What the selection clicks hold keys on while the panel lives.
+    const std::shared_ptr<Edit::KeyHoldRouter>& keyHoldRouter() const { return keyHold_; }
     std::unique_ptr<TimeGaugeControl> ruler;
     std::unique_ptr<SceneButtonControl> sceneButton;
     std::unique_ptr<Control::ZoomGaugeControl> zoomGauge;
@@ -128,11 +131,8 @@ private:
     std::unique_ptr<System::Config::ParameterBinding> binding_;
     // Listeners of the event service outlive the panel: they hold this only weakly.
     std::shared_ptr<EditComponent*> self_;
-    // What the selection clicks hold keys on, and the one installed before.
+    // What the selection clicks hold keys on (the program's edit host hands it on).
     std::shared_ptr<Edit::KeyHoldRouter> keyHold_;
-    std::optional<System::HookScope<std::shared_ptr<Edit::KeyHoldRouter>>> keyHoldScope_;
-    // A paste from the menu or a key lands under the pointer over the object area.
-    std::optional<System::HookScope<Edit::EditCommand::PointerPosition>> pasteScope_;
     std::array<int32_t, 5> loggedPlace_{};
 };
 

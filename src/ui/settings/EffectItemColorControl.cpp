@@ -243,8 +243,7 @@ float EffectItemColorControl::contrastGrey(uint8_t r, uint8_t g, uint8_t b) {
 void EffectItemColorControl::logButtonPlace() {
     const Window::WindowService* windows = Window::WindowService::get();
     const Window::MouseRect& icon = nameButton.iconRect;
-    if (windows == nullptr || windows->window == nullptr || icon.w <= 0 || icon.h <= 0)
-        return;
+    if (windows == nullptr || windows->window == nullptr || icon.w <= 0 || icon.h <= 0) return;
     Platform::window::Point corner{icon.x, icon.y};
     (void)Platform::window::clientToScreen(windows->window, corner);
     const std::array<int32_t, 4> place{corner.x, corner.y, icon.w, icon.h};

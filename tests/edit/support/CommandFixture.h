@@ -27,6 +27,7 @@
 #include "edit/support/EditHarness.h"
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
+#include "support/TestEditHost.h"
 
 namespace EditTest {
 
@@ -88,11 +89,11 @@ public:
 
     void SetUp() override {
         TestFolders::SetUp();
-        previousDialogs_ = Edit::EditService::setDialogs(dialogs);
-        previousKeys_ = Edit::EditService::setKeyHoldRouter(keys);
+        previousDialogs_ = TestSupport::EditHost::setDialogs(dialogs);
+        previousKeys_ = TestSupport::EditHost::setKeyHoldRouter(keys);
         previousPoster_ = Edit::Project::setErrorPoster(nullptr);
         restart();
-        previousRefresh_ = Edit::UpdateSection::setPanelRefresh([this](const Edit::UpdateSection& section) {
+        previousRefresh_ = TestSupport::EditHost::setPanelRefresh([this](const Edit::UpdateSection& section) {
             if (!section.scene) return;
             const std::shared_lock read(service().lock());
             EXPECT_EQ(checkScene(*section.scene), "") << "when an edit scope closed";
@@ -100,10 +101,10 @@ public:
     }
     void TearDown() override {
         Edit::Project::setErrorPoster(std::move(previousPoster_));
-        Edit::UpdateSection::setPanelRefresh(std::move(previousRefresh_));
+        TestSupport::EditHost::setPanelRefresh(std::move(previousRefresh_));
         holder.reset();
-        Edit::EditService::setKeyHoldRouter(std::move(previousKeys_));
-        Edit::EditService::setDialogs(std::move(previousDialogs_));
+        TestSupport::EditHost::setKeyHoldRouter(std::move(previousKeys_));
+        TestSupport::EditHost::setDialogs(std::move(previousDialogs_));
         TestFolders::TearDown();
     }
     // A fresh service: an empty root scene and history. Posted errors are
@@ -169,7 +170,7 @@ public:
 private:
     std::shared_ptr<Edit::EditDialogs> previousDialogs_;
     std::shared_ptr<Edit::KeyHoldRouter> previousKeys_;
-    Edit::UpdateSection::PanelRefresh previousRefresh_;
+    TestSupport::EditHost::PanelRefresh previousRefresh_;
     Edit::Project::ErrorPoster previousPoster_;
 };
 

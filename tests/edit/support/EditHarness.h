@@ -21,6 +21,7 @@
 #include "effect/EffectItem.h"
 #include "edit/support/ModelChecker.h"
 #include "edit/support/TestCatalog.h"
+#include "support/TestEditHost.h"
 
 namespace EditTest {
 
@@ -37,14 +38,14 @@ public:
         setCurrentScene(0);
         undo().setSectionOpener([this] { return open(); });
         // Runs after the scope put the scene in order and let go of the lock.
-        previousRefresh_ = Edit::UpdateSection::setPanelRefresh([this](const Edit::UpdateSection& section) {
+        previousRefresh_ = TestSupport::EditHost::setPanelRefresh([this](const Edit::UpdateSection& section) {
             if (!section.scene) return;
             const std::shared_lock read(lock);
             EXPECT_EQ(checkScene(*section.scene), "") << "when an edit scope closed";
         });
     }
     ~EditHarness() {
-        Edit::UpdateSection::setPanelRefresh(std::move(previousRefresh_));
+        TestSupport::EditHost::setPanelRefresh(std::move(previousRefresh_));
         undo().setSectionOpener(nullptr);
         undo().setHistory(nullptr);
     }
@@ -59,7 +60,7 @@ public:
     }
 
 private:
-    Edit::UpdateSection::PanelRefresh previousRefresh_;
+    TestSupport::EditHost::PanelRefresh previousRefresh_;
 };
 
 // Everything of a scene that editing and undo change, as text.

@@ -21,6 +21,7 @@
 #include "ui/controls/ExtraColours.h"
 #include "ui/controls/SettingHeaderGaugeControl.h"
 #include "ui/framework/ToolTips.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ protected:
                         "BorderSelect=ff8000\nFrameCursor=ff0000\n");
         startServices();
         container.updateChildLayout();
-        Edit::EditService::setDialogs(dialogs);
+        TestSupport::EditHost::setDialogs(dialogs);
         undo.emplace();
         edit.emplace();
         scene().length = 1000;
@@ -53,7 +54,7 @@ protected:
         gauge.reset();
         edit.reset();
         undo.reset();
-        Edit::EditService::setDialogs(nullptr);
+        TestSupport::EditHost::setDialogs(nullptr);
         ControlWindow::TearDown();
     }
     Edit::Scene& scene() { return *edit->get()->currentScene(); }

@@ -34,6 +34,7 @@
 #include "ui/controls/TextControl.h"
 #include "ui/controls/TitleHeaderControl.h"
 #include "ui/framework/WindowClientRenderTarget.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ protected:
                         "ObjectSection=e0c040\nBorderSelect=ff8000\nFrameCursor=ff0000\n");
         writeFile(appData() / "velmo2.ini", "[Window]\r\nx=300\r\ny=200\r\nw=640\r\nh=400\r\nzoom=0\r\n");
         startServices();
-        Edit::EditService::setDialogs(dialogs);
+        TestSupport::EditHost::setDialogs(dialogs);
         undo.emplace();
         edit.emplace();
         Edit::Scene& scene = *edit->get()->currentScene();
@@ -153,7 +154,7 @@ protected:
         panel_.reset();
         edit.reset();
         undo.reset();
-        Edit::EditService::setDialogs(nullptr);
+        TestSupport::EditHost::setDialogs(nullptr);
         ControlWindow::TearDown();
     }
     void expectLooksLikeReference(const char* name) {

@@ -20,6 +20,7 @@
 #include "ui/dialogs/PostError.h"
 #include "ui/dialogs/ShowError.h"
 #include "ui/dialogs/ShowException.h"
+#include "support/TestEditHost.h"
 
 namespace {
 namespace W = Platform::window;
@@ -66,14 +67,14 @@ class Boxes : public ::testing::Test {
 protected:
     void SetUp() override {
         g_stops = 0;
-        previousStop_ = Edit::UpdateSection::setPlaybackStop(countStop);
+        previousStop_ = TestSupport::EditHost::setPlaybackStop(countStop);
     }
-    void TearDown() override { Edit::UpdateSection::setPlaybackStop(previousStop_); }
+    void TearDown() override { TestSupport::EditHost::setPlaybackStop(previousStop_); }
     ScriptedBoxes boxes;
     LogCapture log;
 
 private:
-    Edit::UpdateSection::PlaybackStop previousStop_;
+    TestSupport::EditHost::PlaybackStop previousStop_;
 };
 
 TEST_F(Boxes, EachBoxHasItsCaptionIconButtonsAndLogLine) {

@@ -15,6 +15,7 @@
 #include "ui/framework/ShortcutList.h"
 #include "ui/menus/DisplayMenu.h"
 #include "ui/menus/MenuFixture.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ protected:
 TEST_F(DisplayMenuTest, PanelsInCreationOrderThenZoomsSwitchesAndPlay) {
     addDefaultPanels();
     int32_t switches[3] = {0, 1, 0};
-    auto previous = Edit::EditCommand::setViewSwitches(
+    auto previous = TestSupport::EditHost::setViewSwitches(
         {[&](Edit::EditCommand::ViewSwitch which) { return switches[static_cast<int>(which)]; },
          [&](Edit::EditCommand::ViewSwitch which, int32_t value) { switches[static_cast<int>(which)] = value; }});
     build("0,-5,abc,100");
@@ -123,7 +124,7 @@ TEST_F(DisplayMenuTest, PanelsInCreationOrderThenZoomsSwitchesAndPlay) {
         {"表示:プレビュー再生・停止", {0x20}},
     };
     for (const auto& [name, codes] : rows) EXPECT_EQ(keys(name), codes) << name;
-    Edit::EditCommand::setViewSwitches(std::move(previous));
+    TestSupport::EditHost::setViewSwitches(std::move(previous));
 }
 
 TEST_F(DisplayMenuTest, PanelEntriesShowAndHideTheirPanels) {

@@ -14,6 +14,7 @@
 #include "render/cache/CacheService.h"
 #include "effect/EffectBase.h"
 #include "ui/menus/MenuFixture.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ TEST_F(EditMenuTest, DisplaySwitchesAreCheckEntriesOfTheDisplayPopup) {
         EXPECT_EQ(shortcut->defaultCode, 0);
     }
     int32_t values[3] = {1, 0, 1};
-    auto previous = Edit::EditCommand::setViewSwitches(
+    auto previous = TestSupport::EditHost::setViewSwitches(
         {[&](Edit::EditCommand::ViewSwitch which) { return values[static_cast<int>(which)]; },
          [&](Edit::EditCommand::ViewSwitch which, int32_t value) { values[static_cast<int>(which)] = value; }});
     const auto checks = [&] {
@@ -310,7 +311,7 @@ TEST_F(EditMenuTest, DisplaySwitchesAreCheckEntriesOfTheDisplayPopup) {
     choose(display, at);
     EXPECT_EQ(checks(), "xx-");
     EXPECT_FALSE(undoService->get()->canUndo());
-    Edit::EditCommand::setViewSwitches(std::move(previous));
+    TestSupport::EditHost::setViewSwitches(std::move(previous));
 }
 
 // A source effect that only carries the disable flag.

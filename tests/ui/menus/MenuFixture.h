@@ -29,6 +29,7 @@
 #include "ui/framework/ShortcutList.h"
 #include "ui/framework/WindowMenuManager.h"
 #include "ui/menus/MenuBar.h"
+#include "support/TestEditHost.h"
 
 namespace MenuTest {
 
@@ -73,7 +74,7 @@ class MenuFixture : public TestFolders {
 protected:
     void SetUp() override {
         TestFolders::SetUp();
-        previousDialogs = Edit::EditService::setDialogs(std::make_shared<Dialog::EditServiceDialogs>());
+        previousDialogs = TestSupport::EditHost::setDialogs(std::make_shared<Dialog::EditServiceDialogs>());
         events.emplace();
         undoService.emplace();
         shortcuts.emplace();
@@ -98,7 +99,7 @@ protected:
         shortcuts.reset();
         undoService.reset();
         events.reset();
-        Edit::EditService::setDialogs(previousDialogs);
+        TestSupport::EditHost::setDialogs(previousDialogs);
         TestFolders::TearDown();
     }
 

@@ -30,6 +30,7 @@
 #include "ui/panels/StillPlayer.h"
 #include "ui/panels/PlayerNavigateControl.h"
 #include "ui/panels/PreviewControl.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ protected:
         // Zoom presets with parts that are no zoom.
         writeFile(install() / "system.conf", "[Config]\nPreviewZoom=0,-5,abc,,100,250\n");
         startServices();
-        Edit::EditService::setDialogs(dialogs);
+        TestSupport::EditHost::setDialogs(dialogs);
         undo.emplace();
         edit.emplace();
         scene = edit->get()->currentScene();
@@ -68,7 +69,7 @@ protected:
         scene.reset();
         edit.reset();
         undo.reset();
-        Edit::EditService::setDialogs(nullptr);
+        TestSupport::EditHost::setDialogs(nullptr);
         DockWindow::TearDown();
     }
     void clickCentre(Window::WindowControl& button) {

@@ -19,6 +19,7 @@
 #include "ui/controls/ExtraColours.h"
 #include "ui/framework/DockFixture.h"
 #include "ui/panels/PreviewControl.h"
+#include "support/TestEditHost.h"
 
 class PreviewDragFixture : public DockWindow {
 protected:
@@ -29,7 +30,7 @@ protected:
         stopServices();
         addStyleColours(install() / "style.conf", std::string(kButtonColours) + "OutsideDisplay=000080\n");
         startServices();
-        Edit::EditService::setDialogs(dialogs);
+        TestSupport::EditHost::setDialogs(dialogs);
         undo.emplace();
         edit.emplace();
         scene = edit->get()->currentScene();
@@ -52,7 +53,7 @@ protected:
         scene.reset();
         edit.reset();
         undo.reset();
-        Edit::EditService::setDialogs(nullptr);
+        TestSupport::EditHost::setDialogs(nullptr);
     }
 
     std::shared_ptr<Edit::HeadlessDialogs> dialogs = std::make_shared<Edit::HeadlessDialogs>();

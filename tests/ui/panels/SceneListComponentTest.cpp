@@ -21,6 +21,7 @@
 #include "PanelFixture.h"
 #include "ui/framework/StyleMetrics.h"
 #include "ui/panels/SceneButtonControl.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class SceneList : public PanelWindow {
 protected:
     void SetUp() override {
         dialogs = std::make_shared<Edit::HeadlessDialogs>();
-        previousDialogs = Edit::EditService::setDialogs(dialogs);
+        previousDialogs = TestSupport::EditHost::setDialogs(dialogs);
         PanelWindow::SetUp();
         if (IsSkipped()) return;
         panel = std::make_unique<Component::SceneListComponent>();
@@ -42,7 +43,7 @@ protected:
         W::setMenuAnswerHook({});
         panel.reset();
         PanelWindow::TearDown();
-        Edit::EditService::setDialogs(previousDialogs);
+        TestSupport::EditHost::setDialogs(previousDialogs);
     }
 
     Edit::EditService& editService() { return *Edit::EditService::instance(); }

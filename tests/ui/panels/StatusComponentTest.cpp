@@ -18,6 +18,7 @@
 #include "edit/UndoService.h"
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -26,13 +27,13 @@ protected:
     void SetUp() override {
         TestFolders::SetUp();
         writeFile(install() / "system.conf", "[FrameRate]\n29.97=30000/1001\n");
-        Edit::EditService::setDialogs(dialogs);
+        TestSupport::EditHost::setDialogs(dialogs);
     }
     void TearDown() override {
         status.reset();
         edit.reset();
         settings.reset();
-        Edit::EditService::setDialogs(nullptr);
+        TestSupport::EditHost::setDialogs(nullptr);
         TestFolders::TearDown();
     }
     // Starts the services with the given footer templates.

@@ -20,6 +20,7 @@
 #include "ui/settings/EffectColorPaletteControl.h"
 #include "ui/settings/EffectColorPreviewControl.h"
 #include "ui/settings/EffectColorSettingComponent.h"
+#include "support/TestEditHost.h"
 
 namespace ColourPanelTest {
 
@@ -50,7 +51,7 @@ protected:
         SettingWindow::SetUp();
         if (IsSkipped()) return;
         effects.emplace();  // the palettes
-        refresh.emplace(Edit::UpdateSection::setPanelRefresh, EffectColorSettingComponent::applyScopeRequests);
+        refresh.emplace(TestSupport::EditHost::setPanelRefresh, EffectColorSettingComponent::applyScopeRequests);
         object = scene->createObject(0, 0, 99);
         object->effects.push_back(std::make_shared<ColourEffect>());
         scene->update();
@@ -107,7 +108,7 @@ protected:
     }
 
     std::optional<System::ServiceHolder<Effect::EffectService>> effects;
-    std::optional<System::HookScope<Edit::UpdateSection::PanelRefresh>> refresh;
+    std::optional<System::HookScope<TestSupport::EditHost::PanelRefresh>> refresh;
     std::optional<System::ServiceHolder<EffectColorSettingComponent>> holder;
     EffectColorSettingComponent* panel = nullptr;
     std::shared_ptr<Edit::Object> object;

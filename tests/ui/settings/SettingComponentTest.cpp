@@ -24,6 +24,7 @@
 #include "platform/window/KeyMap.h"
 #include "platform/window/Menu.h"
 #include "ui/settings/EffectItemNumberControl.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ protected:
         SettingWindow::SetUp();
         if (IsSkipped()) return;
         effects.emplace();  // the registered movements
-        refresh.emplace(Edit::UpdateSection::setPanelRefresh, SettingComponent::applyScopeRequests);
+        refresh.emplace(TestSupport::EditHost::setPanelRefresh, SettingComponent::applyScopeRequests);
         object = addObject(0, 0, 99);
         focus(object);
         holder.emplace();
@@ -122,7 +123,7 @@ protected:
     }
 
     std::optional<System::ServiceHolder<Effect::EffectService>> effects;
-    std::optional<System::HookScope<Edit::UpdateSection::PanelRefresh>> refresh;
+    std::optional<System::HookScope<TestSupport::EditHost::PanelRefresh>> refresh;
     std::shared_ptr<Edit::Object> object;
     std::optional<System::ServiceHolder<SettingComponent>> holder;
     SettingComponent* panel = nullptr;

@@ -24,6 +24,7 @@
 #include "platform/window/Menu.h"
 #include "ui/framework/BaseMenu.h"
 #include "ui/framework/ShortcutList.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ protected:
     void SetUp() override {
         SettingWindow::SetUp();
         if (IsSkipped()) return;
-        refresh.emplace(Edit::UpdateSection::setPanelRefresh, EffectTextSettingComponent::applyScopeRequests);
+        refresh.emplace(TestSupport::EditHost::setPanelRefresh, EffectTextSettingComponent::applyScopeRequests);
         shortcuts.emplace();
         if (Window::ShortcutList::get()->find(0x405A) == nullptr)
             Window::ShortcutList::get()->add(L"元に戻す", 0x405A, [] {});
@@ -146,7 +147,7 @@ protected:
     }
     std::wstring itemText() { return textOf(textObject).text.text; }
 
-    std::optional<System::HookScope<Edit::UpdateSection::PanelRefresh>> refresh;
+    std::optional<System::HookScope<TestSupport::EditHost::PanelRefresh>> refresh;
     std::optional<System::ServiceHolder<Window::ShortcutList>> shortcuts;
     std::optional<System::ServiceHolder<EffectTextSettingComponent>> holder;
     EffectTextSettingComponent* panel = nullptr;

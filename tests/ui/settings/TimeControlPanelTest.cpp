@@ -30,6 +30,7 @@
 #include "support/ScriptedDialogs.h"
 #include "ui/dialogs/DialogTemplate.h"
 #include "ui/framework/ToolTips.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ protected:
         SettingWindow::SetUp();
         if (IsSkipped()) return;
         effects.emplace();
-        refresh.emplace(Edit::UpdateSection::setPanelRefresh, EffectTimeSettingComponent::applyScopeRequests);
-        follow.emplace(Edit::EditCommand::setTimeControlTarget,
+        refresh.emplace(TestSupport::EditHost::setPanelRefresh, EffectTimeSettingComponent::applyScopeRequests);
+        follow.emplace(TestSupport::EditHost::setTimeControlTarget,
                        [](const std::shared_ptr<Edit::Object>& o, Effect::EffectItemNumber& item) {
                            EffectTimeSettingComponent::get()->followMovementChange(o, item);
                        });
@@ -161,8 +162,8 @@ protected:
     }
 
     std::optional<System::ServiceHolder<Effect::EffectService>> effects;
-    std::optional<System::HookScope<Edit::UpdateSection::PanelRefresh>> refresh;
-    std::optional<System::HookScope<Edit::EditCommand::TimeControlTarget>> follow;
+    std::optional<System::HookScope<TestSupport::EditHost::PanelRefresh>> refresh;
+    std::optional<System::HookScope<TestSupport::EditHost::TimeControlTarget>> follow;
     std::optional<System::ServiceHolder<EffectTimeSettingComponent>> holder;
     EffectTimeSettingComponent* panel = nullptr;
     std::shared_ptr<Edit::Object> object;

@@ -20,6 +20,7 @@
 #include "ui/dialogs/PostError.h"
 #include "ui/dialogs/ShowError.h"
 #include "ui/dialogs/ShowException.h"
+#include "support/TestEditHost.h"
 
 namespace {
 namespace W = Platform::window;
@@ -41,11 +42,11 @@ TEST(KeptErrors, PostedBeforeTheWindowExistsTheyAreShownOnceItDoes) {
     System::ServiceHolder<Event::EventService> events;
     {
         // The model's own errors take the same way through the dialogs the program installs.
-        const auto previousDialogs = Edit::EditService::setDialogs(std::make_shared<Dialog::EditServiceDialogs>());
+        const auto previousDialogs = TestSupport::EditHost::setDialogs(std::make_shared<Dialog::EditServiceDialogs>());
         System::ServiceHolder<Undo::UndoService> undo;
         System::ServiceHolder<Edit::EditService> edit;
         Edit::Project::postError(L"project 100%d");
-        Edit::EditService::setDialogs(previousDialogs);
+        TestSupport::EditHost::setDialogs(previousDialogs);
     }
     EXPECT_TRUE(boxes.shown.empty());
     const System::ExceptionPresenterScope exceptions(Dialog::showException);

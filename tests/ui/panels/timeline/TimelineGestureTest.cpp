@@ -37,6 +37,7 @@
 #include "ui/panels/timeline/EditLayerHeaderControl.h"
 #include "ui/panels/timeline/SceneButtonControl.h"
 #include "ui/panels/timeline/TimeGaugeControl.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -97,19 +98,21 @@ protected:
                   "[Window]\r\nx=60\r\ny=60\r\nw=900\r\nh=500\r\nzoom=0\r\n"
                   "[Window.edit]\r\nleft=0\r\ntop=0\r\nright=1\r\nbottom=1\r\narea=4\r\nhide=0\r\n");
         startServices();
-        Edit::EditService::setDialogs(dialogs);
+        TestSupport::EditHost::setDialogs(dialogs);
         undo.emplace();
         edit.emplace();
         panel = std::make_unique<Component::EditComponent>();
+        TestSupport::EditHost::setKeyHoldRouter(panel->keyHoldRouter());
         service->updateLayout();
         W::showWindow(service->window, W::kSwShow);
     }
     void TearDown() override {
         if (!edit) return DockWindow::TearDown();
+        TestSupport::EditHost::setKeyHoldRouter(nullptr);
         panel.reset();
         edit.reset();
         undo.reset();
-        Edit::EditService::setDialogs(nullptr);
+        TestSupport::EditHost::setDialogs(nullptr);
         DockWindow::TearDown();
     }
 
@@ -638,7 +641,7 @@ TEST_F(TimelineMenus, InsertingAndDeletingLayersShiftsTheLayersBelow) {
 TEST_F(TimelineMenus, ALayerIsRenamedAndBackToNoName) {
     add(1, 0, 9);
     show(100000);
-    Edit::EditService::setDialogs(std::make_shared<Dialog::EditServiceDialogs>());
+    TestSupport::EditHost::setDialogs(std::make_shared<Dialog::EditServiceDialogs>());
     ScriptedDialogs boxes;
     const auto typed = [&](const std::string& text) {
         boxes.answers.push_back([text](W::DialogWindow& d) {
