@@ -2,7 +2,8 @@
 # The real program's first start on an English desktop (LANG=C.UTF-8) on its
 # own Xvfb screen: the shipped English file is installed into the data folder
 # and the editor comes up in English; the language dialog switches to the
-# built-in texts and back at run time, the menus and dialogs following.
+# built-in texts and back at run time, the menus and dialogs following; on
+# a desktop whose locale is not generated Ctrl+N opens the project dialog.
 # A dialog's title (the text of the menu entry that opened it) is read back
 # from the window.
 # Usage: english-start.sh PROGRAM   (run on a screen of its own)
@@ -61,4 +62,19 @@ until_true windows_shown 1 || fail "a popup stayed open:$(visible_list)"
 quit_from_file_popup
 language=$(tr -d '\r' < "$data/velmo2.ini" | sed -n '/^\[Translate\]/,/^\[/p' | grep '^Language=' || true)
 [ "$language" = "Language=English" ] || fail "the language kept is not English: $language"
+
+# A desktop whose locale the C library lacks (en_US.UTF-8 where it is not
+# generated; GTK falls back to C): the keys still reach their commands, and
+# Ctrl+N opens the project dialog.
+export LANG=en_US.UTF-8
+start_program
+until_true painted || fail "the main window did not draw its panels under $LANG"
+new_dialog_shown() { find_dialog "Create project"; }
+press_ctrl_n() { xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+n 2>/dev/null || true; }
+# A Ctrl+N a busy program passed over is pressed again after a while.
+repeat_until "Ctrl+N opening \"Create project\" under $LANG" new_dialog_shown press_ctrl_n
+xdotool windowactivate --sync "$dialog" key --clearmodifiers Escape 2>/dev/null || true
+until_true dialog_gone "Create project" || fail "the project dialog stayed after Escape"
+until_true windows_shown 1 || fail "a popup stayed open:$(visible_list)"
+quit_from_file_popup
 echo "english start: 1 passed, 0 failed"
