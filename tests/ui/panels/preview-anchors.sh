@@ -89,9 +89,14 @@ back_to_1=$(count "frame 1 shown at")
 click_button 0
 until_eval 'test "$(count "frame 1 shown at")" -gt "$back_to_1"' || fail "stopping did not put the cursor back on frame 1"
 
-fifth=$(count "frame 5 shown at")
-for i in 1 2 3 4; do click_button 2; done
-until_eval 'test "$(count "frame 5 shown at")" -gt "$fifth"' || fail "the next-frame button did not step to frame 5"
+# One frame a click, each waited for: a click the busy program passed over is
+# made again once the frame it should show has not come.
+for step_to in 2 3 4 5; do
+  shown_before=$(count "frame $step_to shown at")
+  stepped() { test "$(count "frame $step_to shown at")" -gt "$shown_before"; }
+  next_frame() { click_button 2; }
+  repeat_until "the next-frame button stepping to frame $step_to" stepped next_frame
+done
 click_button 6
 until_true logged "frame range 1 to 5" || fail "the range end did not take the cursor: $(log | grep 'frame range' | tail -2)"
 echo "X after the drag: $moved (about $expected on a $fw-pixel frame); zoomed frame: $(frame_place)"

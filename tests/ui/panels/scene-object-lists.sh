@@ -57,9 +57,20 @@ differs() {
 }
 
 until_true rows_placed "scene list" || fail "the scene list never showed its rows: $(log | tail -5)"
-# The first picture once the preview has drawn the first scene's frame.
-until_true logged "frame 0 shown at" || fail "the preview never showed the first frame: $(log | tail -5)"
-shot_rest "$work/root.png"
+# The first picture once the preview has drawn the first scene's frame and the
+# timeline its rows, and the picture holds still: on a busy machine a half
+# drawn window would be the picture the first scene must come back to.
+for drawn in "frame 0 shown at" "timeline rows at"; do
+  until_true logged "$drawn" || fail "the program never logged \"$drawn\": $(log | tail -5)"
+done
+rest_settled() {
+  shot_rest "$work/rest1.png"
+  [ -f "$work/rest2.png" ] && [ "$(differing "$work/rest1.png" "$work/rest2.png")" -eq 0 ] && return 0
+  mv "$work/rest1.png" "$work/rest2.png"
+  return 1
+}
+until_true rest_settled || fail "the timeline and preview did not settle"
+cp "$work/rest2.png" "$work/root.png"
 click_row "scene list" 1
 until_true logged "set current scnene [Second](1)" || fail "the second scene did not become current: $(log | tail -5)"
 shown_second() { shot_rest "$work/second.png"; differs "$work/root.png" "$work/second.png"; }
