@@ -267,11 +267,17 @@ void measureProject(int32_t objects, const fs::path& folder, Figures& figures, s
     // Save over the opened file, beside a plain write of the same bytes.
     const fs::path saved = folder / "saved.vpj2";
     if (saveOnly) {
+        rusage before{};
+        getrusage(RUSAGE_THREAD, &before);
         const double saveCpu = threadCpuSeconds();
         CALLGRIND_START_INSTRUMENTATION;
         const bool written = edit->saveProject(System::utf8ToWide(saved.string()), false);
         CALLGRIND_STOP_INSTRUMENTATION;
         figures.set("save_cpu_ms", (threadCpuSeconds() - saveCpu) * 1e3);
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        figures.set("save_system_ms", ((usage.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1e6 +
+                                       (usage.ru_stime.tv_usec - before.ru_stime.tv_usec)) / 1e3);
         if (!written) failure = "the project was not saved";
         return;
     }

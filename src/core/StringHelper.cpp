@@ -109,14 +109,19 @@ int compareNatural(const std::wstring& a, const std::wstring& b) {
     }
 }
 
+std::string_view formatDecimal(double value, char (&buffer)[400]) {
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    std::string_view text(buffer, static_cast<size_t>((result.ec == std::errc() ? result.ptr : buffer) - buffer));
+    if (text.find('.') != std::string_view::npos) {
+        while (!text.empty() && text.back() == '0') text.remove_suffix(1);
+        if (!text.empty() && text.back() == '.') text.remove_suffix(1);
+    }
+    return text;
+}
+
 std::wstring formatDecimal(double value) {
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    std::string text(buffer, result.ec == std::errc() ? result.ptr : buffer);
-    if (text.find('.') != std::string::npos) {
-        while (!text.empty() && text.back() == '0') text.pop_back();
-        if (!text.empty() && text.back() == '.') text.pop_back();
-    }
+    const std::string_view text = formatDecimal(value, buffer);
     return std::wstring(text.begin(), text.end());
 }
 

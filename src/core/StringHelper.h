@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Small text, number and time helpers. Stateless and re-entrant; numbers are
@@ -13,6 +14,8 @@ int compareNatural(const std::wstring& a, const std::wstring& b);
 
 // "%f", then trailing zeros and a trailing point removed: 2.0 -> "2".
 std::wstring formatDecimal(double value);
+// The same text in the caller's buffer, which it returns a view of.
+std::string_view formatDecimal(double value, char (&buffer)[400]);
 
 // "[-]hh:mm:ss.cc" and "[-]hh:mm:ss" into a 16-character buffer, cut at 15.
 void formatTime(wchar_t (&out)[16], double seconds);

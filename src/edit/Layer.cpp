@@ -1,8 +1,7 @@
 #include "edit/Layer.h"
 
-#include "core/IniFile.h"
+#include "core/IniWriter.h"
 #include "core/StringHelper.h"
-#include "edit/IniLines.h"
 
 namespace Edit {
 
@@ -11,13 +10,13 @@ void Layer::setName(std::wstring text) {
     name = std::move(text);
 }
 
-void Layer::saveIniFile(System::File& file, int32_t sceneId, int32_t sectionIndex) const {
-    IniLines::writeSection(file, "layer." + std::to_string(sectionIndex));
-    IniLines::writeInt(file, "layer", index);
-    if (sceneId != 0) IniLines::writeInt(file, "scene", sceneId);
-    if (!name.empty()) System::IniFile::writeKeyValue(file, "name", name);
-    if (lock) IniLines::writeInt(file, "lock", 1);
-    if (hide) IniLines::writeInt(file, "hide", 1);
+void Layer::saveIniFile(System::IniWriter& out, int32_t sceneId, int32_t sectionIndex) const {
+    out.section("layer", sectionIndex);
+    out.keyInt("layer", index);
+    if (sceneId != 0) out.keyInt("scene", sceneId);
+    if (!name.empty()) out.keyText("name", name);
+    if (lock) out.keyInt("lock", 1);
+    if (hide) out.keyInt("hide", 1);
 }
 
 }  // namespace Edit

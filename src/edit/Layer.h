@@ -4,7 +4,7 @@
 #include <string>
 
 namespace System {
-class File;
+class IniWriter;
 }
 
 namespace Edit {
@@ -26,7 +26,7 @@ public:
     // the name fits on one line of the project file.
     void setName(std::wstring text);
     // The [layer.K] section of the project file; the reader sets the fields itself.
-    void saveIniFile(System::File& file, int32_t sceneId, int32_t sectionIndex) const;
+    void saveIniFile(System::IniWriter& out, int32_t sceneId, int32_t sectionIndex) const;
 };
 
 }  // namespace Edit

@@ -1,16 +1,17 @@
 #include "edit/LayerObjectManager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 
 #include "core/Exception.h"
 #include "core/IniFile.h"
+#include "core/IniWriter.h"
 #include "core/NumberText.h"
 #include "core/StringHelper.h"
 #include "edit/Group.h"
 #include "edit/GroupNumberMap.h"
-#include "edit/IniLines.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
@@ -130,28 +131,35 @@ std::shared_ptr<Object> LayerObjectManager::loadObjectAliasFileEffect(Scene& sce
     return object;
 }
 
-void LayerObjectManager::saveObjectIniFile(System::File& file, int32_t sceneId, const std::string& sectionName,
+void LayerObjectManager::saveObjectIniFile(System::IniWriter& out, int32_t sceneId, int32_t number,
                                            const Object& object, GroupNumberMap& groups, const Object* focusObject) {
-    IniLines::writeSection(file, sectionName);
-    IniLines::writeInt(file, "layer", object.layer);
-    if (sceneId != 0) IniLines::writeInt(file, "scene", sceneId);
-    if (&object == focusObject) IniLines::writeInt(file, "focus", 1);
-    object.saveFrameIniFile(file);
-    object.saveFlagIniFile(file);
-    if (object.group) IniLines::writeInt(file, "group", groups.getNumber(object.group));
-    object.saveEffectIniFile(file, sectionName);
+    char digits[16];
+    const std::string_view sectionName(digits, static_cast<size_t>(
+                                                   std::to_chars(digits, digits + sizeof digits, number).ptr - digits));
+    out.section(sectionName);
+    out.keyInt("layer", object.layer);
+    if (sceneId != 0) out.keyInt("scene", sceneId);
+    if (&object == focusObject) out.keyInt("focus", 1);
+    object.saveFrameIniFile(out);
+    object.saveFlagIniFile(out);
+    if (object.group) out.keyInt("group", groups.getNumber(object.group));
+    object.saveEffectIniFile(out, sectionName);
 }
 
 void LayerObjectManager::saveObjectAliasFile(System::File& file, const Object& object, bool withFrames) {
-    IniLines::writeSection(file, "Object");
-    if (withFrames) object.saveFrameIniFile(file);
-    object.saveFlagIniFile(file);
-    object.saveEffectIniFile(file, "Object");
+    System::IniWriter out(file, 16 << 10);
+    out.section("Object");
+    if (withFrames) object.saveFrameIniFile(out);
+    object.saveFlagIniFile(out);
+    object.saveEffectIniFile(out, "Object");
+    out.flush();
 }
 
 void LayerObjectManager::saveEffectAliasFile(System::File& file, const Effect::EffectBase& effect) {
-    IniLines::writeSection(file, "Effect.0");
-    effect.saveIniSectionParameter(file);
+    System::IniWriter out(file, 16 << 10);
+    out.section("Effect.0");
+    effect.saveIniSectionParameter(out);
+    out.flush();
 }
 
 std::shared_ptr<Object> LayerObjectManager::loadObjectIniFile(Scene& scene, System::IniFile& ini,

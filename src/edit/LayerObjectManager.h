@@ -6,6 +6,7 @@
 namespace System {
 class File;
 class IniFile;
+class IniWriter;
 }  // namespace System
 namespace Effect {
 class EffectBase;
@@ -24,8 +25,9 @@ public:
     // model allocate without bound.
     static constexpr int32_t kMaxLayer = 9999;
 
-    static void saveObjectIniFile(System::File& file, int32_t sceneId, const std::string& sectionName,
-                                  const Object& object, GroupNumberMap& groups, const Object* focusObject);
+    // The object's section is "[number]", its effects' "[number.k]".
+    static void saveObjectIniFile(System::IniWriter& out, int32_t sceneId, int32_t number, const Object& object,
+                                  GroupNumberMap& groups, const Object* focusObject);
     // Creates the object on the scene; on failure it is taken out again and the exception passes on.
     static std::shared_ptr<Object> loadObjectIniFile(Scene& scene, System::IniFile& ini, const std::string& section,
                                                      GroupNumberMap& groups);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/Exception.h"
+#include "core/IniWriter.h"
 #include "edit/Group.h"
-#include "edit/IniLines.h"
 #include "edit/ProjectConvert.h"
 #include "effect/EffectBase.h"
 #include "effect/MovementBase.h"
@@ -152,16 +152,21 @@ void Object::sendInputEffectEvent(Effect::ItemEvent& event) {
 
 namespace Edit {
 
-void Object::saveFrameIniFile(System::File& file) const {
-    std::string list = std::to_string(start);
-    for (int32_t m : midpoints) list += "," + std::to_string(static_cast<int64_t>(start) + m);
-    list += "," + std::to_string(end);
-    IniLines::writeRaw(file, "frame=" + list);
+void Object::saveFrameIniFile(System::IniWriter& out) const {
+    out.text("frame=");
+    out.number(start);
+    for (int32_t m : midpoints) {
+        out.put(',');
+        out.number(static_cast<int64_t>(start) + m);
+    }
+    out.put(',');
+    out.number(end);
+    out.endLine();
 }
 
-void Object::saveFlagIniFile(System::File& file) const {
-    if (!camera) IniLines::writeInt(file, "camera", 0);
-    if (clipping) IniLines::writeInt(file, "clipping", 1);
+void Object::saveFlagIniFile(System::IniWriter& out) const {
+    if (!camera) out.keyInt("camera", 0);
+    if (clipping) out.keyInt("clipping", 1);
 }
 
 void Object::loadFlagIniFile(const System::IniFile::SectionRef& section) {
@@ -169,10 +174,13 @@ void Object::loadFlagIniFile(const System::IniFile::SectionRef& section) {
     clipping = section.findValue("clipping").toInt(0) != 0;
 }
 
-void Object::saveEffectIniFile(System::File& file, const std::string& sectionName) const {
+void Object::saveEffectIniFile(System::IniWriter& out, std::string_view sectionName) const {
+    // The items of the whole chain are asked for at once: their loads overlap.
+    for (const auto& effect : effects)
+        for (const Effect::EffectItem* item : effect->items) __builtin_prefetch(item);
     for (size_t k = 0; k < effects.size(); ++k) {
-        IniLines::writeSection(file, sectionName + "." + std::to_string(k));
-        effects[k]->saveIniSectionParameter(file);
+        out.section(sectionName, static_cast<int64_t>(k));
+        effects[k]->saveIniSectionParameter(out);
     }
 }
 

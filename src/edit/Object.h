@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "edit/EffectManager.h"
@@ -9,7 +10,7 @@ namespace Effect {
 struct ItemEvent;
 }
 namespace System {
-class File;
+class IniWriter;
 }
 
 namespace Edit {
@@ -56,10 +57,10 @@ public:
     void sendInputEffectEvent(Effect::ItemEvent& event);
 
     // Pieces of the object's project-file section.
-    void saveFrameIniFile(System::File& file) const;
-    void saveFlagIniFile(System::File& file) const;
+    void saveFrameIniFile(System::IniWriter& out) const;
+    void saveFlagIniFile(System::IniWriter& out) const;
     void loadFlagIniFile(const System::IniFile::SectionRef& section);
-    void saveEffectIniFile(System::File& file, const std::string& sectionName) const;
+    void saveEffectIniFile(System::IniWriter& out, std::string_view sectionName) const;
     void loadEffectIniFile(System::IniFile& ini, const std::string& sectionName);
     // Adds the effects of a saved effect; a new filter placed last moves up
     // to stand behind target (or behind the last effect that is no filter).

@@ -10,12 +10,12 @@
 
 #include "core/File.h"
 #include "core/IniFile.h"
+#include "core/IniWriter.h"
 #include "core/Log.h"
 #include "core/TextConvert.h"
 #include "edit/EditService.h"
 #include "edit/Group.h"
 #include "edit/GroupNumberMap.h"
-#include "edit/IniLines.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/Object.h"
 #include "edit/Project.h"
@@ -184,11 +184,13 @@ std::wstring ObjectClipboard::toText() const {
     {
         System::File file;
         file.open(scratch.path(), System::File::kWrite);
-        IniLines::writeSection(file, kHeader);
-        IniLines::writeInt(file, "count", static_cast<int64_t>(objects.size()));
+        System::IniWriter out(file);
+        out.section(kHeader);
+        out.keyInt("count", static_cast<int64_t>(objects.size()));
         GroupNumberMap groups;
         for (size_t i = 0; i < objects.size(); ++i)
-            LayerObjectManager::saveObjectIniFile(file, 0, std::to_string(i), *objects[i], groups, nullptr);
+            LayerObjectManager::saveObjectIniFile(out, 0, static_cast<int32_t>(i), *objects[i], groups, nullptr);
+        out.flush();
         file.close();
     }
     return System::utf8ToWide(scratch.read());

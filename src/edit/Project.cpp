@@ -11,12 +11,12 @@
 #include "core/File.h"
 #include "core/FileName.h"
 #include "core/IniFile.h"
+#include "core/IniWriter.h"
 #include "core/Log.h"
 #include "core/StringHelper.h"
 #include "core/TextConvert.h"
 #include "core/TranslateService.h"
 #include "edit/GroupNumberMap.h"
-#include "edit/IniLines.h"
 #include "edit/Layer.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/Object.h"
@@ -179,25 +179,28 @@ void Project::saveProjectFile(const std::wstring& path) const {
     // Written beside the target and renamed into place by close(): a failure
     // leaves the old project file intact.
     file.open(path, System::File::kWrite);
-    IniLines::writeSection(file, "project");
-    System::IniFile::writeKeyValue(file, "file", this->path);
-    IniLines::writeInt(file, "display.scene", displayScene);
+    // The text is made in the writer's block, which goes to the file whole.
+    System::IniWriter out(file);
+    out.section("project");
+    out.keyText("file", this->path);
+    out.keyInt("display.scene", displayScene);
     GroupNumberMap groups;
     int32_t layerSection = 0;
     int32_t objectSection = 0;
     int32_t sceneSection = 0;
     for (const auto& scene : getSceneList()) {
-        scene->saveIniFile(file, sceneSection++);
+        scene->saveIniFile(out, sceneSection++);
         for (int32_t i = 0; i <= scene->lastUsedLayer; ++i) {
             const SceneLayer& slot = scene->getLayer(i);
-            if (slot.layer && !slot.layer->isDefault()) slot.layer->saveIniFile(file, scene->id, layerSection++);
+            if (slot.layer && !slot.layer->isDefault()) slot.layer->saveIniFile(out, scene->id, layerSection++);
             for (const auto& object : slot.objects) {
                 if (object->layer != i) continue;
-                LayerObjectManager::saveObjectIniFile(file, scene->id, std::to_string(objectSection++), *object, groups,
+                LayerObjectManager::saveObjectIniFile(out, scene->id, objectSection++, *object, groups,
                                                       scene->focusObject.get());
             }
         }
     }
+    out.flush();
     file.close();
 }
 

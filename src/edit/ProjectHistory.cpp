@@ -5,8 +5,8 @@
 #include "core/File.h"
 #include "core/FileName.h"
 #include "core/IniFile.h"
+#include "core/IniWriter.h"
 #include "core/Log.h"
-#include "edit/IniLines.h"
 
 namespace Edit {
 
@@ -35,13 +35,18 @@ void ProjectHistory::save() {
         System::File file;
         // Written beside the store and renamed into place by close().
         file.open(path, System::File::kWrite);
-        IniLines::writeSection(file, "project");
+        System::IniWriter out(file, 16 << 10);
+        out.section("project");
         int32_t key = 1;
         for (const auto& item : items_) {
             // A line break would end the value and start lines of its own.
             if (item.find_first_of(L"\r\n") != std::wstring::npos) continue;
-            System::IniFile::writeKeyValue(file, std::to_string(key++), item);
+            out.number(key++);
+            out.put('=');
+            out.wideValue(item);
+            out.endLine();
         }
+        out.flush();
         file.close();
     } catch (...) {
         // Shutdown goes on; the previous store is still in place.

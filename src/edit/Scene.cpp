@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/IniFile.h"
+#include "core/IniWriter.h"
 #include "core/Log.h"
 #include "core/StringHelper.h"
 #include "core/TextConvert.h"
@@ -11,7 +12,6 @@
 #include "edit/FrameRate.h"
 #include "edit/Group.h"
 #include "edit/Host.h"
-#include "edit/IniLines.h"
 #include "edit/Layer.h"
 #include "edit/Object.h"
 #include "effect/EffectBase.h"
@@ -340,21 +340,23 @@ void Scene::clear() {
 
 namespace Edit {
 
-void Scene::saveIniFile(System::File& file, int32_t index) const {
-    IniLines::writeSection(file, "scene." + std::to_string(index));
-    IniLines::writeInt(file, "scene", id);
-    if (!name.empty()) System::IniFile::writeKeyValue(file, "name", name);
-    IniLines::writeInt(file, "video.width", videoWidth);
-    IniLines::writeInt(file, "video.height", videoHeight);
-    IniLines::writeInt(file, "video.rate", videoRate);
-    IniLines::writeInt(file, "video.scale", videoScale);
-    IniLines::writeInt(file, "audio.rate", audioRate);
-    IniLines::writeInt(file, "cursor.frame", cursorFrame);
-    IniLines::writeInt(file, "display.frame", displayFrame);
-    IniLines::writeInt(file, "display.layer", displayLayer);
-    IniLines::writeInt(file, "display.zoom", displayZoom.value);
-    IniLines::writeInt(file, "display.order", displayOrder);
-    IniLines::writeRaw(file, "display.camera=" + camera.toString());
+void Scene::saveIniFile(System::IniWriter& out, int32_t index) const {
+    out.section("scene", index);
+    out.keyInt("scene", id);
+    if (!name.empty()) out.keyText("name", name);
+    out.keyInt("video.width", videoWidth);
+    out.keyInt("video.height", videoHeight);
+    out.keyInt("video.rate", videoRate);
+    out.keyInt("video.scale", videoScale);
+    out.keyInt("audio.rate", audioRate);
+    out.keyInt("cursor.frame", cursorFrame);
+    out.keyInt("display.frame", displayFrame);
+    out.keyInt("display.layer", displayLayer);
+    out.keyInt("display.zoom", displayZoom.value);
+    out.keyInt("display.order", displayOrder);
+    out.text("display.camera=");
+    out.text(camera.toString());
+    out.endLine();
 }
 
 void Scene::setName(std::wstring text) {

@@ -12,7 +12,7 @@
 #include "edit/UndoHistory.h"
 
 namespace System {
-class File;
+class IniWriter;
 class IniFile;
 }  // namespace System
 
@@ -121,7 +121,7 @@ public:
 
     // The scene keys of the project file; loadIniFile returns false when a
     // value was unsound and the default was kept.
-    void saveIniFile(System::File& file, int32_t index) const;
+    void saveIniFile(System::IniWriter& out, int32_t index) const;
     // Names enter the scene through here: a line break becomes a blank, so
     // the name fits on one line of the project file.
     void setName(std::wstring text);

@@ -1,9 +1,11 @@
 #include "effect/EffectBase.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/Exception.h"
 #include "core/File.h"
+#include "core/IniWriter.h"
 #include "core/Log.h"
 #include "core/SettingService.h"
 #include "core/StringHelper.h"
@@ -93,32 +95,64 @@ std::shared_ptr<EffectBase> EffectBase::instantiate() const {
 
 namespace {
 
-// Most item values are ASCII on one line (numbers, colours, flags): such a
-// line is written as it is. Any other value takes the general writer, which
-// makes it valid UTF-8 and keeps its line breaks off the line.
-void writeItemValue(System::File& file, const std::string& key, const std::string& value) {
-    const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
-        return c != '\r' && c != '\n' && static_cast<unsigned char>(c) < 0x80;
-    });
-    if (!plain) {
-        System::IniFile::writeKeyValue(file, key, System::utf8ToWide(value));
-        return;
-    }
-    // The pieces go straight into the file's gathered block.
-    file.write(key.data(), static_cast<int32_t>(key.size()));
-    file.write("=", 1);
-    file.write(value.data(), static_cast<int32_t>(value.size()));
-    file.write("\r\n", 2);
+// An item's key as the file holds it, kept with the name it was made from.
+struct ItemKey {
+    std::wstring name;
+    std::string utf8;
+};
+
+// The keys of one effect class's items in item order, found by the class's
+// name and made once per thread: the items of each instance are checked
+// against them, so an instance whose items differ (a script's) only
+// refreshes the keys it does not share.
+// Names are a few characters: compared in place rather than through a call.
+bool sameName(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+std::vector<ItemKey>& itemKeys(const wchar_t* effectName) {
+    thread_local std::unordered_map<const wchar_t*, std::vector<ItemKey>> tables;
+    return tables[effectName];
 }
 
 }  // namespace
 
 void EffectBase::saveIniSectionParameter(System::File& file) const {
-    System::IniFile::writeKeyValue(file, "effect.name", name);
-    if (disabled) System::IniFile::writeKeyValue(file, "effect.disable", L"1");
-    if (hidden) System::IniFile::writeKeyValue(file, "display.hide", L"1");
-    if (locked) System::IniFile::writeKeyValue(file, "display.lock", L"1");
-    for (const EffectItem* item : items) writeItemValue(file, System::wideToUtf8(item->name), item->toString());
+    System::IniWriter out(file, 16 << 10);
+    saveIniSectionParameter(out);
+    out.flush();
+}
+
+void EffectBase::saveIniSectionParameter(System::IniWriter& out) const {
+    out.text("effect.name=");
+    out.nameValue(name);
+    out.endLine();
+    if (disabled) out.text("effect.disable=1\r\n");
+    if (hidden) out.text("display.hide=1\r\n");
+    if (locked) out.text("display.lock=1\r\n");
+    std::vector<ItemKey>& keys = itemKeys(name);
+    const size_t count = items.size();
+    if (keys.size() < count) keys.resize(count);
+    // An item's name lies apart from the item: it is asked for a few items
+    // ahead, so that the loads overlap rather than wait one after another.
+    constexpr size_t kAhead = 4;
+    for (size_t i = 0; i < std::min(count, kAhead); ++i) __builtin_prefetch(items[i]->name.data());
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(items[i + kAhead]->name.data());
+        const EffectItem& item = *items[i];
+        ItemKey& key = keys[i];
+        if (!sameName(key.name, item.name)) {
+            key.name = item.name;
+            key.utf8 = System::wideToUtf8(item.name);
+        }
+        out.text(key.utf8);
+        out.put('=');
+        item.writeValue(out);
+        out.endLine();
+    }
 }
 
 void EffectBase::loadIniSectionParameter(const System::IniFile::SectionRef& section) {

@@ -28,6 +28,7 @@ class EffectSetting;
 }
 namespace System {
 class File;
+class IniWriter;
 }
 
 namespace Effect {
@@ -122,6 +123,7 @@ public:
     // files: "effect.name", the flags that are set, one line per item in
     // item order. The caller writes the section header.
     void saveIniSectionParameter(System::File& file) const;
+    void saveIniSectionParameter(System::IniWriter& out) const;
     // Reads the flags (a malformed one fails the section) and every item
     // present; an item that cannot read its text is logged and skipped.
     void loadIniSectionParameter(const System::IniFile::SectionRef& section);

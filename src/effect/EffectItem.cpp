@@ -1,6 +1,7 @@
 #include "effect/EffectItem.h"
 
 #include "core/Exception.h"
+#include "core/IniWriter.h"
 
 namespace Effect {
 
@@ -13,6 +14,8 @@ EffectItem::EffectItem(const EffectItem& other) : type(other.type), name(other.n
 EffectItem::~EffectItem() = default;
 
 void EffectItem::fromKtoString(std::string_view value, std::string_view, const wchar_t*, bool) { fromString(value); }
+
+void EffectItem::writeValue(System::IniWriter& out) const { out.utf8Value(toString()); }
 
 bool EffectItem::getFilePath(std::wstring&) const { return false; }
 

@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+namespace System {
+class IniWriter;
+}
+
 namespace Effect {
 
 class EffectItem;
@@ -53,6 +57,10 @@ public:
     // A value snapshot of the class that holds the value, every field included.
     virtual std::unique_ptr<EffectItem> clone() const = 0;
     virtual std::string toString() const = 0;
+    // The text of toString() as a value of the project file's line: written
+    // as toString() gives it once kept on one line. A class writes its own
+    // text straight into the writer.
+    virtual void writeValue(System::IniWriter& out) const;
     virtual void fromString(std::string_view text) = 0;
     // A value of the earlier generation's exchange file.
     virtual void fromKtoString(std::string_view value, std::string_view key, const wchar_t* effectName, bool raw);

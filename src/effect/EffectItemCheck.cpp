@@ -1,5 +1,6 @@
 #include "effect/EffectItemCheck.h"
 
+#include "core/IniWriter.h"
 #include "core/NumberText.h"
 
 namespace Effect {
@@ -16,6 +17,8 @@ bool EffectItemCheck::equals(const EffectItem& other) const {
 std::unique_ptr<EffectItem> EffectItemCheck::clone() const { return std::make_unique<EffectItemCheck>(*this); }
 
 std::string EffectItemCheck::toString() const { return value ? "1" : "0"; }
+
+void EffectItemCheck::writeValue(System::IniWriter& out) const { out.put(value ? '1' : '0'); }
 
 void EffectItemCheck::fromString(std::string_view text) { value = System::stoi(text) != 0 ? 1 : 0; }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "core/IniWriter.h"
 #include "core/NumberText.h"
 #include "effect/ItemText.h"
 
@@ -63,6 +64,17 @@ std::string EffectItemColor::toString() const {
     char text[8];
     std::snprintf(text, sizeof text, "%02x%02x%02x", red, green, blue);
     return text;
+}
+
+void EffectItemColor::writeValue(System::IniWriter& out) const {
+    if (unset) return;
+    static constexpr char kHex[] = "0123456789abcdef";
+    char* at = out.reserve(6);
+    for (const uint8_t part : {red, green, blue}) {
+        *at++ = kHex[part >> 4];
+        *at++ = kHex[part & 15];
+    }
+    out.commit(at);
 }
 
 void EffectItemColor::fromString(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/FileName.h"
+#include "core/IniWriter.h"
 #include "core/NumberText.h"
 #include "core/StringHelper.h"
 #include "core/TextConvert.h"
@@ -30,6 +31,12 @@ std::string EffectItemComboFile::toString() const {
     if (index == -1) return System::wideToUtf8(path);
     if (!options) throw std::out_of_range("invalid map<K, T> key");
     return System::wideToUtf8(options->nameOf(index));
+}
+
+void EffectItemComboFile::writeValue(System::IniWriter& out) const {
+    if (index == -1) return out.wideValue(path);
+    if (!options) throw std::out_of_range("invalid map<K, T> key");
+    out.nameValue(options->nameOf(index));
 }
 
 void EffectItemComboFile::fromString(std::string_view text) {

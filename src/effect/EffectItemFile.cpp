@@ -1,6 +1,7 @@
 #include "effect/EffectItemFile.h"
 
 #include "core/FileName.h"
+#include "core/IniWriter.h"
 #include "core/StringHelper.h"
 #include "core/TextConvert.h"
 
@@ -20,6 +21,8 @@ bool EffectItemFile::equals(const EffectItem& other) const {
 std::unique_ptr<EffectItem> EffectItemFile::clone() const { return std::make_unique<EffectItemFile>(*this); }
 
 std::string EffectItemFile::toString() const { return System::wideToUtf8(path); }
+
+void EffectItemFile::writeValue(System::IniWriter& out) const { out.wideValue(path); }
 
 void EffectItemFile::fromString(std::string_view text) { EffectItemFile::setFilePath(System::utf8ToWide(text)); }
 

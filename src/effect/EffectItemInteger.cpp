@@ -1,5 +1,6 @@
 #include "effect/EffectItemInteger.h"
 
+#include "core/IniWriter.h"
 #include "core/NumberText.h"
 
 namespace Effect {
@@ -22,6 +23,8 @@ bool EffectItemInteger::equals(const EffectItem& other) const {
 std::unique_ptr<EffectItem> EffectItemInteger::clone() const { return std::make_unique<EffectItemInteger>(*this); }
 
 std::string EffectItemInteger::toString() const { return std::to_string(value); }
+
+void EffectItemInteger::writeValue(System::IniWriter& out) const { out.number(value); }
 
 void EffectItemInteger::fromString(std::string_view text) { value = System::stoi(text); }
 

@@ -23,7 +23,8 @@ public:
     void copyFrom(const EffectItem& other) override;
     bool equals(const EffectItem& other) const override;
     std::unique_ptr<EffectItem> clone() const override;
-    std::string toString() const override;
+    std::string toString() const final;
+    void writeValue(System::IniWriter& out) const override;
     void fromString(std::string_view text) override;
 };
 

@@ -1,6 +1,7 @@
 #include "effect/EffectItemMaskSelect.h"
 
 #include "core/FileName.h"
+#include "core/IniWriter.h"
 #include "core/StringHelper.h"
 #include "core/TextConvert.h"
 #include "effect/EffectItemFigureSelect.h"
@@ -37,6 +38,12 @@ std::string EffectItemMaskSelect::toString() const {
     }
     if (index >= 0) return System::wideToUtf8(options->nameOf(index));
     return System::wideToUtf8(path);
+}
+
+void EffectItemMaskSelect::writeValue(System::IniWriter& out) const {
+    if (sceneId >= 0) return EffectItem::writeValue(out);  // the scene's name is looked up as a copy
+    if (index >= 0) return out.nameValue(options->nameOf(index));
+    out.wideValue(path);
 }
 
 void EffectItemMaskSelect::fromString(std::string_view text) {

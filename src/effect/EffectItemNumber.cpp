@@ -1,12 +1,15 @@
 #include "effect/EffectItemNumber.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <limits>
 
 #include "core/Curve.h"
 #include "core/Exception.h"
+#include "core/IniWriter.h"
 #include "core/NumberText.h"
 #include "core/StringHelper.h"
 #include "core/TextConvert.h"
@@ -24,6 +27,38 @@ namespace {
 const char kFromStringScope[] = "Effect::EffectItemNumber::fromString";
 
 std::string floatText(double value) { return System::wideToUtf8(System::formatDecimal(value)); }
+
+// The places after the point of a scale: 100 has two.
+int32_t decimalsOf(int32_t scale) {
+    int32_t decimals = 0;
+    for (int64_t s = scale; s >= 10; s /= 10) ++decimals;
+    return decimals;
+}
+
+// valueText's text of a stored value, straight into the writer: the digits
+// from the last, the point after `decimals` of them, at least one before it.
+void writeStepText(System::IniWriter& out, int32_t value, int32_t decimals) {
+    if (value == 0 && decimals < 10) {
+        out.text(std::string_view("0.000000000", decimals > 0 ? static_cast<size_t>(decimals) + 2 : 1));
+        return;
+    }
+    constexpr size_t kLongest = 16;  // a sign, ten digits, a point, and zeros for up to nine places
+    char text[kLongest * 2] = {};
+    char* const end = text + kLongest;
+    char* p = end;
+    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    int32_t count = 0;
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+        if (++count == decimals) *--p = '.';
+    } while (magnitude != 0 || count <= decimals);
+    if (value < 0) *--p = '-';
+    // A fixed-size copy: the bytes past the end fall in the room reserved and are not taken.
+    char* at = out.reserve(kLongest);
+    std::memcpy(at, p, kLongest);
+    out.commit(at + (end - p));
+}
 
 std::vector<double> parseFloatList(const std::string& part) {
     std::vector<double> out;
@@ -315,6 +350,32 @@ std::string EffectItemNumber::toString() const {
     if (!settings.empty()) appendList(settings);
     if (!timeControl.empty()) appendList(timeControl);
     return out;
+}
+
+void EffectItemNumber::writeValue(System::IniWriter& out) const {
+    const int32_t decimals = decimalsOf(scale);
+    const MovementBase& still = getNoMove();
+    if (movement == &still || std::wcscmp(movement->name, still.name) == 0)
+        return writeStepText(out, values[clampValueIndex(0)], decimals);
+    // A name with a line break is kept on one line together with the rest.
+    if (std::wcspbrk(movement->name, L"\r\n")) return EffectItem::writeValue(out);
+    for (int32_t v : values) {
+        writeStepText(out, v, decimals);
+        out.put(',');
+    }
+    out.nameValue(movement->name);
+    out.put(',');
+    out.number(flags);
+    const auto writeList = [&out](const std::vector<double>& list) {
+        out.put('|');
+        char buffer[400];
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i) out.put(',');
+            out.text(System::formatDecimal(list[i], buffer));
+        }
+    };
+    if (!settings.empty()) writeList(settings);
+    if (!timeControl.empty()) writeList(timeControl);
 }
 
 // Everything is read before anything is stored, so a text that fails leaves

@@ -69,7 +69,8 @@ public:
     void copyFrom(const EffectItem& other) override;
     bool equals(const EffectItem& other) const override;
     std::unique_ptr<EffectItem> clone() const override;
-    std::string toString() const override;
+    std::string toString() const final;
+    void writeValue(System::IniWriter& out) const override;
     void fromString(std::string_view text) override;
     void fromKtoString(std::string_view value, std::string_view key, const wchar_t* effectName, bool raw) override;
 

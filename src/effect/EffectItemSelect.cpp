@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/IniWriter.h"
 #include "core/NumberText.h"
 #include "core/TextConvert.h"
 
@@ -66,6 +67,11 @@ std::unique_ptr<EffectItem> EffectItemSelect::clone() const { return std::make_u
 std::string EffectItemSelect::toString() const {
     if (!options) throw std::out_of_range("invalid map<K, T> key");
     return System::wideToUtf8(options->nameOf(index));
+}
+
+void EffectItemSelect::writeValue(System::IniWriter& out) const {
+    if (!options) throw std::out_of_range("invalid map<K, T> key");
+    out.nameValue(options->nameOf(index));
 }
 
 void EffectItemSelect::fromString(std::string_view text) {

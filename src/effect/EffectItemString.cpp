@@ -1,5 +1,6 @@
 #include "effect/EffectItemString.h"
 
+#include "core/IniWriter.h"
 #include "core/TextConvert.h"
 
 namespace Effect {
@@ -16,6 +17,8 @@ bool EffectItemString::equals(const EffectItem& other) const {
 std::unique_ptr<EffectItem> EffectItemString::clone() const { return std::make_unique<EffectItemString>(*this); }
 
 std::string EffectItemString::toString() const { return System::wideToUtf8(text); }
+
+void EffectItemString::writeValue(System::IniWriter& out) const { out.wideValue(text); }
 
 void EffectItemString::fromString(std::string_view value) { text = System::utf8ToWide(value); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/IniWriter.h"
 #include "core/TextConvert.h"
 #include "effect/ItemText.h"
 
@@ -48,6 +49,25 @@ std::string EffectItemText::toString() const {
         }
     }
     return System::wideToUtf8(out);
+}
+
+void EffectItemText::writeValue(System::IniWriter& out) const {
+    // The runs between the escaped characters hold no line break.
+    const std::wstring_view all = text;
+    size_t from = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const wchar_t c = all[i];
+        if (c != L'\\' && c != L'\r' && c != L'\n') continue;
+        out.wideValue(all.substr(from, i - from));
+        if (c == L'\\') {
+            out.text("\\\\");
+        } else {
+            out.text("\\n");
+            if (c == L'\r' && i + 1 < all.size() && all[i + 1] == L'\n') ++i;
+        }
+        from = i + 1;
+    }
+    out.wideValue(all.substr(from));
 }
 
 void EffectItemText::fromString(std::string_view value) {

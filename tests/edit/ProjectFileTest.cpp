@@ -7,6 +7,7 @@
 
 #include "core/FileName.h"
 #include "core/IniFile.h"
+#include "core/IniWriter.h"
 #include "core/TextConvert.h"
 #include "edit/GroupNumberMap.h"
 #include "edit/LayerObjectManager.h"
@@ -489,7 +490,7 @@ TEST_F(ProjectFileTest, WriteFailingMidwayKeepsTheOldFile) {
     // An item whose text cannot be made stops the writer in the last object.
     struct Failing : Effect::EffectItemText {
         using EffectItemText::EffectItemText;
-        std::string toString() const override { throw std::runtime_error("no text"); }
+        void writeValue(System::IniWriter&) const override { throw std::runtime_error("no text"); }
     };
     project.getScene(0)->name = L"変更";
     auto& effect = *project.getScene(2)->getLayer(1).objects.front()->effects[0];

@@ -11,6 +11,7 @@
 #include "effect/RenderContext.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "effect/WrittenValue.h"
 #include "support/TestModelQueries.h"
 
 using namespace Effect;
@@ -98,6 +99,7 @@ TEST_F(NumberFixture, TextForms) {
     for (const Case& c : cases) {
         item.fromString(c.in);
         EXPECT_EQ(item.toString(), c.out) << c.in;
+        EXPECT_EQ(WrittenValue::written(item), c.out) << c.in << ": the file's line holds the text form";
     }
 }
 
@@ -135,6 +137,24 @@ TEST_F(NumberFixture, ValueTextDigits) {
     EffectItemNumber whole(&list, L"w", 0, -100, 100, 1);
     EXPECT_EQ(whole.valueText(-7), "-7");
     EXPECT_EQ(percent.valueText(INT32_MIN), "-21474836.48");
+    // The file's line holds the same digits, for every scale and value.
+    EffectItemNumber fine(&list, L"f", 0, -1, 1, 0.000001);
+    for (EffectItemNumber* item : {&thousandth, &percent, &whole, &x, &fine}) {
+        for (const int32_t value :
+             {0, 1, -1, 5, -5, 9, 10, -10, 99, 100, 1234, -150, 999999, -1000000, 1000001, INT32_MAX, INT32_MIN}) {
+            item->values = {value};
+            EXPECT_EQ(WrittenValue::written(*item), item->valueText(value)) << item->scale << " " << value;
+        }
+        item->setMovement(movement(L"直線移動(時間制御)"));
+        item->values = {0, -3, INT32_MIN};
+        item->timeControl = {0.125, -1e-7, 1e300, 0, -0.5};
+        EXPECT_EQ(WrittenValue::written(*item), item->toString());
+        item->setMovement(movement(L"ランダム移動"));
+        item->settings = {15.000001, -2.5};
+        item->timeControl.clear();
+        item->flags = 0xFFFFFFFFu;
+        EXPECT_EQ(WrittenValue::written(*item), item->toString());
+    }
 }
 
 TEST_F(NumberFixture, ResizeKeepsTheEndValueLast) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "effect/EffectItemButton.h"
@@ -20,6 +21,7 @@
 #include "core/TextConvert.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "effect/WrittenValue.h"
 #include "support/TestModelQueries.h"
 
 using namespace Effect;
@@ -132,10 +134,49 @@ TEST(EffectItemTest, TextFormsOfEveryKind) {
         }
         item.fromString(c.in);
         EXPECT_EQ(item.toString(), c.out);
+        EXPECT_EQ(WrittenValue::written(item), c.out) << "the file's line holds the text form";
         // Reading the written text again changes nothing.
         auto copy = item.clone();
         copy->fromString(item.toString());
         EXPECT_TRUE(copy->equals(item));
+    }
+    testModel().scenes.clear();
+}
+
+// The project file's line holds what toString() gives, kept on one line, for
+// every kind of item, also with line breaks, wide characters and code
+// points outside Unicode in its text.
+TEST(EffectItemTest, EveryKindWritesItsTextFormIntoTheLine) {
+    testModel().scenes = {{0, L"Root"}, {3, L"intro\r\nv2"}};
+    const std::wstring odd = std::wstring(L"a\\b\r\nc\rd\n漢字\U0001F600 ") + static_cast<wchar_t>(0xD800) +
+                             static_cast<wchar_t>(0x110000) + L"\r\r";
+    const std::function<void(AllKinds&)> changes[] = {
+        [](AllKinds&) {},
+        [&](AllKinds& k) {
+            k.integer.value = INT32_MIN;
+            k.check.value = 1;
+            k.text.text = odd;
+            k.string.text = odd;
+            k.file.path = odd;
+            k.color.fromString("0a0b0c");
+            k.optionalColor.fromString("ffeedd");
+            k.select.fromString("減算");
+            k.figure.fromString("/figures/葉\nleaf.svg");
+            k.mask.fromString("intro\r\nv2");
+        },
+        [&](AllKinds& k) {
+            k.text.text = L"\r\n\n\r\\";
+            k.string.text = L"\r";
+            k.mask.fromString("/m/a\r.png");
+        },
+        [](AllKinds& k) { k.mask.fromString("ハート"); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        AllKinds k;
+        changes[i](k);
+        for (const EffectItem* item : k.items)
+            EXPECT_EQ(WrittenValue::written(*item), WrittenValue::fromToString(*item))
+                << "change " << i << ", " << System::wideToUtf8(item->name);
     }
     testModel().scenes.clear();
 }

@@ -244,7 +244,8 @@ Result FileHandle::write(const void* buffer, size_t count, size_t& done) {
     }
     const char* bytes = static_cast<const char*>(buffer);
     if (!isReplacement()) return transfer(count, done, [&](size_t at) { return ::write(fd_, bytes + at, count - at); });
-    if (pendingSize_ + count <= kGatherSize) {
+    // A piece of half the block or more is not copied into it.
+    if (count < kGatherSize / 2 && pendingSize_ + count <= kGatherSize) {
         if (!pending_) pending_ = std::make_unique<char[]>(kGatherSize);
         std::copy(bytes, bytes + count, pending_.get() + pendingSize_);
         pendingSize_ += count;
@@ -253,7 +254,7 @@ Result FileHandle::write(const void* buffer, size_t count, size_t& done) {
     }
     // What does not fit goes out after the gathered bytes, a large piece at once.
     if (const Result result = flush(); failed(result)) return result;
-    if (count < kGatherSize) return write(buffer, count, done);
+    if (count < kGatherSize / 2) return write(buffer, count, done);
     return writeThrough(bytes, count, done);
 }
 

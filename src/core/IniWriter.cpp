@@ -1,0 +1,121 @@
+#include "core/IniWriter.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/File.h"
+#include "core/TextConvert.h"
+
+namespace System {
+
+IniWriter::IniWriter(File& file, size_t blockSize)
+    : file_(file),
+      block_(std::make_unique<char[]>(std::max<size_t>(blockSize, 64))),
+      capacity_(std::max<size_t>(blockSize, 64)) {
+    at_ = block_.get();
+    end_ = at_ + capacity_;
+}
+
+IniWriter::~IniWriter() = default;
+
+void IniWriter::flush() {
+    constexpr size_t kChunk = size_t{1} << 30;
+    const char* from = block_.get();
+    while (from < at_) {
+        const size_t count = std::min(kChunk, static_cast<size_t>(at_ - from));
+        file_.write(from, static_cast<int32_t>(count));
+        from += count;
+    }
+    at_ = block_.get();
+}
+
+void IniWriter::makeRoom(size_t count) {
+    flush();
+    if (count <= capacity_) return;
+    block_ = std::make_unique<char[]>(count);
+    capacity_ = count;
+    at_ = block_.get();
+    end_ = at_ + capacity_;
+}
+
+void IniWriter::wideValue(std::wstring_view value) {
+    const size_t n = value.size();
+    size_t i = 0;
+    size_t keptUntil = 0;  // the CRs before it stay as they are (their run is not ended by an LF)
+    while (i < n) {
+        if (end_ - at_ < 4) makeRoom(4);
+        char* out = at_;
+        char* const stop = end_ - 3;  // below it, a character of up to four bytes fits
+        while (i < n && out < stop) {
+            // A run of printable ASCII, four at a time as long as they fit.
+            for (const size_t last = i + (std::min(n - i, static_cast<size_t>(end_ - out)) & ~size_t{3}); i < last;
+                 i += 4, out += 4) {
+                const auto a = static_cast<uint32_t>(value[i]), b = static_cast<uint32_t>(value[i + 1]),
+                           c = static_cast<uint32_t>(value[i + 2]), d = static_cast<uint32_t>(value[i + 3]);
+                if (!((a - 0x0E < 0x72) & (b - 0x0E < 0x72) & (c - 0x0E < 0x72) & (d - 0x0E < 0x72))) break;
+                out[0] = static_cast<char>(a);
+                out[1] = static_cast<char>(b);
+                out[2] = static_cast<char>(c);
+                out[3] = static_cast<char>(d);
+            }
+            if (i == n || out >= stop) break;
+            // Then one character of any kind.
+            auto c = static_cast<char32_t>(value[i++]);
+            if (c < 0x80) {
+                if (c == U'\r' && i > keptUntil) {
+                    size_t j = i;
+                    while (j < n && value[j] == L'\r') ++j;
+                    if (j == n || value[j] == L'\n') {
+                        *out++ = ' ';
+                        i = j == n ? n : j + 1;  // the LF, if any, goes with the CRs
+                        continue;
+                    }
+                    keptUntil = j;
+                } else if (c == U'\n') {
+                    c = U' ';
+                }
+                *out++ = static_cast<char>(c);
+                continue;
+            }
+            if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+            if (c < 0x800) {
+                *out++ = static_cast<char>(0xC0 | (c >> 6));
+            } else {
+                if (c < 0x10000) {
+                    *out++ = static_cast<char>(0xE0 | (c >> 12));
+                } else {
+                    *out++ = static_cast<char>(0xF0 | (c >> 18));
+                    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                }
+                *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            }
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        at_ = out;
+    }
+}
+
+void IniWriter::nameValue(const wchar_t* name) {
+    if (name == nullptr) return;  // no name: an empty text
+    if (!names_) names_ = std::make_unique<Name[]>(kNameSlots);
+    Name& slot = names_[(reinterpret_cast<uintptr_t>(name) / alignof(wchar_t)) % kNameSlots];
+    if (slot.name == name) return text(slot.text);
+    // Converted into room that holds the longest text, so that it stays in one piece.
+    const std::wstring_view wide(name);
+    char* const from = reserve(wide.size() * 4);
+    wideValue(wide);
+    slot.name = name;
+    slot.text.assign(from, at_);
+}
+
+void IniWriter::utf8Value(std::string_view value) {
+    const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+        return c != '\r' && c != '\n' && static_cast<unsigned char>(c) < 0x80;
+    });
+    if (plain)
+        text(value);
+    else
+        wideValue(utf8ToWide(value));
+}
+
+}  // namespace System

@@ -1,0 +1,134 @@
+#pragma once
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Writes the lines of the system's own text files ("[section]", "key=value"
+// ended by CR LF) into a block of its own and hands the block to the file
+// whole. Keys, numbers and values go straight into the block: no string is
+// made for a line or a value. Values are UTF-8 on one line, as
+// IniFile::writeKeyValue writes them.
+namespace System {
+
+class File;
+
+class IniWriter {
+public:
+    // The block holds blockSize bytes (more when one piece needs more).
+    explicit IniWriter(File& file, size_t blockSize = kBlockSize);
+    // Nothing is handed to the file here: a writer given up on (a throw
+    // midway) leaves the file to be dropped unfinished.
+    ~IniWriter();
+    IniWriter(const IniWriter&) = delete;
+    IniWriter& operator=(const IniWriter&) = delete;
+
+    // Hands what the block holds to the file; call it before closing the file.
+    void flush();
+
+    // The bytes as they are.
+    void text(std::string_view bytes) {
+        if (bytes.size() > static_cast<size_t>(end_ - at_)) makeRoom(bytes.size());
+        std::memcpy(at_, bytes.data(), bytes.size());
+        at_ += bytes.size();
+    }
+    void put(char c) {
+        if (at_ == end_) makeRoom(1);
+        *at_++ = c;
+    }
+    void number(int64_t value) {
+        if (end_ - at_ < kNumberRoom) makeRoom(kNumberRoom);
+        at_ = std::to_chars(at_, at_ + kNumberRoom, value).ptr;
+    }
+    void endLine() { text("\r\n"); }
+
+    // "[name]", "[name.index]".
+    void section(std::string_view name) {
+        put('[');
+        text(name);
+        text("]\r\n");
+    }
+    void section(std::string_view name, int64_t index) {
+        put('[');
+        text(name);
+        put('.');
+        number(index);
+        text("]\r\n");
+    }
+    // "[number]", an object's section.
+    void section(int64_t index) {
+        put('[');
+        number(index);
+        text("]\r\n");
+    }
+
+    // "key=" and the value, then the line's end.
+    void keyInt(std::string_view key, int64_t value) {
+        writeKey(key);
+        number(value);
+        endLine();
+    }
+    void keyText(std::string_view key, std::wstring_view value) {
+        writeKey(key);
+        wideValue(value);
+        endLine();
+    }
+    void keyUtf8(std::string_view key, std::string_view value) {
+        writeKey(key);
+        utf8Value(value);
+        endLine();
+    }
+
+    // The text in UTF-8, a line break in it written as a blank, as
+    // IniFile::writeKeyValue writes it: each LF with the CRs just before it
+    // and the CRs at the end become one blank each, other CRs are kept. A
+    // character outside Unicode is written as U+FFFD.
+    void wideValue(std::wstring_view value);
+    // UTF-8 text as wideValue writes it once converted to wide text: ASCII
+    // on one line as it is, anything else through the conversion.
+    void utf8Value(std::string_view value);
+    // A name as wideValue writes it, from a table that stays as it is while
+    // the writer lives (an effect's name, an option's, a movement's): each
+    // name is converted once and then found by its address.
+    void nameValue(const wchar_t* name);
+
+    // Room for count bytes at the returned place; commit(end) takes what was
+    // written there up to end.
+    char* reserve(size_t count) {
+        if (count > static_cast<size_t>(end_ - at_)) makeRoom(count);
+        return at_;
+    }
+    void commit(char* end) { at_ = end; }
+
+    static constexpr size_t kBlockSize = size_t{256} << 10;
+
+private:
+    static constexpr std::ptrdiff_t kNumberRoom = 24;
+
+    void writeKey(std::string_view key) {
+        if (key.size() + 1 > static_cast<size_t>(end_ - at_)) makeRoom(key.size() + 1);
+        std::memcpy(at_, key.data(), key.size());
+        at_ += key.size();
+        *at_++ = '=';
+    }
+    // Hands the block to the file, and grows it when count bytes would not fit an empty one.
+    void makeRoom(size_t count);
+
+    // The names converted, in a slot chosen by their address.
+    struct Name {
+        const wchar_t* name = nullptr;
+        std::string text;
+    };
+    static constexpr size_t kNameSlots = 64;
+
+    File& file_;
+    std::unique_ptr<Name[]> names_;
+    std::unique_ptr<char[]> block_;
+    size_t capacity_ = 0;
+    char* at_ = nullptr;
+    char* end_ = nullptr;
+};
+
+}  // namespace System
