@@ -298,9 +298,11 @@ void PreviewVideoControl::procMouseLeave() {
 std::wstring PreviewVideoControl::anchorToolTip(const AnchorItem& item) const {
     if ((item.flags & AnchorItem::kProjected) == 0 || !item.object || !item.effect) return {};
     if (item.id == AnchorItem::kClippingViewIcon) return L"クリッピングオブジェクトの視覚化";
+    // The text stays one literal, as the language file names it.
+    // clang-format off
     if (item.id == AnchorItem::kViewModeIcon)
-        return L"カメラ制御の視点モードを切り替え\n緑色:カメラ視点\n白色:カメラ視点(編集不可)\n灰色:編集用視点("
-               L"自由移動)";
+        return L"カメラ制御の視点モードを切り替え\n緑色:カメラ視点\n白色:カメラ視点(編集不可)\n灰色:編集用視点(自由移動)";
+    // clang-format on
     if ((item.flags & AnchorItem::kSizeHandle) != 0)
         return (item.flags & AnchorItem::kSourceSize) != 0 ? L"サイズの変更" : L"拡大率の変更";
     const Edit::EditService* edit = Edit::EditService::instance();
