@@ -14,10 +14,7 @@ if [ "${1:-}" = "--stress" ]; then
 fi
 source "$root/scripts/test-env.sh"
 cd "$root/build/test"
-# Two entries more than cores, as ninja builds: the window tests spend much of
-# their time waiting for the X server, the window manager and the programs they
-# drive, time in which another entry uses the core.
-run=(ctest --output-on-failure --timeout 900 -j "$(( $(nproc) + 2 ))" "$@")
+run=(ctest --output-on-failure --timeout 900 -j "$(nproc)" "$@")
 [ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s "-screen 0 1920x1080x24" "${run[@]}")
 if [ "$stress" = 0 ]; then
   exec "${run[@]}"
