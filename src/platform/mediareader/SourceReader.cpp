@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <mutex>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -132,6 +134,9 @@ struct SourceReader::State {
     bool drainSent = false;
     int32_t seeks = 0;
     int32_t decodedVideo = 0;
+    // The video's key frames from the file's own index, in its time base, where
+    // the demuxer reads that index only when first asked to seek.
+    std::vector<int64_t> videoKeys;
     bool untouched = true;  // nothing read since the file was opened
 
     ~State() {
@@ -327,6 +332,36 @@ void findStreams(SourceReader::State& st) {
 // from packets kept for the reader: when whole packets gave nothing, every frame
 // is moved back so that the first starts with the stream; and time 0 moves to
 // the first sample after priming when that is where the file begins.
+// Matroska reads its index of key frames only when first asked to seek; until
+// then it knows just the key frames it has read past, and how far that is
+// depends on how many frames the decoder's threads hold. The index is read
+// here once, on a second opening of the file, so that the key frame before a
+// position is known however far reading has got.
+void findVideoKeys(SourceReader::State& st) {
+    if (st.video.index < 0 || std::strncmp(st.format->iformat->name, "matroska", 8) != 0) return;
+    AVFormatContext* side = nullptr;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int err = avformat_open_input(&side, st.path.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (err < 0) return;
+    const int index = st.video.index;
+    if (index < static_cast<int>(side->nb_streams) &&
+        side->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+        avformat_seek_file(side, index, INT64_MIN, 0, 0, 0) >= 0) {
+        AVStream* from = side->streams[index];
+        const AVRational base = st.format->streams[index]->time_base;
+        const int count = avformat_index_get_entries_count(from);
+        for (int i = 0; i < count; ++i) {
+            const AVIndexEntry* entry = avformat_index_get_entry(from, i);
+            if (entry == nullptr || entry->timestamp == AV_NOPTS_VALUE || !(entry->flags & AVINDEX_KEYFRAME)) continue;
+            st.videoKeys.push_back(av_rescale_q(entry->timestamp, from->time_base, base));
+        }
+        std::sort(st.videoKeys.begin(), st.videoKeys.end());
+    }
+    avformat_close_input(&side);
+}
+
 void findAudioStart(SourceReader::State& st) {
     StreamState& a = st.audio;
     if (a.index < 0 || a.codec == nullptr) return;
@@ -668,6 +703,7 @@ Result SourceReader::create(const std::string& path, bool, std::unique_ptr<Sourc
     st->frame = av_frame_alloc();
     if (st->packet == nullptr || st->frame == nullptr) return kOutOfMemory;
     findStreams(*st);
+    findVideoKeys(*st);
     findAudioStart(*st);
     out.reset(new SourceReader(std::move(st)));
     return kOk;
@@ -718,8 +754,18 @@ Result SourceReader::getKeyFrameBefore(uint32_t stream, int64_t position, int64_
     const int64_t target = av_rescale_q(position + state->startTime, kHundredNs, av->time_base);
     const int found = av_index_search_timestamp(av, target, AVSEEK_FLAG_BACKWARD);
     const AVIndexEntry* entry = found >= 0 ? avformat_index_get_entry(av, found) : nullptr;
-    if (entry == nullptr || entry->timestamp == AV_NOPTS_VALUE) return kAttributeNotFound;
-    keyTime = av_rescale_q(entry->timestamp, av->time_base, kHundredNs) - state->startTime;
+    bool known = entry != nullptr && entry->timestamp != AV_NOPTS_VALUE;
+    int64_t key = known ? entry->timestamp : 0;
+    // The later of what the demuxer has seen and the index read at opening.
+    if (s == &state->video) {
+        const auto& keys = state->videoKeys;
+        if (const auto after = std::upper_bound(keys.begin(), keys.end(), target); after != keys.begin()) {
+            key = known ? std::max(key, *std::prev(after)) : *std::prev(after);
+            known = true;
+        }
+    }
+    if (!known) return kAttributeNotFound;
+    keyTime = av_rescale_q(key, av->time_base, kHundredNs) - state->startTime;
     return kOk;
 }
 

@@ -266,6 +266,14 @@ TEST(MediaSourceReaderFiles, AJumpPastAKeyFrameDecodesFromTheKeyFrameBeforeIt) {
         ASSERT_TRUE(reader.selectVideoStream());
         const auto frames = referenceFrames(path, static_cast<size_t>(reader.videoInfo.pitch) * reader.videoInfo.height);
         ASSERT_EQ(300u, frames.size());
+        // Known from the start, not only as far as reading has got: how far
+        // that is depends on the frames the decoder's threads hold.
+        ASSERT_TRUE(reader.readVideo(0));
+        int64_t key = 0;
+        ASSERT_EQ(Platform::kOk, reader.reader->getKeyFrameBefore(Platform::mediareader::kFirstVideoStream,
+                                                                  255 * 10000000LL / 30, key));
+        // Key frames lie ten frames apart; an index may stamp one by its decode time, frames before it is shown.
+        EXPECT_NEAR(250 * 10000000LL / 30, key, 3 * 10000000LL / 30) << container;
         for (const Step& step : steps) {
             SCOPED_TRACE(std::string(container) + " " + std::to_string(step.from) + " to " + std::to_string(step.to));
             ASSERT_TRUE(reader.readVideo(0));  // from the start each time
