@@ -66,11 +66,17 @@ closed() {
 }
 until_true closed || fail "the notice box did not close"
 
-wait_settled "$work/after.png"
+# The bar is built again once the box is gone, which a busy machine may do
+# after the window has held still for a moment: its picture is polled.
 band "$work/before.png" 22 0 "$work/bar1.png"
-band "$work/after.png" 22 0 "$work/bar2.png"
-bar_changed=$(differing "$work/bar1.png" "$work/bar2.png")
-[ "$bar_changed" -gt 100 ] || fail "the menu bar did not change: $bar_changed pixels differ"
+bar_changed=0
+bar_rebuilt() {
+  wait_settled "$work/after.png"
+  band "$work/after.png" 22 0 "$work/bar2.png"
+  bar_changed=$(differing "$work/bar1.png" "$work/bar2.png")
+  [ "$bar_changed" -gt 100 ]
+}
+until_true bar_rebuilt || fail "the menu bar did not change: $bar_changed pixels differ"
 
 # The rebuilt File popup (now "FILE"): its last entry, "Quit", ends the program.
 # The pointer rests on the preview, whose tip may show meanwhile: the popup is
