@@ -1,29 +1,13 @@
 #include "render/Host.h"
 
+#include "core/HostSlot.h"
 #include "edit/ReadSection.h"
 #include "edit/Scene.h"
 
 namespace Render {
 
-namespace {
+Host& host() { return System::HostSlot<Host>::get(); }
 
-Host*& installed() {
-    static Host* current = nullptr;
-    return current;
-}
-
-}  // namespace
-
-Host& host() {
-    static Host defaults;
-    Host* current = installed();
-    return current ? *current : defaults;
-}
-
-Host* setHost(Host* host) {
-    Host* before = installed();
-    installed() = host;
-    return before;
-}
+Host* setHost(Host* host) { return System::HostSlot<Host>::set(host); }
 
 }  // namespace Render
