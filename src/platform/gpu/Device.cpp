@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <vulkan/vulkan.h>
 
 #include "platform/gpu/Context.h"
@@ -836,7 +837,11 @@ void Device::retire(const Retired& objects) {
     r.serial = recording ? serial : serial - 1;
     {
         Platform::os::MutexLock lock(retireMutex_);
-        retired_.push_back(r);
+        // The list stays in serial order: a retire on another thread may have
+        // read the serial after a submission and added its objects first.
+        auto at = retired_.end();
+        while (at != retired_.begin() && std::prev(at)->serial > r.serial) --at;
+        retired_.insert(at, r);
     }
     collectRetired();
 }
@@ -857,14 +862,15 @@ void Device::destroyRetired(const Retired& r) {
 void Device::collectRetired() {
     const uint64_t done = completedSerial_.load();
     Platform::os::MutexLock lock(retireMutex_);
-    size_t keep = 0;
-    for (size_t i = 0; i < retired_.size(); ++i) {
-        if (retired_[i].serial <= done)
-            destroyRetired(retired_[i]);
-        else
-            retired_[keep++] = retired_[i];
-    }
-    retired_.resize(keep);
+    // Oldest first: what waits behind an incomplete serial is newer still.
+    size_t freed = 0;
+    while (freed < retired_.size() && retired_[freed].serial <= done) destroyRetired(retired_[freed++]);
+    if (freed > 0) retired_.erase(retired_.begin(), retired_.begin() + static_cast<std::ptrdiff_t>(freed));
+}
+
+size_t Device::retiredWaiting() {
+    Platform::os::MutexLock lock(retireMutex_);
+    return retired_.size();
 }
 
 void Device::addValidationMessage(const char* text) {

@@ -169,6 +169,8 @@ public:
     // Reaches each serial when the context's submission of that serial is done.
     VkSemaphore submissionTimeline() const { return timeline_; }
     void collectRetired();
+    // Retired objects not yet freed (tests).
+    size_t retiredWaiting();
     void waitUpload(uint64_t ticket);
     void addValidationMessage(const char* text);
 
@@ -199,6 +201,7 @@ private:
     VkSemaphore timeline_ = nullptr;
 
     Platform::os::Mutex retireMutex_;
+    // In serial order, oldest first.
     std::vector<Retired> retired_ GUARDED_BY(retireMutex_);
 
     struct Upload {

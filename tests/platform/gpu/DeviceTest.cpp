@@ -159,3 +159,41 @@ TEST_F(DeviceTest, ObjectsComeAndGoOnOtherThreadsWhileTheContextWorks) {
     stop = true;
     for (auto& t : workers) t.join();
 }
+
+TEST_F(DeviceTest, DestroyedObjectsAreFreedOnceTheWorkThatMayUseThemHasRun) {
+    // What is destroyed while a submission is recorded waits for that
+    // submission; a later submission's objects wait on after it has run.
+    ASSERT_EQ(kOk, context().finish());
+    const size_t before = device().retiredWaiting();
+    auto target = makeTexture(16, 16, 10, kBindShaderResource | kBindRenderTarget);
+    auto first = makeTexture(16, 16, 10, kBindShaderResource);
+    auto second = makeTexture(16, 16, 10, kBindShaderResource);
+    std::unique_ptr<StagingTexture> staging;
+    ASSERT_EQ(kOk, device().createStagingTexture(16, 16, 10, staging));
+    View* rtv = nullptr;
+    ASSERT_EQ(kOk, target->view(ViewKind::RenderTarget, rtv));
+
+    const float red[4] = {1, 0, 0, 1};
+    context().clearRenderTargetView(rtv, red);
+    ASSERT_EQ(kOk, context().copyResource(*staging, *target));
+    first.reset();
+    const size_t afterFirst = device().retiredWaiting();
+    ASSERT_GT(afterFirst, before) << "the first texture was freed while its submission was recorded";
+    ASSERT_EQ(kOk, context().flush());
+    EXPECT_EQ(afterFirst, device().retiredWaiting()) << "freed before its submission was known to have run";
+
+    const float green[4] = {0, 1, 0, 1};
+    context().clearRenderTargetView(rtv, green);
+    second.reset();
+    const size_t afterSecond = device().retiredWaiting();
+    ASSERT_GT(afterSecond, afterFirst) << "the second texture was freed while its submission was recorded";
+
+    // Mapping waits for the first submission only: its objects go, the second's stay.
+    MappedTexture mapped;
+    ASSERT_EQ(kOk, context().map(*staging, mapped));
+    context().unmap(*staging);
+    EXPECT_EQ(before + (afterSecond - afterFirst), device().retiredWaiting());
+
+    ASSERT_EQ(kOk, context().finish());
+    EXPECT_EQ(before, device().retiredWaiting());
+}
