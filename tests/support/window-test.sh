@@ -238,7 +238,7 @@ small_scene_head() {
 # source of the files (its pid in $source_pid, stopped at exit), presses the
 # mouse on its window and moves it in small steps to X Y. The test then waits
 # for the target to accept the drag and releases the button.
-# Usage: drag_files_to X Y FILE...
+# Usage: drag_files_to X Y FILE...   (then release_drag)
 drag_files_to() {
   local tx=$1 ty=$2 sx sy
   shift 2
@@ -254,4 +254,13 @@ drag_files_to() {
   read -r sx sy <<<"$(xdotool getwindowgeometry "$source_window" | awk '/Position/ { split($2, p, ","); print p[1] + 50, p[2] + 30 }')"
   xdotool mousemove "$sx" "$sy" mousedown 1
   xdotool mousemove $((sx + 10)) $((sy + 5)) mousemove $((sx + 20)) $((sy + 10)) mousemove "$tx" "$ty"
+}
+
+# Releases the button of a drag from drag_files_to once the source has heard
+# that the target takes it: released earlier, on a busy machine, the drag
+# ends with nothing dropped even though the target showed its tip.
+release_drag() {
+  source_accepts() { [ "$(grep -E '^(accepted|refused)$' "$work/source.txt" | tail -1)" = accepted ]; }
+  until_true source_accepts || { xdotool mouseup 1; fail "the drag source never heard the target accept: $(cat "$work/source.txt")"; }
+  xdotool mouseup 1
 }

@@ -37,7 +37,7 @@ tip_shown() {
   [ "$(shown_count)" -gt "$base" ]
 }
 until_true tip_shown || { xdotool mouseup 1; fail "the preview did not accept the drag"; }
-xdotool mouseup 1
+release_drag
 
 # The file is installed and a notice box says so.
 installed() { [ -f "$data/Language/Test.vln2" ]; }

@@ -53,16 +53,21 @@ awk -v a="$back" 'BEGIN{exit !(a == 0)}' || fail "one undo left X at $back"
 xdotool mousemove "$cx" "$cy" click 5
 until_true logged "frame 1 shown at" || fail "the wheel did not step the cursor"
 
-# The zoom button dragged upwards scales the frame.
-place=$(log | grep -o "zoom button at [0-9]*,[0-9]* [0-9]*x[0-9]*" | tail -1)
-[ -n "$place" ] || fail "the zoom button was never placed"
-zx=$(sed -E 's/zoom button at ([0-9]+),.*/\1/' <<<"$place"); zy=$(sed -E 's/zoom button at [0-9]+,([0-9]+) .*/\1/' <<<"$place")
-xdotool mousemove $((zx + 4)) $((zy + 4))
-xdotool mousedown 1
-for step in 10 30 60 100 140; do xdotool mousemove $((zx + 4)) $((zy + 4 - step)); done
-xdotool mouseup 1
-grown() { read -r _ _ w _ <<<"$(frame_place)"; [ "$w" -gt "$fw" ]; }
-until_true grown || fail "zooming in left the frame at $(frame_place) (was $fw wide)"
+# The zoom button dragged upwards scales the frame. A busy program may take
+# the press before it has placed the button where the log last said: the drag
+# is made again, from the newest place, until the frame has grown.
+[ -n "$(log | grep -o "zoom button at" | tail -1)" ] || fail "the zoom button was never placed"
+zoom_drag() {
+  local place zx zy step
+  place=$(log | grep -o "zoom button at [0-9]*,[0-9]* [0-9]*x[0-9]*" | tail -1)
+  zx=$(sed -E 's/zoom button at ([0-9]+),.*/\1/' <<<"$place"); zy=$(sed -E 's/zoom button at [0-9]+,([0-9]+) .*/\1/' <<<"$place")
+  xdotool mousemove --sync $((zx + 4)) $((zy + 4))
+  xdotool mousedown 1
+  for step in 10 30 60 100 140; do xdotool mousemove $((zx + 4)) $((zy + 4 - step)); done
+  xdotool mouseup 1
+}
+grown() { local w; read -r _ _ w _ <<<"$(frame_place)"; [ "$w" -gt "$fw" ]; }
+repeat_until "zooming in (the frame at $(frame_place), $fw wide before)" grown zoom_drag
 log | grep -q "zoom [1-9][0-9]*$" || fail "the zoom was not a percentage: $(log | grep -o 'zoom [0-9]*$' | tail -1)"
 
 # The range buttons take the cursor as the range's ends.

@@ -79,7 +79,7 @@ tip_shown() {
   [ "$(shown_count)" -gt "$base" ]
 }
 until_true tip_shown || { xdotool mouseup 1; fail "the timeline did not accept the drag"; }
-xdotool mouseup 1
+release_drag
 dropped() { log | grep -qF "create object [動画ファイル] layer=4 frame=60"; }
 until_true dropped || fail "the files were not dropped: $(log | grep -E "create|ERROR" | tail -5)"
 save

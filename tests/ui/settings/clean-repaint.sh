@@ -60,7 +60,7 @@ accepted() {
   [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -gt 1 ]
 }
 until_true accepted || { xdotool mouseup 1; fail "the settings panel did not accept the drag"; }
-xdotool mouseup 1
+release_drag
 save "after the drop"
 [[ "$(saved 0.0 ファイル)" == *green.png ]] || fail "the drop left the file [$(saved 0.0 ファイル)]"
 

@@ -34,6 +34,8 @@ drag() {
   xdotool mousemove 610 55 mousemove 620 60 mousemove 400 120
   nudge_until "enter" || { echo "FAIL $kind: never entered"; cat "$work/target.txt"; xdotool mouseup 1; return 1; }
   [ "$kind" = files ] && { nudge_until "over" || { echo "FAIL $kind: no move reported"; xdotool mouseup 1; return 1; }; }
+  # Released before the source has heard the target take the files, the drag drops nothing.
+  [ "$kind" = files ] && { until_true said source accepted || { echo "FAIL $kind: the source never heard the target accept"; xdotool mouseup 1; return 1; }; }
   xdotool mouseup 1
   until_true said target "$want" || { echo "FAIL $kind: no '$want'"; cat "$work/target.txt"; return 1; }
   wait "$target_pid" || true

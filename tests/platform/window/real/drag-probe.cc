@@ -5,6 +5,9 @@
 //   drag-probe files    a GTK window at (500, 0) whose button drags two files.
 //   drag-probe text     the same button dragging only text.
 //   drag-probe files PATH...  the button drags those files instead.
+// The source prints "accepted" when the target under the pointer has said it
+// takes the drag and "refused" when it says it does not: a button released
+// before the source has heard the answer drops nothing.
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -94,6 +97,15 @@ void onDataGet(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint
     }
 }
 
+void onActionChanged(GdkDragContext*, GdkDragAction action, gpointer) {
+    std::printf("%s\n", action != 0 ? "accepted" : "refused");
+    std::fflush(stdout);
+}
+
+void onDragBegin(GtkWidget*, GdkDragContext* context, gpointer) {
+    g_signal_connect(context, "action-changed", G_CALLBACK(onActionChanged), nullptr);
+}
+
 void onDragEnd(GtkWidget*, GdkDragContext*, gpointer) { gtk_main_quit(); }
 
 int source(bool files) {
@@ -107,6 +119,7 @@ int source(bool files) {
     GtkTargetEntry entry{const_cast<gchar*>(files ? "text/uri-list" : "text/plain"), 0, 0};
     gtk_drag_source_set(button, GDK_BUTTON1_MASK, &entry, 1, GDK_ACTION_COPY);
     g_signal_connect(button, "drag-data-get", G_CALLBACK(onDataGet), nullptr);
+    g_signal_connect(button, "drag-begin", G_CALLBACK(onDragBegin), nullptr);
     g_signal_connect(button, "drag-end", G_CALLBACK(onDragEnd), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(window);
