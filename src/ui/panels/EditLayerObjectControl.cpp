@@ -7,37 +7,31 @@
 #include <string>
 
 #include "core/EventService.h"
-#include "edit/EditCommandTargets.h"
 #include "edit/EditService.h"
 #include "edit/Layer.h"
 #include "edit/Object.h"
-#include "edit/ObjectCreateCommands.h"
-#include "edit/ObjectFlagCommands.h"
-#include "edit/ObjectSectionCommands.h"
-#include "edit/ObjectSplitCommands.h"
-#include "edit/Project.h"
 #include "edit/Scene.h"
-#include "edit/UndoService.h"
 #include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
-#include "effect/EffectService.h"
 #include "media/gpu/ResourceService.h"
 #include "platform/draw2d/RenderTarget.h"
 #include "platform/window/KeyMap.h"
-#include "platform/window/Menu.h"
-#include "platform/window/SystemMetrics.h"
 #include "platform/window/TopLevel.h"
 #include "ui/controls/ControlInput.h"
 #include "ui/framework/DropFiles.h"
-#include "ui/framework/PopupMenu.h"
 #include "ui/framework/StyleBrushList.h"
 #include "ui/framework/ToolTips.h"
 #include "ui/framework/WindowMouseService.h"
 #include "ui/framework/WindowService.h"
-#include "ui/framework/EffectListMenu.h"
 #include "ui/panels/EditComponent.h"
-#include "ui/panels/ModelMenu.h"
-#include "ui/panels/timeline/ObjectAliasSave.h"
+#include "ui/panels/timeline/BandSelectGesture.h"
+#include "ui/panels/timeline/MidpointMoveGesture.h"
+#include "ui/panels/timeline/ObjectAreaMenu.h"
+#include "ui/panels/timeline/ObjectEdgeGesture.h"
+#include "ui/panels/timeline/ObjectFileDrop.h"
+#include "ui/panels/timeline/ObjectMoveGesture.h"
+#include "ui/panels/timeline/PanGesture.h"
+#include "ui/panels/timeline/SeekGesture.h"
 
 namespace Component {
 
@@ -73,20 +67,11 @@ bool labelDisabled(const Edit::Object& object, bool layerHidden) {
     return first.disabled != 0;
 }
 
+bool overlaps(const Edit::Object& o, int64_t a, int64_t b) { return o.start <= b && o.end >= a; }
+
 bool keyHeld(uint32_t vk) { return (W::getKeyState(vk) & 0x8000) != 0; }
 bool ctrlHeld() { return keyHeld(W::kVkControl); }
 bool shiftHeld() { return keyHeld(W::kVkShift); }
-
-// The file's extension after its last dot, in lower case; empty without one.
-std::wstring lowerExtension(const std::wstring& path) {
-    const size_t dot = path.rfind(L'.');
-    const size_t slash = path.find_last_of(L"\\/");
-    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return {};
-    std::wstring extension = path.substr(dot + 1);
-    for (wchar_t& c : extension)
-        if (c >= L'A' && c <= L'Z') c = wchar_t(c - L'A' + L'a');
-    return extension;
-}
 
 // The distance within which the pointer picks an object's edge or midpoint.
 constexpr int32_t kHitSlack = 8;
@@ -97,28 +82,6 @@ Platform::draw2d::StrokeStyle* strokeStyle(int index) {
 }
 constexpr int kFocusDash = 0;  // 3 on, 3 off
 constexpr int kDash = 1;
-
-// Every step of a drag: re-sorts the layers and tells the settings panel its sections moved.
-std::unique_ptr<Edit::UpdateSection> openStep(bool resort) {
-    auto scope = Edit::EditService::instance()->openSection();
-    scope->layersChanged = resort;
-    scope->sectionsChanged = true;
-    scope->timeSettingChanged = true;
-    return scope;
-}
-
-bool overlaps(const Edit::Object& o, int64_t a, int64_t b) { return o.start <= b && o.end >= a; }
-
-// The first unselected object of the slot overlapping [a, b], or the last one with `last`.
-const Edit::Object* obstacle(const Edit::SceneLayer& slot, int64_t a, int64_t b, bool last) {
-    const Edit::Object* found = nullptr;
-    for (const auto& o : slot.objects) {
-        if (o->selected || o->layer < 0 || !overlaps(*o, a, b)) continue;
-        if (!last) return o.get();
-        if (found == nullptr || o->start > found->start) found = o.get();
-    }
-    return found;
-}
 
 std::wstring formatSigned(double seconds, bool withHours) {
     const bool negative = seconds < 0;
@@ -378,9 +341,9 @@ void EditLayerObjectControl::drawFeedback(const Edit::Object& object, int32_t le
     const auto& select = brushes.get(Brushes::BorderSelect);
     if (!object.selected) {
         drawRectangle(left, kBarTop, right, rowHeight, brushes.get(Brushes::ObjectHover), 2, nullptr);
-    } else if (drag.mode == ChangeStart) {
+    } else if (dragMode == ChangeStart) {
         fillRectangle(left, kBarTop, left + 2, rowHeight, select);
-    } else if (drag.mode == ChangeEnd) {
+    } else if (dragMode == ChangeEnd) {
         const int32_t x = std::max(left, right - 1);
         fillRectangle(x - 1, kBarTop, x + 1, rowHeight, select);
     }
@@ -391,7 +354,7 @@ void EditLayerObjectControl::drawFeedback(const Edit::Object& object, int32_t le
         const float points[] = {std::max(float(left), x - 4), 2, std::min(x + 5, float(right)), 2, x + 0.5f, 6};
         fillPath(points, select);
     }
-    if (drag.mode == MoveMidpoint && object.selected) {
+    if (dragMode == MoveMidpoint && object.selected) {
         const int32_t xi = static_cast<int32_t>(x);
         fillRectangle(xi - 1, kBarTop, xi + 1, rowHeight, select);
     }
@@ -573,24 +536,25 @@ void EditLayerObjectControl::pressAt(int32_t x, int32_t y) {
         if (!ctrl && hover.part != Body) {
             edit->addSelectObject(object, true);
             arm(&Router::MouseCursor::SizeWE);
-            beginDrag(hover.part + 1, x, y);
+            if (hover.part == Midpoint)
+                beginGesture(MoveMidpoint, std::make_unique<MidpointMoveGesture>(*this, x, y));
+            else
+                beginGesture(hover.part == StartEdge ? ChangeStart : ChangeEnd,
+                             std::make_unique<ObjectEdgeGesture>(*this,
+                                                                 hover.part == StartEdge ? ObjectEdgeGesture::Start
+                                                                                         : ObjectEdgeGesture::End,
+                                                                 x, y));
             paintRow(object->layer);
         } else {
             edit->clickSelectObject(this, object, edit->settings().clickLayerObjectSelectGroup != 0);
             arm(&Router::MouseCursor::Arrow);
-            beginDrag(Move, x, y);
+            beginGesture(Move, std::make_unique<ObjectMoveGesture>(*this, x, y));
         }
         return;
     }
     if (ctrl) {
         if (router != nullptr) router->holdKey(this, int32_t(W::kVkControl));
-        drag = {};
-        drag.mode = Band;
-        drag.pressDisplayLayer = panel_.view.displayLayer;
-        drag.pressDisplayFrame = panel_.view.displayFrame;
-        drag.bandX = x;
-        drag.bandY = y;
-        rubberBand = {x, y, 0, 0};
+        beginGesture(Band, std::make_unique<BandSelectGesture>(*this, x, y));
         arm(&Router::MouseCursor::Arrow);
         return;
     }
@@ -598,10 +562,7 @@ void EditLayerObjectControl::pressAt(int32_t x, int32_t y) {
         panel_.setSelectFrameRange(-1, -1);
         return;
     }
-    drag = {};
-    drag.mode = Seek;
-    drag.pressDisplayLayer = panel_.view.displayLayer;
-    drag.pressDisplayFrame = panel_.view.displayFrame;
+    beginGesture(Seek, std::make_unique<SeekGesture>(panel_));
     arm(&Router::MouseCursor::Arrow);
     panel_.seekToPixel(x);
 }
@@ -609,10 +570,7 @@ void EditLayerObjectControl::pressAt(int32_t x, int32_t y) {
 void EditLayerObjectControl::procRButtonDown(int32_t x, int32_t y) { panFrom(areaX(x), areaY(y)); }
 
 void EditLayerObjectControl::panFrom(int32_t x, int32_t y) {
-    drag = {};
-    drag.mode = Pan;
-    drag.pressDisplayLayer = panel_.view.displayLayer;
-    drag.pressDisplayFrame = panel_.view.displayFrame;
+    beginGesture(Pan, std::make_unique<PanGesture>(panel_));
     dragging = true;
     Router* router = Router::get();
     if (router != nullptr && router->captureTarget == this)
@@ -620,121 +578,16 @@ void EditLayerObjectControl::panFrom(int32_t x, int32_t y) {
                           &Router::MouseCursor::SizeAll);
 }
 
-void EditLayerObjectControl::beginDrag(int32_t mode, int32_t x, int32_t y) {
-    drag = {};
-    drag.mode = mode;
-    drag.pressDisplayLayer = panel_.view.displayLayer;
-    drag.pressDisplayFrame = panel_.view.displayFrame;
-    drag.pressLayer = drag.curLayer = panel_.view.layerAt(y);
-    drag.pressFrame = drag.curFrame = panel_.view.frameAt(x);
-    if (mode >= ChangeStart && mode <= MoveMidpoint) showTimeTip(0);
-    if (!panel_.scene) return;
-    const Edit::Scene::Selection& selection = panel_.scene->selection;
-    if (selection.objects.size() == 1) {
-        drag.pressStart = selection.objects.front()->start;
-        drag.pressEnd = selection.objects.front()->end;
-    }
-    if (Undo::UndoService* undo = Undo::UndoService::get()) {
-        undo->abandonRecord();
-        undo->recording = true;
-        for (const auto& object : selection.objects) undo->addObjectUndoUpdate(object);
-    }
-    // Per layer: the smallest start and the largest end of the selected objects.
-    bool firstEntry = true;
-    for (const auto& object : selection.objects) {
-        if (object->layer < 0) continue;
-        auto found = std::find_if(drag.ranges.begin(), drag.ranges.end(),
-                                  [&](const LayerRange& r) { return r.layer == object->layer; });
-        if (found == drag.ranges.end())
-            drag.ranges.push_back({object->layer, object->start, object->end});
-        else {
-            found->start = std::min(found->start, object->start);
-            found->end = std::max(found->end, object->end);
-        }
-        drag.lowestLayer = firstEntry ? object->layer : std::min(drag.lowestLayer, object->layer);
-        drag.highestLayer = firstEntry ? object->layer : std::max(drag.highestLayer, object->layer);
-        firstEntry = false;
-    }
+void EditLayerObjectControl::beginGesture(int32_t mode, std::unique_ptr<TimelineGesture> gesture) {
+    dragMode = mode;
+    gesture_ = std::move(gesture);
 }
 
 // ---- dragging
 
 void EditLayerObjectControl::procMouseDrag(int32_t x, int32_t y) {
-    TimelineView& view = panel_.view;
-    if (!panel_.scene) return;
-    Edit::Scene& scene = *panel_.scene;
-    Router* router = Router::get();
-    const int32_t rowHeight = view.metrics.layerHeight;
-    switch (drag.mode) {
-    case Move: {
-        if (scene.selection.objects.empty()) {
-            if (router != nullptr) router->currentCursor = &Router::MouseCursor::No;
-            return;
-        }
-        int32_t layerDelta = (y - 3) / rowHeight + view.displayLayer - drag.curLayer;
-        int32_t frameDelta = view.frameAt(x) - drag.curFrame;
-        snapDrag(frameDelta);
-        if (shiftHeld()) {
-            const int64_t tf = int64_t(drag.curFrame) + frameDelta - drag.pressFrame;
-            const int64_t tl = int64_t(drag.curLayer) + layerDelta - drag.pressLayer;
-            if ((std::llabs(tf) * view.zoom + 5000) / 10000 < std::llabs(tl) * rowHeight)
-                frameDelta = drag.pressFrame - drag.curFrame;
-            else
-                layerDelta = drag.pressLayer - drag.curLayer;
-        }
-        // Auto-scroll while the pointer is outside the area.
-        const int32_t height = fullRect.h, width = fullRect.w;
-        if (y < 0)
-            view.displayLayer = std::max(0, view.displayLayer + y / rowHeight);
-        else if (y >= height - rowHeight)
-            view.displayLayer = std::max(0, std::min(view.layerRange - view.visibleRows,
-                                                     view.displayLayer + (y - rowHeight - height) / rowHeight + 1));
-        if (x < 0)
-            view.displayFrame = std::max(0, view.displayFrame - int32_t(int64_t(-x) * 10000 / view.zoom));
-        else if (x >= width)
-            view.displayFrame =
-                std::max(0, std::min(view.frameRange - view.visibleFrames,
-                                     int32_t(view.displayFrame + int64_t(x - width + 1) * 10000 / view.zoom)));
-        scene.displayLayer = view.displayLayer;
-        scene.displayFrame = view.displayFrame;
-        moveSelection(layerDelta, frameDelta);
-        drag.curLayer += layerDelta;
-        drag.curFrame += frameDelta;
-        return;
-    }
-    case ChangeStart:
-    case ChangeEnd:
-    case MoveMidpoint: {
-        int32_t delta = view.frameAt(x) - drag.curFrame;
-        snapDrag(delta);
-        if (drag.mode == ChangeStart)
-            changeStart(delta);
-        else if (drag.mode == ChangeEnd)
-            changeEnd(delta);
-        else
-            moveMidpoint(delta);
-        drag.curFrame += delta;
-        return;
-    }
-    case Seek: panel_.seekToPixel(x); return;
-    case Band: {
-        const int32_t l = std::min(drag.bandX, x), t = std::min(drag.bandY, y);
-        rubberBand = {l, t, std::abs(x - drag.bandX), std::abs(y - drag.bandY)};
-        selectInBand();
-        procPaint();
-        return;
-    }
-    case Pan: {
-        const int32_t layer =
-            std::clamp(drag.pressDisplayLayer - y / rowHeight, 0, std::max(0, view.layerRange - view.visibleRows));
-        const int64_t frame = int64_t(drag.pressDisplayFrame) - int64_t(x) * 10000 / view.zoom;
-        panel_.scrollTo(layer,
-                        int32_t(std::clamp<int64_t>(frame, 0, std::max(0, view.frameRange - view.visibleFrames))),
-                        scene.cursorFrame);
-        return;
-    }
-    default: return;
-    }
+    if (!panel_.scene || !gesture_) return;
+    gesture_->dragTo(x, y);
 }
 
 void EditLayerObjectControl::snapFrame(int32_t f, int32_t& range) const {
@@ -783,203 +636,11 @@ void EditLayerObjectControl::snapFrame(int32_t f, int32_t& range) const {
     if (found) range = int32_t(target - f);
 }
 
-void EditLayerObjectControl::snapDrag(int32_t& delta) const {
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (!hover.object || edit == nullptr || edit->settings().layerObjectMoveSnap == 0) return;
-    const Edit::Object& o = *hover.object;
-    const int32_t r = 80000 / panel_.view.zoom + 1;
-    int32_t range = r;
-    switch (drag.mode) {
-    case Move:
-        snapFrame(o.start + delta, range);
-        snapFrame(o.end + 1 + delta, range);
-        break;
-    case ChangeStart: snapFrame(o.start + delta, range); break;
-    case ChangeEnd: snapFrame(o.end + 1 + delta, range); break;
-    case MoveMidpoint:
-        if (hover.midpoint < 1 || hover.midpoint > int32_t(o.midpoints.size())) return;
-        snapFrame(o.start + o.midpoints[size_t(hover.midpoint - 1)] + delta, range);
-        break;
-    default: return;
-    }
-    if (std::abs(range) < r) delta += range;
-}
-
-void EditLayerObjectControl::moveSelection(int32_t dL, int32_t dF) {
-    if (!panel_.scene) return;
-    Edit::Scene& scene = *panel_.scene;
-    const std::vector<std::shared_ptr<Edit::Object>> selected = scene.selection.objects;
-    if (selected.empty()) return;
-    const TimelineView& view = panel_.view;
-    const int32_t shift = drag.movedLayers;
-    if (dL > 0 && drag.highestLayer + shift + dL > view.layerRange - 1)
-        dL = std::max(0, view.layerRange - 1 - drag.highestLayer - shift);
-    if (dL < 0 && drag.lowestLayer + shift + dL < 0) dL = -(drag.lowestLayer + shift);
-    const int32_t shiftFrames = drag.movedFrames;
-    const int32_t f0 = dF;
-    // Give way to the unselected objects until a pass finds no conflict.
-    for (bool again = true; again;) {
-        again = false;
-        if (dF == 0 && dL == 0) {
-            panel_.scrollTo(view.displayLayer, view.displayFrame, scene.cursorFrame);
-            return;
-        }
-        for (const LayerRange& entry : drag.ranges) {
-            const int64_t a = int64_t(entry.start) + shiftFrames, b = int64_t(entry.end) + shiftFrames;
-            const Edit::SceneLayer& slot = scene.getLayer(entry.layer + shift + dL);
-            if (dF > 0) {
-                if (const Edit::Object* o = obstacle(slot, a + dF, b + dF, false)) {
-                    dF = int32_t(std::max<int64_t>(0, o->start - 1 - b));
-                    again = true;
-                }
-            } else if (dF < 0) {
-                if (a + dF < 0) {
-                    dF = int32_t(-a);
-                    again = true;
-                } else if (const Edit::Object* o = obstacle(slot, a + dF, b + dF, true)) {
-                    dF = int32_t(std::min<int64_t>(0, int64_t(o->end) + 1 - a));
-                    again = true;
-                }
-            } else if (dL != 0 && obstacle(slot, a, b, false) != nullptr) {
-                dL += dL > 0 ? -1 : 1;
-                dF = f0;
-                again = true;
-            }
-            if (again) break;
-        }
-    }
-    const int32_t lastFrameBefore = panel_.lastFrame();
-    {
-        auto scope = openStep(true);
-        for (const auto& object : selected) {
-            if (object->layer < 0) continue;
-            if (dL != 0) scene.moveObjectToLayer(object, object->layer + dL);
-            object->start += dF;
-            object->end += dF;
-            Edit::SceneLayer& slot = *scene.layers[size_t(object->layer)];
-            slot.needsSort = true;
-            if (object->layerRangeControl) slot.rangesDirty = true;
-        }
-    }
-    drag.movedLayers += dL;
-    drag.movedFrames += dF;
-    bool oneLayer = true;
-    for (const auto& object : selected) oneLayer = oneLayer && object->layer == selected.front()->layer;
-    if (dL == 0 && oneLayer && panel_.lastFrame() == lastFrameBefore && !scene.selection.controlSelected)
-        panel_.refresh(selected.front()->layer);
-    else
-        panel_.refresh(-1);
-}
-
-int32_t EditLayerObjectControl::changeStart(int32_t dF) {
-    if (!panel_.scene || panel_.scene->selection.objects.size() != 1) return 0;
-    Edit::Scene& scene = *panel_.scene;
-    const std::shared_ptr<Edit::Object> object = scene.selection.objects.front();
-    if (object->layer < 0) return 0;
-    if (const Edit::Object* o = obstacle(scene.getLayer(object->layer), int64_t(object->start) + dF, object->end, true))
-        dF = std::min(0, o->end + 1 - object->start);
-    const int32_t boundary = object->midpoints.empty() ? object->end + 1 : object->start + object->midpoints.front();
-    const int32_t next = std::clamp(object->start + dF, 0, boundary - 1);
-    const int32_t moved = next - object->start;
-    if (moved != 0) {
-        {
-            auto scope = openStep(true);
-            object->start = next;
-            for (int32_t& m : object->midpoints) m -= moved;
-        }
-        panel_.refresh(scene.selection.controlSelected ? -1 : object->layer);
-    }
-    showTimeTip(0);
-    return moved;
-}
-
-int32_t EditLayerObjectControl::changeEnd(int32_t dF) {
-    if (!panel_.scene || panel_.scene->selection.objects.size() != 1) return 0;
-    Edit::Scene& scene = *panel_.scene;
-    const std::shared_ptr<Edit::Object> object = scene.selection.objects.front();
-    if (object->layer < 0) return 0;
-    const int32_t lowest = object->midpoints.empty() ? object->start : object->start + object->midpoints.back() + 1;
-    if (const Edit::Object* o =
-            obstacle(scene.getLayer(object->layer), object->start, int64_t(object->end) + dF, false))
-        dF = std::max(0, o->start - 1 - object->end);
-    dF = std::max(dF, lowest - object->end);
-    if (dF != 0) {
-        const int32_t lastFrameBefore = panel_.lastFrame();
-        {
-            auto scope = openStep(true);
-            object->end += dF;
-        }
-        panel_.refresh(panel_.lastFrame() != lastFrameBefore || scene.selection.controlSelected ? -1 : object->layer);
-    }
-    showTimeTip(0);
-    return dF;
-}
-
-int32_t EditLayerObjectControl::moveMidpoint(int32_t dF) {
-    if (!panel_.scene || panel_.scene->selection.objects.size() != 1) return 0;
-    const std::shared_ptr<Edit::Object> object = panel_.scene->selection.objects.front();
-    const int32_t k = hover.object == object ? hover.midpoint : -1;
-    if (k < 1 || k > int32_t(object->midpoints.size())) return 0;
-    const size_t i = size_t(k - 1);
-    const int32_t low = i == 0 ? 1 : object->midpoints[i - 1] + 1;
-    const int32_t high =
-        i + 1 < object->midpoints.size() ? object->midpoints[i + 1] - 1 : object->end - object->start - 1;
-    const int32_t next = std::clamp(object->midpoints[i] + dF, low, std::max(low, high));
-    const int32_t moved = next - object->midpoints[i];
-    if (moved != 0) {
-        {
-            auto scope = openStep(false);
-            object->midpoints[i] = next;
-        }
-        panel_.refresh(object->layer);
-    }
-    showTimeTip(0);
-    return moved;
-}
-
-void EditLayerObjectControl::selectInBand() {
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (edit == nullptr || !panel_.scene) return;
-    const TimelineView& view = panel_.view;
-    const int32_t left = std::max(0, rubberBand.x), top = std::max(0, rubberBand.y);
-    const int32_t right = std::min(fullRect.w, rubberBand.x + rubberBand.w);
-    const int32_t bottom = std::min(fullRect.h, rubberBand.y + rubberBand.h);
-    if (right < left || bottom < top) return;
-    const int32_t a = view.frameAt(left), b = view.frameAt(right);
-    bool added = false;
-    for (int32_t layer = view.layerAt(top); layer <= view.layerAt(bottom); ++layer) {
-        const Edit::SceneLayer& slot = panel_.scene->getLayer(layer);
-        for (size_t i = slot.lowerBoundByEnd(a); i < slot.objects.size(); ++i) {
-            const std::shared_ptr<Edit::Object>& object = slot.objects[i];
-            if (object->start > b) break;
-            if (object->selected || object->layer != layer) continue;
-            added = edit->addSelectObject(object, false) || added;
-        }
-    }
-    if (added)
-        if (Event::EventService* events = Event::EventService::get()) events->selectionListeners.call();
-}
-
 bool EditLayerObjectControl::procDragKey(int32_t key) {
-    if (drag.mode < Move || drag.mode > MoveMidpoint) return false;
-    int32_t delta = 0;
-    if (key == int32_t(W::kVkLeft))
-        delta = -1;
-    else if (key == int32_t(W::kVkRight))
-        delta = 1;
-    else
-        return false;
-    if (drag.mode == Move) {
-        const int32_t before = drag.movedFrames;
-        moveSelection(0, delta);
-        drag.curFrame += drag.movedFrames - before;
-        return true;
-    }
-    const int32_t applied = drag.mode == ChangeStart ? changeStart(delta)
-                            : drag.mode == ChangeEnd ? changeEnd(delta)
-                                                     : moveMidpoint(delta);
-    drag.curFrame += applied;
-    return true;
+    if (!gesture_) return false;
+    if (key == int32_t(W::kVkLeft)) return gesture_->stepFrames(-1);
+    if (key == int32_t(W::kVkRight)) return gesture_->stepFrames(1);
+    return false;
 }
 
 // ---- the end of a gesture
@@ -1002,7 +663,7 @@ void EditLayerObjectControl::finishDrag(bool clearOnRelease) {
     bool repaintNeeded = false;
     if (rubberBand.w != 0 && rubberBand.h != 0) repaintNeeded = true;
     rubberBand = {0, 0, 0, 0};
-    const bool objectDrag = drag.mode >= Move && drag.mode <= MoveMidpoint;
+    const bool objectDrag = dragMode >= Move && dragMode <= MoveMidpoint;
     const bool moved = router != nullptr && router->dragStarted;
     if (objectDrag) {
         if (!moved && panel_.scene && panel_.scene->selection.reclicked != nullptr) {
@@ -1028,21 +689,10 @@ void EditLayerObjectControl::finishDrag(bool clearOnRelease) {
 }
 
 void EditLayerObjectControl::endDrag() {
-    const int32_t mode = drag.mode;
-    if (mode == None) return;
-    if ((mode == ChangeStart || mode == ChangeEnd) && panel_.scene && panel_.scene->selection.objects.size() == 1) {
-        const std::shared_ptr<Edit::Object> object = panel_.scene->selection.objects.front();
-        // The source hears where its start or end was at the press.
-        auto scope = Edit::EditService::instance()->openSection();
-        Effect::ItemEvent event;
-        event.kind = mode == ChangeStart ? Effect::ItemEvent::kStartMoved : Effect::ItemEvent::kEndMoved;
-        event.scope = scope.get();
-        event.frame = mode == ChangeStart ? drag.pressStart : drag.pressEnd;
-        object->sendInputEffectEvent(event);
-    }
-    if (mode >= Move && mode <= MoveMidpoint)
-        if (Undo::UndoService* undo = Undo::UndoService::get()) undo->commitRecord();
-    drag = {};
+    if (dragMode == None) return;
+    if (gesture_) gesture_->end();
+    gesture_.reset();
+    dragMode = None;
     dragging = false;
     if (Window::ToolTips::shown) Window::ToolTips::hide();
 }
@@ -1102,128 +752,17 @@ void EditLayerObjectControl::selectObjects(int32_t range) {
     procPaint();
 }
 
-void EditLayerObjectControl::procContextMenu(int32_t x, int32_t y) {
-    x = areaX(x);
-    y = areaY(y);
-    Edit::EditService* edit = Edit::EditService::instance();
-    const bool usable = edit != nullptr && panel_.scene && edit->currentScene() == panel_.scene;
-    Window::PopupMenu menu;
-    int32_t guide = -1;
-    if (usable) {
-        namespace EC = Edit::EditCommand;
-        const bool ctrl = ctrlHeld();
-        std::shared_ptr<Edit::Object> clicked = ctrl ? nullptr : hitObject(x, y);
-        int32_t mid = -1;
-        if (clicked) {
-            edit->clickSelectObject(this, clicked, edit->settings().clickLayerObjectSelectGroup != 0);
-            const Hover part = hitPart(clicked, x);
-            if (part.part == Midpoint) mid = part.midpoint;
-            procPaint();
-        }
-        const int32_t layer = std::max(panel_.view.layerAt(y), 0);
-        const int32_t f = insertFrameAt(x);
-        const int32_t s = edit->settings().addSectionSplitByCursorFrame != 0 ? panel_.scene->cursorFrame : f;
-        auto add = [](Window::BaseMenu& into, const wchar_t* label, bool enabled, std::function<void()> action) {
-            const Window::BaseMenu::Item item = into.insertItem(label, std::move(action));
-            if (!enabled) W::enableMenuItem(item.menu, static_cast<uint32_t>(item.id), false);
-            return item;
-        };
-        std::weak_ptr<EditLayerObjectControl*> weak = self_;
-        if (panel_.scene->selection.objects.empty()) {
-            Window::BaseMenu objects(menu, L"オブジェクトを追加");
-            Menu::addObjectMenu(objects, layer, f, 200);
-            Window::BaseMenu filters(menu, L"フィルタ効果を追加");
-            Menu::addObjectMenu(filters, layer, f, 201);
-            menu.insertSeparator();
-            add(menu, L"貼り付け", EC::canPaste(), [layer, f] { EC::pasteObject(layer, f); });
-            add(menu, L"空のフレームを挿入", true, [f] { EC::insertNullFrame(f); });
-            menu.insertSeparator();
-            Window::BaseMenu select(menu, L"オブジェクト選択");
-            const struct {
-                const wchar_t* label;
-                int32_t range;
-            } ranges[] = {{L"全てのオブジェクトを選択", SelectAll},
-                          {L"現在のフレーム以降に開始するオブジェクトを選択", SelectFromCursor},
-                          {L"現在のフレーム以前に終了するオブジェクトを選択", SelectToCursor}};
-            // Offered only while Ctrl is held.
-            for (const auto& r : ranges)
-                add(select, r.label, ctrl, [weak, range = r.range] {
-                    if (auto self = weak.lock(); self && *self) (*self)->selectObjects(range);
-                });
-            menu.insertSeparator();
-        } else {
-            add(menu, L"切り取り", true, [] { EC::cutObject(); });
-            add(menu, L"コピー", true, [] { EC::copyObject(); });
-            add(menu, L"貼り付け", EC::canPaste(), [layer, f] { EC::pasteObject(layer, f); });
-            add(menu, L"削除", true, [] { EC::deleteObject(); });
-            menu.insertSeparator();
-            bool splits = false;
-            for (const auto& o : EC::getTargets(*panel_.scene)) splits = splits || EC::canSplitAt(*o, s);
-            add(menu, L"分割", splits, [s] { EC::splitObject(s); });
-            add(menu, L"長さを変更", true, [] { EC::changeObjectLength(); });
-            add(menu, L"対象レイヤー範囲を調整", EC::canAdjustTargetLayerRange(*panel_.scene),
-                [] { EC::adjustTargetLayerRange(); });
-            menu.insertSeparator();
-            add(menu, L"中間点を追加", clicked && clicked->hasMultiFrameSection(s),
-                [clicked, s] { EC::createSection(clicked, s); });
-            add(menu, L"中間点を削除", clicked && mid > 0 && mid <= int32_t(clicked->midpoints.size()),
-                [clicked, mid] { EC::deleteSection(clicked, mid); });
-            menu.insertSeparator();
-            add(menu, L"エイリアスを作成", bool(clicked), [clicked] { saveObjectAlias(clicked, true); });
-            menu.insertSeparator();
-            ModelMenu group(menu);
-            edit->insertGroupMenu(group);
-            menu.insertSeparator();
-        }
-        guide = f;
-    }
-    panel_.addOptionsMenu(menu);
-    if (guide >= 0) drawInsertGuide(guide);
-    std::weak_ptr<EditLayerObjectControl*> weak = self_;
-    menu.show([weak] {
-        if (auto self = weak.lock(); self && *self) (*self)->restoreOverlay();
-    });
-}
+void EditLayerObjectControl::procContextMenu(int32_t x, int32_t y) { ObjectAreaMenu(*this).show(areaX(x), areaY(y)); }
 
 bool EditLayerObjectControl::procDragOver(int32_t x, int32_t y, Window::DropFiles& files) {
-    Edit::EditService* edit = Edit::EditService::instance();
-    const Effect::EffectService* effects = Effect::EffectService::get();
-    if (edit == nullptr || effects == nullptr || !panel_.scene || edit->currentScene() != panel_.scene) return false;
-    if (files.files.empty()) return false;
-    const std::wstring& first = files.files.front();
-    if (lowerExtension(first) != L"object" && !effects->isSupportedFile(first)) return false;
-    (void)y;
-    drawInsertGuide(insertFrameAt(areaX(x)));
-    W::Point point = files.point;
-    point.y += W::getSystemMetrics(W::kSmCyCursor);
-    Window::ToolTips::show(point, L"レイヤーに追加", 0);
-    return true;
+    return ObjectFileDrop(*this).dragOver(areaX(x), areaY(y), files);
 }
 
 bool EditLayerObjectControl::procDrop(int32_t x, int32_t y, Window::DropFiles& files) {
-    Edit::EditService* edit = Edit::EditService::instance();
-    const Effect::EffectService* effects = Effect::EffectService::get();
-    restoreOverlay();
-    if (edit == nullptr || effects == nullptr || !panel_.scene || edit->currentScene() != panel_.scene) return false;
-    const int32_t frame = insertFrameAt(areaX(x));
-    int32_t layer = std::max(panel_.view.layerAt(areaY(y)), 0);
-    for (const std::wstring& file : files.files) {
-        if (lowerExtension(file) == L"object") {
-            Edit::EditCommand::loadObject(file, layer, frame);
-        } else {
-            const std::wstring input = effects->getInputEffectForFile(file);
-            if (input.empty()) {
-                Edit::Project::postError(L"このファイルには対応していません");
-                break;
-            }
-            Edit::EditCommand::createObject(input, layer, frame, Edit::EditCommand::passFile(file));
-        }
-        ++layer;
-    }
-    return true;
+    return ObjectFileDrop(*this).drop(areaX(x), areaY(y), files);
 }
 
-void EditLayerObjectControl::procDragLeave() { restoreOverlay(); }
+void EditLayerObjectControl::procDragLeave() { ObjectFileDrop(*this).leave(); }
 
 void EditLayerObjectControl::procMouseHover() {
     if (hover.object && hover.part != Body) showTimeTip(-1);

@@ -24,16 +24,17 @@ class TextFormat;
 //
 // The mouse picks one of seven gestures at the press: moving the selection,
 // changing an object's start or end, moving a midpoint, seeking, selecting
-// by a rubber band and panning. A gesture that changes objects is one undo
-// step: its record opens at the press and is committed when it ends, and
-// every step in between runs in a short edit scope of its own.
+// by a rubber band and panning. Each is a class of its own under timeline/;
+// the area keeps the one under way until the button is released.
 namespace Component {
 
 class EditComponent;
+class TimelineGesture;
 
 class EditLayerObjectControl : public Window::WindowControlRenderTarget {
 public:
     enum Part : int32_t { Body = 0, StartEdge = 1, EndEdge = 2, Midpoint = 3 };
+    // The gesture under way, from the press to the release.
     enum Mode : int32_t {
         None = 0,
         Move = 1,
@@ -51,26 +52,6 @@ public:
         int32_t part = Body;
         int32_t midpoint = -1;  // 1-based
     };
-    // Per layer of the selection at the press: its smallest start and largest end.
-    struct LayerRange {
-        int32_t layer;
-        int32_t start;
-        int32_t end;
-    };
-    struct Drag {
-        int32_t mode = None;
-        int32_t pressDisplayLayer = 0, pressDisplayFrame = 0;
-        int32_t pressLayer = 0, pressFrame = 0;
-        int32_t curLayer = 0, curFrame = 0;
-        // How far the selection has moved so far; the pointer may have gone farther.
-        int32_t movedLayers = 0, movedFrames = 0;
-        // Start and end of the one selected object at the press.
-        int32_t pressStart = 0, pressEnd = 0;
-        std::vector<LayerRange> ranges;
-        int32_t lowestLayer = 0, highestLayer = 0;
-        int32_t bandX = 0, bandY = 0;
-    };
-
     EditLayerObjectControl(EditComponent& panel, Window::ControlContainer& container, int32_t x, int32_t y, int32_t w,
                            int32_t h);
     ~EditLayerObjectControl() override;
@@ -116,11 +97,10 @@ public:
     // midpoints of unselected objects, the grid and the cursor. range keeps
     // its value when nothing is nearer.
     void snapFrame(int32_t f, int32_t& range) const;
-    // Moves the selection by layers and frames, giving way to unselected objects.
-    void moveSelection(int32_t layerDelta, int32_t frameDelta);
-    int32_t changeStart(int32_t delta);
-    int32_t changeEnd(int32_t delta);
-    int32_t moveMidpoint(int32_t delta);
+    // The time of the hovered edge or midpoint, and its distance from the
+    // object's start, in a tip under it. A timeout of 0 shows it only while
+    // the panel is set to show times during moves.
+    void showTimeTip(int32_t timeout);
 
     // Takes over a press that `from` (the router's press target) received,
     // at a point in area coordinates (above the rows for the ruler).
@@ -140,7 +120,11 @@ public:
     int32_t labelTop = kBarTop;
     Hover hover;
     std::shared_ptr<Edit::Object> focusObject;
-    Drag drag;
+    int32_t dragMode = None;
+
+    EditComponent& panel() const { return panel_; }
+    // A handle that goes empty when the area is destroyed, for actions run later.
+    std::weak_ptr<EditLayerObjectControl*> weakSelf() const { return self_; }
 
 private:
     // The pointer last seen over the area, in area pixels; none after it left.
@@ -150,12 +134,9 @@ private:
     int32_t areaY(int32_t y) const { return y + visibleRect.y - fullRect.y; }
     void pressAt(int32_t x, int32_t y);
     void panFrom(int32_t x, int32_t y);
-    void beginDrag(int32_t mode, int32_t x, int32_t y);
-    void snapDrag(int32_t& delta) const;
-    void selectInBand();
+    void beginGesture(int32_t mode, std::unique_ptr<TimelineGesture> gesture);
     void finishDrag(bool clearOnRelease);
     void endDrag();
-    void showTimeTip(int32_t timeout);
     void setHover(Hover next);
     void paintObjectRow(int32_t layer);
     void drawObjectBar(const Edit::Object& object, int32_t left, int32_t right, int32_t firstFrame, bool layerHidden);
@@ -168,6 +149,7 @@ private:
     Resource::TextFormat* format_ = nullptr;
     Media::WindowTemporaryImage overlay_;
     bool overlaySaved_ = false;
+    std::unique_ptr<TimelineGesture> gesture_;
     std::shared_ptr<EditLayerObjectControl*> self_;
 };
 

@@ -1,0 +1,117 @@
+#include "ui/panels/timeline/ObjectAreaMenu.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "edit/EditCommandTargets.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/ObjectCreateCommands.h"
+#include "edit/ObjectFlagCommands.h"
+#include "edit/ObjectSectionCommands.h"
+#include "edit/ObjectSplitCommands.h"
+#include "edit/Scene.h"
+#include "platform/window/KeyMap.h"
+#include "platform/window/Menu.h"
+#include "ui/framework/EffectListMenu.h"
+#include "ui/framework/PopupMenu.h"
+#include "ui/panels/EditComponent.h"
+#include "ui/panels/EditLayerObjectControl.h"
+#include "ui/panels/ModelMenu.h"
+#include "ui/panels/timeline/ObjectAliasSave.h"
+
+namespace Component {
+
+namespace {
+
+namespace W = Platform::window;
+
+bool ctrlHeld() { return (W::getKeyState(W::kVkControl) & 0x8000) != 0; }
+
+}  // namespace
+
+void ObjectAreaMenu::show(int32_t x, int32_t y) {
+    EditComponent& panel = area_.panel();
+    Edit::EditService* edit = Edit::EditService::instance();
+    const bool usable = edit != nullptr && panel.scene && edit->currentScene() == panel.scene;
+    Window::PopupMenu menu;
+    int32_t guide = -1;
+    std::weak_ptr<EditLayerObjectControl*> weak = area_.weakSelf();
+    if (usable) {
+        namespace EC = Edit::EditCommand;
+        using Hover = EditLayerObjectControl::Hover;
+        const bool ctrl = ctrlHeld();
+        std::shared_ptr<Edit::Object> clicked = ctrl ? nullptr : area_.hitObject(x, y);
+        int32_t mid = -1;
+        if (clicked) {
+            edit->clickSelectObject(&area_, clicked, edit->settings().clickLayerObjectSelectGroup != 0);
+            const Hover part = area_.hitPart(clicked, x);
+            if (part.part == EditLayerObjectControl::Midpoint) mid = part.midpoint;
+            area_.procPaint();
+        }
+        const int32_t layer = std::max(panel.view.layerAt(y), 0);
+        const int32_t f = area_.insertFrameAt(x);
+        const int32_t s = edit->settings().addSectionSplitByCursorFrame != 0 ? panel.scene->cursorFrame : f;
+        auto add = [](Window::BaseMenu& into, const wchar_t* label, bool enabled, std::function<void()> action) {
+            const Window::BaseMenu::Item item = into.insertItem(label, std::move(action));
+            if (!enabled) W::enableMenuItem(item.menu, static_cast<uint32_t>(item.id), false);
+            return item;
+        };
+        if (panel.scene->selection.objects.empty()) {
+            Window::BaseMenu objects(menu, L"オブジェクトを追加");
+            Menu::addObjectMenu(objects, layer, f, 200);
+            Window::BaseMenu filters(menu, L"フィルタ効果を追加");
+            Menu::addObjectMenu(filters, layer, f, 201);
+            menu.insertSeparator();
+            add(menu, L"貼り付け", EC::canPaste(), [layer, f] { EC::pasteObject(layer, f); });
+            add(menu, L"空のフレームを挿入", true, [f] { EC::insertNullFrame(f); });
+            menu.insertSeparator();
+            Window::BaseMenu select(menu, L"オブジェクト選択");
+            const struct {
+                const wchar_t* label;
+                int32_t range;
+            } ranges[] = {{L"全てのオブジェクトを選択", EditLayerObjectControl::SelectAll},
+                          {L"現在のフレーム以降に開始するオブジェクトを選択", EditLayerObjectControl::SelectFromCursor},
+                          {L"現在のフレーム以前に終了するオブジェクトを選択", EditLayerObjectControl::SelectToCursor}};
+            // Offered only while Ctrl is held.
+            for (const auto& r : ranges)
+                add(select, r.label, ctrl, [weak, range = r.range] {
+                    if (auto self = weak.lock(); self && *self) (*self)->selectObjects(range);
+                });
+            menu.insertSeparator();
+        } else {
+            add(menu, L"切り取り", true, [] { EC::cutObject(); });
+            add(menu, L"コピー", true, [] { EC::copyObject(); });
+            add(menu, L"貼り付け", EC::canPaste(), [layer, f] { EC::pasteObject(layer, f); });
+            add(menu, L"削除", true, [] { EC::deleteObject(); });
+            menu.insertSeparator();
+            bool splits = false;
+            for (const auto& o : EC::getTargets(*panel.scene)) splits = splits || EC::canSplitAt(*o, s);
+            add(menu, L"分割", splits, [s] { EC::splitObject(s); });
+            add(menu, L"長さを変更", true, [] { EC::changeObjectLength(); });
+            add(menu, L"対象レイヤー範囲を調整", EC::canAdjustTargetLayerRange(*panel.scene),
+                [] { EC::adjustTargetLayerRange(); });
+            menu.insertSeparator();
+            add(menu, L"中間点を追加", clicked && clicked->hasMultiFrameSection(s),
+                [clicked, s] { EC::createSection(clicked, s); });
+            add(menu, L"中間点を削除", clicked && mid > 0 && mid <= int32_t(clicked->midpoints.size()),
+                [clicked, mid] { EC::deleteSection(clicked, mid); });
+            menu.insertSeparator();
+            add(menu, L"エイリアスを作成", bool(clicked), [clicked] { saveObjectAlias(clicked, true); });
+            menu.insertSeparator();
+            ModelMenu group(menu);
+            edit->insertGroupMenu(group);
+            menu.insertSeparator();
+        }
+        guide = f;
+    }
+    panel.addOptionsMenu(menu);
+    if (guide >= 0) area_.drawInsertGuide(guide);
+    menu.show([weak] {
+        if (auto self = weak.lock(); self && *self) (*self)->restoreOverlay();
+    });
+}
+
+}  // namespace Component
