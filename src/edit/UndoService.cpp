@@ -46,6 +46,12 @@ void UndoService::abandonRecord() {
     pending_.clear();
 }
 
+void UndoService::rollbackRecord(Edit::UpdateSection& scope) {
+    std::vector<std::unique_ptr<UndoItem>> items = std::move(pending_);
+    abandonRecord();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) (*it)->undo(scope);
+}
+
 void UndoService::pushItem(std::unique_ptr<UndoItem> item) { pending_.push_back(std::move(item)); }
 
 void UndoService::addObjectUndoUpdate(const std::shared_ptr<Edit::Object>& o) {

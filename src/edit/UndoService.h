@@ -53,6 +53,9 @@ public:
     void openRecord(Edit::UpdateSection& scope);
     // Ends a record opened outside a closing scope without keeping it.
     void abandonRecord();
+    // Puts the targets of the pending items back as they were when pushed,
+    // last first, inside the scope, and drops the record.
+    void rollbackRecord(Edit::UpdateSection& scope);
 
     void addObjectUndoUpdate(const std::shared_ptr<Edit::Object>& object);
     void addObjectUndoCreate(const std::shared_ptr<Edit::Object>& object);

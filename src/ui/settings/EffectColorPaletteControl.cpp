@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/TextConvert.h"
 #include "core/TranslateService.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/UpdateSection.h"
 #include "effect/Palette.h"
@@ -38,14 +39,7 @@ const wchar_t* message(const wchar_t* text) {
 
 // The panels and renders that show preset colours follow a change of them.
 void rebuildPresets(const std::function<void()>& change) {
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (edit == nullptr) {
-        change();
-        return;
-    }
-    const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-    scope->objectChanged = true;
-    change();
+    if (!Edit::EditGesture::unrecorded(Edit::Refresh::Object, [&](Edit::UpdateSection&) { change(); })) change();
 }
 
 }  // namespace

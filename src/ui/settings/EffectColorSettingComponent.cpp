@@ -9,6 +9,7 @@
 #include "core/SettingService.h"
 #include "core/TextConvert.h"
 #include "core/TranslateService.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -106,7 +107,7 @@ EffectColorSettingComponent::EffectColorSettingComponent()
 
 EffectColorSettingComponent::~EffectColorSettingComponent() {
     *self_ = nullptr;
-    if (gestureOpen_) endUndoRecord();
+    gesture_.commit();
     if (Window::WindowMouseService* router = Window::WindowMouseService::get();
         router != nullptr && router->colorPickTarget == header_.get())
         router->colorPickTarget = nullptr;
@@ -168,52 +169,46 @@ void EffectColorSettingComponent::applyColor() {
         return;
     }
     const std::shared_ptr<Effect::EffectBase> effect = target.effect;
-    const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-    scope->effectStateChanged = true;
-    scope->colorSettingChanged = true;
-    scope->objectChanged = true;
-    scope->changedObject = target.object;
-    if (Undo::UndoService* undo = Undo::UndoService::get(); undo != nullptr && !undo->recording) {
-        undo->openRecord(*scope);
-        undo->addEffectUndoUpdate(effect);
+    const auto store = [&](Edit::UpdateSection&) {
+        const Media::ColorBytes bytes = Media::rgbToBytes(color.r, color.g, color.b);
+        item->red = bytes.r;
+        item->green = bytes.g;
+        item->blue = bytes.b;
+        item->unset = 0;
+    };
+    // A step of an open record (a drag's, the swap's) or an undo step of its own.
+    if (const Undo::UndoService* undo = Undo::UndoService::get(); undo != nullptr && undo->recording) {
+        gesture_.setChangedObject(target.object);
+        gesture_.step(store);
+        return;
     }
-    const Media::ColorBytes bytes = Media::rgbToBytes(color.r, color.g, color.b);
-    item->red = bytes.r;
-    item->green = bytes.g;
-    item->blue = bytes.b;
-    item->unset = 0;
+    Edit::EditGesture::once(
+        Edit::Refresh::EffectValues, target.object,
+        [&](Undo::UndoService& undo) { undo.addEffectUndoUpdate(effect); }, store);
 }
 
 void EffectColorSettingComponent::beginUndoRecord() {
-    Undo::UndoService* undo = Undo::UndoService::get();
-    if (target.empty() || undo == nullptr) return;
-    undo->abandonRecord();
-    undo->recording = true;
-    undo->addEffectUndoUpdate(target.effect);
-    gestureOpen_ = true;
+    if (target.empty()) return;
+    gesture_.setChangedObject(target.object);
+    (void)gesture_.begin([this](Undo::UndoService& undo) { undo.addEffectUndoUpdate(target.effect); });
 }
 
-void EffectColorSettingComponent::endUndoRecord() {
-    if (!gestureOpen_) return;
-    gestureOpen_ = false;
-    if (Undo::UndoService* undo = Undo::UndoService::get()) undo->commitRecord();
-}
+void EffectColorSettingComponent::endUndoRecord() { gesture_.commit(); }
 
 void EffectColorSettingComponent::swapOldColor() {
     if (equalBytes(oldColor, color)) return;
-    Undo::UndoService* undo = Undo::UndoService::get();
-    const bool record = !target.empty() && undo != nullptr;
-    if (record) {
-        undo->abandonRecord();
-        undo->recording = true;
-        undo->addColorSettingUndoUpdate(*this);
-        undo->addEffectUndoUpdate(target.effect);
-    }
+    // One undo step takes back both colours.
+    Edit::EditGesture swap(Edit::Refresh::EffectValues);
+    if (!target.empty())
+        (void)swap.begin([this](Undo::UndoService& undo) {
+            undo.addColorSettingUndoUpdate(*this);
+            undo.addEffectUndoUpdate(target.effect);
+        });
     const Media::ColorRgba o = oldColor;
     oldColor = color;
     setColor(o);
     applyColor();
-    if (record) undo->commitRecord();
+    swap.commit();
 }
 
 void EffectColorSettingComponent::redrawColor() {

@@ -11,6 +11,7 @@
 #include "core/ConfigString.h"
 #include "core/ServiceHolder.h"
 #include "edit/ColorSettingUndoUpdate.h"
+#include "edit/EditGesture.h"
 #include "ui/controls/ControlContainer.h"
 #include "ui/controls/RectControl.h"
 #include "ui/framework/WindowClientRenderTarget.h"
@@ -117,7 +118,8 @@ private:
     std::unique_ptr<EffectColorInputHSVControl> hsv_;
     std::unique_ptr<EffectColorPaletteControl> palette_;
     std::shared_ptr<EffectColorSettingComponent*> self_;
-    bool gestureOpen_ = false;
+    // A drag of the circle or a slider: one undo step.
+    Edit::EditGesture gesture_{Edit::Refresh::EffectValues};
     std::array<int32_t, 16> loggedPlaces_{};
 };
 

@@ -1,11 +1,11 @@
 #include "ui/settings/EffectItemBaseControl.h"
 
 #include "core/Exception.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UndoService.h"
-#include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
 #include "ui/controls/ControlInput.h"
@@ -38,10 +38,9 @@ EffectItemBaseControl::EffectItemBaseControl(Window::ControlContainer& parent, E
       block_(&owner),
       effect_(&edited) {}
 
-EffectItemBaseControl::~EffectItemBaseControl() {
-    // A gesture cut short (the block rebuilt under it) still ends its record.
-    if (gesture_) endGesture();
-}
+// A gesture cut short (the block rebuilt under it) still ends its record,
+// as the gesture does when it goes.
+EffectItemBaseControl::~EffectItemBaseControl() = default;
 
 Effect::EffectItem* EffectItemBaseControl::getEffectItem() { return nullptr; }
 
@@ -129,12 +128,10 @@ std::vector<std::shared_ptr<Effect::EffectBase>> EffectItemBaseControl::getTwinE
 
 // ---- edits
 
-void EffectItemBaseControl::pushEffectUndo(bool withTwins) {
-    Undo::UndoService* undo = Undo::UndoService::get();
-    if (undo == nullptr) return;
-    undo->addEffectUndoUpdate(effect());
+void EffectItemBaseControl::pushMementos(Undo::UndoService& undo, bool withTwins) {
+    undo.addEffectUndoUpdate(effect());
     if (withTwins)
-        for (const auto& twin : getTwinEffects()) undo->addEffectUndoUpdate(twin);
+        for (const auto& twin : getTwinEffects()) undo.addEffectUndoUpdate(twin);
 }
 
 void EffectItemBaseControl::notifyItemChanged(Edit::UpdateSection& scope) {
@@ -149,51 +146,37 @@ void EffectItemBaseControl::notifyItemChanged(Edit::UpdateSection& scope) {
     (void)event.effect->itemEvent(event);
 }
 
-void EffectItemBaseControl::commitChange(const std::function<void(Edit::UpdateSection&)>& change, bool withTwins) {
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (edit == nullptr) return;
+void EffectItemBaseControl::commitChange(const std::function<void(Edit::UpdateSection&)>& change, bool withTwins,
+                                         bool notify) {
     // Keeps the block's effect alive should the change rebuild the panel.
     const std::shared_ptr<Effect::EffectBase> kept = effect();
-    const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-    scope->objectChanged = true;
-    scope->changedObject = object();
-    if (Undo::UndoService* undo = Undo::UndoService::get()) undo->openRecord(*scope);
-    pushEffectUndo(withTwins);
-    change(*scope);
-    notifyItemChanged(*scope);
+    Edit::EditGesture::once(
+        Edit::Refresh::ItemValue, object(),
+        [this, withTwins](Undo::UndoService& undo) { pushMementos(undo, withTwins); },
+        [&](Edit::UpdateSection& scope) {
+            change(scope);
+            if (notify) notifyItemChanged(scope);
+        });
 }
 
 void EffectItemBaseControl::beginGesture(bool withTwins) {
-    Edit::EditService* edit = Edit::EditService::instance();
-    Undo::UndoService* undo = Undo::UndoService::get();
-    if (gesture_ || edit == nullptr || undo == nullptr) return;
-    gesture_ = true;
-    // The record stays open over the whole gesture; the steps' scopes do not own it.
-    const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-    undo->openRecord(*scope);
-    scope->undoOpen = false;
-    pushEffectUndo(withTwins);
+    gesture_.setChangedObject(object());
+    (void)gesture_.begin([this, withTwins](Undo::UndoService& undo) { pushMementos(undo, withTwins); });
 }
 
-void EffectItemBaseControl::applyStep(const std::function<void(Edit::UpdateSection&)>& change) {
-    if (!gesture_) {
-        commitChange(change);
+void EffectItemBaseControl::applyStep(const std::function<void(Edit::UpdateSection&)>& change, bool withTwins,
+                                      bool notify) {
+    if (!gesture_.isOpen()) {
+        commitChange(change, withTwins, notify);
         return;
     }
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (edit == nullptr) return;
     const std::shared_ptr<Effect::EffectBase> kept = effect();
-    const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-    scope->objectChanged = true;
-    scope->changedObject = object();
-    change(*scope);
-    notifyItemChanged(*scope);
+    gesture_.step([&](Edit::UpdateSection& scope) {
+        change(scope);
+        if (notify) notifyItemChanged(scope);
+    });
 }
 
-void EffectItemBaseControl::endGesture() {
-    if (!gesture_) return;
-    gesture_ = false;
-    if (Undo::UndoService* undo = Undo::UndoService::get()) undo->commitRecord();
-}
+void EffectItemBaseControl::endGesture() { gesture_.commit(); }
 
 }  // namespace Component

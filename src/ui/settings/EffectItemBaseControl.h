@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/EditGesture.h"
 #include "ui/controls/ControlContainer.h"
 #include "ui/controls/LayoutControl.h"
 #include "ui/controls/WindowControlRenderTarget.h"
@@ -13,6 +14,9 @@ namespace Edit {
 class Object;
 class UpdateSection;
 }  // namespace Edit
+namespace Undo {
+class UndoService;
+}
 namespace Effect {
 class EffectBase;
 class EffectItem;
@@ -96,15 +100,18 @@ public:
 
     // A click change: one edit scope, one undo step holding the effect (and
     // its twins with withTwins) as it was, `change`, then item event 1 when
-    // the row's item asks for it.
-    void commitChange(const std::function<void(Edit::UpdateSection& scope)>& change, bool withTwins = false);
-    // A change in steps: opens the undo record with the effect (and twins) as
-    // it was; each step is its own short scope; the end commits the record.
-    // applyStep outside a gesture acts as commitChange.
+    // the row's item asks for it (and `notify` holds).
+    void commitChange(const std::function<void(Edit::UpdateSection& scope)>& change, bool withTwins = false,
+                      bool notify = true);
+    // A change in steps (an edit gesture, edit/EditGesture.h): opens the undo
+    // record with the effect (and twins) as it was; each step is its own short
+    // scope; the end commits the record. applyStep outside a gesture acts as
+    // commitChange.
     void beginGesture(bool withTwins = false);
-    void applyStep(const std::function<void(Edit::UpdateSection& scope)>& change);
+    void applyStep(const std::function<void(Edit::UpdateSection& scope)>& change, bool withTwins = false,
+                   bool notify = true);
     void endGesture();
-    bool inGesture() const { return gesture_; }
+    bool inGesture() const { return gesture_.isOpen(); }
     // Sends item event 1 for the row's item to its effect when the item has
     // the notify flag; inside the given scope.
     void notifyItemChanged(Edit::UpdateSection& scope);
@@ -123,12 +130,16 @@ public:
     Window::ControlContainer children;
     Control::LayoutControl frame;
 
+protected:
+    // What the record holds from the start of a change: the effect as it was
+    // (and its twins with withTwins).
+    virtual void pushMementos(Undo::UndoService& undo, bool withTwins);
+
 private:
-    void pushEffectUndo(bool withTwins);
 
     EffectSetting* block_;
     const std::shared_ptr<Effect::EffectBase>* effect_;
-    bool gesture_ = false;
+    Edit::EditGesture gesture_{Edit::Refresh::ItemValue};
 };
 
 }  // namespace Component

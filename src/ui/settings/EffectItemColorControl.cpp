@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/TextConvert.h"
 #include "core/TranslateService.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/UndoService.h"
 #include "edit/UpdateSection.h"
@@ -80,7 +81,7 @@ EffectItemColorControl::EffectItemColorControl(Window::ControlContainer& parent,
     if (colour.type == Effect::EffectItem::kColorUnset)
         hexInput.placeholderText = Translate::translated(Translate::TranslateService::Table::Effect, L"未指定");
     hexInput.edit.setGroup(panel().focusChain());
-    hexInput.beginAction = [this](Control::ButtonInputControl&) { beginEdit(); };
+    hexInput.beginAction = [this](Control::ButtonInputControl&) { beginGesture(true); };
     hexInput.changeAction = [this](Control::ButtonInputControl& input) { applyHexText(input.valueText); };
     hexInput.endAction = [this](Control::ButtonInputControl&) { endEdit(); };
     pickButton.toolTipText = Translate::translated(Translate::TranslateService::Table::Message, L"画面上から色を取得");
@@ -91,7 +92,6 @@ EffectItemColorControl::EffectItemColorControl(Window::ControlContainer& parent,
 }
 
 EffectItemColorControl::~EffectItemColorControl() {
-    if (recordOpen_) endEdit();
     if (picking) {
         // The pick ends with the row: the router forgets it.
         picking = false;
@@ -128,43 +128,25 @@ void EffectItemColorControl::updateValue() {
     swatch.invalidate();
 }
 
-void EffectItemColorControl::beginEdit() {
-    Edit::EditService* edit = Edit::EditService::instance();
-    Undo::UndoService* undo = Undo::UndoService::get();
-    if (recordOpen_ || edit == nullptr || undo == nullptr) return;
-    recordOpen_ = true;
-    const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-    undo->openRecord(*scope);
-    scope->undoOpen = false;  // open until the entry loses the focus
-    undo->addEffectUndoUpdate(effect());
-    for (const auto& twin : getTwinEffects()) undo->addEffectUndoUpdate(twin);
-}
-
 void EffectItemColorControl::applyHexText(const std::wstring& text) {
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (edit == nullptr) return;
-    const bool own = !recordOpen_;
-    if (own) beginEdit();
-    {
-        const std::shared_ptr<Effect::EffectBase> kept = effect();
-        const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-        scope->objectChanged = true;
-        scope->changedObject = object();
-        Bytes bytes{};
-        bool changed = false;
-        if (item->type == Effect::EffectItem::kColorUnset && text.empty()) {
-            item->red = item->green = item->blue = 0;
-            item->unset = 1;
-            changed = true;
-        } else if (parseCode(text, bytes)) {
-            item->red = bytes[0];
-            item->green = bytes[1];
-            item->blue = bytes[2];
-            item->unset = 0;
-            changed = true;
-        }
-        const auto twins = changed ? getTwinEffects() : std::vector<std::shared_ptr<Effect::EffectBase>>{};
-        if (!twins.empty()) {
+    const bool whole = !inGesture();
+    applyStep(
+        [this, &text](Edit::UpdateSection&) {
+            Bytes bytes{};
+            bool changed = false;
+            if (item->type == Effect::EffectItem::kColorUnset && text.empty()) {
+                item->red = item->green = item->blue = 0;
+                item->unset = 1;
+                changed = true;
+            } else if (parseCode(text, bytes)) {
+                item->red = bytes[0];
+                item->green = bytes[1];
+                item->blue = bytes[2];
+                item->unset = 0;
+                changed = true;
+            }
+            const auto twins = changed ? getTwinEffects() : std::vector<std::shared_ptr<Effect::EffectBase>>{};
+            if (twins.empty()) return;
             const auto& own = effect()->items;
             const auto at = std::find(own.begin(), own.end(), static_cast<Effect::EffectItem*>(item)) - own.begin();
             for (const auto& twin : twins) {
@@ -178,25 +160,26 @@ void EffectItemColorControl::applyHexText(const std::wstring& text) {
                 colour->blue = item->blue;
                 colour->unset = item->unset;
             }
-            valueText.text = item->unset != 0 ? std::wstring() : formatted(L"%d,%d,%d", item->red, item->green, item->blue);
+            valueText.text =
+                item->unset != 0 ? std::wstring() : formatted(L"%d,%d,%d", item->red, item->green, item->blue);
             valueText.invalidate();
             swatch.invalidate();
             if (EffectColorSettingComponent* panel = EffectColorSettingComponent::get()) panel->updateColor();
-        }
-    }
-    if (own) endEdit();
+        },
+        true, false);
+    // A change outside typing is a whole edit of its own: the row shows what it stored.
+    if (whole) updateValue();
 }
 
 void EffectItemColorControl::endEdit() {
-    if (!recordOpen_) return;
-    recordOpen_ = false;
-    if (Undo::UndoService* undo = Undo::UndoService::get()) undo->commitRecord();
+    if (!inGesture()) return;
+    endGesture();
     updateValue();
 }
 
 void EffectItemColorControl::setColorBytes(std::optional<Bytes> bytes) {
     commitWithoutEvent(*this, [this, bytes](Edit::UpdateSection& scope) {
-        scope.colorSettingChanged = true;
+        Edit::raise(scope, Edit::Refresh::ColourPanel);
         if (bytes) {
             item->red = (*bytes)[0];
             item->green = (*bytes)[1];
@@ -221,7 +204,7 @@ void EffectItemColorControl::startScreenPick() {
     picking = true;
     router->beginColorPick(this);
     commitWithoutEvent(*this, [this](Edit::UpdateSection& scope) {
-        scope.colorSettingChanged = true;
+        Edit::raise(scope, Edit::Refresh::ColourPanel);
         if (item->type == Effect::EffectItem::kColorUnset && item->unset == 0) {
             item->red = item->green = item->blue = 0;
             item->unset = 1;

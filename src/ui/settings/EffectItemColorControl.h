@@ -62,13 +62,11 @@ public:
     Control::TextControl valueText;
 
 private:
-    void beginEdit();
     void endEdit();
     void paintSwatch(Control::RectControl& rect);
     // Where the window button sits on the screen, for whoever watches the log; once per place.
     void logButtonPlace();
 
-    bool recordOpen_ = false;
     std::array<int32_t, 4> loggedButton_{};
 };
 

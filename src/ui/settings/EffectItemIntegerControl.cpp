@@ -3,9 +3,6 @@
 #include <cmath>
 
 #include "core/TranslateService.h"
-#include "edit/EditService.h"
-#include "edit/UndoService.h"
-#include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
 #include "ui/framework/StyleMetrics.h"
 #include "ui/settings/EffectItemLayerRangeControl.h"
@@ -28,16 +25,13 @@ EffectItemIntegerControl::EffectItemIntegerControl(Window::ControlContainer& par
     slider.setRange(integer.value, integer.minimum, integer.maximum, 1.0);
     if (integer.placeholder != nullptr) slider.zeroText = Translate::translated(Translate::TranslateService::Table::Effect, integer.placeholder);
     slider.sliderEdit.setGroup(panel().focusChain());
-    slider.beginAction = [this](Control::SliderInputControl&) { beginEdit(); };
+    slider.beginAction = [this](Control::SliderInputControl&) { beginGesture(); };
     slider.changeAction = [this](Control::SliderInputControl&) { applyValue(); };
-    slider.endAction = [this](Control::SliderInputControl&) { endEdit(); };
+    slider.endAction = [this](Control::SliderInputControl&) { endGesture(); };
     updateValue();
 }
 
-EffectItemIntegerControl::~EffectItemIntegerControl() {
-    // A change cut short (the block rebuilt under it) still ends its record.
-    if (recordOpen_) endEdit();
-}
+EffectItemIntegerControl::~EffectItemIntegerControl() = default;
 
 std::shared_ptr<EffectItemBaseControl> EffectItemIntegerControl::create(
     Effect::EffectItem& item, Window::ControlContainer& parent, EffectSetting& block,
@@ -52,42 +46,12 @@ std::shared_ptr<EffectItemBaseControl> EffectItemIntegerControl::create(
 
 void EffectItemIntegerControl::updateValue() { slider.setValue(item->value); }
 
-void EffectItemIntegerControl::addUndoItem() {
-    if (Undo::UndoService* undo = Undo::UndoService::get()) undo->addEffectUndoUpdate(effect());
-}
-
 void EffectItemIntegerControl::storeValue(Edit::UpdateSection&, int32_t v) { item->value = v; }
 
-void EffectItemIntegerControl::beginEdit() {
-    Edit::EditService* edit = Edit::EditService::instance();
-    Undo::UndoService* undo = Undo::UndoService::get();
-    if (recordOpen_ || edit == nullptr || undo == nullptr) return;
-    recordOpen_ = true;
-    const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-    undo->openRecord(*scope);
-    scope->undoOpen = false;  // the record stays open until the change ends
-    addUndoItem();
-}
-
+// The item's own event is not sent for a slider's value.
 void EffectItemIntegerControl::applyValue() {
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (edit == nullptr) return;
-    const bool own = !recordOpen_;
-    if (own) beginEdit();
-    {
-        const std::shared_ptr<Effect::EffectBase> kept = effect();
-        const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-        scope->objectChanged = true;
-        scope->changedObject = object();
-        storeValue(*scope, static_cast<int32_t>(std::lround(slider.getValue())));
-    }
-    if (own) endEdit();
-}
-
-void EffectItemIntegerControl::endEdit() {
-    if (!recordOpen_) return;
-    recordOpen_ = false;
-    if (Undo::UndoService* undo = Undo::UndoService::get()) undo->commitRecord();
+    const auto value = static_cast<int32_t>(std::lround(slider.getValue()));
+    applyStep([this, value](Edit::UpdateSection& scope) { storeValue(scope, value); }, false, false);
 }
 
 }  // namespace Component

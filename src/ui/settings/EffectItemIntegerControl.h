@@ -32,17 +32,11 @@ public:
     Control::SliderInputControl slider;
 
 protected:
-    // What the record holds from the start of a change.
-    virtual void addUndoItem();
     // The value stored inside the step's scope.
     virtual void storeValue(Edit::UpdateSection& scope, int32_t v);
 
 private:
-    void beginEdit();
     void applyValue();
-    void endEdit();
-
-    bool recordOpen_ = false;
 };
 
 }  // namespace Component

@@ -1,5 +1,6 @@
 #include "ui/settings/EffectItemLayerRangeControl.h"
 
+#include "edit/EditGesture.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/SceneLayer.h"
@@ -16,13 +17,12 @@ EffectItemLayerRangeControl::EffectItemLayerRangeControl(Window::ControlContaine
     slider.updateValueText();
 }
 
-void EffectItemLayerRangeControl::addUndoItem() {
-    if (Undo::UndoService* undo = Undo::UndoService::get(); undo != nullptr && object())
-        undo->addObjectUndoLayerRange(object());
+void EffectItemLayerRangeControl::pushMementos(Undo::UndoService& undo, bool) {
+    if (object()) undo.addObjectUndoLayerRange(object());
 }
 
 void EffectItemLayerRangeControl::storeValue(Edit::UpdateSection& scope, int32_t v) {
-    scope.layersChanged = true;
+    Edit::raise(scope, Edit::Refresh::LayerOrder);
     item->value = v;
     const std::shared_ptr<Edit::Object> shown = object();
     if (!shown || !scope.scene || shown->layer < 0) return;

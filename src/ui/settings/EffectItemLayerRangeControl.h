@@ -12,7 +12,8 @@ public:
                                 const std::shared_ptr<Effect::EffectBase>& effect, Effect::EffectItemInteger& item);
 
 protected:
-    void addUndoItem() override;
+    // The object's layer range as it was, instead of the effect.
+    void pushMementos(Undo::UndoService& undo, bool withTwins) override;
     void storeValue(Edit::UpdateSection& scope, int32_t v) override;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/settings/EffectItemMaskSelectControl.h"
 
 #include "core/FileName.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
@@ -48,8 +49,7 @@ void EffectItemMaskSelectControl::followScene(Edit::UpdateSection& scope) {
     Effect::EffectItemCheck* fit = item->fitScene;
     const uint8_t shown = item->sceneId >= 0 ? 1 : 0;
     if (fit == nullptr || fit->shown == shown) return;
-    scope.effectsChanged = true;
-    scope.timeSettingChanged = scope.colorSettingChanged = scope.textSettingChanged = true;
+    Edit::raise(scope, Edit::Refresh::Effects);
     fit->shown = shown;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/settings/EffectItemTextControl.h"
 
+#include "edit/EditGesture.h"
 #include "edit/UndoService.h"
 #include "edit/UpdateSection.h"
 #include "ui/framework/ShortcutList.h"
@@ -44,7 +45,7 @@ void EffectItemTextControl::procPaint() {
 
 void EffectItemTextControl::applyText() {
     commitChange([&](Edit::UpdateSection& scope) {
-        scope.textSettingChanged = true;
+        Edit::raise(scope, Edit::Refresh::TextPanel);
         item->text = entry.text;
     });
 }

@@ -5,6 +5,7 @@
 #include "core/EventService.h"
 #include "core/Log.h"
 #include "core/TextConvert.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/UndoService.h"
@@ -199,32 +200,20 @@ void EffectSetting::procMouseDrag(int32_t, int32_t dy) {
     } else if (!object->canMoveDownEffect(*effect)) {
         return;
     }
-    Edit::EditService* edit = Edit::EditService::instance();
-    Undo::UndoService* undo = Undo::UndoService::get();
-    if (edit == nullptr) return;
-    {
-        const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-        if (!dragUndo_ && undo != nullptr) {
-            undo->openRecord(*scope);
-            scope->undoOpen = false;
-            undo->addObjectUndoEffect(object);
-            dragUndo_ = true;
-        }
+    if (Edit::EditService::instance() == nullptr) return;
+    if (!reorder_.isOpen()) (void)reorder_.begin([&](Undo::UndoService& undo) { undo.addObjectUndoEffect(object); });
+    reorder_.step([&](Edit::UpdateSection&) {
         if (step < 0)
             object->moveUpEffect(*effect);
         else
             object->moveDownEffect(*effect);
         if (host.swapBlock) host.swapBlock(*this, step);
-    }
+    });
     if (host.relayout) host.relayout();
 }
 
 void EffectSetting::procCaptureLost() {
-    if (dragUndo_) {
-        dragUndo_ = false;
-        if (Undo::UndoService* undo = Undo::UndoService::get()) undo->commitRecord();
-        if (Event::EventService* events = Event::EventService::get()) events->objectChangedListeners.call(nullptr);
-    }
+    reorder_.commit();
     if (highlight_) setHighlight(false);
 }
 
@@ -306,16 +295,9 @@ void EffectSetting::removeEffect() {
     if (!object || edit == nullptr) return;
     System::Log::info("Edit::EditCommand::removeEffect", "remove effect [%s] layer=%d frame=%d",
                       System::wideToUtf8(effect->name).c_str(), object->layer, object->start);
-    const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-    scope->effectsChanged = true;
-    scope->timeSettingChanged = scope->colorSettingChanged = scope->textSettingChanged = true;
-    scope->objectChanged = true;
-    scope->changedObject = object;
-    if (Undo::UndoService* undo = Undo::UndoService::get()) {
-        undo->openRecord(*scope);
-        undo->addObjectUndoEffect(object);
-    }
-    object->removeEffect(*effect);
+    Edit::EditGesture::once(
+        Edit::Refresh::Effects, object, [&](Undo::UndoService& undo) { undo.addObjectUndoEffect(object); },
+        [&](Edit::UpdateSection&) { object->removeEffect(*effect); });
 }
 
 void EffectSetting::setDefaultSetting() {
@@ -325,19 +307,20 @@ void EffectSetting::setDefaultSetting() {
     if (!object || edit == nullptr || effects == nullptr) return;
     System::Log::info("Component::EffectSetting::setDefaultSetting", "initialize effect [%s]",
                       System::wideToUtf8(effect->name).c_str());
-    const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-    scope->effectsChanged = true;
-    scope->timeSettingChanged = scope->colorSettingChanged = scope->textSettingChanged = true;
-    scope->objectChanged = true;
-    scope->changedObject = object;
-    Undo::UndoService* undo = Undo::UndoService::get();
-    if (undo != nullptr) undo->openRecord(*scope);
-    for (const auto& e : {effect, paired}) {
-        if (!e) continue;
-        if (undo != nullptr) undo->addEffectUndoUpdate(e);
-        e->setItemData(effects->findEffect(e->name).loadDefaultParam());
-        Edit::EffectManager::setSectionNum(*e, object->sectionCount());
-    }
+    // Both effects as they were, then their items from the defaults.
+    Edit::EditGesture::once(
+        Edit::Refresh::Effects, object,
+        [&](Undo::UndoService& undo) {
+            for (const auto& e : {effect, paired})
+                if (e) undo.addEffectUndoUpdate(e);
+        },
+        [&](Edit::UpdateSection&) {
+            for (const auto& e : {effect, paired}) {
+                if (!e) continue;
+                e->setItemData(effects->findEffect(e->name).loadDefaultParam());
+                Edit::EffectManager::setSectionNum(*e, object->sectionCount());
+            }
+        });
 }
 
 // ---- file drops

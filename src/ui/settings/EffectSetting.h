@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "edit/EditGesture.h"
 #include "ui/controls/ControlContainer.h"
 #include "ui/controls/LayoutControl.h"
 #include "ui/controls/RectControl.h"
@@ -109,7 +110,9 @@ private:
     // The row that takes dropped files: the first file or figure row.
     EffectItemBaseControl* fileRow() const;
 
-    bool dragUndo_ = false;
+    // A drag of the block along the chain: one undo step; its release tells
+    // the object listeners.
+    Edit::EditGesture reorder_{Edit::Refresh::None, Edit::Refresh::Object};
     bool highlight_ = false;
     bool movable_ = false;
     int32_t pressTop_ = 0;

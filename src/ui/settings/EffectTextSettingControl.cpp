@@ -4,6 +4,7 @@
 
 #include "core/SettingService.h"
 #include "core/TranslateService.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/UndoService.h"
@@ -113,29 +114,24 @@ void EffectTextSettingControl::refreshFromItem() {
 }
 
 void EffectTextSettingControl::commitText() {
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (item_ == nullptr || edit == nullptr) return;
+    if (item_ == nullptr || Edit::EditService::instance() == nullptr) return;
     // The change may rebuild panels that share the effect: keep it meanwhile.
     const std::shared_ptr<Effect::EffectBase> effect = effect_;
     const std::shared_ptr<Edit::Object> object = object_;
     Effect::EffectItemText* item = item_;
-    const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-    scope->objectChanged = true;
-    scope->changedObject = object;
-    if (Undo::UndoService* undo = Undo::UndoService::get()) {
-        undo->openRecord(*scope);
-        undo->addEffectUndoUpdate(effect);
-    }
-    item->text = text;
-    if (item->notify != 0) {
-        Effect::ItemEvent event;
-        event.kind = Effect::ItemEvent::kItemChanged;
-        event.scope = scope.get();
-        event.object = object;
-        event.effect = effect;
-        event.item = item;
-        (void)effect->itemEvent(event);
-    }
+    Edit::EditGesture::once(
+        Edit::Refresh::ItemValue, object, [&](Undo::UndoService& undo) { undo.addEffectUndoUpdate(effect); },
+        [&](Edit::UpdateSection& scope) {
+            item->text = text;
+            if (item->notify == 0) return;
+            Effect::ItemEvent event;
+            event.kind = Effect::ItemEvent::kItemChanged;
+            event.scope = &scope;
+            event.object = object;
+            event.effect = effect;
+            event.item = item;
+            (void)effect->itemEvent(event);
+        });
 }
 
 // ---- tags

@@ -7,6 +7,7 @@
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "edit/EditGesture.h"
 #include "edit/UndoService.h"
 #include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
@@ -78,11 +79,8 @@ EffectTimeSettingControl::EffectTimeSettingControl(Window::ControlContainer& con
     (void)D2::StrokeStyle::create(desc, dashes, 2, dashed_);
 }
 
-EffectTimeSettingControl::~EffectTimeSettingControl() {
-    // A drag cut short still ends its record.
-    if (recordOpen_)
-        if (Undo::UndoService* undo = Undo::UndoService::get()) undo->commitRecord();
-}
+// A drag cut short still ends its record, as the gesture does when it goes.
+EffectTimeSettingControl::~EffectTimeSettingControl() = default;
 
 // ---- binding
 
@@ -103,7 +101,7 @@ bool EffectTimeSettingControl::setTarget(std::shared_ptr<Edit::Object> o, std::s
 
 bool EffectTimeSettingControl::clearTarget() {
     if (item == nullptr) return false;
-    if (recordOpen_) endDrag();
+    if (drag_.isOpen()) endDrag();
     object.reset();
     effect.reset();
     item = nullptr;
@@ -171,21 +169,17 @@ void EffectTimeSettingControl::storeControlValues(const std::vector<double>& val
 // ---- edits
 
 void EffectTimeSettingControl::editWithUndo(const std::function<void()>& change) {
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (edit == nullptr || item == nullptr) return;
+    if (Edit::EditService::instance() == nullptr || item == nullptr) return;
     const std::shared_ptr<Edit::Object> kept = object;
     const std::shared_ptr<Effect::EffectBase> keptEffect = effect;
-    const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-    scope->objectChanged = true;
-    scope->changedObject = kept;
-    if (Undo::UndoService* undo = Undo::UndoService::get()) {
-        undo->openRecord(*scope);
-        undo->addEffectUndoUpdate(keptEffect);
-    }
-    change();
-    // The points under the pointer may be others now.
-    hoverAtPointer();
-    invalidate();
+    Edit::EditGesture::once(
+        Edit::Refresh::ItemValue, kept, [&](Undo::UndoService& undo) { undo.addEffectUndoUpdate(keptEffect); },
+        [&](Edit::UpdateSection&) {
+            change();
+            // The points under the pointer may be others now.
+            hoverAtPointer();
+            invalidate();
+        });
 }
 
 void EffectTimeSettingControl::setControlAnchors(const std::vector<double>& values) {
@@ -363,24 +357,19 @@ void EffectTimeSettingControl::dragAnchor(int32_t dx, int32_t dy) {
 }
 
 void EffectTimeSettingControl::storeDragStep() {
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (edit == nullptr || item == nullptr) return;
-    const std::shared_ptr<Edit::Object> kept = object;
-    const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-    scope->objectChanged = true;
-    scope->changedObject = kept;
-    storeControlValues(getControlValues());
-    invalidate();
+    if (item == nullptr) return;
+    drag_.setChangedObject(object);
+    drag_.step([this](Edit::UpdateSection&) {
+        storeControlValues(getControlValues());
+        invalidate();
+    });
 }
 
 void EffectTimeSettingControl::endDrag() {
-    if (dragKind == None && !recordOpen_) return;
+    if (dragKind == None && !drag_.isOpen()) return;
     dragKind = None;
     dragIndex = -1;
-    if (recordOpen_) {
-        recordOpen_ = false;
-        if (Undo::UndoService* undo = Undo::UndoService::get()) undo->commitRecord();
-    }
+    drag_.commit();
     hoverAtPointer();
     invalidate();
 }
@@ -411,16 +400,9 @@ void EffectTimeSettingControl::procLButtonDown(int32_t x, int32_t y) {
         dragIndex = hoverIndex;
         dragStart = anchors[static_cast<size_t>(dragIndex)];
         if (router != nullptr) router->beginDrag(x, y, &Window::WindowMouseService::MouseCursor::SizeAll);
-        Edit::EditService* edit = Edit::EditService::instance();
-        Undo::UndoService* undo = Undo::UndoService::get();
-        if (edit != nullptr && undo != nullptr && !recordOpen_) {
-            recordOpen_ = true;
-            // The record spans the drag; the steps' scopes do not own it.
-            const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-            undo->openRecord(*scope);
-            scope->undoOpen = false;
-            undo->addEffectUndoUpdate(effect);
-        }
+        // The record spans the drag; the steps' scopes do not own it.
+        drag_.setChangedObject(object);
+        (void)drag_.begin([this](Undo::UndoService& undo) { undo.addEffectUndoUpdate(effect); });
         return;
     }
     if (hoverKind == None && item != nullptr) {

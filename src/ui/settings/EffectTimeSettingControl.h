@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "edit/EditGesture.h"
 #include "ui/controls/WindowControlRenderTarget.h"
 
 namespace Edit {
@@ -126,7 +127,8 @@ private:
     void dropStaleIndexes();
 
     std::unique_ptr<Platform::draw2d::StrokeStyle> dashed_;
-    bool recordOpen_ = false;
+    // A point's drag: one undo step.
+    Edit::EditGesture drag_{Edit::Refresh::ItemValue};
 };
 
 }  // namespace Component

@@ -60,17 +60,7 @@ std::wstring dialogFilter(const wchar_t* itemFilter) {
 }
 
 void commitWithoutEvent(EffectItemBaseControl& row, const std::function<void(Edit::UpdateSection&)>& change) {
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (edit == nullptr) return;
-    const std::shared_ptr<Effect::EffectBase> kept = row.effect();
-    const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-    scope->objectChanged = true;
-    scope->changedObject = row.object();
-    if (Undo::UndoService* undo = Undo::UndoService::get()) {
-        undo->openRecord(*scope);
-        undo->addEffectUndoUpdate(kept);
-    }
-    change(*scope);
+    row.commitChange(change, false, false);
 }
 
 void placeInLine(EffectItemBaseControl& row, const Effect::EffectItem& item, float width) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -227,23 +228,17 @@ void AnchorControl::sendEvent(AnchorEvent& event) const {
     if (event.effect) (void)event.effect->anchorEvent(event);
 }
 
-void AnchorControl::beginRecord(int32_t mode) {
+void AnchorControl::beginRecord(int32_t mode, const Edit::EditGesture::Mementos& mementos) {
     dragMode_ = mode;
-    Edit::EditService* edit = Edit::EditService::instance();
-    Undo::UndoService* undo = Undo::UndoService::get();
-    if (edit == nullptr || undo == nullptr) return;
-    // The record stays open over the whole gesture; its steps' scopes do not own it.
-    const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-    undo->openRecord(*scope);
-    scope->undoOpen = false;
+    // The record stays open over the whole drag; its steps' scopes do not own it.
+    (void)drag_.begin(mementos);
 }
 
 void AnchorControl::setFocus(const std::shared_ptr<Edit::Object>& object) {
     Edit::EditService* edit = Edit::EditService::instance();
     if (edit == nullptr || !object || !edit->currentScene() || edit->currentScene()->focusObject == object) return;
-    const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-    scope->scene->focusObject = object;
-    scope->focusChanged = true;
+    (void)Edit::EditGesture::unrecorded(Edit::Refresh::Focus,
+                                        [&](Edit::UpdateSection& scope) { scope.scene->focusObject = object; });
 }
 
 void AnchorControl::leftPress(bool doubleClick, bool ctrl) {
@@ -272,13 +267,14 @@ void AnchorControl::pressAnchor(Button button, AnchorItem* anchor, bool doubleCl
         armEmptyDrag();
         return;
     }
-    Undo::UndoService* undo = Undo::UndoService::get();
     if (button == Button::Right) {
         AnchorEvent event = makeEvent(*anchor, AnchorEvent::kRightDrag, true);
         dragList_.push_back(std::move(event));
         showMoveCursor();
-        beginRecord(2);
-        if (undo != nullptr && anchor->effect) undo->addEffectUndoUpdate(anchor->effect);
+        const std::shared_ptr<Effect::EffectBase> effect = anchor->effect;
+        beginRecord(2, [&](Undo::UndoService& undo) {
+            if (effect) undo.addEffectUndoUpdate(effect);
+        });
         return;
     }
     if ((anchor->flags & AnchorItem::kClickOnly) != 0) {
@@ -307,21 +303,20 @@ void AnchorControl::pressAnchor(Button button, AnchorItem* anchor, bool doubleCl
     if (scene && !scene->selection.objects.empty() && isObjectAnchor(pressed)) {
         for (AnchorItem* item : pickList_)
             if (isSelectedObjectAnchor(*item)) dragList_.push_back(makeEvent(*item, AnchorEvent::kDrag, true));
-        if (!dragList_.empty()) {
-            beginRecord(1);
-            if (undo != nullptr)
+        if (!dragList_.empty())
+            beginRecord(1, [this](Undo::UndoService& undo) {
                 for (const AnchorEvent& event : dragList_)
-                    if (event.effect) undo->addEffectUndoUpdate(event.effect);
-        }
+                    if (event.effect) undo.addEffectUndoUpdate(event.effect);
+            });
         return;
     }
     dragList_.push_back(makeEvent(pressed, AnchorEvent::kDrag, true));
-    beginRecord(1);
-    if (undo == nullptr) return;
-    if (pressed.effect) undo->addEffectUndoUpdate(pressed.effect);
-    if ((pressed.flags & AnchorItem::kSourceSize) != 0 && pressed.effect &&
-        pressed.effect->role == Effect::EffectBase::kOutput && pressed.object && !pressed.object->effects.empty())
-        undo->addEffectUndoUpdate(pressed.object->effects.front());
+    beginRecord(1, [&](Undo::UndoService& undo) {
+        if (pressed.effect) undo.addEffectUndoUpdate(pressed.effect);
+        if ((pressed.flags & AnchorItem::kSourceSize) != 0 && pressed.effect &&
+            pressed.effect->role == Effect::EffectBase::kOutput && pressed.object && !pressed.object->effects.empty())
+            undo.addEffectUndoUpdate(pressed.object->effects.front());
+    });
 }
 
 void AnchorControl::dragAnchors(int32_t dx, int32_t dy, bool shift) {
@@ -335,26 +330,24 @@ void AnchorControl::dragAnchors(int32_t dx, int32_t dy, bool shift) {
         else
             lockedY = 0;
     }
-    Edit::EditService* edit = Edit::EditService::instance();
-    std::unique_ptr<Edit::UpdateSection> scope;
-    if (edit != nullptr) {
-        scope = edit->openSection();
-        scope->effectStateChanged = true;
-        scope->colorSettingChanged = true;
-        scope->objectChanged = true;
-    }
-    for (AnchorEvent& event : dragList_) {
-        const bool raw = (event.flags & AnchorItem::kRawOffset) != 0;
-        const int32_t nx = raw ? dx : lockedX, ny = raw ? dy : lockedY;
-        event.stepX = nx - event.totalX;
-        event.stepY = ny - event.totalY;
-        event.totalX = nx;
-        event.totalY = ny;
-        event.kind = dragMode_ == 2 ? AnchorEvent::kRightDrag : AnchorEvent::kDrag;
-        event.viewport = {imageRect_.left, imageRect_.top, imageRect_.right - imageRect_.left,
-                          imageRect_.bottom - imageRect_.top};
-        sendEvent(event);
-    }
+    const auto send = [&] {
+        for (AnchorEvent& event : dragList_) {
+            const bool raw = (event.flags & AnchorItem::kRawOffset) != 0;
+            const int32_t nx = raw ? dx : lockedX, ny = raw ? dy : lockedY;
+            event.stepX = nx - event.totalX;
+            event.stepY = ny - event.totalY;
+            event.totalX = nx;
+            event.totalY = ny;
+            event.kind = dragMode_ == 2 ? AnchorEvent::kRightDrag : AnchorEvent::kDrag;
+            event.viewport = {imageRect_.left, imageRect_.top, imageRect_.right - imageRect_.left,
+                              imageRect_.bottom - imageRect_.top};
+            sendEvent(event);
+        }
+    };
+    if (Edit::EditService::instance() != nullptr)
+        drag_.step([&](Edit::UpdateSection&) { send(); });
+    else
+        send();
 }
 
 bool AnchorControl::dragKey(int32_t key, bool shift) {
@@ -375,7 +368,7 @@ void AnchorControl::endDrag() {
     if (dragMode_ == 0) return;
     dragList_.clear();
     dragMode_ = 0;
-    if (Undo::UndoService* undo = Undo::UndoService::get()) undo->commitRecord();
+    drag_.commit();
 }
 
 }  // namespace Anchor

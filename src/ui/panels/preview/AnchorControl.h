@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "edit/EditGesture.h"
 #include "effect/AnchorEvent.h"
 #include "effect/AnchorList.h"
 
@@ -105,7 +106,7 @@ protected:
     static std::shared_ptr<Edit::Scene> currentScene();
     void sendEvent(AnchorEvent& event) const;
     AnchorEvent makeEvent(const AnchorItem& item, int32_t kind, bool geometry);
-    void beginRecord(int32_t mode);
+    void beginRecord(int32_t mode, const Edit::EditGesture::Mementos& mementos);
     void setFocus(const std::shared_ptr<Edit::Object>& object);
 
     ImageRect imageRect_;
@@ -117,6 +118,8 @@ protected:
     std::vector<AnchorItem*> pickList_;
     std::vector<SnapTarget> snaps_;
     int32_t dragMode_ = 0;
+    // The drag of anchors: one undo step.
+    Edit::EditGesture drag_{Edit::Refresh::EffectValues};
     int32_t totalX_ = 0, totalY_ = 0;
     std::vector<AnchorEvent> dragList_;
 };

@@ -1,10 +1,12 @@
 #include "ui/panels/timeline/EditLayerHeaderControl.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "core/EventService.h"
 #include "edit/EditDialogs.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Layer.h"
 #include "edit/Object.h"
@@ -35,14 +37,12 @@ namespace W = Platform::window;
 bool ctrlHeld() { return (W::getKeyState(W::kVkControl) & 0x8000) != 0; }
 
 // A layer edit: one scope with its own record, telling the panels that
-// objects and layer headers changed when it closes.
-std::unique_ptr<Edit::UpdateSection> openLayerScope(bool resort) {
-    auto scope = Edit::EditService::instance()->openSection();
-    scope->objectChanged = true;
-    scope->layerChanged = true;
-    scope->layersChanged = resort;
-    if (Undo::UndoService* undo = Undo::UndoService::get()) undo->openRecord(*scope);
-    return scope;
+// objects and layer headers changed when it closes (and sorting the layers
+// again after inserts and deletes). The change pushes the layers' mementos
+// as it meets them.
+void editLayers(bool resort, const std::function<void(Edit::UpdateSection& scope, Edit::Scene& scene)>& change) {
+    Edit::EditGesture::once(resort ? Edit::Refresh::Layers : Edit::Refresh::Layer, nullptr, nullptr,
+                            [&](Edit::UpdateSection& scope) { change(scope, *scope.scene); });
 }
 
 std::shared_ptr<Edit::Layer> layerOf(Edit::Scene& scene, int32_t index) {
@@ -160,22 +160,17 @@ void EditLayerHeaderControl::procMouseDrag(int32_t, int32_t y) {
     if (edit == nullptr || edit->currentScene() != panel_.scene) return;
     const int32_t target = std::clamp(panel_.view.layerAt(std::max(0, y)), 0, std::max(0, panel_.view.layerRange - 1));
     if (target == hoveredLayer) return;
-    Undo::UndoService* undo = Undo::UndoService::get();
-    if (!moveRecordOpen && undo != nullptr) {
-        undo->abandonRecord();
-        undo->recording = true;
-        // Read only: the slot exists once the column has been painted.
-        if (const std::shared_ptr<Edit::Layer>& moved = panel_.scene->getLayer(hoveredLayer).layer)
-            undo->addLayerUndoMove(moved);
-        moveRecordOpen = true;
-    }
+    if (!move_.isOpen())
+        (void)move_.begin([this](Undo::UndoService& undo) {
+            // Read only: the slot exists once the column has been painted.
+            if (const std::shared_ptr<Edit::Layer>& moved = panel_.scene->getLayer(hoveredLayer).layer)
+                undo.addLayerUndoMove(moved);
+        });
     bool moved = false;
-    {
-        auto scope = edit->openSection();
-        scope->layersChanged = true;
-        scope->scene->reserveLayer(target);
-        moved = scope->scene->moveLayer(hoveredLayer, target);
-    }
+    move_.step([&](Edit::UpdateSection& scope) {
+        scope.scene->reserveLayer(target);
+        moved = scope.scene->moveLayer(hoveredLayer, target);
+    });
     if (moved) {
         hoveredLayer = target;
         panel_.objectArea->hoveredHeaderLayer = target;
@@ -202,14 +197,7 @@ void EditLayerHeaderControl::procLButtonUp(int32_t, int32_t) {
 }
 
 void EditLayerHeaderControl::procCaptureLost() {
-    if (moveRecordOpen) {
-        moveRecordOpen = false;
-        if (Undo::UndoService* undo = Undo::UndoService::get()) undo->commitRecord();
-        if (Event::EventService* events = Event::EventService::get()) {
-            events->objectChangedListeners.call(nullptr);
-            events->layerListeners.call();
-        }
-    }
+    move_.commit();
     if (hoveredLayer >= 0) paintHeader(hoveredLayer);
 }
 
@@ -258,35 +246,37 @@ void EditLayerHeaderControl::procContextMenu(int32_t, int32_t) {
 
 void EditLayerHeaderControl::toggleHide(int32_t index) {
     if (index < 0 || !Edit::EditService::instance()) return;
-    auto scope = openLayerScope(false);
-    const std::shared_ptr<Edit::Layer> layer = layerOf(*scope->scene, index);
-    addLayerUpdate(layer);
-    layer->hide = !layer->hide;
+    editLayers(false, [&](Edit::UpdateSection&, Edit::Scene& scene) {
+        const std::shared_ptr<Edit::Layer> layer = layerOf(scene, index);
+        addLayerUpdate(layer);
+        layer->hide = !layer->hide;
+    });
 }
 
 void EditLayerHeaderControl::toggleLock(int32_t index) {
     if (index < 0 || !Edit::EditService::instance()) return;
-    auto scope = openLayerScope(false);
-    const std::shared_ptr<Edit::Layer> layer = layerOf(*scope->scene, index);
-    addLayerUpdate(layer);
-    layer->lock = !layer->lock;
+    editLayers(false, [&](Edit::UpdateSection&, Edit::Scene& scene) {
+        const std::shared_ptr<Edit::Layer> layer = layerOf(scene, index);
+        addLayerUpdate(layer);
+        layer->lock = !layer->lock;
+    });
 }
 
 void EditLayerHeaderControl::soloLayer(int32_t index) {
     if (index < 0 || !Edit::EditService::instance()) return;
-    auto scope = openLayerScope(false);
-    Edit::Scene& scene = *scope->scene;
-    scene.reserveLayer(index);
-    const bool allShown = std::none_of(scene.layers.begin(), scene.layers.end(),
-                                       [](const auto& slot) { return slot->layer && slot->layer->hide; });
-    for (int32_t i = 0; i < scene.layerCount(); ++i) {
-        const std::shared_ptr<Edit::Layer> layer = scene.layers[size_t(i)]->layer;
-        if (!layer) continue;
-        const bool hide = allShown && i != index;
-        if (layer->hide == hide) continue;
-        addLayerUpdate(layer);
-        layer->hide = hide;
-    }
+    editLayers(false, [&](Edit::UpdateSection&, Edit::Scene& scene) {
+        scene.reserveLayer(index);
+        const bool allShown = std::none_of(scene.layers.begin(), scene.layers.end(),
+                                           [](const auto& slot) { return slot->layer && slot->layer->hide; });
+        for (int32_t i = 0; i < scene.layerCount(); ++i) {
+            const std::shared_ptr<Edit::Layer> layer = scene.layers[size_t(i)]->layer;
+            if (!layer) continue;
+            const bool hide = allShown && i != index;
+            if (layer->hide == hide) continue;
+            addLayerUpdate(layer);
+            layer->hide = hide;
+        }
+    });
 }
 
 void EditLayerHeaderControl::renameLayer(int32_t index) {
@@ -295,42 +285,45 @@ void EditLayerHeaderControl::renameLayer(int32_t index) {
     const Edit::SceneLayer& slot = panel_.scene->getLayer(index);
     std::wstring name = slot.layer ? slot.layer->name : std::wstring();
     if (!Edit::EditService::dialogs().inputName(L"レイヤー名を変更", name, false)) return;
-    auto scope = openLayerScope(false);
-    const std::shared_ptr<Edit::Layer> layer = layerOf(*scope->scene, index);
-    addLayerUpdate(layer);
-    layer->setName(name);
+    editLayers(false, [&](Edit::UpdateSection&, Edit::Scene& scene) {
+        const std::shared_ptr<Edit::Layer> layer = layerOf(scene, index);
+        addLayerUpdate(layer);
+        layer->setName(name);
+    });
 }
 
 void EditLayerHeaderControl::insertLayer(int32_t index) {
     if (index < 0 || !Edit::EditService::instance()) return;
-    auto scope = openLayerScope(true);
-    const std::shared_ptr<Edit::Layer> layer = scope->scene->insertLayer(index);
-    if (Undo::UndoService* undo = Undo::UndoService::get(); undo != nullptr && layer) undo->addLayerUndoInsert(layer);
+    editLayers(true, [&](Edit::UpdateSection&, Edit::Scene& scene) {
+        const std::shared_ptr<Edit::Layer> layer = scene.insertLayer(index);
+        if (Undo::UndoService* undo = Undo::UndoService::get(); undo != nullptr && layer)
+            undo->addLayerUndoInsert(layer);
+    });
 }
 
 void EditLayerHeaderControl::deleteLayer(int32_t index) {
     if (index < 0 || !Edit::EditService::instance()) return;
     setHovered(-1);
-    auto scope = openLayerScope(true);
-    Edit::Scene& scene = *scope->scene;
-    if (index >= scene.layerCount()) return;
-    Edit::SceneLayer& slot = *scene.layers[size_t(index)];
-    Undo::UndoService* undo = Undo::UndoService::get();
-    for (const auto& object : slot.objects) {
-        if (object->layer != index) continue;
-        if (undo != nullptr) undo->addObjectUndoDelete(object);
-        if (object->selected) {
-            auto& selected = scene.selection.objects;
-            selected.erase(std::remove(selected.begin(), selected.end(), object), selected.end());
-            object->selected = false;
+    editLayers(true, [&](Edit::UpdateSection& scope, Edit::Scene& scene) {
+        if (index >= scene.layerCount()) return;
+        Edit::SceneLayer& slot = *scene.layers[size_t(index)];
+        Undo::UndoService* undo = Undo::UndoService::get();
+        for (const auto& object : slot.objects) {
+            if (object->layer != index) continue;
+            if (undo != nullptr) undo->addObjectUndoDelete(object);
+            if (object->selected) {
+                auto& selected = scene.selection.objects;
+                selected.erase(std::remove(selected.begin(), selected.end(), object), selected.end());
+                object->selected = false;
+            }
+            if (scene.focusObject == object) {
+                scene.focusObject.reset();
+                Edit::raise(scope, Edit::Refresh::Focus);
+            }
         }
-        if (scene.focusObject == object) {
-            scene.focusObject.reset();
-            scope->focusChanged = true;
-        }
-    }
-    if (undo != nullptr && slot.layer) undo->addLayerUndoDelete(slot.layer);
-    scene.deleteLayer(index);
+        if (undo != nullptr && slot.layer) undo->addLayerUndoDelete(slot.layer);
+        scene.deleteLayer(index);
+    });
 }
 
 }  // namespace Component

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "edit/EditGesture.h"
 #include "ui/controls/WindowControlRenderTarget.h"
 
 namespace Resource {
@@ -45,9 +46,11 @@ public:
 
     // The layer under the pointer, or -1.
     int32_t hoveredLayer = -1;
-    bool moveRecordOpen = false;
 
 private:
+    // A drag of a layer: one undo step; its release tells the object and layer listeners.
+    Edit::EditGesture move_{Edit::Refresh::LayerOrder, Edit::Refresh::Layer};
+
     void setHovered(int32_t layer);
     void paintHeader(int32_t layer);
 
