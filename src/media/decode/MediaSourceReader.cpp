@@ -240,7 +240,8 @@ void MediaSourceReader::getVideoSample(int64_t t) {
         uint32_t flags = 0;
         int64_t time = 0;
         std::shared_ptr<MR::Sample> sample;
-        if (const auto hr = reader->readSample(stream, flags, time, sample); Platform::failed(hr))
+        // Left as decoded: only the frame handed out is converted, by readVideo.
+        if (const auto hr = reader->readVideoFrame(flags, time, sample); Platform::failed(hr))
             throw System::hresultException("source->ReadSample", "Media::MediaSourceReader::getVideoSample", hr);
         if (flags & (MR::kFlagEndOfStream | MR::kFlagError)) {
             videoEnded = true;
@@ -277,13 +278,16 @@ std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame) {
         int64_t end = 0;
         if (t + videoLag > reached && Platform::succeeded(reader->getStreamEnd(stream, end)) && end > reached) return nullptr;
     }
+    // Converted straight into the image's rows; the store holds the slack the
+    // converter may write past the last row.
     auto image = std::make_shared<ImageBuffer>(videoInfo.pixelFormat, 0, 0);
+    const uint64_t rows = static_cast<uint64_t>(videoInfo.pitch) * videoInfo.height;
+    if (rows + MR::SourceReader::kPictureSlack > UINT32_MAX) return nullptr;
+    image->pixels.allocMemory(static_cast<uint32_t>(rows + MR::SourceReader::kPictureSlack));
     image->create(videoInfo.width, videoInfo.height, videoInfo.pitch);
-    // A sample shorter than the stream's frame leaves the rest black rather than reading past it.
-    const size_t want = static_cast<size_t>(videoInfo.pitch) * videoInfo.height;
-    const size_t have = std::min(want, currentSample->bytes.size());
-    if (have > 0) std::memcpy(image->data(), currentSample->bytes.data(), have);
-    if (have < want) std::memset(image->data() + have, 0, want - have);
+    if (Platform::failed(reader->copyPicture(*currentSample, image->data(), image->pitch, image->height,
+                                             image->pixels.capacity())))
+        return nullptr;
     return image;
 }
 

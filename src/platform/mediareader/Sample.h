@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // One decoded sample: a frame in the stream's current format, or a run of
@@ -7,10 +8,16 @@
 // video frame lasts until the next one starts.
 namespace Platform::mediareader {
 
+// A video frame as the decoder gave it, made into the stream's format only
+// when asked (SourceReader::copyPicture).
+struct Picture;
+
 struct Sample {
     int64_t time = 0;
     int64_t duration = 0;
     std::vector<uint8_t> bytes;
+    // Set instead of bytes by SourceReader::readVideoFrame.
+    std::shared_ptr<const Picture> picture;
 };
 
 }  // namespace Platform::mediareader

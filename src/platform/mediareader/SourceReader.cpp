@@ -121,6 +121,16 @@ Result errorResult(int err) {
 
 }  // namespace
 
+// Holds a reference to the decoder's frame: its planes stay as they are until
+// the last sample that hands it out is gone.
+struct Picture {
+    AVFrame* frame = av_frame_alloc();
+    Picture() = default;
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    ~Picture() { av_frame_free(&frame); }
+};
+
 struct SourceReader::State {
     std::string path;
     AVFormatContext* format = nullptr;
@@ -134,6 +144,7 @@ struct SourceReader::State {
     bool drainSent = false;
     int32_t seeks = 0;
     int32_t decodedVideo = 0;
+    int32_t convertedVideo = 0;
     // The video's key frames from the file's own index, in its time base, where
     // the demuxer reads that index only when first asked to seek.
     std::vector<int64_t> videoKeys;
@@ -537,10 +548,20 @@ const AVFrame* turnFrame(StreamState& s, const AVFrame* frame) {
     return turnPlanes(source, s.turned, s.rotation) ? s.turned : nullptr;
 }
 
-bool convertVideo(StreamState& s, const AVFrame* decoded, Sample& out) {
-    if (decoded->width <= 0 || decoded->height <= 0 || decoded->width > kMaxEdge || decoded->height > kMaxEdge ||
-        decoded->format < 0)
-        return false;
+// A frame the converter can take at all; one that is not is skipped like a damaged packet.
+bool convertible(const AVFrame* decoded) {
+    return decoded->width > 0 && decoded->height > 0 && decoded->width <= kMaxEdge && decoded->height <= kMaxEdge &&
+           decoded->format >= 0 && av_pix_fmt_desc_get(static_cast<AVPixelFormat>(decoded->format)) != nullptr;
+}
+
+// A row of a picture in the stream's current format, and the whole picture without the slack.
+uint32_t rowBytes(const StreamState& s) { return s.current.width * (s.current.subtype == Subtype::Rgb32 ? 4 : 2); }
+size_t pictureBytes(const StreamState& s) { return static_cast<size_t>(rowBytes(s)) * s.current.height; }
+
+// The frame in the stream's current format and size into `out`, rows of the
+// format's own pitch, which holds pictureBytes and kPictureSlack more.
+bool convertVideo(StreamState& s, const AVFrame* decoded, uint8_t* out, int pitch) {
+    if (!convertible(decoded)) return false;
     const int space = intField(&decoded->colorspace);
     const int range = intField(&decoded->color_range);
     const AVPixelFormat decodedFormat = static_cast<AVPixelFormat>(decoded->format);
@@ -553,7 +574,6 @@ bool convertVideo(StreamState& s, const AVFrame* decoded, Sample& out) {
     const bool rgb = s.current.subtype == Subtype::Rgb32;
     const int w = static_cast<int>(s.current.width);
     const int h = static_cast<int>(s.current.height);
-    const int pitch = w * (rgb ? 4 : 2);
     s.sws = sws_getCachedContext(s.sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), w, h,
                                  rgb ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_YUYV422, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (s.sws == nullptr) return false;
@@ -568,14 +588,10 @@ bool convertVideo(StreamState& s, const AVFrame* decoded, Sample& out) {
         sws_setColorspaceDetails(s.sws, sws_getCoefficients(matrix), fullRange ? 1 : 0,
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     }
-    // Slack past the end: packed 4:2:2 of an odd width writes a whole last pair.
-    // A sample used before keeps its memory; sws_scale writes every row anew.
-    out.bytes.resize(static_cast<size_t>(pitch) * h + 64);
-    uint8_t* planes[4] = {out.bytes.data(), nullptr, nullptr, nullptr};
+    // The slack past the end: packed 4:2:2 of an odd width writes a whole last pair.
+    uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
     int pitches[4] = {pitch, 0, 0, 0};
-    if (sws_scale(s.sws, frame->data, frame->linesize, 0, frame->height, planes, pitches) <= 0) return false;
-    out.bytes.resize(static_cast<size_t>(pitch) * h);
-    return true;
+    return sws_scale(s.sws, frame->data, frame->linesize, 0, frame->height, planes, pitches) > 0;
 }
 
 bool convertAudio(StreamState& s, const AVFrame* frame, Sample& out) {
@@ -682,6 +698,49 @@ int fillHeld(SourceReader::State& st, StreamState& s) {
     const int r = decodeFrame(st, s, s.held.frame, s.held.time, s.held.duration);
     s.held.valid = r == 1;
     return r;
+}
+
+// The next frame of the video stream into `out` with its time and duration,
+// its picture as decoded: false with the flags at the end or on a failure.
+// Frames the converter cannot take are passed over.
+bool takeVideoFrame(SourceReader::State& st, StreamState& s, uint32_t& flags, Sample& out) {
+    for (;;) {
+        const int r = fillHeld(st, s);
+        if (r != 1) {
+            flags = r == 0 ? kFlagEndOfStream : kFlagError;
+            return false;
+        }
+        Pending& held = s.held;
+        // A frame lasts until the next one starts: container durations are
+        // rounded or missing, and frame rates vary.
+        int64_t duration = held.duration;
+        int64_t nextTime = 0, nextDuration = 0;
+        if (decodeFrame(st, s, st.frame, nextTime, nextDuration) == 1) {
+            if (nextTime > held.time) duration = nextTime - held.time;
+        } else {
+            av_frame_unref(st.frame);
+        }
+        const bool usable = convertible(held.frame);
+        auto picture = std::make_shared<Picture>();
+        if (picture->frame == nullptr) {
+            flags = kFlagError;
+            return false;
+        }
+        av_frame_move_ref(picture->frame, held.frame);
+        const int64_t time = held.time;
+        held.clear();
+        if (st.frame->buf[0] != nullptr) {
+            av_frame_move_ref(held.frame, st.frame);
+            held.time = nextTime;
+            held.duration = nextDuration;
+            held.valid = true;
+        }
+        if (!usable) continue;  // an undecodable frame is skipped like a damaged packet
+        out.time = time;
+        out.duration = duration;
+        out.picture = std::move(picture);
+        return true;
+    }
 }
 
 }  // namespace
@@ -903,7 +962,33 @@ Result SourceReader::readSample(uint32_t stream, uint32_t& flags, int64_t& times
         flags = kFlagError;
         return kOk;
     }
-    const bool isVideo = s == &st.video;
+    if (s == &st.video) {
+        std::shared_ptr<Sample> out;
+        for (std::shared_ptr<Sample>& kept : s->spare)
+            if (kept && kept.use_count() == 1) {
+                out = kept;
+                break;
+            }
+        if (!out) {
+            out = std::make_shared<Sample>();
+            s->spare[s->nextSpare] = out;
+            s->nextSpare ^= 1;
+        }
+        for (;;) {
+            if (!takeVideoFrame(st, *s, flags, *out)) return kOk;
+            // A sample used before keeps its memory; the converter writes every row anew.
+            out->bytes.resize(pictureBytes(*s) + kPictureSlack);
+            const bool made =
+                convertVideo(*s, out->picture->frame, out->bytes.data(), static_cast<int>(rowBytes(*s)));
+            out->picture.reset();
+            if (!made) continue;  // an undecodable frame is skipped like a damaged packet
+            ++st.convertedVideo;
+            out->bytes.resize(pictureBytes(*s));
+            timestamp = out->time;
+            sample = std::move(out);
+            return kOk;
+        }
+    }
     for (;;) {
         const int r = fillHeld(st, *s);
         if (r != 1) {
@@ -911,50 +996,14 @@ Result SourceReader::readSample(uint32_t stream, uint32_t& flags, int64_t& times
             return kOk;
         }
         Pending& held = s->held;
-        if (!isVideo && held.time + held.duration <= s->dropBefore) {
+        if (held.time + held.duration <= s->dropBefore) {
             held.clear();
             continue;
-        }
-        int64_t duration = held.duration;
-        if (isVideo) {
-            // A frame lasts until the next one starts: container durations are
-            // rounded or missing, and frame rates vary.
-            int64_t nextTime = 0, nextDuration = 0;
-            if (decodeFrame(st, *s, st.frame, nextTime, nextDuration) == 1) {
-                if (nextTime > held.time) duration = nextTime - held.time;
-            } else {
-                av_frame_unref(st.frame);
-            }
-            std::shared_ptr<Sample> out;
-            for (std::shared_ptr<Sample>& kept : s->spare)
-                if (kept && kept.use_count() == 1) {
-                    out = kept;
-                    break;
-                }
-            if (!out) {
-                out = std::make_shared<Sample>();
-                s->spare[s->nextSpare] = out;
-                s->nextSpare ^= 1;
-            }
-            const bool made = convertVideo(*s, held.frame, *out);
-            const int64_t time = held.time;
-            held.clear();
-            if (st.frame->buf[0] != nullptr) {
-                av_frame_move_ref(held.frame, st.frame);
-                held.time = nextTime;
-                held.duration = nextDuration;
-                held.valid = true;
-            }
-            if (!made) continue;  // an undecodable frame is skipped like a damaged packet
-            out->time = time;
-            out->duration = duration;
-            timestamp = time;
-            sample = std::move(out);
-            return kOk;
         }
         auto out = std::make_shared<Sample>();
         const bool made = convertAudio(*s, held.frame, *out);
         const int64_t time = held.time;
+        const int64_t duration = held.duration;
         held.clear();
         if (!made) continue;
         out->time = time;
@@ -965,8 +1014,44 @@ Result SourceReader::readSample(uint32_t stream, uint32_t& flags, int64_t& times
     }
 }
 
+Result SourceReader::readVideoFrame(uint32_t& flags, int64_t& timestamp, std::shared_ptr<Sample>& sample) {
+    flags = 0;
+    timestamp = 0;
+    sample.reset();
+    State& st = *state;
+    StreamState& s = st.video;
+    if (s.index < 0 || !s.selected) return kInvalidStreamNumber;
+    if (!s.typeSet || s.codec == nullptr) return kNotInitialized;
+    if (st.format == nullptr) {
+        flags = kFlagError;
+        return kOk;
+    }
+    auto out = std::make_shared<Sample>();
+    if (!takeVideoFrame(st, s, flags, *out)) return kOk;
+    timestamp = out->time;
+    sample = std::move(out);
+    return kOk;
+}
+
+Result SourceReader::copyPicture(const Sample& sample, uint8_t* out, uint32_t pitch, uint32_t height, size_t size) {
+    State& st = *state;
+    StreamState& s = st.video;
+    if (!sample.picture || out == nullptr) return kInvalidMediaType;
+    if (s.index < 0 || !s.typeSet) return kNotInitialized;
+    if (pitch < rowBytes(s) || pitch > static_cast<uint32_t>(INT32_MAX) || height < s.current.height ||
+        size < static_cast<size_t>(pitch) * height + kPictureSlack)
+        return kInvalidMediaType;
+    if (!convertVideo(s, sample.picture->frame, out, static_cast<int>(pitch))) return kUnsupportedByteStream;
+    ++st.convertedVideo;
+    const size_t filled = static_cast<size_t>(pitch) * s.current.height;
+    std::memset(out + filled, 0, static_cast<size_t>(pitch) * height - filled);
+    return kOk;
+}
+
 int32_t SourceReader::seekCount() const { return state->seeks; }
 
 int32_t SourceReader::decodedVideoFrames() const { return state->decodedVideo; }
+
+int32_t SourceReader::convertedVideoFrames() const { return state->convertedVideo; }
 
 }  // namespace Platform::mediareader

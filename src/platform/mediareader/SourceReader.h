@@ -63,10 +63,23 @@ public:
     Result setCurrentPosition(int64_t position);
     // On success sample is null when flags report the end or an error.
     Result readSample(uint32_t stream, uint32_t& flags, int64_t& timestamp, std::shared_ptr<Sample>& sample);
+    // The next frame of the video stream as readSample gives it, but with its
+    // picture left as decoded (sample->picture, bytes empty): a frame only
+    // passed over on the way to another costs no conversion.
+    Result readVideoFrame(uint32_t& flags, int64_t& timestamp, std::shared_ptr<Sample>& sample);
+    // The picture of a frame from readVideoFrame in the video stream's current
+    // format and size, written into `height` rows of `pitch` bytes at `out`
+    // (rows below the picture black). `size` must hold the rows and
+    // kPictureSlack bytes more: a converter may write a little past the last
+    // pixel. Memory narrower or lower than the picture is refused.
+    Result copyPicture(const Sample& sample, uint8_t* out, uint32_t pitch, uint32_t height, size_t size);
+    static constexpr size_t kPictureSlack = 64;
 
-    // Number of position changes and of decoded video frames so far (for callers' tests).
+    // Number of position changes, of decoded video frames and of video frames
+    // converted to the output format so far (for callers' tests).
     int32_t seekCount() const;
     int32_t decodedVideoFrames() const;
+    int32_t convertedVideoFrames() const;
 
     struct State;
 

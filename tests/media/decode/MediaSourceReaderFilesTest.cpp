@@ -280,6 +280,7 @@ TEST(MediaSourceReaderFiles, AJumpPastAKeyFrameDecodesFromTheKeyFrameBeforeIt) {
             ASSERT_TRUE(reader.readVideo(step.from));
             const int32_t seeks = reader.reader->seekCount();
             const int32_t decoded = reader.reader->decodedVideoFrames();
+            const int32_t converted = reader.reader->convertedVideoFrames();
             const auto image = reader.readVideo(step.to);
             ASSERT_TRUE(image);
             const auto [index, distance] = closest(image->data(), frames, step.to);
@@ -288,6 +289,8 @@ TEST(MediaSourceReaderFiles, AJumpPastAKeyFrameDecodesFromTheKeyFrameBeforeIt) {
             EXPECT_EQ(step.seeks, reader.reader->seekCount() - seeks);
             // The frames from the key frame or the next one, and one read ahead.
             EXPECT_LE(reader.reader->decodedVideoFrames() - decoded, kKeyInterval + 2);
+            // Of them only the frame handed out is converted.
+            EXPECT_EQ(reader.reader->convertedVideoFrames() - converted, 1);
         }
     }
 }

@@ -130,6 +130,41 @@ TEST_F(MediaSourceReaderTest, SequentialFramesReadOnAndBackwardSeeks) {
     EXPECT_EQ(reader.reader->seekCount(), 2);
 }
 
+// A jump reads on or seeks to a key frame and decodes on to the frame asked
+// for: only that frame is converted, and it is the right one.
+TEST_F(MediaSourceReaderTest, AJumpConvertsOnlyTheFrameItHandsOut) {
+    struct Jump {
+        int from, to;
+        int seeks;  // made by the jump
+    };
+    // Key frames every fifth frame; a seek must pass more than eight frames.
+    const Jump jumps[] = {
+        {0, 3, 0},    // read on
+        {20, 27, 0},  // read on past key frame 25, too near to seek
+        {10, 48, 1},  // from key frame 45
+        {30, 12, 1},  // back to key frame 10
+    };
+    MediaSourceReader reader;
+    ASSERT_TRUE(reader.open(make(video(60))));
+    ASSERT_TRUE(reader.selectVideoStream());
+    for (const Jump& jump : jumps) {
+        SCOPED_TRACE(std::to_string(jump.from) + " to " + std::to_string(jump.to));
+        ASSERT_TRUE(reader.readVideo(0));
+        ASSERT_TRUE(reader.readVideo(jump.from));
+        const int32_t seeks = reader.reader->seekCount();
+        const int32_t decoded = reader.reader->decodedVideoFrames();
+        const int32_t converted = reader.reader->convertedVideoFrames();
+        const auto image = reader.readVideo(jump.to);
+        ASSERT_TRUE(image);
+        EXPECT_NEAR(grey(*image), expectedGrey(jump.to), 3.0);
+        EXPECT_NEAR(image->data()[(64 * 47 + 63) * 4], expectedGrey(jump.to), 3.0);  // the last pixel too
+        EXPECT_EQ(reader.reader->seekCount() - seeks, jump.seeks);
+        // Frames were passed over on the way, and none of them converted.
+        EXPECT_GT(reader.reader->decodedVideoFrames() - decoded, 1);
+        EXPECT_EQ(reader.reader->convertedVideoFrames() - converted, 1);
+    }
+}
+
 TEST_F(MediaSourceReaderTest, FramesPastTheEndGiveTheLastFrame) {
     MediaSourceReader reader;
     ASSERT_TRUE(reader.open(make(video())));

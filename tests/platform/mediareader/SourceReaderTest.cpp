@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "platform/mediareader/MediaReader.h"
 #include "support/FfmpegFiles.h"
@@ -140,6 +142,70 @@ TEST_F(SourceReaderTest, ReadsFramesInOrderToTheEndAndAfterASeek) {
     EXPECT_LE(time, 7 * 333333 + 10);
     const int index = static_cast<int>(std::lround(time * 30 / 1e7));
     EXPECT_NEAR(sample->bytes[0], (TestMediaFile::level(index) - 16) * 255.0 / 219.0, 3.0);
+}
+
+// Frames read as decoded cost no conversion until their picture is copied,
+// and then give the very bytes readSample gives for the same frame.
+TEST_F(SourceReaderTest, FramesLeftAsDecodedAreConvertedOnlyWhenCopied) {
+    const std::string path = make(both());
+    std::unique_ptr<MR::SourceReader> readers[2] = {open(path), open(path)};
+    MR::MediaType want;
+    want.major = MR::MajorType::Video;
+    want.subtype = MR::Subtype::Rgb32;
+    for (auto& r : readers) {
+        ASSERT_EQ(r->setCurrentMediaType(MR::kFirstVideoStream, want), Platform::kOk);
+        ASSERT_EQ(r->setStreamSelection(MR::kAllStreams, false), Platform::kOk);
+        ASSERT_EQ(r->setStreamSelection(MR::kFirstVideoStream, true), Platform::kOk);
+    }
+    MR::SourceReader& converting = *readers[0];
+    MR::SourceReader& decoded = *readers[1];
+    const size_t rows = 64u * 48 * 4;
+    std::vector<uint8_t> picture(rows + MR::SourceReader::kPictureSlack);
+    uint32_t flags = 0;
+    int64_t time = 0, frameTime = 0;
+    std::shared_ptr<MR::Sample> sample, frame;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(converting.readSample(MR::kFirstVideoStream, flags, time, sample), Platform::kOk);
+        ASSERT_TRUE(sample) << i;
+        ASSERT_EQ(decoded.readVideoFrame(flags, frameTime, frame), Platform::kOk);
+        ASSERT_EQ(flags, 0u) << i;
+        ASSERT_TRUE(frame) << i;
+        EXPECT_EQ(frameTime, time) << i;
+        EXPECT_EQ(frame->duration, sample->duration) << i;
+        EXPECT_TRUE(frame->bytes.empty()) << i;
+        EXPECT_EQ(converting.convertedVideoFrames(), i + 1);
+        // Every other frame is only passed over.
+        if (i % 2 == 0) continue;
+        ASSERT_EQ(decoded.copyPicture(*frame, picture.data(), 64 * 4, 48, picture.size()), Platform::kOk) << i;
+        EXPECT_TRUE(std::equal(sample->bytes.begin(), sample->bytes.end(), picture.begin())) << i;
+        EXPECT_EQ(decoded.convertedVideoFrames(), (i + 1) / 2) << i;
+    }
+    EXPECT_EQ(decoded.decodedVideoFrames(), converting.decodedVideoFrames());
+    ASSERT_EQ(decoded.readVideoFrame(flags, frameTime, frame), Platform::kOk);
+    EXPECT_EQ(flags, MR::kFlagEndOfStream);
+    EXPECT_FALSE(frame);
+
+    // A copy the memory cannot take whole, or of a sample without a picture, is refused.
+    ASSERT_EQ(decoded.setCurrentPosition(0), Platform::kOk);
+    ASSERT_EQ(decoded.readVideoFrame(flags, frameTime, frame), Platform::kOk);
+    ASSERT_TRUE(frame);
+    struct Refused {
+        const char* what;
+        const MR::Sample* sample;
+        uint32_t pitch, height;
+        size_t size;
+    };
+    const int32_t converted = decoded.convertedVideoFrames();
+    for (const Refused& c : {Refused{"no room for the slack", frame.get(), 64 * 4, 48, rows},
+                             Refused{"a pitch shorter than a row", frame.get(), 64 * 4 - 4, 48, picture.size()},
+                             Refused{"fewer rows than the picture", frame.get(), 64 * 4, 47, picture.size()},
+                             Refused{"a converted sample", sample.get(), 64 * 4, 48, picture.size()}}) {
+        std::fill(picture.begin(), picture.end(), uint8_t{7});
+        EXPECT_TRUE(Platform::failed(decoded.copyPicture(*c.sample, picture.data(), c.pitch, c.height, c.size)))
+            << c.what;
+        EXPECT_TRUE(std::all_of(picture.begin(), picture.end(), [](uint8_t b) { return b == 7; })) << c.what;
+    }
+    EXPECT_EQ(decoded.convertedVideoFrames(), converted);
 }
 
 TEST_F(SourceReaderTest, AudioComesAsInterleavedFloatAndEnds) {
