@@ -357,8 +357,9 @@ void PreviewEditComponent::refresh() {
     refresh(editService->currentScene()->cursorFrame);
 }
 
-std::vector<const Edit::Object*> PreviewEditComponent::objectsAt(int32_t frame) const {
-    std::vector<const Edit::Object*> objects;
+const std::vector<const Edit::Object*>& PreviewEditComponent::objectsAt(
+    int32_t frame, std::vector<const Edit::Object*>& objects) const {
+    objects.clear();
     if (editService == nullptr || !editService->currentScene()) return objects;
     const Edit::Scene& scene = *editService->currentScene();
     for (int32_t layer = 0; layer < scene.layerCount(); ++layer)
@@ -372,7 +373,7 @@ void PreviewEditComponent::refresh(int32_t frame) {
     if (renderService_ == nullptr || editService == nullptr || !editService->currentScene()) return;
     if (editService->currentScene()->playing || !shown()) return;
     wantedFrame_ = frame;
-    if (canvas_->hasFrame() && objectsAt(frame) != shownObjects_) {
+    if (canvas_->hasFrame() && objectsAt(frame, objectsAtFrame_) != shownObjects_) {
         // Other objects than the picture's (a cursor jump onto another clip,
         // which may take a while to open): no picture until the frame is
         // drawn, rather than another clip's.
@@ -420,11 +421,12 @@ void PreviewEditComponent::onRenderResult(int32_t type, int32_t value) {
 }
 
 void PreviewEditComponent::takePreviewFrame(int32_t frame) {
-    std::vector<const Edit::Object*> objects = objectsAt(frame);
+    objectsAt(frame, objectsAtFrame_);
     // A frame finished after another was asked for shows only when it shows
     // the same objects: never another clip's picture while that one is drawn.
-    if (frame != wantedFrame_ && wantedFrame_ >= 0 && objects != objectsAt(wantedFrame_)) return;
-    shownObjects_ = std::move(objects);
+    if (frame != wantedFrame_ && wantedFrame_ >= 0 && objectsAtFrame_ != objectsAt(wantedFrame_, objectsAtWanted_))
+        return;
+    shownObjects_.swap(objectsAtFrame_);
     {
         // The newest frame handed over is shown, whichever result this is.
         Platform::os::MutexLock lock(frameMutex_);
@@ -460,7 +462,8 @@ void PreviewEditComponent::takePreviewFrame(int32_t frame) {
 
 void PreviewEditComponent::takePlayerFrame(int32_t frame) {
     if (renderService_ == nullptr) return;
-    shownObjects_ = objectsAt(frame);
+    // Into the kept vector: no allocation a played frame.
+    objectsAt(frame, shownObjects_);
     // Called with the player's frame queue locked.
     Render::MoviePlayer& player = renderService_->player();
     if (Render::MoviePlayer::PresentedImage image; player.presentedImage(image))

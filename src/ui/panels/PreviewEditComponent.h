@@ -82,8 +82,9 @@ public:
 
 private:
     void takePreviewFrame(int32_t frame);
-    // The drawn objects at the frame of the current scene, layer by layer.
-    std::vector<const Edit::Object*> objectsAt(int32_t frame) const;
+    // The drawn objects at the frame of the current scene, layer by layer, into
+    // `objects` (its memory kept), which it returns.
+    const std::vector<const Edit::Object*>& objectsAt(int32_t frame, std::vector<const Edit::Object*>& objects) const;
     void takePlayerFrame(int32_t frame);
     // Tells the player the size the canvas shows frames at now.
     void tellShownSize();
@@ -105,6 +106,9 @@ private:
     // The frame asked for last and the objects the picture shown was drawn with.
     int32_t wantedFrame_ = -1;
     std::vector<const Edit::Object*> shownObjects_;
+    // Kept for the comparisons with it, so that a frame allocates nothing.
+    std::vector<const Edit::Object*> objectsAtFrame_;
+    std::vector<const Edit::Object*> objectsAtWanted_;
     Media::ShownFrames previewFrames_;
     Platform::os::Mutex frameMutex_;
     std::shared_ptr<Media::FrameReadBack> pendingFrame_ GUARDED_BY(frameMutex_);
