@@ -257,8 +257,12 @@ void openDecoder(StreamState& s, const AVStream* stream) {
     if (decoder == nullptr) return;
     s.codec = avcodec_alloc_context3(decoder);
     if (s.codec == nullptr) return;
-    // Video decodes on the decoder's own threads; audio is cheap enough on one.
-    s.codec->thread_count = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? 0 : 1;
+    // Video decodes on the decoder's own threads, a frame on each and the
+    // slices of a frame across them, one for each core, wherever the reader
+    // serves (preview, playback, export); audio is cheap enough on one.
+    const bool video = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    s.codec->thread_count = video ? 0 : 1;
+    if (video) s.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_parameters_to_context(s.codec, stream->codecpar) < 0) {
         avcodec_free_context(&s.codec);
         return;
