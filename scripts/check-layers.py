@@ -52,8 +52,9 @@ SAME_LAYER = {
     "ui/framework": set(),
     "ui/controls": {"ui/framework"},
     "ui/dialogs": {"ui/framework", "ui/controls"},
-    "ui/panels": {"ui/framework", "ui/controls", "ui/dialogs"},
     "ui/menus": {"ui/framework", "ui/controls", "ui/dialogs"},
+    # The panels' context menus take the edit commands from the menus' command table.
+    "ui/panels": {"ui/framework", "ui/controls", "ui/dialogs", "ui/menus"},
     "ui/settings": {"ui/framework", "ui/controls", "ui/dialogs"},
 }
 

@@ -41,7 +41,6 @@ class EditDialogs;
 class KeyHoldRouter;
 class Object;
 class ObjectClipboard;
-class PopupMenu;
 class Scene;
 class UpdateSection;
 struct SceneValues;
@@ -154,12 +153,6 @@ public:
     // A click on empty space: clears the selection unless Ctrl is held or a
     // focus target keeps it.
     void clickClearSelection(Window::WindowControl* control);
-
-    // Context-menu entries, each grayed when its command would have nothing
-    // to act on (decided once, as they are appended): cut, copy, paste and
-    // delete; group and ungroup.
-    void insertEditMenu(PopupMenu& menu) const;
-    void insertGroupMenu(PopupMenu& menu) const;
 
     // Cursor.
     void setCursorFrame(int32_t frame);

@@ -16,10 +16,10 @@
 #include "edit/ObjectCreateCommands.h"
 #include "edit/ObjectFlagCommands.h"
 #include "edit/ObjectSplitCommands.h"
-#include "edit/PopupMenu.h"
 #include "edit/support/CommandFixture.h"
 #include "effect/EffectItemInteger.h"
 #include "support/TestEditHost.h"
+#include "ui/menus/CommandTable.h"
 
 namespace {
 
@@ -322,22 +322,31 @@ TEST_F(FlagCommandTest, ThePreviewsClippingIconSwitchesTheRenderersSetting) {
     TestSupport::EditHost::setViewSwitches(std::move(previous));
 }
 
-// A popup menu that lists its entries as "label" or "(label)" for a grayed one.
-class ListedMenu : public Edit::PopupMenu {
+// The context-menu entries of the commands as "label" or "(label)" for a
+// grayed one, decided as a context menu decides them when it is built.
+class ListedMenu {
 public:
+    explicit ListedMenu(const std::vector<Menu::CommandTable::Id>& ids) {
+        for (const Menu::CommandTable::Id id : ids) {
+            const Menu::CommandTable::Command& c = Menu::CommandTable::command(id);
+            const std::string text = System::wideToUtf8(c.contextLabel);
+            entries.push_back(c.enabled({}) ? text : "(" + text + ")");
+            actions.push_back([&c] { c.run({}); });
+        }
+    }
     std::vector<std::string> entries;
     std::vector<std::function<void()>> actions;
-    void insertItem(const std::wstring& text, bool enabled, std::function<void()> action) override {
-        entries.push_back(enabled ? System::wideToUtf8(text) : "(" + System::wideToUtf8(text) + ")");
-        actions.push_back(std::move(action));
-    }
-    void insertSeparator() override { entries.emplace_back("-"); }
     std::string text() const {
         std::string out;
         for (const auto& e : entries) out += (out.empty() ? "" : " ") + e;
         return out;
     }
 };
+
+using Menu::CommandTable;
+const std::vector<CommandTable::Id> kEditEntries = {CommandTable::Cut, CommandTable::Copy, CommandTable::Paste,
+                                                   CommandTable::Delete};
+const std::vector<CommandTable::Id> kGroupEntries = {CommandTable::Group, CommandTable::Ungroup};
 
 TEST_F(FlagCommandTest, ContextMenuEntriesAreGrayedWhenTheirCommandHasNothingToDo) {
     struct Row {
@@ -393,10 +402,8 @@ TEST_F(FlagCommandTest, ContextMenuEntriesAreGrayedWhenTheirCommandHasNothingToD
         restart();
         System::Clipboard::setText(L"");
         r.setUp(*this);
-        ListedMenu edit, group;
         const std::string before = fullState(scene());
-        service().insertEditMenu(edit);
-        service().insertGroupMenu(group);
+        ListedMenu edit(kEditEntries), group(kGroupEntries);
         EXPECT_EQ(edit.text(), r.edit);
         EXPECT_EQ(group.text(), r.group);
         EXPECT_EQ(fullState(scene()), before) << "building the entries changed the model";
@@ -405,14 +412,12 @@ TEST_F(FlagCommandTest, ContextMenuEntriesAreGrayedWhenTheirCommandHasNothingToD
     restart();
     std::vector<ObjectPtr> o{add(0, 0, 10), add(1, 0, 10)};
     select(o);
-    ListedMenu group;
-    service().insertGroupMenu(group);
+    ListedMenu group(kGroupEntries);
     group.actions[0]();
     EXPECT_EQ(frames(scene()), "L0: 0..10[a]; L1: 0..10[a]");
     group.actions[1]();
     EXPECT_EQ(frames(scene()), "L0: 0..10; L1: 0..10");
-    ListedMenu edit;
-    service().insertEditMenu(edit);
+    ListedMenu edit(kEditEntries);
     edit.actions[3]();
     EXPECT_EQ(frames(scene()), "");
 }

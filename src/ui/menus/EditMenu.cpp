@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "render/RenderVideoWorker.h"
 #include "render/cache/CacheService.h"
 #include "ui/framework/WindowMenuManager.h"
+#include "ui/menus/CommandTable.h"
 
 namespace Menu {
 
@@ -38,12 +40,6 @@ constexpr int32_t kEnd = 0x23;
 constexpr int32_t kDown = 0x28;
 constexpr int32_t kUp = 0x26;
 constexpr int32_t kP = 0x50;
-constexpr int32_t kCtrlG = 0x4047;
-constexpr int32_t kCtrlShiftG = 0x6047;
-constexpr int32_t kCtrlX = 0x4058;
-constexpr int32_t kCtrlC = 0x4043;
-constexpr int32_t kCtrlV = 0x4056;
-constexpr int32_t kDelete = 0x2E;
 constexpr int32_t kS = 0x53;
 constexpr int32_t kCtrlD = 0x4044;
 constexpr int32_t kCtrlZ = 0x405A;
@@ -212,13 +208,6 @@ void EditMenu::createMenu() {
         void (*run)();
         bool (*enabled)();
     };
-    const Command clipboard[] = {
-        {L"オブジェクトを切り取り", kCtrlX, &Edit::EditCommand::cutObject, &targetsExist},
-        {L"オブジェクトをコピー", kCtrlC, &Edit::EditCommand::copyObject, &targetsExist},
-        {L"オブジェクトを貼り付け", kCtrlV, [] { Edit::EditCommand::pasteObject(); },
-         [] { return Edit::EditService::instance() && Edit::EditCommand::canPaste(); }},
-        {L"オブジェクトを削除", kDelete, &Edit::EditCommand::deleteObject, &targetsExist},
-    };
     const Command timing[] = {
         {L"オブジェクトを分割", kS,
          [] {
@@ -252,18 +241,6 @@ void EditMenu::createMenu() {
              return scene && Edit::EditCommand::canDeleteSectionAt(*scene, scene->cursorFrame);
          }},
     };
-    const Command groups[] = {
-        {L"オブジェクトのグループ化", kCtrlG, &Edit::EditCommand::setGroup,
-         [] {
-             const Edit::Scene* scene = currentScene();
-             return scene && scene->selection.objects.size() >= 2;
-         }},
-        {L"オブジェクトのグループ解除", kCtrlShiftG, &Edit::EditCommand::clearGroup,
-         [] {
-             const Edit::Scene* scene = currentScene();
-             return scene && Edit::EditCommand::canClearGroup(*scene);
-         }},
-    };
     // All targets take the opposite of the first target's state.
     const Command visibility[] = {
         {L"オブジェクトの表示・非表示", 0,
@@ -284,7 +261,11 @@ void EditMenu::createMenu() {
         }
         menu.insertSeparator();
     };
-    addCommands(std::begin(clipboard), std::end(clipboard));
+    auto addTableCommands = [&](std::initializer_list<CommandTable::Id> ids) {
+        for (const CommandTable::Id id : ids) CommandTable::addToBar(owner, menu, id);
+        menu.insertSeparator();
+    };
+    addTableCommands({CommandTable::Cut, CommandTable::Copy, CommandTable::Paste, CommandTable::Delete});
     addCommands(std::begin(timing), std::end(timing));
     const Command images[] = {
         {L"クリップボードにイメージをコピー", 0, [] { copyImage(kOpaqueImage); }, nullptr},
@@ -292,7 +273,7 @@ void EditMenu::createMenu() {
     };
     addCommands(std::begin(images), std::end(images));
     addCommands(std::begin(sections), std::end(sections));
-    addCommands(std::begin(groups), std::end(groups));
+    addTableCommands({CommandTable::Group, CommandTable::Ungroup});
     addCommands(std::begin(visibility), std::end(visibility));
 
     {

@@ -13,10 +13,12 @@
 #include "platform/window/Menu.h"
 #include "ui/framework/BaseMenu.h"
 #include "ui/framework/PopupMenu.h"
-#include "ui/panels/ModelMenu.h"
+#include "ui/menus/CommandTable.h"
 #include "ui/panels/ObjectButtonControl.h"
 
 namespace Component {
+
+using Menu::CommandTable;
 
 namespace {
 
@@ -132,16 +134,17 @@ void ObjectListComponent::procContextMenu(int32_t, int32_t) {
     };
     const std::shared_ptr<Edit::Scene> scene = edit != nullptr ? edit->currentScene() : nullptr;
     if (scene && !scene->selection.objects.empty()) {
-        ModelMenu model(menu);
-        edit->insertEditMenu(model);
+        for (const CommandTable::Id id :
+             {CommandTable::Cut, CommandTable::Copy, CommandTable::Paste, CommandTable::Delete})
+            CommandTable::addToMenu(menu, id);
         menu.insertSeparator();
         grey(menu.insertItem(L"対象レイヤー範囲を調整", [] { Edit::EditCommand::adjustTargetLayerRange(); }),
              !Edit::EditCommand::canAdjustTargetLayerRange(*scene));
         menu.insertSeparator();
-        edit->insertGroupMenu(model);
+        CommandTable::addToMenu(menu, CommandTable::Group);
+        CommandTable::addToMenu(menu, CommandTable::Ungroup);
     } else {
-        grey(menu.insertItem(L"貼り付け", [] { Edit::EditCommand::pasteObject(); }),
-             edit == nullptr || !Edit::EditCommand::canPaste());
+        CommandTable::addToMenu(menu, CommandTable::Paste);
     }
     menu.insertSeparator();
     addClientMenu(menu);

@@ -24,14 +24,16 @@
 #include "ui/dialogs/GridCameraDialog.h"
 #include "ui/framework/DropFiles.h"
 #include "ui/framework/PopupMenu.h"
+#include "ui/menus/CommandTable.h"
 #include "ui/framework/ToolTips.h"
 #include "ui/panels/EditComponent.h"
-#include "ui/panels/ModelMenu.h"
 #include "platform/window/TopLevel.h"
 #include "render/RenderService.h"
 #include "ui/framework/WindowService.h"
 
 namespace Component {
+
+using Menu::CommandTable;
 
 namespace {
 
@@ -187,11 +189,12 @@ void PreviewEditComponent::procContextMenu(int32_t x, int32_t y) {
         if (on) Platform::window::checkMenuItem(item.menu, static_cast<uint32_t>(item.id), true);
     };
     if (scene->selection.objects.empty()) {
-        grey(menu.insertItem(L"貼り付け", [] { Edit::EditCommand::pasteObject(); }), !Edit::EditCommand::canPaste());
+        CommandTable::addToMenu(menu, CommandTable::Paste);
         menu.insertSeparator();
     } else {
-        ModelMenu model(menu);
-        editService->insertEditMenu(model);
+        for (const CommandTable::Id id :
+             {CommandTable::Cut, CommandTable::Copy, CommandTable::Paste, CommandTable::Delete})
+            CommandTable::addToMenu(menu, id);
         menu.insertSeparator();
         const int32_t frame = scene->cursorFrame;
         grey(menu.insertItem(L"中間点を追加", [frame] { Edit::EditCommand::createSection(frame); }),
@@ -199,7 +202,8 @@ void PreviewEditComponent::procContextMenu(int32_t x, int32_t y) {
         grey(menu.insertItem(L"中間点を削除", [frame] { Edit::EditCommand::deleteSection(frame); }),
              !Edit::EditCommand::canDeleteSectionAt(*scene, frame));
         menu.insertSeparator();
-        editService->insertGroupMenu(model);
+        CommandTable::addToMenu(menu, CommandTable::Group);
+        CommandTable::addToMenu(menu, CommandTable::Ungroup);
         menu.insertSeparator();
     }
     if (renderService_ != nullptr) {

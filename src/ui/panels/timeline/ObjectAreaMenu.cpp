@@ -18,8 +18,8 @@
 #include "ui/framework/EffectListMenu.h"
 #include "ui/framework/PopupMenu.h"
 #include "ui/panels/EditComponent.h"
+#include "ui/menus/CommandTable.h"
 #include "ui/panels/EditLayerObjectControl.h"
-#include "ui/panels/ModelMenu.h"
 #include "ui/panels/timeline/ObjectAliasSave.h"
 
 namespace Component {
@@ -41,6 +41,7 @@ void ObjectAreaMenu::show(int32_t x, int32_t y) {
     std::weak_ptr<EditLayerObjectControl*> weak = area_.weakSelf();
     if (usable) {
         namespace EC = Edit::EditCommand;
+        using Menu::CommandTable;
         using Hover = EditLayerObjectControl::Hover;
         const bool ctrl = ctrlHeld();
         std::shared_ptr<Edit::Object> clicked = ctrl ? nullptr : area_.hitObject(x, y);
@@ -53,6 +54,7 @@ void ObjectAreaMenu::show(int32_t x, int32_t y) {
         }
         const int32_t layer = std::max(panel.view.layerAt(y), 0);
         const int32_t f = area_.insertFrameAt(x);
+        const CommandTable::Place here{f, layer};
         const int32_t s = edit->settings().addSectionSplitByCursorFrame != 0 ? panel.scene->cursorFrame : f;
         auto add = [](Window::BaseMenu& into, const wchar_t* label, bool enabled, std::function<void()> action) {
             const Window::BaseMenu::Item item = into.insertItem(label, std::move(action));
@@ -65,7 +67,7 @@ void ObjectAreaMenu::show(int32_t x, int32_t y) {
             Window::BaseMenu filters(menu, L"フィルタ効果を追加");
             Menu::addObjectMenu(filters, layer, f, 201);
             menu.insertSeparator();
-            add(menu, L"貼り付け", EC::canPaste(), [layer, f] { EC::pasteObject(layer, f); });
+            CommandTable::addToMenu(menu, CommandTable::Paste, here);
             add(menu, L"空のフレームを挿入", true, [f] { EC::insertNullFrame(f); });
             menu.insertSeparator();
             Window::BaseMenu select(menu, L"オブジェクト選択");
@@ -82,10 +84,9 @@ void ObjectAreaMenu::show(int32_t x, int32_t y) {
                 });
             menu.insertSeparator();
         } else {
-            add(menu, L"切り取り", true, [] { EC::cutObject(); });
-            add(menu, L"コピー", true, [] { EC::copyObject(); });
-            add(menu, L"貼り付け", EC::canPaste(), [layer, f] { EC::pasteObject(layer, f); });
-            add(menu, L"削除", true, [] { EC::deleteObject(); });
+            for (const CommandTable::Id id :
+                 {CommandTable::Cut, CommandTable::Copy, CommandTable::Paste, CommandTable::Delete})
+                CommandTable::addToMenu(menu, id, here);
             menu.insertSeparator();
             bool splits = false;
             for (const auto& o : EC::getTargets(*panel.scene)) splits = splits || EC::canSplitAt(*o, s);
@@ -101,8 +102,8 @@ void ObjectAreaMenu::show(int32_t x, int32_t y) {
             menu.insertSeparator();
             add(menu, L"エイリアスを作成", bool(clicked), [clicked] { saveObjectAlias(clicked, true); });
             menu.insertSeparator();
-            ModelMenu group(menu);
-            edit->insertGroupMenu(group);
+            CommandTable::addToMenu(menu, CommandTable::Group);
+            CommandTable::addToMenu(menu, CommandTable::Ungroup);
             menu.insertSeparator();
         }
         guide = f;

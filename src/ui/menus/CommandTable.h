@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "ui/framework/BaseMenu.h"
+
+namespace Edit {
+class Object;
+}
+namespace Window {
+class WindowMenuManager;
+}
+
+// The edit commands, each declared once: its text in the menu bar and in
+// the context menus, its default key, when it can run and what it does. The
+// menu bar (and with it the shortcut keys) and the context menus take their
+// entries from here; where an entry stands is up to the menu that adds it.
+namespace Menu {
+
+class CommandTable {
+public:
+    enum Id : int32_t {
+        Cut,
+        Copy,
+        Paste,
+        Delete,
+        Group,
+        Ungroup,
+        Count
+    };
+
+    // Where a command is given. The menu bar and the keys give none: the
+    // cursor frame, and a paste under the timeline's pointer when it is
+    // over the rows. A context menu of the timeline's rows gives the frame
+    // and layer it was opened at.
+    struct Place {
+        std::optional<int32_t> frame;
+        std::optional<int32_t> layer;
+    };
+
+    struct Command {
+        // The untranslated text in the menu bar, under which its key is stored.
+        const wchar_t* barLabel;
+        // The untranslated text in the context menus.
+        const wchar_t* contextLabel;
+        // Key code (see Window::Shortcut); 0 for none.
+        int32_t key;
+        // Whether the command has something to act on; false without a
+        // current scene.
+        bool (*enabled)(const Place& place);
+        // Runs the command; nothing without the edit service.
+        void (*run)(const Place& place);
+    };
+
+    static const Command& command(Id id);
+
+    // Appends the command to a popup of the menu bar: greyed whenever the
+    // bar is refreshed and it has nothing to act on, and registered as a
+    // shortcut under its default key.
+    static Window::BaseMenu::Item addToBar(Window::WindowMenuManager& bar, Window::BaseMenu& menu, Id id);
+    // Appends the command to a context menu for the place, greyed when it
+    // has nothing to act on as the menu is built.
+    static Window::BaseMenu::Item addToMenu(Window::BaseMenu& menu, Id id, const Place& place = {});
+};
+
+}  // namespace Menu
