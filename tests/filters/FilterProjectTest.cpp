@@ -98,11 +98,23 @@ bool drawsApart(const Effect::EffectBase& effect) {
     return shadow && shadow->separate.value;
 }
 
+// A number a tenth of the way from its default to its maximum (to its minimum
+// when the default is the maximum), at least a step away: far enough that a
+// value read back wrong shows, while sizes and counts stay cheap to draw. At
+// their maximum an outline of 500 pixels alone kept the software device busy
+// for minutes on a loaded machine.
+int32_t awayFromDefault(const Effect::EffectItemNumber& number) {
+    const int32_t towards = number.defaultValue < number.maximum ? number.maximum : number.minimum;
+    const int32_t step = (towards - number.defaultValue) / 10;
+    if (step != 0) return number.defaultValue + step;
+    return towards;
+}
+
 // Values other than the defaults, so that an item that reads back wrong shows.
 void changeValues(Effect::EffectBase& effect) {
     for (Effect::EffectItem* item : effect.items) {
         if (auto* number = item->to<Effect::EffectItemNumber>())
-            number->values.assign(number->values.size(), number->maximum);
+            number->values.assign(number->values.size(), awayFromDefault(*number));
         else if (auto* integer = item->to<Effect::EffectItemInteger>())
             integer->value = integer->maximum;
         else if (auto* check = item->to<Effect::EffectItemCheck>())
