@@ -133,8 +133,12 @@ more_others() { [ "$(others | wc -l)" -gt "$before" ]; }
 press_setting
 until_true more_others || fail "the setting button opened no menu"
 # The menu opens at the pointer: its second entry lies 33 to 61 pixels below.
-xdotool mousemove_relative --sync 60 47 click 1
-until_true count_others "$before" || fail "the menu stayed open"
+# A click a busy program takes before the menu holds the pointer is lost: it
+# is made again while the menu stays open.
+read -r px py <<<"$(xdotool getmouselocation --shell | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}')"
+pick_second() { xdotool mousemove --sync $((px + 60)) $((py + 47)) click 1; }
+menu_closed() { count_others "$before"; }
+repeat_until "the setting menu's second entry closing the menu" menu_closed pick_second
 save_as opaque.png 3
 alpha=$(identify -format '%[fx:minima.a]' "$work/opaque.png")
 [ "$alpha" = 1 ] || fail "the PNG without transparency has the least alpha $alpha"
