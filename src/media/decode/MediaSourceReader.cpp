@@ -266,6 +266,8 @@ std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame) {
         static_cast<double>(frame) * kSecond * videoInfo.frameRateDenominator / videoInfo.frameRateNumerator;
     int64_t t = exact <= 0 ? 0 : exact >= static_cast<double>(duration) ? duration : std::llround(exact);
     t = std::clamp<int64_t>(t, 0, std::max<int64_t>(duration, 0));
+    // Frames passed over on the way that no other refers to are not decoded.
+    (void)reader->setVideoTarget(t + videoLag);
     if (needsSeek(t) || keyFrameNearer(t)) seekVideoPosition(t);
     lastRequest = t;
     getVideoSample(t);

@@ -94,6 +94,10 @@ struct StreamState {
     int64_t phase = 0;
     int64_t tickSamples = 0;                // how many samples one stamp tick spans, rounded up
     int64_t nextSample = kNoSample;         // where the frame after the last one starts; none after a seek
+    // Video: the time the caller reads on to, and the latest time of a frame
+    // sent to the decoder since the seek that is shown by then (kNoSample: none).
+    int64_t target = kNoSample;
+    int64_t latestShown = kNoSample;
 
     void releaseConverters() {
         sws_freeContext(sws);
@@ -209,6 +213,7 @@ struct SourceReader::State {
             s->needKey = fromKey;
             s->held.clear();
             s->nextSample = kNoSample;
+            s->latestShown = kNoSample;
             if (s->codec != nullptr) avcodec_flush_buffers(s->codec);
         }
         demuxEnded = false;
@@ -634,6 +639,24 @@ bool convertAudio(StreamState& s, const AVFrame* frame, Sample& out) {
     return true;
 }
 
+// Reading on to the target, a frame that comes in the stream after a later
+// one shown by then can never be the one shown at the target: when no frame
+// refers to it either (as most bidirectional frames), the decoder drops it
+// undecoded. Every other frame decodes as it would.
+void passOverUnshown(const SourceReader::State& st, StreamState& s, const AVPacket& packet) {
+    AVDiscard discard = AVDISCARD_DEFAULT;
+    if (packet.pts != AV_NOPTS_VALUE) {
+        const int64_t time =
+            av_rescale_q(packet.pts, st.format->streams[s.index]->time_base, kHundredNs) - st.startTime;
+        if (s.latestShown != kNoSample && time < s.latestShown)
+            discard = AVDISCARD_NONREF;
+        else if (time <= s.target)
+            s.latestShown = time;
+    }
+    // Threaded decoders take it with the packet.
+    s.codec->skip_frame = discard;
+}
+
 // Decodes the next frame of s into `into` with its time and duration: 1 for a
 // frame, 0 at the end of the stream, -1 on a decoder failure.
 int decodeFrame(SourceReader::State& st, StreamState& s, AVFrame* into, int64_t& time, int64_t& duration) {
@@ -689,6 +712,7 @@ int decodeFrame(SourceReader::State& st, StreamState& s, AVFrame* into, int64_t&
         }
         if (st.packet->stream_index == s.index && (!s.needKey || (st.packet->flags & AV_PKT_FLAG_KEY))) {
             s.needKey = false;
+            if (&s == &st.video && s.target != kNoSample) passOverUnshown(st, s, *st.packet);
             // A damaged packet is dropped; decoding goes on with the next.
             avcodec_send_packet(s.codec, st.packet);
         }
@@ -1034,6 +1058,16 @@ Result SourceReader::readVideoFrame(uint32_t& flags, int64_t& timestamp, std::sh
     if (!takeVideoFrame(st, s, flags, *out)) return kOk;
     timestamp = out->time;
     sample = std::move(out);
+    return kOk;
+}
+
+Result SourceReader::setVideoTarget(int64_t time) {
+    StreamState& s = state->video;
+    if (s.index < 0) return kInvalidStreamNumber;
+    // A frame sent since the seek shows by a later target, not always by an earlier one.
+    if (time == kNoTarget || s.target == kNoTarget || time < s.target) s.latestShown = kNoSample;
+    s.target = time;
+    if (time == kNoTarget && s.codec != nullptr) s.codec->skip_frame = AVDISCARD_DEFAULT;
     return kOk;
 }
 

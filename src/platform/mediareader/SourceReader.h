@@ -67,6 +67,13 @@ public:
     // picture left as decoded (sample->picture, bytes empty): a frame only
     // passed over on the way to another costs no conversion.
     Result readVideoFrame(uint32_t& flags, int64_t& timestamp, std::shared_ptr<Sample>& sample);
+    // The caller reads video frames on to the one shown at `time` (100 ns):
+    // a frame that no other refers to and that comes after a later frame shown
+    // by then is not decoded, as it can be neither shown there nor needed;
+    // it is not handed out. kNoTarget (the default) decodes every frame. A
+    // target before the last one holds for the frames after the next seek.
+    static constexpr int64_t kNoTarget = INT64_MIN;
+    Result setVideoTarget(int64_t time);
     // The picture of a frame from readVideoFrame in the video stream's current
     // format and size, written into `height` rows of `pitch` bytes at `out`
     // (rows below the picture black). `size` must hold the rows and

@@ -295,6 +295,55 @@ TEST(MediaSourceReaderFiles, AJumpPastAKeyFrameDecodesFromTheKeyFrameBeforeIt) {
     }
 }
 
+// On the way to a frame the reader leaves undecoded the frames that come after
+// a later one shown by then and that no frame refers to (most bidirectional
+// ones). The frame shown is still the one on screen at the position, also one
+// that stays there across a gap in the stream, and reading on shows each next one.
+TEST(MediaSourceReaderFiles, AJumpLeavesFramesNoneNeedsUndecodedAndShowsTheFrameOnScreen) {
+    const std::string bframes = " -c:v libx264 -pix_fmt yuv420p -bf 3 -x264-params b-adapt=0 -g 30 -keyint_min 30"
+                                " -sc_threshold 0";
+    const struct Case {
+        const char* name;
+        std::string args;
+    } cases[] = {
+        {"bframes.mp4", lavfiVideo("30", 4) + bframes},
+        // Frames 45 on come two seconds late: frame 44 stays on screen until then.
+        {"bframes-gap.mkv",
+         lavfiVideo("30", 4) + " -vf setpts='(N+60*gte(N\\,45))/30/TB' -fps_mode passthrough" + bframes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = FfmpegFiles::instance().make(c.name, c.args);
+        ASSERT_FALSE(path.empty());
+        MediaSourceReader reader;
+        ASSERT_TRUE(reader.open(System::utf8ToWide(path)));
+        ASSERT_TRUE(reader.selectVideoStream());
+        const auto& info = reader.videoInfo;
+        const auto frames = referenceFrames(path, static_cast<size_t>(info.pitch) * info.height);
+        const std::vector<double> times = frameTimes(path);
+        ASSERT_EQ(120u, frames.size());
+        ASSERT_EQ(times.size(), frames.size());
+        // From key frame 30 to frame 59: of the 30 frames, the unneeded ones are left out.
+        ASSERT_TRUE(reader.readVideo(0));
+        const int32_t decoded = reader.reader->decodedVideoFrames();
+        ASSERT_TRUE(reader.readVideo(59));
+        EXPECT_LT(reader.reader->decodedVideoFrames() - decoded, 25);
+        for (const int position : {59, 29, 88, 50, 80, 104, 105, 119, 31, 150}) {
+            if (position + 1 >= info.frameCount) continue;
+            for (const int at : {position, position + 1}) {
+                const double t = at * static_cast<double>(info.frameRateDenominator) / info.frameRateNumerator;
+                size_t due = 0;
+                while (due + 1 < times.size() && times[due + 1] - times[0] <= t + 0.001) ++due;
+                const auto image = reader.readVideo(at);
+                ASSERT_TRUE(image) << at;
+                const auto [index, distance] = closest(image->data(), frames, static_cast<int>(due));
+                EXPECT_EQ(static_cast<int>(due), index) << "position " << at;
+                EXPECT_LT(distance, kSamePicture) << "position " << at;
+            }
+        }
+    }
+}
+
 // Audio: one channel of a rising tone, so that a misplaced block cannot match.
 struct AudioCase {
     const char* name;
