@@ -8,34 +8,57 @@
 
 namespace System {
 
-IniWriter::IniWriter(File& file, size_t blockSize)
-    : file_(file),
-      block_(std::make_unique<char[]>(std::max<size_t>(blockSize, 64))),
-      capacity_(std::max<size_t>(blockSize, 64)) {
-    at_ = block_.get();
-    end_ = at_ + capacity_;
+namespace {
+
+// The bytes to the file, in pieces that its int32_t count can hold.
+void writeBytes(File& file, const char* from, const char* to) {
+    constexpr size_t kChunk = size_t{1} << 30;
+    while (from < to) {
+        const size_t count = std::min(kChunk, static_cast<size_t>(to - from));
+        file.write(from, static_cast<int32_t>(count));
+        from += count;
+    }
 }
+
+}  // namespace
+
+IniWriter::IniWriter(File& file, size_t blockSize) : file_(&file) { newBlock(std::max<size_t>(blockSize, 64)); }
+
+IniWriter::IniWriter(size_t blockSize) { newBlock(std::max<size_t>(blockSize, 64)); }
 
 IniWriter::~IniWriter() = default;
 
+void IniWriter::newBlock(size_t size) {
+    // Not cleared: every byte handed on was written first.
+    block_.reset(new char[size]);
+    capacity_ = size;
+    at_ = block_.get();
+    end_ = at_ + capacity_;
+}
+
 void IniWriter::flush() {
-    constexpr size_t kChunk = size_t{1} << 30;
-    const char* from = block_.get();
-    while (from < at_) {
-        const size_t count = std::min(kChunk, static_cast<size_t>(at_ - from));
-        file_.write(from, static_cast<int32_t>(count));
-        from += count;
-    }
+    if (!file_) return;
+    writeBytes(*file_, block_.get(), at_);
     at_ = block_.get();
 }
 
+void IniWriter::writeTo(File& file) {
+    for (const Kept& kept : kept_) writeBytes(file, kept.bytes.get(), kept.bytes.get() + kept.size);
+    kept_.clear();
+    writeBytes(file, block_.get(), at_);
+    // Its memory goes too; a block of the same size is made when text comes again.
+    block_.reset();
+    at_ = end_ = nullptr;
+}
+
 void IniWriter::makeRoom(size_t count) {
+    if (!file_) {
+        const auto used = static_cast<size_t>(at_ - block_.get());
+        if (used > 0) kept_.push_back({std::move(block_), used});
+        return newBlock(std::max(count, capacity_));
+    }
     flush();
-    if (count <= capacity_) return;
-    block_ = std::make_unique<char[]>(count);
-    capacity_ = count;
-    at_ = block_.get();
-    end_ = at_ + capacity_;
+    if (count > capacity_) newBlock(count);
 }
 
 void IniWriter::wideValue(std::wstring_view value) {

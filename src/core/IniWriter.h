@@ -5,12 +5,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Writes the lines of the system's own text files ("[section]", "key=value"
 // ended by CR LF) into a block of its own and hands the block to the file
 // whole. Keys, numbers and values go straight into the block: no string is
 // made for a line or a value. Values are UTF-8 on one line, as
-// IniFile::writeKeyValue writes them.
+// IniFile::writeKeyValue writes them. A writer without a file keeps its text
+// in blocks of its own until writeTo hands them on: a piece of a file made
+// apart from the rest (on another thread) and written in its place.
 namespace System {
 
 class File;
@@ -19,6 +22,8 @@ class IniWriter {
 public:
     // The block holds blockSize bytes (more when one piece needs more).
     explicit IniWriter(File& file, size_t blockSize = kBlockSize);
+    // The text stays in the writer, in blocks of blockSize bytes, until writeTo.
+    explicit IniWriter(size_t blockSize = kBlockSize);
     // Nothing is handed to the file here: a writer given up on (a throw
     // midway) leaves the file to be dropped unfinished.
     ~IniWriter();
@@ -26,7 +31,11 @@ public:
     IniWriter& operator=(const IniWriter&) = delete;
 
     // Hands what the block holds to the file; call it before closing the file.
+    // A writer without a file keeps its text.
     void flush();
+    // A writer without a file: hands all its text, in the order written, to
+    // the file, and is left empty, its blocks freed.
+    void writeTo(File& file);
 
     // The bytes as they are.
     void text(std::string_view bytes) {
@@ -113,8 +122,10 @@ private:
         at_ += key.size();
         *at_++ = '=';
     }
-    // Hands the block to the file, and grows it when count bytes would not fit an empty one.
+    // Hands the block to the file (or keeps it and starts another), and
+    // grows it when count bytes would not fit an empty one.
     void makeRoom(size_t count);
+    void newBlock(size_t size);
 
     // The names converted, in a slot chosen by their address.
     struct Name {
@@ -123,8 +134,15 @@ private:
     };
     static constexpr size_t kNameSlots = 64;
 
-    File& file_;
+    // A full block kept by a writer without a file.
+    struct Kept {
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0;
+    };
+
+    File* file_ = nullptr;
     std::unique_ptr<Name[]> names_;
+    std::vector<Kept> kept_;
     std::unique_ptr<char[]> block_;
     size_t capacity_ = 0;
     char* at_ = nullptr;

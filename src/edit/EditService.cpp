@@ -607,7 +607,8 @@ void EditService::crashBackup() noexcept {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const std::wstring name = System::FileName::createTimeStampName(
             BackupHistory::kFolder, BackupHistory::kExceptionPrefix, kProjectExtension);
-        project_.saveProjectFile(name);
+        // A dying process starts no threads.
+        project_.saveProjectFile(name, Project::SaveThreads::one);
         System::File::deleteFile(expanded(kResumeFile));
         System::Log::info("Edit::EditService::crashBackup", L"exception backup : %ls", name.c_str());
     } catch (...) {

@@ -133,6 +133,11 @@ std::shared_ptr<Object> LayerObjectManager::loadObjectAliasFileEffect(Scene& sce
 
 void LayerObjectManager::saveObjectIniFile(System::IniWriter& out, int32_t sceneId, int32_t number,
                                            const Object& object, GroupNumberMap& groups, const Object* focusObject) {
+    saveObjectIniFile(out, sceneId, number, object, object.group ? groups.getNumber(object.group) : 0, focusObject);
+}
+
+void LayerObjectManager::saveObjectIniFile(System::IniWriter& out, int32_t sceneId, int32_t number,
+                                           const Object& object, int32_t groupNumber, const Object* focusObject) {
     char digits[16];
     const std::string_view sectionName(digits, static_cast<size_t>(
                                                    std::to_chars(digits, digits + sizeof digits, number).ptr - digits));
@@ -142,7 +147,7 @@ void LayerObjectManager::saveObjectIniFile(System::IniWriter& out, int32_t scene
     if (&object == focusObject) out.keyInt("focus", 1);
     object.saveFrameIniFile(out);
     object.saveFlagIniFile(out);
-    if (object.group) out.keyInt("group", groups.getNumber(object.group));
+    if (groupNumber != 0) out.keyInt("group", groupNumber);
     object.saveEffectIniFile(out, sectionName);
 }
 

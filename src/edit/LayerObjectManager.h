@@ -28,6 +28,9 @@ public:
     // The object's section is "[number]", its effects' "[number.k]".
     static void saveObjectIniFile(System::IniWriter& out, int32_t sceneId, int32_t number, const Object& object,
                                   GroupNumberMap& groups, const Object* focusObject);
+    // The same with the object's group number given (0: no group).
+    static void saveObjectIniFile(System::IniWriter& out, int32_t sceneId, int32_t number, const Object& object,
+                                  int32_t groupNumber, const Object* focusObject);
     // Creates the object on the scene; on failure it is taken out again and the exception passes on.
     static std::shared_ptr<Object> loadObjectIniFile(Scene& scene, System::IniFile& ini, const std::string& section,
                                                      GroupNumberMap& groups);

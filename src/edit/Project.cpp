@@ -11,7 +11,6 @@
 #include "core/File.h"
 #include "core/FileName.h"
 #include "core/IniFile.h"
-#include "core/IniWriter.h"
 #include "core/Log.h"
 #include "core/StringHelper.h"
 #include "core/TextConvert.h"
@@ -20,6 +19,7 @@
 #include "edit/Layer.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/Object.h"
+#include "edit/ProjectFileWriter.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
@@ -173,34 +173,14 @@ void Project::postError(const std::wstring& text) {
     System::Log::error("Edit::Project::loadProjectFile", L"%ls", text.c_str());
 }
 
-void Project::saveProjectFile(const std::wstring& path) const {
+void Project::saveProjectFile(const std::wstring& path, SaveThreads threads) const {
     System::Log::verbose("System::IniFile::Save::Save", L"saveFile : %ls", path.c_str());
+    const ProjectFileWriter writer(*this);
     System::File file;
     // Written beside the target and renamed into place by close(): a failure
     // leaves the old project file intact.
     file.open(path, System::File::kWrite);
-    // The text is made in the writer's block, which goes to the file whole.
-    System::IniWriter out(file);
-    out.section("project");
-    out.keyText("file", this->path);
-    out.keyInt("display.scene", displayScene);
-    GroupNumberMap groups;
-    int32_t layerSection = 0;
-    int32_t objectSection = 0;
-    int32_t sceneSection = 0;
-    for (const auto& scene : getSceneList()) {
-        scene->saveIniFile(out, sceneSection++);
-        for (int32_t i = 0; i <= scene->lastUsedLayer; ++i) {
-            const SceneLayer& slot = scene->getLayer(i);
-            if (slot.layer && !slot.layer->isDefault()) slot.layer->saveIniFile(out, scene->id, layerSection++);
-            for (const auto& object : slot.objects) {
-                if (object->layer != i) continue;
-                LayerObjectManager::saveObjectIniFile(out, scene->id, objectSection++, *object, groups,
-                                                      scene->focusObject.get());
-            }
-        }
-    }
-    out.flush();
+    writer.write(file, threads == SaveThreads::one ? 1 : ProjectFileWriter::defaultThreads());
     file.close();
 }
 

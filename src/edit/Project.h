@@ -30,8 +30,10 @@ public:
     // The scenes by ascending display.order (then id).
     std::vector<std::shared_ptr<Scene>> getSceneList() const;
 
+    // A large project's objects are formatted on several threads, or on the calling one alone.
+    enum class SaveThreads { several, one };
     // Writes the project file; a failure leaves any old file as it was.
-    void saveProjectFile(const std::wstring& path) const;
+    void saveProjectFile(const std::wstring& path, SaveThreads threads = SaveThreads::several) const;
     // Reads a project file into this cleared project. Throws on a fatal
     // error; a dropped object or an unsound value posts the partial-failure
     // text once and makes the result false.

@@ -128,6 +128,25 @@ TEST_F(IniWriterTest, LinesCrossingTheBlockComeOutWholeAndInOrder) {
     want += "\r\n";
     EXPECT_EQ(written(steps, 64), want);
     EXPECT_EQ(written(steps), want);
+    // A writer without a file keeps the same bytes, over many of its blocks,
+    // until they are handed on behind what the file already has; it takes
+    // text again afterwards.
+    for (const size_t block : {size_t{64}, System::IniWriter::kBlockSize}) {
+        SCOPED_TRACE(block);
+        System::File file;
+        file.open(wide(root_ / "m.ini"), System::File::kWrite);
+        System::IniWriter head(file);
+        head.text("head\r\n");
+        head.flush();
+        System::IniWriter apart(block);
+        steps(apart);
+        apart.writeTo(file);
+        steps(apart);
+        apart.writeTo(file);
+        apart.writeTo(file);  // nothing more
+        file.close();
+        EXPECT_EQ(readFile(root_ / "m.ini"), "head\r\n" + want + want);
+    }
 }
 
 // A writer dropped without flush hands nothing over: the file a write

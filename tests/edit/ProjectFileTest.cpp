@@ -5,12 +5,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/File.h"
 #include "core/FileName.h"
 #include "core/IniFile.h"
 #include "core/IniWriter.h"
 #include "core/TextConvert.h"
 #include "edit/GroupNumberMap.h"
 #include "edit/LayerObjectManager.h"
+#include "edit/ProjectFileWriter.h"
 #include "edit/support/EditHarness.h"
 #include "edit/support/ModelFixture.h"
 #include "effect/EffectItemFile.h"
@@ -503,6 +505,112 @@ TEST_F(ProjectFileTest, WriteFailingMidwayKeepsTheOldFile) {
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(root_)) files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1u);  // no partial temporary file left behind
+}
+
+// A project of several runs of objects: a root scene with named layers
+// between the objects and groups whose members lie runs apart, and a second
+// scene; the focus object lies in the last run.
+class LargeProjectFileTest : public ProjectFileTest {
+protected:
+    static constexpr int32_t kLayers = 7;
+    static constexpr int32_t kObjects = static_cast<int32_t>(Edit::ProjectFileWriter::kRunObjects) * 3 + 100;
+
+    void buildLarge() {
+        project.path = L"/projects/大きい.vpj2";
+        auto root = project.getOrCreateScene(0);
+        auto sub = project.getOrCreateScene(1);
+        sub->name = L"サブ";
+        const wchar_t* const kinds[] = {kImage, kMovie, kBlur, kNote};
+        std::vector<std::shared_ptr<Edit::Group>> groups(40);
+        for (auto& group : groups) group = std::make_shared<Edit::Group>();
+        for (int32_t i = 0; i < kObjects; ++i) {
+            const int32_t layer = i % kLayers, start = i / kLayers * 10;
+            auto object = root->createObject(kinds[i % 4], layer, start, start + 4 + i % 5);
+            auto& head = static_cast<TestEffect&>(*object->effects[0]);
+            if (head.x) head.x->values = {i, i * 3};
+            if (head.text) head.text->text = L"行 " + std::to_wstring(i);
+            if (i % 3 == 0) object->setGroup(groups[static_cast<size_t>(i * 7 % 40)]);
+            if (i % 11 == 0) object->addSection(start + 2);
+            if (i == kObjects - 20) root->focusObject = object;
+        }
+        for (int32_t layer : {1, 4})
+            root->layers[static_cast<size_t>(layer)]->layer->name = L"層 " + std::to_wstring(layer);
+        root->layers[5]->layer->lock = true;
+        for (int32_t i = 0; i < 30; ++i) sub->createObject(kImage, i % 2, i * 10, i * 10 + 5);
+        for (auto* s : {root.get(), sub.get()}) {
+            for (auto& slot : s->layers) slot->rangesDirty = true;
+            s->update();
+        }
+    }
+    void writeWith(const std::string& name, uint32_t threads) const {
+        const Edit::ProjectFileWriter writer(project);
+        System::File file;
+        file.open(path(name), System::File::kWrite);
+        writer.write(file, threads);
+        file.close();
+    }
+    size_t regularFiles() const {
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(root_)) files += entry.is_regular_file() ? 1 : 0;
+        return files;
+    }
+};
+
+TEST_F(LargeProjectFileTest, ObjectsFormattedOnSeveralThreadsGiveTheBytesOfOne) {
+    buildLarge();
+    project.saveProjectFile(path("one.vpj2"), Edit::Project::SaveThreads::one);
+    const std::string one = readText("one.vpj2");
+    ASSERT_NE(one.find("[" + std::to_string(kObjects - 1) + ".0]"), std::string::npos);
+    ASSERT_NE(one.find("focus=1"), std::string::npos);
+    for (const uint32_t threads : {2u, 4u, 8u}) {
+        SCOPED_TRACE(threads);
+        writeWith("several.vpj2", threads);
+        EXPECT_EQ(readText("several.vpj2"), one);
+    }
+    project.saveProjectFile(path("default.vpj2"));
+    EXPECT_EQ(readText("default.vpj2"), one);
+
+    Edit::Project back;
+    EXPECT_TRUE(back.loadProjectFile(path("several.vpj2")));
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(describeProject(back), describeProject(project));
+}
+
+// An object whose section cannot be made, in the first, a middle or the last
+// run: the save fails with that object's failure, whichever thread met it,
+// and the old file stays with no temporary file beside it.
+TEST_F(LargeProjectFileTest, AFailingRunLeavesTheOldFileOnAnyThread) {
+    buildLarge();
+    project.saveProjectFile(path("keep.vpj2"));
+    const std::string before = readText("keep.vpj2");
+    project.getScene(0)->name = L"変更";
+    struct Failing : Effect::EffectItemText {
+        using EffectItemText::EffectItemText;
+        void writeValue(System::IniWriter&) const override { throw std::runtime_error("no text"); }
+    };
+    // The root scene's objects are written layer by layer, a seventh of them each.
+    const struct {
+        const char* name;
+        int32_t layer;
+        bool last;  // the layer's last object, else its first
+    } cases[] = {{"first run", 0, false}, {"middle run", 3, false}, {"last run", kLayers - 1, true}};
+    for (const auto& c : cases) {
+        for (const uint32_t threads : {1u, 4u}) {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+            const auto& objects = project.getScene(0)->getLayer(c.layer).objects;
+            auto& effect = *(c.last ? objects.back() : objects.front())->effects[0];
+            Failing failing(&effect.items, L"壊れ");
+            try {
+                writeWith("keep.vpj2", threads);
+                ADD_FAILURE() << "the save did not fail";
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "no text");
+            }
+            effect.items.pop_back();
+            EXPECT_EQ(readText("keep.vpj2"), before);
+            EXPECT_EQ(regularFiles(), 1u);
+        }
+    }
 }
 
 TEST_F(ProjectFileTest, FilePathsAreRebasedAfterOneQuestion) {

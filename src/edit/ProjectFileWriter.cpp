@@ -1,0 +1,157 @@
+#include "edit/ProjectFileWriter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <future>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "core/File.h"
+#include "core/IniWriter.h"
+#include "core/WorkerThread.h"
+#include "edit/GroupNumberMap.h"
+#include "edit/Layer.h"
+#include "edit/LayerObjectManager.h"
+#include "edit/Object.h"
+#include "edit/Project.h"
+#include "edit/Scene.h"
+#include "edit/SceneLayer.h"
+
+namespace Edit {
+
+namespace {
+
+// A run's own writer starts with room for a run of common objects.
+constexpr size_t kRunBlock = size_t{256} << 10;
+
+}  // namespace
+
+ProjectFileWriter::ProjectFileWriter(const Project& project) : project_(project) {
+    // Groups are numbered in writing order, so the numbers are given here, in one pass.
+    GroupNumberMap groups;
+    int32_t layerSection = 0;
+    int32_t objectSection = 0;
+    int32_t sceneSection = 0;
+    size_t inRun = 0;
+    runStarts_.push_back(0);
+    for (const auto& scene : project.getSceneList()) {
+        sections_.push_back({scene.get(), nullptr, nullptr, sceneSection++, 0});
+        for (int32_t i = 0; i <= scene->lastUsedLayer; ++i) {
+            const SceneLayer& slot = scene->getLayer(i);
+            if (slot.layer && !slot.layer->isDefault())
+                sections_.push_back({scene.get(), slot.layer.get(), nullptr, layerSection++, 0});
+            for (const auto& object : slot.objects) {
+                if (object->layer != i) continue;
+                sections_.push_back({scene.get(), nullptr, object.get(), objectSection++,
+                                     object->group ? groups.getNumber(object->group) : 0});
+                if (++inRun == kRunObjects) {
+                    runStarts_.push_back(sections_.size());
+                    inRun = 0;
+                }
+            }
+        }
+    }
+    if (runStarts_.back() != sections_.size()) runStarts_.push_back(sections_.size());
+}
+
+uint32_t ProjectFileWriter::defaultThreads() { return std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u); }
+
+void ProjectFileWriter::formatRun(size_t run, System::IniWriter& out) const {
+    for (size_t i = runStarts_[run]; i < runStarts_[run + 1]; ++i) {
+        const Section& s = sections_[i];
+        if (s.object)
+            LayerObjectManager::saveObjectIniFile(out, s.scene->id, s.number, *s.object, s.group,
+                                                  s.scene->focusObject.get());
+        else if (s.layer)
+            s.layer->saveIniFile(out, s.scene->id, s.number);
+        else
+            s.scene->saveIniFile(out, s.number);
+    }
+}
+
+void ProjectFileWriter::write(System::File& file, uint32_t threads) const {
+    // The text is made in the writer's block, which goes to the file whole.
+    System::IniWriter out(file);
+    out.section("project");
+    out.keyText("file", project_.path);
+    out.keyInt("display.scene", project_.displayScene);
+    const size_t runs = runStarts_.size() - 1;
+    if (threads <= 1 || runs < 2) {
+        for (size_t run = 0; run < runs; ++run) formatRun(run, out);
+        out.flush();
+        return;
+    }
+    out.flush();
+
+    // Each run is taken by the next thread free, formatted into its own
+    // writer and marked done; the calling thread hands the runs done to the
+    // file in order between runs of its own.
+    struct Run {
+        std::optional<System::IniWriter> text;  // made by the thread that formats the run
+        std::promise<void> done;
+    };
+    const auto list = std::make_unique<Run[]>(runs);
+    std::vector<std::future<void>> done;
+    done.reserve(runs);
+    for (size_t run = 0; run < runs; ++run) done.push_back(list[run].done.get_future());
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    // False once every run has been taken. After a failure the runs taken
+    // are only marked: the file is never written past the failed run.
+    const auto formatNext = [&] {
+        const size_t run = next.fetch_add(1);
+        if (run >= runs) return false;
+        try {
+            if (!failed.load()) formatRun(run, list[run].text.emplace(kRunBlock));
+            list[run].done.set_value();
+        } catch (...) {
+            failed.store(true);
+            list[run].done.set_exception(std::current_exception());
+        }
+        return true;
+    };
+    std::exception_ptr failure;
+    {
+        // Destroyed first: each helper ends its task before the runs go.
+        std::vector<std::unique_ptr<Worker::WorkerThread>> helpers;
+        try {
+            const size_t count = std::min<size_t>(threads - 1, runs - 1);
+            for (size_t i = 0; i < count; ++i) {
+                try {
+                    helpers.push_back(std::make_unique<Worker::WorkerThread>("ProjectFileWriter"));
+                } catch (const std::system_error&) {
+                    break;  // no more threads to be had: the others take the runs
+                }
+                helpers.back()->addTask(0, [&formatNext] {
+                    while (formatNext()) {
+                    }
+                });
+            }
+            size_t written = 0;
+            const auto writeDone = [&](bool wait) {
+                while (written < runs &&
+                       (wait || done[written].wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+                    done[written].get();  // a failed run throws here
+                    list[written].text->writeTo(file);
+                    list[written].text.reset();
+                    ++written;
+                }
+            };
+            for (bool more = true; more;) {
+                writeDone(false);
+                more = formatNext();
+            }
+            writeDone(true);
+        } catch (...) {
+            failed.store(true);
+            failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace Edit

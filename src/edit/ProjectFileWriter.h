@@ -1,0 +1,57 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace System {
+class File;
+class IniWriter;
+}  // namespace System
+
+namespace Edit {
+
+class Layer;
+class Object;
+class Project;
+class Scene;
+
+// The text of a project file. The sections are listed first, in file order,
+// with their numbers and the objects' group numbers; then they are formatted
+// in runs of objects. A large project's runs are formatted on several threads,
+// each into a writer of its own, and handed to the file in order as they are
+// done: the bytes are those of one pass through the project.
+class ProjectFileWriter {
+public:
+    // Objects in one run.
+    static constexpr size_t kRunObjects = 512;
+
+    // Lists the project's sections; the project must not change until write has returned.
+    explicit ProjectFileWriter(const Project& project);
+
+    // The whole text to the file, formatted on up to `threads` threads (the
+    // calling one among them). A run that fails stops the others; the failure
+    // is thrown once no thread is formatting any more.
+    void write(System::File& file, uint32_t threads) const;
+
+    // The threads a save uses by default: half the cores, 1 to 4.
+    static uint32_t defaultThreads();
+
+private:
+    // A scene's section (layer and object null), a layer's, or an object's
+    // with its effects'.
+    struct Section {
+        const Scene* scene = nullptr;
+        const Layer* layer = nullptr;
+        const Object* object = nullptr;
+        int32_t number = 0;
+        int32_t group = 0;  // the object's group number, 0 for none
+    };
+
+    void formatRun(size_t run, System::IniWriter& out) const;
+
+    const Project& project_;
+    std::vector<Section> sections_;
+    std::vector<size_t> runStarts_;  // the first section of each run, then the end
+};
+
+}  // namespace Edit
