@@ -330,8 +330,8 @@ public:
         for (const Menu::CommandTable::Id id : ids) {
             const Menu::CommandTable::Command& c = Menu::CommandTable::command(id);
             const std::string text = System::wideToUtf8(c.contextLabel);
-            entries.push_back(c.enabled({}) ? text : "(" + text + ")");
-            actions.push_back([&c] { c.run({}); });
+            entries.push_back(c.enabled(Menu::CommandTable::Place{}) ? text : "(" + text + ")");
+            actions.push_back([&c] { c.run(Menu::CommandTable::Place{}); });
         }
     }
     std::vector<std::string> entries;

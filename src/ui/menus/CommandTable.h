@@ -25,24 +25,39 @@ public:
         Copy,
         Paste,
         Delete,
+        Split,
+        Duplicate,
+        ChangeLength,
+        AdjustLayerRange,
+        AddMidpoint,
+        DeleteMidpoint,
         Group,
         Ungroup,
+        ShowHide,
         Count
     };
 
     // Where a command is given. The menu bar and the keys give none: the
     // cursor frame, and a paste under the timeline's pointer when it is
     // over the rows. A context menu of the timeline's rows gives the frame
-    // and layer it was opened at.
+    // (and for a paste the layer) it was opened at, and the object clicked
+    // there, on which alone the midpoint entries act.
     struct Place {
         std::optional<int32_t> frame;
         std::optional<int32_t> layer;
+        bool onRows = false;
+        // With onRows: the clicked object (none on empty rows) and its
+        // midpoint under the pointer (1-based; -1 for none).
+        std::shared_ptr<Edit::Object> object;
+        int32_t midpoint = -1;
     };
 
     struct Command {
-        // The untranslated text in the menu bar, under which its key is stored.
+        // The untranslated text in the menu bar, under which its key is
+        // stored; null for a command only context menus offer.
         const wchar_t* barLabel;
-        // The untranslated text in the context menus.
+        // The untranslated text in the context menus; null for a command
+        // only the menu bar offers.
         const wchar_t* contextLabel;
         // Key code (see Window::Shortcut); 0 for none.
         int32_t key;
@@ -61,7 +76,8 @@ public:
     static Window::BaseMenu::Item addToBar(Window::WindowMenuManager& bar, Window::BaseMenu& menu, Id id);
     // Appends the command to a context menu for the place, greyed when it
     // has nothing to act on as the menu is built.
-    static Window::BaseMenu::Item addToMenu(Window::BaseMenu& menu, Id id, const Place& place = {});
+    static Window::BaseMenu::Item addToMenu(Window::BaseMenu& menu, Id id, const Place& place);
+    static Window::BaseMenu::Item addToMenu(Window::BaseMenu& menu, Id id);
 };
 
 }  // namespace Menu

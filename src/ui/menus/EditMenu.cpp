@@ -39,9 +39,6 @@ constexpr int32_t kHome = 0x24;
 constexpr int32_t kEnd = 0x23;
 constexpr int32_t kDown = 0x28;
 constexpr int32_t kUp = 0x26;
-constexpr int32_t kP = 0x50;
-constexpr int32_t kS = 0x53;
-constexpr int32_t kCtrlD = 0x4044;
 constexpr int32_t kCtrlZ = 0x405A;
 constexpr int32_t kCtrlShiftZ = 0x605A;
 constexpr int32_t kOpenBracket = 0xDB;   // VK_OEM_4
@@ -72,12 +69,6 @@ Undo::UndoService* undoService() { return Undo::UndoService::get(); }
 const Edit::Scene* currentScene() {
     const Edit::EditService* edit = Edit::EditService::instance();
     return edit && edit->currentScene() ? edit->currentScene().get() : nullptr;
-}
-
-// The selection, or the focus object while it lies on a layer.
-bool targetsExist() {
-    const Edit::Scene* scene = currentScene();
-    return scene && !Edit::EditCommand::getTargets(*scene).empty();
 }
 
 // Runs an object command when the edit service is there.
@@ -208,51 +199,6 @@ void EditMenu::createMenu() {
         void (*run)();
         bool (*enabled)();
     };
-    const Command timing[] = {
-        {L"オブジェクトを分割", kS,
-         [] {
-             if (const Edit::Scene* scene = currentScene()) Edit::EditCommand::splitObject(scene->cursorFrame);
-         },
-         [] {
-             const Edit::Scene* scene = currentScene();
-             if (!scene) return false;
-             for (const auto& o : Edit::EditCommand::getTargets(*scene))
-                 if (Edit::EditCommand::canSplitAt(*o, scene->cursorFrame)) return true;
-             return false;
-         }},
-        {L"オブジェクトを複製", kCtrlD, &Edit::EditCommand::duplicateObject, &targetsExist},
-        {L"オブジェクトの長さを変更", 0, &Edit::EditCommand::changeObjectLength, &targetsExist},
-    };
-    const Command sections[] = {
-        {L"オブジェクトの中間点を追加", kP,
-         [] {
-             if (const Edit::Scene* scene = currentScene()) Edit::EditCommand::createSection(scene->cursorFrame);
-         },
-         [] {
-             const Edit::Scene* scene = currentScene();
-             return scene && Edit::EditCommand::canCreateSectionAt(*scene, scene->cursorFrame);
-         }},
-        {L"オブジェクトの中間点を削除", 0,
-         [] {
-             if (const Edit::Scene* scene = currentScene()) Edit::EditCommand::deleteSection(scene->cursorFrame);
-         },
-         [] {
-             const Edit::Scene* scene = currentScene();
-             return scene && Edit::EditCommand::canDeleteSectionAt(*scene, scene->cursorFrame);
-         }},
-    };
-    // All targets take the opposite of the first target's state.
-    const Command visibility[] = {
-        {L"オブジェクトの表示・非表示", 0,
-         [] {
-             const Edit::Scene* scene = currentScene();
-             if (!scene) return;
-             const auto targets = Edit::EditCommand::getTargets(*scene);
-             if (targets.empty() || targets.front()->effects.empty()) return;
-             Edit::EditCommand::setEnableObject(targets, targets.front()->effects.front()->disabled != 0);
-         },
-         &targetsExist},
-    };
     auto addCommands = [&](const Command* first, const Command* last) {
         for (const Command* c = first; c != last; ++c) {
             auto entry = menu.insertItem(c->label, [run = c->run] { runCommand(run); });
@@ -266,15 +212,15 @@ void EditMenu::createMenu() {
         menu.insertSeparator();
     };
     addTableCommands({CommandTable::Cut, CommandTable::Copy, CommandTable::Paste, CommandTable::Delete});
-    addCommands(std::begin(timing), std::end(timing));
+    addTableCommands({CommandTable::Split, CommandTable::Duplicate, CommandTable::ChangeLength});
     const Command images[] = {
         {L"クリップボードにイメージをコピー", 0, [] { copyImage(kOpaqueImage); }, nullptr},
         {L"クリップボードにイメージをコピー(背景透過)", 0, [] { copyImage(kTransparentImage); }, nullptr},
     };
     addCommands(std::begin(images), std::end(images));
-    addCommands(std::begin(sections), std::end(sections));
+    addTableCommands({CommandTable::AddMidpoint, CommandTable::DeleteMidpoint});
     addTableCommands({CommandTable::Group, CommandTable::Ungroup});
-    addCommands(std::begin(visibility), std::end(visibility));
+    addTableCommands({CommandTable::ShowHide});
 
     {
         Window::BaseMenu range(menu, L"フレーム範囲選択");

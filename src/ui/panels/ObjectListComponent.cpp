@@ -129,17 +129,13 @@ void ObjectListComponent::rebuild() {
 void ObjectListComponent::procContextMenu(int32_t, int32_t) {
     Edit::EditService* edit = Edit::EditService::instance();
     Window::PopupMenu menu;
-    const auto grey = [](const Window::BaseMenu::Item& item, bool off) {
-        if (off) Platform::window::enableMenuItem(item.menu, static_cast<uint32_t>(item.id), false);
-    };
     const std::shared_ptr<Edit::Scene> scene = edit != nullptr ? edit->currentScene() : nullptr;
     if (scene && !scene->selection.objects.empty()) {
         for (const CommandTable::Id id :
              {CommandTable::Cut, CommandTable::Copy, CommandTable::Paste, CommandTable::Delete})
             CommandTable::addToMenu(menu, id);
         menu.insertSeparator();
-        grey(menu.insertItem(L"対象レイヤー範囲を調整", [] { Edit::EditCommand::adjustTargetLayerRange(); }),
-             !Edit::EditCommand::canAdjustTargetLayerRange(*scene));
+        CommandTable::addToMenu(menu, CommandTable::AdjustLayerRange);
         menu.insertSeparator();
         CommandTable::addToMenu(menu, CommandTable::Group);
         CommandTable::addToMenu(menu, CommandTable::Ungroup);

@@ -182,9 +182,6 @@ void PreviewEditComponent::procContextMenu(int32_t x, int32_t y) {
                                            editService->settings().clickAnchorObjectSelectGroup != 0);
     }
     Window::PopupMenu menu;
-    const auto grey = [](const Window::BaseMenu::Item& item, bool off) {
-        if (off) Platform::window::enableMenuItem(item.menu, static_cast<uint32_t>(item.id), false);
-    };
     const auto check = [](const Window::BaseMenu::Item& item, bool on) {
         if (on) Platform::window::checkMenuItem(item.menu, static_cast<uint32_t>(item.id), true);
     };
@@ -196,11 +193,10 @@ void PreviewEditComponent::procContextMenu(int32_t x, int32_t y) {
              {CommandTable::Cut, CommandTable::Copy, CommandTable::Paste, CommandTable::Delete})
             CommandTable::addToMenu(menu, id);
         menu.insertSeparator();
-        const int32_t frame = scene->cursorFrame;
-        grey(menu.insertItem(L"中間点を追加", [frame] { Edit::EditCommand::createSection(frame); }),
-             !Edit::EditCommand::canCreateSectionAt(*scene, frame));
-        grey(menu.insertItem(L"中間点を削除", [frame] { Edit::EditCommand::deleteSection(frame); }),
-             !Edit::EditCommand::canDeleteSectionAt(*scene, frame));
+        CommandTable::Place cursor;
+        cursor.frame = scene->cursorFrame;
+        CommandTable::addToMenu(menu, CommandTable::AddMidpoint, cursor);
+        CommandTable::addToMenu(menu, CommandTable::DeleteMidpoint, cursor);
         menu.insertSeparator();
         CommandTable::addToMenu(menu, CommandTable::Group);
         CommandTable::addToMenu(menu, CommandTable::Ungroup);

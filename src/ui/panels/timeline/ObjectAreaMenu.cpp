@@ -54,7 +54,9 @@ void ObjectAreaMenu::show(int32_t x, int32_t y) {
         }
         const int32_t layer = std::max(panel.view.layerAt(y), 0);
         const int32_t f = area_.insertFrameAt(x);
-        const CommandTable::Place here{f, layer};
+        CommandTable::Place here;
+        here.frame = f;
+        here.layer = layer;
         const int32_t s = edit->settings().addSectionSplitByCursorFrame != 0 ? panel.scene->cursorFrame : f;
         auto add = [](Window::BaseMenu& into, const wchar_t* label, bool enabled, std::function<void()> action) {
             const Window::BaseMenu::Item item = into.insertItem(label, std::move(action));
@@ -88,17 +90,17 @@ void ObjectAreaMenu::show(int32_t x, int32_t y) {
                  {CommandTable::Cut, CommandTable::Copy, CommandTable::Paste, CommandTable::Delete})
                 CommandTable::addToMenu(menu, id, here);
             menu.insertSeparator();
-            bool splits = false;
-            for (const auto& o : EC::getTargets(*panel.scene)) splits = splits || EC::canSplitAt(*o, s);
-            add(menu, L"分割", splits, [s] { EC::splitObject(s); });
-            add(menu, L"長さを変更", true, [] { EC::changeObjectLength(); });
-            add(menu, L"対象レイヤー範囲を調整", EC::canAdjustTargetLayerRange(*panel.scene),
-                [] { EC::adjustTargetLayerRange(); });
+            CommandTable::Place at;
+            at.frame = s;
+            at.onRows = true;
+            at.object = clicked;
+            at.midpoint = mid;
+            for (const CommandTable::Id id :
+                 {CommandTable::Split, CommandTable::ChangeLength, CommandTable::AdjustLayerRange})
+                CommandTable::addToMenu(menu, id, at);
             menu.insertSeparator();
-            add(menu, L"中間点を追加", clicked && clicked->hasMultiFrameSection(s),
-                [clicked, s] { EC::createSection(clicked, s); });
-            add(menu, L"中間点を削除", clicked && mid > 0 && mid <= int32_t(clicked->midpoints.size()),
-                [clicked, mid] { EC::deleteSection(clicked, mid); });
+            CommandTable::addToMenu(menu, CommandTable::AddMidpoint, at);
+            CommandTable::addToMenu(menu, CommandTable::DeleteMidpoint, at);
             menu.insertSeparator();
             add(menu, L"エイリアスを作成", bool(clicked), [clicked] { saveObjectAlias(clicked, true); });
             menu.insertSeparator();
