@@ -31,6 +31,7 @@ protected:
         writeFile(install() / "style.conf", style);
         startServices();
         container.updateChildLayout();
+        waitForWindowReady();
     }
     void TearDown() override {
         hold(Platform::window::kVkShift, false);

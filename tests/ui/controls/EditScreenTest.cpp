@@ -33,6 +33,7 @@ protected:
         writeFile(appData() / "velmo2.ini", "[Window]\r\nx=200\r\ny=150\r\nw=640\r\nh=400\r\nzoom=0\r\n");
         startServices();
         container.updateChildLayout();
+        waitForWindowReady();
         edit = std::make_unique<Control::EditControl>(container);
         edit->layoutX = 20, edit->layoutY = 20, edit->layoutW = 400, edit->layoutH = 30;
         container.updateChildLayout();

@@ -40,6 +40,7 @@ protected:
                         "BorderSelect=ff8000\nFrameCursor=ff0000\n");
         startServices();
         container.updateChildLayout();
+        waitForWindowReady();
         TestSupport::EditHost::setDialogs(dialogs);
         undo.emplace();
         edit.emplace();

@@ -46,6 +46,7 @@ protected:
         addStyleColours(install() / "style.conf", "TitleHeader=283848\n");
         startServices();
         container.updateChildLayout();
+        waitForWindowReady();
     }
 };
 
