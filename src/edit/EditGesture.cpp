@@ -57,16 +57,13 @@ std::unique_ptr<UpdateSection> EditGesture::openScope(Refresh refresh) const {
 }
 
 bool EditGesture::begin(const Mementos& mementos) {
-    if (open_) return false;
-    // The press's scope stops playback and holds the lock while the before
-    // states are taken; the record outlives it.
-    const std::unique_ptr<UpdateSection> scope = openScope(Refresh::None);
-    if (!scope) return false;
+    if (open_ || EditService::instance() == nullptr) return false;
     open_ = true;
+    // The record is no scope's: a press that moves nothing changes nothing,
+    // and the first step's scope is the first to stop playback.
     Undo::UndoService* undo = Undo::UndoService::get();
     if (undo == nullptr) return true;
-    undo->openRecord(*scope);
-    scope->undoOpen = false;
+    undo->beginRecord();
     if (mementos) mementos(*undo);
     return true;
 }

@@ -488,6 +488,13 @@ void EditService::clickClearSelection(Window::WindowControl* control) {
     clearSelectObject(true);
 }
 
+void EditService::setFocusObject(const std::shared_ptr<Object>& object) {
+    if (!currentScene_ || currentScene_->focusObject == object) return;
+    const std::unique_ptr<UpdateSection> scope = openSection();
+    scope->scene->focusObject = object;
+    scope->focusChanged = true;
+}
+
 // ---- cursor
 
 void EditService::setCursorFrame(int32_t frame) {

@@ -154,6 +154,11 @@ public:
     // focus target keeps it.
     void clickClearSelection(Window::WindowControl* control);
 
+    // Makes the object (none: no object) the current scene's focus object,
+    // in a scope of its own; the focus listeners hear of it only when the
+    // focus changes.
+    void setFocusObject(const std::shared_ptr<Object>& object);
+
     // Cursor.
     void setCursorFrame(int32_t frame);
     void updateCursorFrame();

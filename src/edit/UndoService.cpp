@@ -41,6 +41,11 @@ void UndoService::openRecord(Edit::UpdateSection& scope) {
     pending_.clear();
 }
 
+void UndoService::beginRecord() {
+    recording = true;
+    pending_.clear();
+}
+
 void UndoService::abandonRecord() {
     recording = false;
     pending_.clear();

@@ -51,6 +51,9 @@ public:
     // Opens a record for the operation of this scope before its first push:
     // the first call of a scope drops the items still pending.
     void openRecord(Edit::UpdateSection& scope);
+    // Opens a record that no scope owns (a gesture's, over several scopes):
+    // drops the items still pending; commitRecord ends it.
+    void beginRecord();
     // Ends a record opened outside a closing scope without keeping it.
     void abandonRecord();
     // Puts the targets of the pending items back as they were when pushed,

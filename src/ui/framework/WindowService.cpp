@@ -16,6 +16,7 @@
 #include "ui/framework/ListBox.h"
 #include "ui/framework/PopupMenu.h"
 #include "ui/framework/ShortcutList.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
@@ -40,15 +41,8 @@ namespace {
 void refreshTranslatedPanels() {
     Edit::EditService* edit = Edit::EditService::instance();
     if (edit == nullptr || !edit->currentScene()) return;
-    auto scope = edit->openSection();
-    scope->effectsChanged = true;
-    scope->timeSettingChanged = true;
-    scope->colorSettingChanged = true;
-    scope->textSettingChanged = true;
-    scope->objectChanged = true;
-    scope->layerChanged = true;
-    scope->sceneChanged = true;
-    scope->sceneId = scope->scene->id;
+    (void)Edit::EditGesture::unrecorded(Edit::Refresh::Everything,
+                                        [](Edit::UpdateSection& scope) { scope.sceneId = scope.scene->id; });
 }
 
 constexpr uint32_t kWmMouseActivate = 0x0021;

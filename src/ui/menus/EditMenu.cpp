@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "edit/EditCommandTargets.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/ObjectCreateCommands.h"
@@ -94,11 +95,7 @@ void selectFrameRange(int32_t start, int32_t end) {
 // Makes the object the focus object; the focus listeners hear of it only
 // when the focus changes.
 void setFocusObject(const std::shared_ptr<Edit::Object>& object) {
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (!edit || !edit->currentScene() || edit->currentScene()->focusObject == object) return;
-    auto scope = edit->openSection();
-    scope->scene->focusObject = object;
-    scope->focusChanged = true;
+    if (Edit::EditService* edit = Edit::EditService::instance()) edit->setFocusObject(object);
 }
 
 // Focuses the next object under the cursor, layer by layer from the one
@@ -147,20 +144,14 @@ void focusNeighbour(int32_t step) {
 // the open files, and registers the scripts again, so that edited files take
 // effect; the setting panels and the preview refresh when the scope closes.
 void clearCaches() {
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (!edit) return;
-    auto scope = edit->openSection();
-    scope->effectsChanged = true;
-    scope->timeSettingChanged = true;
-    scope->colorSettingChanged = true;
-    scope->textSettingChanged = true;
-    scope->objectChanged = true;
-    if (Cache::CacheService* caches = Cache::CacheService::get()) {
-        caches->imageCache.store().clear();
-        caches->audioCache.store().clear();
-    }
-    if (Plugin::InputService* input = Plugin::InputService::get()) input->clearFileCache();
-    if (Effect::EffectService* effects = Effect::EffectService::get()) effects->registerScripts();
+    (void)Edit::EditGesture::unrecorded(Edit::Refresh::Effects, [](Edit::UpdateSection&) {
+        if (Cache::CacheService* caches = Cache::CacheService::get()) {
+            caches->imageCache.store().clear();
+            caches->audioCache.store().clear();
+        }
+        if (Plugin::InputService* input = Plugin::InputService::get()) input->clearFileCache();
+        if (Effect::EffectService* effects = Effect::EffectService::get()) effects->registerScripts();
+    });
 }
 
 }  // namespace

@@ -527,11 +527,7 @@ void EditLayerObjectControl::pressAt(int32_t x, int32_t y) {
                 focus = nullptr;
             else if (edit->settings().singleClickFocusLayerObject != 0 ? !twice : twice)
                 focus = object;
-            if (focus != scene.focusObject) {
-                auto scope = edit->openSection();
-                scope->scene->focusObject = focus;
-                scope->focusChanged = true;
-            }
+            edit->setFocusObject(focus);
         }
         if (!ctrl && hover.part != Body) {
             edit->addSelectObject(object, true);

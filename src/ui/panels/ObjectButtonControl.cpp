@@ -34,11 +34,7 @@ bool named(const Effect::EffectBase& effect, const wchar_t* name) { return std::
 
 // Makes the object the focus object of the current scene.
 void focus(const std::shared_ptr<Edit::Object>& object) {
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (edit == nullptr || !edit->currentScene() || edit->currentScene()->focusObject == object) return;
-    auto scope = edit->openSection();
-    scope->scene->focusObject = object;
-    scope->focusChanged = true;
+    if (Edit::EditService* edit = Edit::EditService::instance()) edit->setFocusObject(object);
 }
 
 bool audioOnly(const Edit::Object& object) {

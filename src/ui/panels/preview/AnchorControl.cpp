@@ -236,9 +236,7 @@ void AnchorControl::beginRecord(int32_t mode, const Edit::EditGesture::Mementos&
 
 void AnchorControl::setFocus(const std::shared_ptr<Edit::Object>& object) {
     Edit::EditService* edit = Edit::EditService::instance();
-    if (edit == nullptr || !object || !edit->currentScene() || edit->currentScene()->focusObject == object) return;
-    (void)Edit::EditGesture::unrecorded(Edit::Refresh::Focus,
-                                        [&](Edit::UpdateSection& scope) { scope.scene->focusObject = object; });
+    if (edit != nullptr && object) edit->setFocusObject(object);
 }
 
 void AnchorControl::leftPress(bool doubleClick, bool ctrl) {

@@ -42,10 +42,7 @@ int32_t MidpointMoveGesture::moveMidpoint(int32_t dF) {
     const int32_t next = std::clamp(object->midpoints[i] + dF, low, std::max(low, high));
     const int32_t moved = next - object->midpoints[i];
     if (moved != 0) {
-        {
-            auto scope = openStep(false);
-            object->midpoints[i] = next;
-        }
+        step(false, [&] { object->midpoints[i] = next; });
         panel_.refresh(object->layer);
     }
     area_.showTimeTip(0);

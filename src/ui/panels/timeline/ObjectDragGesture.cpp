@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -17,16 +18,12 @@ ObjectDragGesture::ObjectDragGesture(EditLayerObjectControl& area, int32_t x, in
     pressLayer_ = curLayer_ = panel_.view.layerAt(y);
     pressFrame_ = curFrame_ = panel_.view.frameAt(x);
     if (!panel_.scene) return;
-    if (Undo::UndoService* undo = Undo::UndoService::get()) {
-        undo->abandonRecord();
-        undo->recording = true;
-        for (const auto& object : panel_.scene->selection.objects) undo->addObjectUndoUpdate(object);
-    }
+    (void)record_.begin([this](Undo::UndoService& undo) {
+        for (const auto& object : panel_.scene->selection.objects) undo.addObjectUndoUpdate(object);
+    });
 }
 
-void ObjectDragGesture::end() {
-    if (Undo::UndoService* undo = Undo::UndoService::get()) undo->commitRecord();
-}
+void ObjectDragGesture::end() { record_.commit(); }
 
 void ObjectDragGesture::snapDelta(int32_t& delta, std::initializer_list<int32_t> frames) const {
     Edit::EditService* edit = Edit::EditService::instance();
@@ -37,12 +34,11 @@ void ObjectDragGesture::snapDelta(int32_t& delta, std::initializer_list<int32_t>
     if (std::abs(range) < r) delta += range;
 }
 
-std::unique_ptr<Edit::UpdateSection> ObjectDragGesture::openStep(bool resort) {
-    auto scope = Edit::EditService::instance()->openSection();
-    scope->layersChanged = resort;
-    scope->sectionsChanged = true;
-    scope->timeSettingChanged = true;
-    return scope;
+void ObjectDragGesture::step(bool resort, const std::function<void()>& change) {
+    record_.step([&](Edit::UpdateSection& scope) {
+        if (resort) Edit::raise(scope, Edit::Refresh::LayerOrder);
+        change();
+    });
 }
 
 const Edit::Object* ObjectDragGesture::obstacle(const Edit::SceneLayer& slot, int64_t a, int64_t b, bool last) {

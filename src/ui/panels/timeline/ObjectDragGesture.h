@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <functional>
 #include <memory>
+
+#include "edit/EditGesture.h"
 
 #include "ui/panels/timeline/TimelineGesture.h"
 
@@ -31,9 +34,9 @@ protected:
     // within 8 pixels' worth of frames of a snap target lands on it; nothing
     // while snapping is off.
     void snapDelta(int32_t& delta, std::initializer_list<int32_t> frames) const;
-    // The scope of one step: tells the settings panel the sections moved,
-    // and re-sorts the layers when `resort`.
-    static std::unique_ptr<Edit::UpdateSection> openStep(bool resort);
+    // One step in a scope of its own: tells the settings panel the sections
+    // moved, and re-sorts the layers when `resort`.
+    void step(bool resort, const std::function<void()>& change);
     // The first unselected object of the slot overlapping [a, b], or the
     // last one with `last`; none when nothing is in the way.
     static const Edit::Object* obstacle(const Edit::SceneLayer& slot, int64_t a, int64_t b, bool last);
@@ -43,6 +46,7 @@ protected:
     int32_t pressLayer_ = 0, pressFrame_ = 0;
     // Where the pointer is taken to be so far, after snapping and giving way.
     int32_t curLayer_ = 0, curFrame_ = 0;
+    Edit::EditGesture record_{Edit::Refresh::Sections | Edit::Refresh::TimePanel};
 };
 
 }  // namespace Component

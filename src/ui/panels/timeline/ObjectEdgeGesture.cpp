@@ -63,11 +63,10 @@ int32_t ObjectEdgeGesture::changeStart(int32_t dF) {
     const int32_t next = std::clamp(object->start + dF, 0, boundary - 1);
     const int32_t moved = next - object->start;
     if (moved != 0) {
-        {
-            auto scope = openStep(true);
+        step(true, [&] {
             object->start = next;
             for (int32_t& m : object->midpoints) m -= moved;
-        }
+        });
         panel_.refresh(scene.selection.controlSelected ? -1 : object->layer);
     }
     area_.showTimeTip(0);
@@ -86,10 +85,7 @@ int32_t ObjectEdgeGesture::changeEnd(int32_t dF) {
     dF = std::max(dF, lowest - object->end);
     if (dF != 0) {
         const int32_t lastFrameBefore = panel_.lastFrame();
-        {
-            auto scope = openStep(true);
-            object->end += dF;
-        }
+        step(true, [&] { object->end += dF; });
         panel_.refresh(panel_.lastFrame() != lastFrameBefore || scene.selection.controlSelected ? -1 : object->layer);
     }
     area_.showTimeTip(0);

@@ -135,8 +135,7 @@ void ObjectMoveGesture::move(int32_t dL, int32_t dF) {
         }
     }
     const int32_t lastFrameBefore = panel_.lastFrame();
-    {
-        auto scope = openStep(true);
+    step(true, [&] {
         for (const auto& object : selected) {
             if (object->layer < 0) continue;
             if (dL != 0) scene.moveObjectToLayer(object, object->layer + dL);
@@ -146,7 +145,7 @@ void ObjectMoveGesture::move(int32_t dL, int32_t dF) {
             slot.needsSort = true;
             if (object->layerRangeControl) slot.rangesDirty = true;
         }
-    }
+    });
     movedLayers_ += dL;
     movedFrames_ += dF;
     bool oneLayer = true;
