@@ -25,6 +25,7 @@
 #include "core/TranslateService.h"
 #include "edit/EditObjectCommands.h"
 #include "edit/ObjectFlagCommands.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "platform/window/SystemMetrics.h"
 #include "edit/Project.h"
@@ -182,14 +183,7 @@ Plugin::OutputService::Presenter exportPresenter() {
 // A change of the palettes' names runs in an edit scope, so that the panels
 // and the renders that show preset colours follow it.
 void paletteChangeScope(const std::function<void()>& change) {
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (edit == nullptr) {
-        change();
-        return;
-    }
-    const std::unique_ptr<Edit::UpdateSection> scope = edit->openSection();
-    scope->objectChanged = true;
-    change();
+    if (!Edit::EditGesture::unrecorded(Edit::Refresh::Object, [&](Edit::UpdateSection&) { change(); })) change();
 }
 
 // The running program's settings writer, while the service stack holds it.
