@@ -82,6 +82,11 @@ int64_t File::getSize() const {
     return size;
 }
 
+void File::startWriteback() {
+    if (Platform::failed(handle_.startWriteback()))
+        throw lastErrorException("WriteFile", "System::File::startWriteback");
+}
+
 void File::close() {
     if (handle_.isReplacement()) {
         if (Platform::failed(handle_.commit())) throw lastErrorException("MoveFileExW", "System::File::close");

@@ -37,6 +37,9 @@ public:
     void write(const void* buffer, int32_t size);
     void seek(int64_t position);
     int64_t getSize() const;
+    // Starts writing what was written so far to the disk without waiting
+    // for it: the close of a long file then waits for its end only.
+    void startWriteback();
     // Closing a mode-1 file puts it in place; that can fail ("MoveFileExW").
     void close();
     bool isOpen() const { return handle_.isOpen(); }

@@ -42,13 +42,18 @@ void IniWriter::flush() {
     at_ = block_.get();
 }
 
-void IniWriter::writeTo(File& file) {
-    for (const Kept& kept : kept_) writeBytes(file, kept.bytes.get(), kept.bytes.get() + kept.size);
+size_t IniWriter::writeTo(File& file) {
+    size_t bytes = static_cast<size_t>(at_ - block_.get());
+    for (const Kept& kept : kept_) {
+        writeBytes(file, kept.bytes.get(), kept.bytes.get() + kept.size);
+        bytes += kept.size;
+    }
     kept_.clear();
     writeBytes(file, block_.get(), at_);
     // Its memory goes too; a block of the same size is made when text comes again.
     block_.reset();
     at_ = end_ = nullptr;
+    return bytes;
 }
 
 void IniWriter::makeRoom(size_t count) {

@@ -34,8 +34,8 @@ public:
     // A writer without a file keeps its text.
     void flush();
     // A writer without a file: hands all its text, in the order written, to
-    // the file, and is left empty, its blocks freed.
-    void writeTo(File& file);
+    // the file, and is left empty, its blocks freed. Returns the bytes handed.
+    size_t writeTo(File& file);
 
     // The bytes as they are.
     void text(std::string_view bytes) {

@@ -28,6 +28,10 @@ namespace {
 // A run's own writer starts with room for a run of common objects.
 constexpr size_t kRunBlock = size_t{256} << 10;
 
+// The disk is set to write the file at each step of this size handed to it,
+// while the later runs are still being formatted.
+constexpr size_t kWritebackStep = size_t{1} << 20;
+
 }  // namespace
 
 ProjectFileWriter::ProjectFileWriter(const Project& project) : project_(project) {
@@ -132,13 +136,18 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads) const {
                 });
             }
             size_t written = 0;
+            size_t unsent = 0;  // bytes handed to the file since its writeback was last started
             const auto writeDone = [&](bool wait) {
                 while (written < runs &&
                        (wait || done[written].wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
                     done[written].get();  // a failed run throws here
-                    list[written].text->writeTo(file);
+                    unsent += list[written].text->writeTo(file);
                     list[written].text.reset();
                     ++written;
+                    if (unsent >= kWritebackStep && written < runs) {
+                        file.startWriteback();
+                        unsent = 0;
+                    }
                 }
             };
             for (bool more = true; more;) {

@@ -316,6 +316,19 @@ Result FileHandle::size(int64_t& out) const {
     return kOk;
 }
 
+Result FileHandle::startWriteback() {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return fromErrno();
+    }
+    if (const Result result = flush(); failed(result)) return result;
+    // A failure to start is met again by the sync or commit that waits.
+    const int saved = errno;
+    (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    errno = saved;
+    return kOk;
+}
+
 Result FileHandle::sync() {
     if (fd_ < 0) {
         errno = EBADF;

@@ -51,6 +51,10 @@ public:
     Result size(int64_t& out) const;
     // Flushes the file's data to the disk.
     Result sync();
+    // Sends what was written so far to the system and starts writing it to
+    // the disk without waiting, so that a later sync or commit waits for
+    // less. Only the sending can fail here.
+    Result startWriteback();
 
 private:
     // Sends the gathered bytes of a replacement to the system.

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -147,6 +149,37 @@ TEST(FileHandle, AReplacementWrittenPastSeveralWritebackStepsHoldsItsBytes) {
     in.read(got.data(), static_cast<std::streamsize>(got.size()));
     EXPECT_EQ(static_cast<size_t>(in.gcount()), got.size());
     EXPECT_TRUE(got == want) << "the bytes differ";
+    fs::remove_all(root);
+}
+
+// Writeback started between the pieces of a replacement, gathered ones and
+// ones written through, sends each piece once and in order; the commit then
+// puts exactly those bytes in place, and a handle with no file refuses.
+TEST(FileHandle, WritebackStartedBetweenPiecesKeepsTheBytesInOrder) {
+    char pattern[] = "/tmp/velmo-fs-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    const std::string target = root + "/project.vpj2";
+    std::ofstream(target, std::ios::binary) << "old";
+    std::string want;
+    {
+        Platform::os::FileHandle file;
+        ASSERT_TRUE(Platform::succeeded(file.openReplacement(target)));
+        EXPECT_TRUE(Platform::succeeded(file.startWriteback()));  // nothing written yet
+        const size_t pieces[] = {10, 3000, 300000, 7, 200000, 1};
+        for (size_t k = 0; k < std::size(pieces); ++k) {
+            const std::string piece(pieces[k], static_cast<char>('a' + k));
+            size_t done = 0;
+            ASSERT_TRUE(Platform::succeeded(file.write(piece.data(), piece.size(), done)));
+            want += piece;
+            if (k % 2 == 1) EXPECT_TRUE(Platform::succeeded(file.startWriteback()));
+        }
+        ASSERT_TRUE(Platform::succeeded(file.commit()));
+        EXPECT_TRUE(Platform::failed(file.startWriteback()));
+    }
+    std::ifstream in(target, std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(got == want) << "the bytes differ: " << got.size() << " of " << want.size();
     fs::remove_all(root);
 }
 
