@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/TextConvert.h"
 #include "edit/EditCommandTargets.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Group.h"
 #include "edit/Host.h"
@@ -26,8 +27,10 @@ using EffectPtr = std::shared_ptr<Effect::EffectBase>;
 EditService& service() { return *EditService::instance(); }
 Undo::UndoService* undo() { return Undo::UndoService::get(); }
 
+// The scope of a group change: the timeline shows the groups.
 std::unique_ptr<UpdateSection> openPlainScope() {
     auto scope = service().openSection();
+    raise(*scope, Refresh::Object);
     if (undo()) undo()->openRecord(*scope);
     return scope;
 }
@@ -36,9 +39,7 @@ std::unique_ptr<UpdateSection> openPlainScope() {
 // panel show them.
 std::unique_ptr<UpdateSection> openStateScope(const ObjectPtr& changed) {
     auto scope = service().openSection();
-    scope->effectStateChanged = true;
-    scope->colorSettingChanged = true;
-    scope->objectChanged = true;
+    raise(*scope, Refresh::EffectValues);
     scope->changedObject = changed;
     if (undo()) undo()->openRecord(*scope);
     return scope;

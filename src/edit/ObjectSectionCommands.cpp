@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "edit/EditCommandTargets.h"
 #include "edit/EditDialogs.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -25,11 +26,7 @@ Undo::UndoService* undo() { return Undo::UndoService::get(); }
 // and values has to follow.
 std::unique_ptr<UpdateSection> openSectionScope(const ObjectPtr& changed) {
     auto scope = service().openSection();
-    scope->effectsChanged = true;
-    scope->timeSettingChanged = true;
-    scope->colorSettingChanged = true;
-    scope->textSettingChanged = true;
-    scope->objectChanged = true;
+    raise(*scope, Refresh::Effects);
     scope->changedObject = changed;
     if (undo()) undo()->openRecord(*scope);
     return scope;
@@ -38,10 +35,7 @@ std::unique_ptr<UpdateSection> openSectionScope(const ObjectPtr& changed) {
 // The scope of a change of frames: layers, sections and the time panel.
 std::unique_ptr<UpdateSection> openFrameScope() {
     auto scope = service().openSection();
-    scope->objectChanged = true;
-    scope->layersChanged = true;
-    scope->sectionsChanged = true;
-    scope->timeSettingChanged = true;
+    raise(*scope, Refresh::Object | Refresh::LayerOrder | Refresh::Sections | Refresh::TimePanel);
     if (undo()) undo()->openRecord(*scope);
     return scope;
 }
