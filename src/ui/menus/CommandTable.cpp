@@ -1,15 +1,28 @@
 #include "ui/menus/CommandTable.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "edit/EditCommandTargets.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
-#include "edit/ObjectCreateCommands.h"
 #include "edit/Object.h"
+#include "edit/ObjectCreateCommands.h"
 #include "edit/ObjectFlagCommands.h"
 #include "edit/ObjectSectionCommands.h"
 #include "edit/ObjectSplitCommands.h"
 #include "edit/Scene.h"
+#include "edit/SceneLayer.h"
+#include "edit/UndoService.h"
+#include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectService.h"
 #include "platform/window/Menu.h"
+#include "plugin/InputService.h"
+#include "render/RenderService.h"
+#include "render/RenderTaskType.h"
+#include "render/RenderVideoWorker.h"
+#include "render/cache/CacheService.h"
 #include "ui/framework/WindowMenuManager.h"
 
 namespace Menu {
@@ -17,6 +30,7 @@ namespace Menu {
 namespace {
 
 namespace EC = Edit::EditCommand;
+using Place = CommandTable::Place;
 
 constexpr int32_t kCtrlX = 0x4058;
 constexpr int32_t kCtrlC = 0x4043;
@@ -25,6 +39,21 @@ constexpr int32_t kDelete = 0x2E;
 constexpr int32_t kS = 0x53;
 constexpr int32_t kCtrlD = 0x4044;
 constexpr int32_t kP = 0x50;
+constexpr int32_t kRight = 0x27;
+constexpr int32_t kLeft = 0x25;
+constexpr int32_t kHome = 0x24;
+constexpr int32_t kEnd = 0x23;
+constexpr int32_t kDown = 0x28;
+constexpr int32_t kUp = 0x26;
+constexpr int32_t kCtrlZ = 0x405A;
+constexpr int32_t kCtrlShiftZ = 0x605A;
+constexpr int32_t kTab = 0x09;
+constexpr int32_t kPeriod = 0xBE;  // VK_OEM_PERIOD
+constexpr int32_t kComma = 0xBC;   // VK_OEM_COMMA
+constexpr int32_t kF5 = 0x74;
+// Image formats of the frame copied to the clipboard.
+constexpr int32_t kOpaqueImage = 88;       // B8G8R8X8
+constexpr int32_t kTransparentImage = 87;  // B8G8R8A8
 constexpr int32_t kCtrlG = 0x4047;
 constexpr int32_t kCtrlShiftG = 0x6047;
 
@@ -34,30 +63,122 @@ const Edit::Scene* currentScene() {
 }
 
 // The selection, or the focus object while it lies on a layer.
-bool targetsExist(const CommandTable::Place&) {
+bool targetsExist(const Place&) {
     const Edit::Scene* scene = currentScene();
     return scene && !EC::getTargets(*scene).empty();
 }
+
+// Moves the cursor to the frame the function gives for the current scene;
+// the edit service holds it to the scene and tells the cursor listeners.
+void moveCursor(int32_t (*to)(const Edit::Scene& scene)) {
+    Edit::EditService* edit = Edit::EditService::instance();
+    if (!edit || !edit->currentScene()) return;
+    edit->setCursorFrame(to(*edit->currentScene()));
+}
+
+// Renders the frame at the cursor and puts it on the clipboard in the format.
+void copyImage(int32_t format) {
+    Render::RenderService* render = Render::RenderService::get();
+    const Edit::Scene* scene = currentScene();
+    if (!render || !scene) return;
+    render->video().requestRenderingFrame(Render::kRenderExport, scene->cursorFrame,
+                                          [format](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList*) {
+                                              Edit::EditService::copyFrameImage(format, buffer);
+                                          });
+}
+
+// Makes the object the focus object; the focus listeners hear of it only
+// when the focus changes.
+void setFocusObject(const std::shared_ptr<Edit::Object>& object) {
+    if (Edit::EditService* edit = Edit::EditService::instance()) edit->setFocusObject(object);
+}
+
+// Focuses the next object under the cursor, layer by layer from the one
+// after the focus object's (when the cursor lies on it), wrapping at the last.
+void focusObjectAtCursor() {
+    const Edit::Scene* scene = currentScene();
+    if (!scene) return;
+    const int32_t count = std::min(scene->lastUsedLayer, scene->layerCount() - 1) + 1;
+    if (count <= 0) return;
+    const int32_t cursor = scene->cursorFrame;
+    const Edit::Object* focus = scene->focusObject.get();
+    int32_t first = 0;
+    if (focus && focus->layer >= 0 && focus->start <= cursor && cursor <= focus->end) first = focus->layer + 1;
+    for (int32_t i = 0; i < count; ++i) {
+        const Edit::SceneLayer& layer = scene->getLayer((first + i) % count);
+        const size_t at = layer.lowerBoundByEnd(cursor);
+        if (at < layer.objects.size() && layer.objects[at]->start <= cursor) {
+            setFocusObject(layer.objects[at]);
+            return;
+        }
+    }
+}
+
+// Focuses the object after (step 1) or before (step -1) the focus object on
+// its layer and moves the cursor to its start.
+void focusNeighbour(int32_t step) {
+    Edit::EditService* edit = Edit::EditService::instance();
+    const Edit::Scene* scene = currentScene();
+    if (!scene || !scene->focusObject || scene->focusObject->layer < 0) return;
+    const Edit::Object& focus = *scene->focusObject;
+    const Edit::SceneLayer& layer = scene->getLayer(focus.layer);
+    std::shared_ptr<Edit::Object> next;
+    if (step > 0) {
+        const size_t at = layer.lowerBoundByEnd(focus.end + 1);
+        if (at < layer.objects.size()) next = layer.objects[at];
+    } else {
+        const size_t at = layer.upperBoundByStart(focus.start - 1);
+        if (at > 0 && at <= layer.objects.size()) next = layer.objects[at - 1];
+    }
+    if (!next) return;
+    setFocusObject(next);
+    edit->setCursorFrame(next->start);
+}
+
+// Empties the image and audio caches once their queued loads have run and
+// the open files, and registers the scripts again, so that edited files take
+// effect; the setting panels and the preview refresh when the scope closes.
+void clearCaches() {
+    (void)Edit::EditGesture::unrecorded(Edit::Refresh::Effects, [](Edit::UpdateSection&) {
+        if (Cache::CacheService* caches = Cache::CacheService::get()) {
+            caches->imageCache.store().clear();
+            caches->audioCache.store().clear();
+        }
+        if (Plugin::InputService* input = Plugin::InputService::get()) input->clearFileCache();
+        if (Effect::EffectService* effects = Effect::EffectService::get()) effects->registerScripts();
+    });
+}
+
+Undo::UndoService* undoService() { return Undo::UndoService::get(); }
 
 // The frame the command acts at: the place's, else the cursor's.
 int32_t frameOf(const Edit::Scene& scene, const CommandTable::Place& place) {
     return place.frame ? *place.frame : scene.cursorFrame;
 }
 
-using Place = CommandTable::Place;
-
 const CommandTable::Command kCommands[CommandTable::Count] = {
-    {L"オブジェクトを切り取り", L"切り取り", kCtrlX, &targetsExist, [](const CommandTable::Place&) { EC::cutObject(); }},
-    {L"オブジェクトをコピー", L"コピー", kCtrlC, &targetsExist, [](const CommandTable::Place&) { EC::copyObject(); }},
+    {L"次のフレームに移動", nullptr, kRight, nullptr,
+     [](const Place&) { moveCursor([](const Edit::Scene& s) { return s.cursorFrame + 1; }); }},
+    {L"前のフレームに移動", nullptr, kLeft, nullptr,
+     [](const Place&) { moveCursor([](const Edit::Scene& s) { return s.cursorFrame - 1; }); }},
+    {L"次のセクションに移動", nullptr, kDown, nullptr, [](const Place&) { EC::moveCursorToNextSection(); }},
+    {L"前のセクションに移動", nullptr, kUp, nullptr, [](const Place&) { EC::moveCursorToPrevSection(); }},
+    {L"先頭のフレームに移動", nullptr, kHome, nullptr,
+     [](const Place&) { moveCursor([](const Edit::Scene&) { return 0; }); }},
+    {L"最後のフレームに移動", nullptr, kEnd, nullptr,
+     [](const Place&) { moveCursor([](const Edit::Scene& s) { return std::max(s.length, 0); }); }},
+    {L"指定時間に移動", nullptr, 0, nullptr, [](const Place&) { EC::showMoveTimeDialog(); }},
+    {L"オブジェクトを切り取り", L"切り取り", kCtrlX, &targetsExist, [](const Place&) { EC::cutObject(); }},
+    {L"オブジェクトをコピー", L"コピー", kCtrlC, &targetsExist, [](const Place&) { EC::copyObject(); }},
     {L"オブジェクトを貼り付け", L"貼り付け", kCtrlV,
-     [](const CommandTable::Place&) { return Edit::EditService::instance() && EC::canPaste(); },
-     [](const CommandTable::Place& place) {
+     [](const Place&) { return Edit::EditService::instance() && EC::canPaste(); },
+     [](const Place& place) {
          if (place.layer && place.frame)
              EC::pasteObject(*place.layer, *place.frame);
          else
              EC::pasteObject();
      }},
-    {L"オブジェクトを削除", L"削除", kDelete, &targetsExist, [](const CommandTable::Place&) { EC::deleteObject(); }},
+    {L"オブジェクトを削除", L"削除", kDelete, &targetsExist, [](const Place&) { EC::deleteObject(); }},
     {L"オブジェクトを分割", L"分割", kS,
      [](const Place& place) {
          const Edit::Scene* scene = currentScene();
@@ -71,6 +192,10 @@ const CommandTable::Command kCommands[CommandTable::Count] = {
      }},
     {L"オブジェクトを複製", nullptr, kCtrlD, &targetsExist, [](const Place&) { EC::duplicateObject(); }},
     {L"オブジェクトの長さを変更", L"長さを変更", 0, &targetsExist, [](const Place&) { EC::changeObjectLength(); }},
+    {L"クリップボードにイメージをコピー", L"クリップボードにイメージをコピー", 0, nullptr,
+     [](const Place&) { copyImage(kOpaqueImage); }},
+    {L"クリップボードにイメージをコピー(背景透過)", L"クリップボードにイメージをコピー(背景透過)", 0, nullptr,
+     [](const Place&) { copyImage(kTransparentImage); }},
     {nullptr, L"対象レイヤー範囲を調整", 0,
      [](const Place&) {
          const Edit::Scene* scene = currentScene();
@@ -109,17 +234,17 @@ const CommandTable::Command kCommands[CommandTable::Count] = {
              EC::deleteSection(frameOf(*scene, place));
      }},
     {L"オブジェクトのグループ化", L"グループ化", kCtrlG,
-     [](const CommandTable::Place&) {
+     [](const Place&) {
          const Edit::Scene* scene = currentScene();
          return scene && scene->selection.objects.size() >= 2;
      },
-     [](const CommandTable::Place&) { EC::setGroup(); }},
+     [](const Place&) { EC::setGroup(); }},
     {L"オブジェクトのグループ解除", L"グループ解除", kCtrlShiftG,
-     [](const CommandTable::Place&) {
+     [](const Place&) {
          const Edit::Scene* scene = currentScene();
          return scene && EC::canClearGroup(*scene);
      },
-     [](const CommandTable::Place&) { EC::clearGroup(); }},
+     [](const Place&) { EC::clearGroup(); }},
     // All targets take the opposite of the first target's state.
     {L"オブジェクトの表示・非表示", nullptr, 0, &targetsExist,
      [](const Place&) {
@@ -129,6 +254,20 @@ const CommandTable::Command kCommands[CommandTable::Count] = {
          if (targets.empty() || targets.front()->effects.empty()) return;
          EC::setEnableObject(targets, targets.front()->effects.front()->disabled != 0);
      }},
+    {L"現在のフレームのオブジェクトを選択", nullptr, kTab, nullptr, [](const Place&) { focusObjectAtCursor(); }},
+    {L"次のオブジェクトを選択", nullptr, kPeriod, nullptr, [](const Place&) { focusNeighbour(1); }},
+    {L"前のオブジェクトを選択", nullptr, kComma, nullptr, [](const Place&) { focusNeighbour(-1); }},
+    // A key runs these without the menu's greying: undo and redo stop by
+    // themselves at the ends of the history.
+    {L"元に戻す", nullptr, kCtrlZ, [](const Place&) { return undoService() && undoService()->canUndo(); },
+     [](const Place&) {
+         if (Undo::UndoService* undo = undoService()) (void)undo->undo();
+     }},
+    {L"やり直し", nullptr, kCtrlShiftZ, [](const Place&) { return undoService() && undoService()->canRedo(); },
+     [](const Place&) {
+         if (Undo::UndoService* undo = undoService()) (void)undo->redo();
+     }},
+    {L"キャッシュを破棄", nullptr, kF5, nullptr, [](const Place&) { clearCaches(); }},
 };
 
 void runCommand(const CommandTable::Command& command, const CommandTable::Place& place) {
@@ -142,7 +281,7 @@ const CommandTable::Command& CommandTable::command(Id id) { return kCommands[id]
 Window::BaseMenu::Item CommandTable::addToBar(Window::WindowMenuManager& bar, Window::BaseMenu& menu, Id id) {
     const Command& c = command(id);
     const Window::BaseMenu::Item item = menu.insertItem(c.barLabel ? c.barLabel : c.contextLabel, [&c] { runCommand(c, Place{}); });
-    bar.setEnable(item, [&c] { return c.enabled(Place{}); });
+    if (c.enabled) bar.setEnable(item, [&c] { return c.enabled(Place{}); });
     Window::WindowMenuManager::setShortcut(item, c.key);
     return item;
 }
@@ -150,7 +289,7 @@ Window::BaseMenu::Item CommandTable::addToBar(Window::WindowMenuManager& bar, Wi
 Window::BaseMenu::Item CommandTable::addToMenu(Window::BaseMenu& menu, Id id, const Place& place) {
     const Command& c = command(id);
     const Window::BaseMenu::Item item = menu.insertItem(c.contextLabel ? c.contextLabel : c.barLabel, [&c, place] { runCommand(c, place); });
-    if (!c.enabled(place)) Platform::window::enableMenuItem(item.menu, static_cast<uint32_t>(item.id), false);
+    if (c.enabled && !c.enabled(place)) Platform::window::enableMenuItem(item.menu, static_cast<uint32_t>(item.id), false);
     return item;
 }
 

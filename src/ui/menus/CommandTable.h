@@ -21,6 +21,13 @@ namespace Menu {
 class CommandTable {
 public:
     enum Id : int32_t {
+        NextFrame,
+        PreviousFrame,
+        NextSection,
+        PreviousSection,
+        FirstFrame,
+        LastFrame,
+        MoveToTime,
         Cut,
         Copy,
         Paste,
@@ -28,12 +35,20 @@ public:
         Split,
         Duplicate,
         ChangeLength,
+        CopyImage,
+        CopyImageTransparent,
         AdjustLayerRange,
         AddMidpoint,
         DeleteMidpoint,
         Group,
         Ungroup,
         ShowHide,
+        FocusAtCursor,
+        FocusNext,
+        FocusPrevious,
+        Undo,
+        Redo,
+        ClearCaches,
         Count
     };
 
@@ -61,8 +76,8 @@ public:
         const wchar_t* contextLabel;
         // Key code (see Window::Shortcut); 0 for none.
         int32_t key;
-        // Whether the command has something to act on; false without a
-        // current scene.
+        // Whether the command has something to act on, false without a
+        // current scene; null for a command that is never greyed.
         bool (*enabled)(const Place& place);
         // Runs the command; nothing without the edit service.
         void (*run)(const Place& place);

@@ -217,8 +217,8 @@ void PreviewEditComponent::procContextMenu(int32_t x, int32_t y) {
                               }),
               video.visibleClippingObject != 0);
         menu.insertSeparator();
-        menu.insertItem(L"クリップボードにイメージをコピー", [this] { copyImage(false); });
-        menu.insertItem(L"クリップボードにイメージをコピー(背景透過)", [this] { copyImage(true); });
+        CommandTable::addToMenu(menu, CommandTable::CopyImage);
+        CommandTable::addToMenu(menu, CommandTable::CopyImageTransparent);
         menu.insertSeparator();
     }
     {
@@ -269,15 +269,6 @@ void PreviewEditComponent::editCameraGrid() {
     video.cameraGridRange = range.value;
     // Announcing the cursor frame again draws the preview with the new grid.
     if (editService != nullptr) editService->updateCursorFrame();
-}
-
-void PreviewEditComponent::copyImage(bool transparent) {
-    if (renderService_ == nullptr || editService == nullptr || !editService->currentScene()) return;
-    const int32_t format = transparent ? 87 : 88;
-    renderService_->video().requestRenderingFrame(Render::kRenderExport, editService->currentScene()->cursorFrame,
-                                                  [format](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList*) {
-                                                      Edit::EditService::copyFrameImage(format, buffer);
-                                                  });
 }
 
 namespace {

@@ -54,8 +54,6 @@ public:
     bool procDragOver(int32_t x, int32_t y, Window::DropFiles& files) override;
     bool procDrop(int32_t x, int32_t y, Window::DropFiles& files) override;
 
-    // Puts the frame at the cursor on the clipboard; transparent keeps its alpha.
-    void copyImage(bool transparent);
     // Asks for the camera grid's step and range and redraws with them.
     void editCameraGrid();
     // The layer a drop starts on: the first from the top row shown that has
