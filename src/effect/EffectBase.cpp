@@ -1,6 +1,7 @@
 #include "effect/EffectBase.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "core/Exception.h"
@@ -95,10 +96,29 @@ std::shared_ptr<EffectBase> EffectBase::instantiate() const {
 
 namespace {
 
-// An item's key as the file holds it, kept with the name it was made from.
+// An item's key as the file holds it with the "=" after it, kept with the
+// name it was made from. A short line start is copied in one piece of fixed
+// size out of `line`.
 struct ItemKey {
+    static constexpr size_t kLine = 48;
     std::wstring name;
-    std::string utf8;
+    std::string utf8 = "=";    // the key and "="
+    char line[kLine] = {'='};  // the same when it fits
+    bool fits = true;
+
+    void set(const std::wstring& itemName) {
+        name = itemName;
+        utf8 = System::wideToUtf8(itemName) + "=";
+        fits = utf8.size() <= kLine;
+        std::memset(line, 0, kLine);
+        if (fits) std::memcpy(line, utf8.data(), utf8.size());
+    }
+    void write(System::IniWriter& out) const {
+        if (!fits) return out.text(utf8);
+        char* at = out.reserve(kLine);
+        std::memcpy(at, line, kLine);
+        out.commit(at + utf8.size());
+    }
 };
 
 // The keys of one effect class's items in item order, found by the class's
@@ -144,12 +164,8 @@ void EffectBase::saveIniSectionParameter(System::IniWriter& out) const {
         if (i + kAhead < count) __builtin_prefetch(items[i + kAhead]->name.data());
         const EffectItem& item = *items[i];
         ItemKey& key = keys[i];
-        if (!sameName(key.name, item.name)) {
-            key.name = item.name;
-            key.utf8 = System::wideToUtf8(item.name);
-        }
-        out.text(key.utf8);
-        out.put('=');
+        if (!sameName(key.name, item.name)) key.set(item.name);
+        key.write(out);
         item.writeValue(out);
         out.endLine();
     }

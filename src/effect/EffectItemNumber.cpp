@@ -30,8 +30,12 @@ std::string floatText(double value) { return System::wideToUtf8(System::formatDe
 
 // The places after the point of a scale: 100 has two.
 int32_t decimalsOf(int32_t scale) {
-    int32_t decimals = 0;
-    for (int64_t s = scale; s >= 10; s /= 10) ++decimals;
+    if (scale < 10) return 0;
+    if (scale < 100) return 1;
+    if (scale < 1000) return 2;
+    if (scale < 10000) return 3;
+    int32_t decimals = 4;
+    for (int64_t s = scale / 10000; s >= 10; s /= 10) ++decimals;
     return decimals;
 }
 
@@ -42,22 +46,44 @@ void writeStepText(System::IniWriter& out, int32_t value, int32_t decimals) {
         out.text(std::string_view("0.000000000", decimals > 0 ? static_cast<size_t>(decimals) + 2 : 1));
         return;
     }
-    constexpr size_t kLongest = 16;  // a sign, ten digits, a point, and zeros for up to nine places
-    char text[kLongest * 2] = {};
-    char* const end = text + kLongest;
+    // The digits, two at a time from the last, then zeros up to one before
+    // the point; they end `kPiece` bytes before the end of the buffer, so that
+    // a copy of kPiece bytes from any of them stays inside it.
+    constexpr size_t kPiece = 16;  // ten digits, or the zeros of up to nine places and one
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char digits[kPiece * 3] = {};
+    char* const end = digits + kPiece * 2;
     char* p = end;
     uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    int32_t count = 0;
-    do {
-        *--p = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-        if (++count == decimals) *--p = '.';
-    } while (magnitude != 0 || count <= decimals);
-    if (value < 0) *--p = '-';
-    // A fixed-size copy: the bytes past the end fall in the room reserved and are not taken.
-    char* at = out.reserve(kLongest);
-    std::memcpy(at, p, kLongest);
-    out.commit(at + (end - p));
+    while (magnitude >= 100) {
+        p -= 2;
+        std::memcpy(p, kPairs + magnitude % 100 * 2, 2);
+        magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+        p -= 2;
+        std::memcpy(p, kPairs + magnitude * 2, 2);
+    } else {
+        *--p = static_cast<char>('0' + magnitude);
+    }
+    while (end - p <= decimals) *--p = '0';
+    const std::ptrdiff_t whole = end - p - decimals;
+    // Fixed-size copies: the bytes past each piece fall in the room reserved and are not taken.
+    char* at = out.reserve(kPiece * 2 + 2);
+    char* o = at;
+    *o = '-';
+    o += value < 0 ? 1 : 0;
+    std::memcpy(o, p, kPiece);
+    o += whole;
+    if (decimals > 0) {
+        *o++ = '.';
+        std::memcpy(o, p + whole, kPiece);
+        o += decimals;
+    }
+    out.commit(o);
 }
 
 std::vector<double> parseFloatList(const std::string& part) {
@@ -355,8 +381,10 @@ std::string EffectItemNumber::toString() const {
 void EffectItemNumber::writeValue(System::IniWriter& out) const {
     const int32_t decimals = decimalsOf(scale);
     const MovementBase& still = getNoMove();
-    if (movement == &still || std::wcscmp(movement->name, still.name) == 0)
-        return writeStepText(out, values[clampValueIndex(0)], decimals);
+    if (movement == &still || std::wcscmp(movement->name, still.name) == 0) {
+        if (values.empty()) (void)clampValueIndex(0);  // throws
+        return writeStepText(out, values.front(), decimals);
+    }
     // A name with a line break is kept on one line together with the rest.
     if (std::wcspbrk(movement->name, L"\r\n")) return EffectItem::writeValue(out);
     for (int32_t v : values) {

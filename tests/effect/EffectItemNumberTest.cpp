@@ -139,9 +139,11 @@ TEST_F(NumberFixture, ValueTextDigits) {
     EXPECT_EQ(percent.valueText(INT32_MIN), "-21474836.48");
     // The file's line holds the same digits, for every scale and value.
     EffectItemNumber fine(&list, L"f", 0, -1, 1, 0.000001);
-    for (EffectItemNumber* item : {&thousandth, &percent, &whole, &x, &fine}) {
-        for (const int32_t value :
-             {0, 1, -1, 5, -5, 9, 10, -10, 99, 100, 1234, -150, 999999, -1000000, 1000001, INT32_MAX, INT32_MIN}) {
+    EffectItemNumber finest(&list, L"n", 0, -1, 1, 0.000000001);
+    for (EffectItemNumber* item : {&thousandth, &percent, &whole, &x, &fine, &finest}) {
+        for (const int32_t value : {0,        1,       -1,       5,         -5,          9,         10,       -10,
+                                    99,       100,     -101,     1234,      -150,        10000,     99999,    999999,
+                                    -1000000, 1000001, 12345678, 123456789, -1000000000, INT32_MAX, INT32_MIN}) {
             item->values = {value};
             EXPECT_EQ(WrittenValue::written(*item), item->valueText(value)) << item->scale << " " << value;
         }
