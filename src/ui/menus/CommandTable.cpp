@@ -156,21 +156,21 @@ int32_t frameOf(const Edit::Scene& scene, const CommandTable::Place& place) {
     return place.frame ? *place.frame : scene.cursorFrame;
 }
 
-const CommandTable::Command kCommands[CommandTable::Count] = {
-    {L"次のフレームに移動", nullptr, kRight, nullptr,
+constexpr CommandTable::Command kCommands[CommandTable::Count] = {
+    {CommandTable::NextFrame, L"次のフレームに移動", nullptr, kRight, nullptr,
      [](const Place&) { moveCursor([](const Edit::Scene& s) { return s.cursorFrame + 1; }); }},
-    {L"前のフレームに移動", nullptr, kLeft, nullptr,
+    {CommandTable::PreviousFrame, L"前のフレームに移動", nullptr, kLeft, nullptr,
      [](const Place&) { moveCursor([](const Edit::Scene& s) { return s.cursorFrame - 1; }); }},
-    {L"次のセクションに移動", nullptr, kDown, nullptr, [](const Place&) { EC::moveCursorToNextSection(); }},
-    {L"前のセクションに移動", nullptr, kUp, nullptr, [](const Place&) { EC::moveCursorToPrevSection(); }},
-    {L"先頭のフレームに移動", nullptr, kHome, nullptr,
+    {CommandTable::NextSection, L"次のセクションに移動", nullptr, kDown, nullptr, [](const Place&) { EC::moveCursorToNextSection(); }},
+    {CommandTable::PreviousSection, L"前のセクションに移動", nullptr, kUp, nullptr, [](const Place&) { EC::moveCursorToPrevSection(); }},
+    {CommandTable::FirstFrame, L"先頭のフレームに移動", nullptr, kHome, nullptr,
      [](const Place&) { moveCursor([](const Edit::Scene&) { return 0; }); }},
-    {L"最後のフレームに移動", nullptr, kEnd, nullptr,
+    {CommandTable::LastFrame, L"最後のフレームに移動", nullptr, kEnd, nullptr,
      [](const Place&) { moveCursor([](const Edit::Scene& s) { return std::max(s.length, 0); }); }},
-    {L"指定時間に移動", nullptr, 0, nullptr, [](const Place&) { EC::showMoveTimeDialog(); }},
-    {L"オブジェクトを切り取り", L"切り取り", kCtrlX, &targetsExist, [](const Place&) { EC::cutObject(); }},
-    {L"オブジェクトをコピー", L"コピー", kCtrlC, &targetsExist, [](const Place&) { EC::copyObject(); }},
-    {L"オブジェクトを貼り付け", L"貼り付け", kCtrlV,
+    {CommandTable::MoveToTime, L"指定時間に移動", nullptr, 0, nullptr, [](const Place&) { EC::showMoveTimeDialog(); }},
+    {CommandTable::Cut, L"オブジェクトを切り取り", L"切り取り", kCtrlX, &targetsExist, [](const Place&) { EC::cutObject(); }},
+    {CommandTable::Copy, L"オブジェクトをコピー", L"コピー", kCtrlC, &targetsExist, [](const Place&) { EC::copyObject(); }},
+    {CommandTable::Paste, L"オブジェクトを貼り付け", L"貼り付け", kCtrlV,
      [](const Place&) { return Edit::EditService::instance() && EC::canPaste(); },
      [](const Place& place) {
          if (place.layer && place.frame)
@@ -178,8 +178,8 @@ const CommandTable::Command kCommands[CommandTable::Count] = {
          else
              EC::pasteObject();
      }},
-    {L"オブジェクトを削除", L"削除", kDelete, &targetsExist, [](const Place&) { EC::deleteObject(); }},
-    {L"オブジェクトを分割", L"分割", kS,
+    {CommandTable::Delete, L"オブジェクトを削除", L"削除", kDelete, &targetsExist, [](const Place&) { EC::deleteObject(); }},
+    {CommandTable::Split, L"オブジェクトを分割", L"分割", kS,
      [](const Place& place) {
          const Edit::Scene* scene = currentScene();
          if (!scene) return false;
@@ -190,19 +190,19 @@ const CommandTable::Command kCommands[CommandTable::Count] = {
      [](const Place& place) {
          if (const Edit::Scene* scene = currentScene()) EC::splitObject(frameOf(*scene, place));
      }},
-    {L"オブジェクトを複製", nullptr, kCtrlD, &targetsExist, [](const Place&) { EC::duplicateObject(); }},
-    {L"オブジェクトの長さを変更", L"長さを変更", 0, &targetsExist, [](const Place&) { EC::changeObjectLength(); }},
-    {L"クリップボードにイメージをコピー", L"クリップボードにイメージをコピー", 0, nullptr,
+    {CommandTable::Duplicate, L"オブジェクトを複製", nullptr, kCtrlD, &targetsExist, [](const Place&) { EC::duplicateObject(); }},
+    {CommandTable::ChangeLength, L"オブジェクトの長さを変更", L"長さを変更", 0, &targetsExist, [](const Place&) { EC::changeObjectLength(); }},
+    {CommandTable::CopyImage, L"クリップボードにイメージをコピー", L"クリップボードにイメージをコピー", 0, nullptr,
      [](const Place&) { copyImage(kOpaqueImage); }},
-    {L"クリップボードにイメージをコピー(背景透過)", L"クリップボードにイメージをコピー(背景透過)", 0, nullptr,
+    {CommandTable::CopyImageTransparent, L"クリップボードにイメージをコピー(背景透過)", L"クリップボードにイメージをコピー(背景透過)", 0, nullptr,
      [](const Place&) { copyImage(kTransparentImage); }},
-    {nullptr, L"対象レイヤー範囲を調整", 0,
+    {CommandTable::AdjustLayerRange, nullptr, L"対象レイヤー範囲を調整", 0,
      [](const Place&) {
          const Edit::Scene* scene = currentScene();
          return scene && EC::canAdjustTargetLayerRange(*scene);
      },
      [](const Place&) { EC::adjustTargetLayerRange(); }},
-    {L"オブジェクトの中間点を追加", L"中間点を追加", kP,
+    {CommandTable::AddMidpoint, L"オブジェクトの中間点を追加", L"中間点を追加", kP,
      [](const Place& place) {
          const Edit::Scene* scene = currentScene();
          if (!scene) return false;
@@ -217,7 +217,7 @@ const CommandTable::Command kCommands[CommandTable::Count] = {
          else
              EC::createSection(frameOf(*scene, place));
      }},
-    {L"オブジェクトの中間点を削除", L"中間点を削除", 0,
+    {CommandTable::DeleteMidpoint, L"オブジェクトの中間点を削除", L"中間点を削除", 0,
      [](const Place& place) {
          const Edit::Scene* scene = currentScene();
          if (!scene) return false;
@@ -233,20 +233,20 @@ const CommandTable::Command kCommands[CommandTable::Count] = {
          else
              EC::deleteSection(frameOf(*scene, place));
      }},
-    {L"オブジェクトのグループ化", L"グループ化", kCtrlG,
+    {CommandTable::Group, L"オブジェクトのグループ化", L"グループ化", kCtrlG,
      [](const Place&) {
          const Edit::Scene* scene = currentScene();
          return scene && scene->selection.objects.size() >= 2;
      },
      [](const Place&) { EC::setGroup(); }},
-    {L"オブジェクトのグループ解除", L"グループ解除", kCtrlShiftG,
+    {CommandTable::Ungroup, L"オブジェクトのグループ解除", L"グループ解除", kCtrlShiftG,
      [](const Place&) {
          const Edit::Scene* scene = currentScene();
          return scene && EC::canClearGroup(*scene);
      },
      [](const Place&) { EC::clearGroup(); }},
     // All targets take the opposite of the first target's state.
-    {L"オブジェクトの表示・非表示", nullptr, 0, &targetsExist,
+    {CommandTable::ShowHide, L"オブジェクトの表示・非表示", nullptr, 0, &targetsExist,
      [](const Place&) {
          const Edit::Scene* scene = currentScene();
          if (!scene) return;
@@ -254,21 +254,29 @@ const CommandTable::Command kCommands[CommandTable::Count] = {
          if (targets.empty() || targets.front()->effects.empty()) return;
          EC::setEnableObject(targets, targets.front()->effects.front()->disabled != 0);
      }},
-    {L"現在のフレームのオブジェクトを選択", nullptr, kTab, nullptr, [](const Place&) { focusObjectAtCursor(); }},
-    {L"次のオブジェクトを選択", nullptr, kPeriod, nullptr, [](const Place&) { focusNeighbour(1); }},
-    {L"前のオブジェクトを選択", nullptr, kComma, nullptr, [](const Place&) { focusNeighbour(-1); }},
+    {CommandTable::FocusAtCursor, L"現在のフレームのオブジェクトを選択", nullptr, kTab, nullptr, [](const Place&) { focusObjectAtCursor(); }},
+    {CommandTable::FocusNext, L"次のオブジェクトを選択", nullptr, kPeriod, nullptr, [](const Place&) { focusNeighbour(1); }},
+    {CommandTable::FocusPrevious, L"前のオブジェクトを選択", nullptr, kComma, nullptr, [](const Place&) { focusNeighbour(-1); }},
     // A key runs these without the menu's greying: undo and redo stop by
     // themselves at the ends of the history.
-    {L"元に戻す", nullptr, kCtrlZ, [](const Place&) { return undoService() && undoService()->canUndo(); },
+    {CommandTable::Undo, L"元に戻す", nullptr, kCtrlZ, [](const Place&) { return undoService() && undoService()->canUndo(); },
      [](const Place&) {
          if (Undo::UndoService* undo = undoService()) (void)undo->undo();
      }},
-    {L"やり直し", nullptr, kCtrlShiftZ, [](const Place&) { return undoService() && undoService()->canRedo(); },
+    {CommandTable::Redo, L"やり直し", nullptr, kCtrlShiftZ, [](const Place&) { return undoService() && undoService()->canRedo(); },
      [](const Place&) {
          if (Undo::UndoService* undo = undoService()) (void)undo->redo();
      }},
-    {L"キャッシュを破棄", nullptr, kF5, nullptr, [](const Place&) { clearCaches(); }},
+    {CommandTable::ClearCaches, L"キャッシュを破棄", nullptr, kF5, nullptr, [](const Place&) { clearCaches(); }},
 };
+
+// Each entry stands at its id.
+constexpr bool inIdOrder() {
+    for (int32_t i = 0; i < CommandTable::Count; ++i)
+        if (kCommands[i].id != i) return false;
+    return true;
+}
+static_assert(inIdOrder(), "the commands stand in the order of their ids");
 
 void runCommand(const CommandTable::Command& command, const CommandTable::Place& place) {
     if (Edit::EditService::instance()) command.run(place);
@@ -280,7 +288,8 @@ const CommandTable::Command& CommandTable::command(Id id) { return kCommands[id]
 
 Window::BaseMenu::Item CommandTable::addToBar(Window::WindowMenuManager& bar, Window::BaseMenu& menu, Id id) {
     const Command& c = command(id);
-    const Window::BaseMenu::Item item = menu.insertItem(c.barLabel ? c.barLabel : c.contextLabel, [&c] { runCommand(c, Place{}); });
+    const Window::BaseMenu::Item item =
+        menu.insertItem(c.barLabel ? c.barLabel : c.contextLabel, [&c] { runCommand(c, Place{}); });
     if (c.enabled) bar.setEnable(item, [&c] { return c.enabled(Place{}); });
     Window::WindowMenuManager::setShortcut(item, c.key);
     return item;
@@ -288,8 +297,10 @@ Window::BaseMenu::Item CommandTable::addToBar(Window::WindowMenuManager& bar, Wi
 
 Window::BaseMenu::Item CommandTable::addToMenu(Window::BaseMenu& menu, Id id, const Place& place) {
     const Command& c = command(id);
-    const Window::BaseMenu::Item item = menu.insertItem(c.contextLabel ? c.contextLabel : c.barLabel, [&c, place] { runCommand(c, place); });
-    if (c.enabled && !c.enabled(place)) Platform::window::enableMenuItem(item.menu, static_cast<uint32_t>(item.id), false);
+    const Window::BaseMenu::Item item =
+        menu.insertItem(c.contextLabel ? c.contextLabel : c.barLabel, [&c, place] { runCommand(c, place); });
+    if (c.enabled && !c.enabled(place))
+        Platform::window::enableMenuItem(item.menu, static_cast<uint32_t>(item.id), false);
     return item;
 }
 

@@ -68,6 +68,7 @@ public:
     };
 
     struct Command {
+        Id id;
         // The untranslated text in the menu bar, under which its key is
         // stored; null for a command only context menus offer.
         const wchar_t* barLabel;
