@@ -642,10 +642,12 @@ bool convertAudio(StreamState& s, const AVFrame* frame, Sample& out) {
 // Reading on to the target, a frame that comes in the stream after a later
 // one shown by then can never be the one shown at the target: when no frame
 // refers to it either (as most bidirectional frames), the decoder drops it
-// undecoded. Every other frame decodes as it would.
+// undecoded. Every other frame decodes as it would. Only while the decoder
+// stamps its frames with the packets' own times: a file whose times it found
+// out of order is stamped by decoding order instead.
 void passOverUnshown(const SourceReader::State& st, StreamState& s, const AVPacket& packet) {
     AVDiscard discard = AVDISCARD_DEFAULT;
-    if (packet.pts != AV_NOPTS_VALUE) {
+    if (packet.pts != AV_NOPTS_VALUE && s.codec->pts_correction_num_faulty_pts == 0) {
         const int64_t time =
             av_rescale_q(packet.pts, st.format->streams[s.index]->time_base, kHundredNs) - st.startTime;
         if (s.latestShown != kNoSample && time < s.latestShown)
