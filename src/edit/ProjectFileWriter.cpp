@@ -93,7 +93,7 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads) const {
 
     // Each run is taken by the next thread free, formatted into its own
     // writer and marked done; the calling thread hands the runs done to the
-    // file in order between runs of its own.
+    // file in order between runs of its own, and never waits for a helper.
     struct Run {
         std::optional<System::IniWriter> text;  // made by the thread that formats the run
         std::promise<void> done;
@@ -137,24 +137,41 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads) const {
             }
             size_t written = 0;
             size_t unsent = 0;  // bytes handed to the file since its writeback was last started
-            const auto writeDone = [&](bool wait) {
-                while (written < runs &&
-                       (wait || done[written].wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+            const auto hand = [&](System::IniWriter& text) {
+                unsent += text.writeTo(file);
+                ++written;
+                if (unsent >= kWritebackStep && written < runs) {
+                    file.startWriteback();
+                    unsent = 0;
+                }
+            };
+            // The runs done, in order, as far as the first one still being formatted.
+            const auto handDone = [&] {
+                // A run taken after a failure is left unformatted (and its mark taken).
+                while (written < runs && done[written].valid() &&
+                       done[written].wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
                     done[written].get();  // a failed run throws here
-                    unsent += list[written].text->writeTo(file);
-                    list[written].text.reset();
-                    ++written;
-                    if (unsent >= kWritebackStep && written < runs) {
-                        file.startWriteback();
-                        unsent = 0;
-                    }
+                    std::optional<System::IniWriter>& text = list[written].text;
+                    if (!text) break;
+                    hand(*text);
+                    text.reset();
                 }
             };
             for (bool more = true; more;) {
-                writeDone(false);
+                handDone();
                 more = formatNext();
             }
-            writeDone(true);
+            // Every run is taken. A run a helper still formats is formatted
+            // here as well rather than waited for: a helper the system has
+            // set aside on a busy machine holds up nothing. Both make the
+            // same bytes; the helper's are dropped with the list.
+            while (written < runs) {
+                handDone();
+                if (written == runs) break;
+                System::IniWriter text(kRunBlock);
+                formatRun(written, text);
+                hand(text);
+            }
         } catch (...) {
             failed.store(true);
             failure = std::current_exception();
