@@ -31,19 +31,29 @@ constexpr int kRate = 30;
 constexpr int kFirstKey = 30;  // the jumps go between the key frames 30 and 90
 constexpr int kSecondKey = 90;
 
+// Removed at the end of the run.
+struct TempClip {
+    std::string path;
+    ~TempClip() {
+        if (!path.empty()) std::filesystem::remove(path);
+    }
+};
+
 const std::string& file() {
-    static const std::string path = [] {
+    static const TempClip clip = [] {
         const std::string p =
             (std::filesystem::temp_directory_path() / ("velmo-bench-jump-" + std::to_string(getpid()) + ".mp4"))
                 .string();
-        const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=s=3840x2160:r=" +
-                                    std::to_string(kRate) + ":d=4 -c:v libx264 -pix_fmt yuv420p -g 30 -keyint_min 30 -sc_threshold 0 '" +
-                                    p + "'";
-        if (std::system(command.c_str()) != 0) return std::string();
-        std::atexit([] { std::filesystem::remove(file()); });
-        return p;
+        const std::string command =
+            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=s=3840x2160:r=" + std::to_string(kRate) +
+            ":d=4 -c:v libx264 -pix_fmt yuv420p -g 30 -keyint_min 30 -sc_threshold 0 '" + p + "'";
+        if (std::system(command.c_str()) != 0) {
+            std::filesystem::remove(p);
+            return TempClip{};
+        }
+        return TempClip{p};
     }();
-    return path;
+    return clip.path;
 }
 
 int target(int64_t jump, int offset) { return (jump % 2 == 0 ? kSecondKey : kFirstKey) + offset; }
