@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "core/File.h"
 #include "core/FileName.h"
@@ -611,6 +616,52 @@ TEST_F(LargeProjectFileTest, AFailingRunLeavesTheOldFileOnAnyThread) {
             EXPECT_EQ(regularFiles(), 1u);
         }
     }
+}
+
+// A helper held up in the middle of its run holds up nothing: the saving
+// thread formats that run as well. Here a helper that meets an object waits
+// until the saving thread has written the same object, which happens only
+// when the saving thread does not wait for the helper; a save that waits for
+// its helpers gives up on them after a long while and fails the test.
+TEST_F(LargeProjectFileTest, TheSavingThreadFormatsARunAHelperIsHeldUpIn) {
+    buildLarge();
+    struct Gate {
+        std::thread::id saving = std::this_thread::get_id();
+        std::mutex mutex;
+        std::condition_variable written;
+        std::set<const void*> done;  // the items the saving thread has written
+        bool gaveUp = false;
+    } gate;
+    struct Held : Effect::EffectItemText {
+        Gate* gate = nullptr;
+        Held(Effect::ItemList* list, Gate& g) : EffectItemText(list, L"待ち"), gate(&g) {}
+        void writeValue(System::IniWriter& out) const override {
+            std::unique_lock lock(gate->mutex);
+            if (std::this_thread::get_id() == gate->saving) {
+                gate->done.insert(this);
+                gate->written.notify_all();
+            } else if (!gate->gaveUp && !gate->written.wait_for(lock, std::chrono::seconds(60),
+                                                                [&] { return gate->done.count(this) > 0; })) {
+                gate->gaveUp = true;
+            }
+            out.text("x");
+        }
+    };
+    // One in every object of the root scene, so in every run.
+    std::vector<std::pair<Effect::EffectBase*, std::unique_ptr<Held>>> held;
+    const auto root = project.getScene(0);
+    for (int32_t layer = 0; layer < kLayers; ++layer)
+        for (const auto& object : root->getLayer(layer).objects) {
+            Effect::EffectBase& effect = *object->effects[0];
+            held.emplace_back(&effect, std::make_unique<Held>(&effect.items, gate));
+        }
+    writeWith("held.vpj2", 4);
+    EXPECT_FALSE(gate.gaveUp) << "the saving thread waited for a helper";
+    writeWith("one.vpj2", 1);
+    for (auto& entry : held) entry.first->items.pop_back();
+    const std::string one = readText("one.vpj2");
+    EXPECT_NE(one.find("待ち=x\r\n"), std::string::npos);
+    EXPECT_EQ(readText("held.vpj2"), one);
 }
 
 TEST_F(ProjectFileTest, FilePathsAreRebasedAfterOneQuestion) {
