@@ -43,11 +43,12 @@ until_true() {
 
 # Repeats a step that a busy window manager or program may drop until its
 # effect shows: runs the step, polls the check for up to 20 s, and so on up to
-# six times; then fails naming the step. Check and step are commands (a
-# function's name, say). The step must be safe to repeat once it took effect.
-# Usage: repeat_until "WHAT" CHECK STEP
+# six times; then fails naming the step, with what the DETAIL command prints
+# if one is given. Check and step are commands (a function's name, say). The
+# step must be safe to repeat once it took effect.
+# Usage: repeat_until "WHAT" CHECK STEP [DETAIL]
 repeat_until() {
-  local what=$1 check=$2 step=$3 attempt end
+  local what=$1 check=$2 step=$3 detail=${4:-} attempt end
   for attempt in 1 2 3 4 5 6; do
     "$check" && return 0
     "$step"
@@ -58,7 +59,7 @@ repeat_until() {
     done
   done
   "$check" && return 0
-  fail "$what: not seen after six tries"
+  fail "$what: not seen after six tries${detail:+: $("$detail")}"
 }
 
 # Like until_true, for a condition written as one string: it is evaluated

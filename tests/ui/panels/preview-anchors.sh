@@ -67,7 +67,11 @@ zoom_drag() {
   xdotool mouseup 1
 }
 grown() { local w; read -r _ _ w _ <<<"$(frame_place)"; [ "$w" -gt "$fw" ]; }
-repeat_until "zooming in (the frame at $(frame_place), $fw wide before)" grown zoom_drag
+zoom_detail() {
+  echo "the frame at $(frame_place), $fw wide before; windows:$(visible_list);" \
+    "$(log | grep -E "zoom button at|frame drawn at|WARN|ERROR" | tail -6)"
+}
+repeat_until "zooming in" grown zoom_drag zoom_detail
 log | grep -q "zoom [1-9][0-9]*$" || fail "the zoom was not a percentage: $(log | grep -o 'zoom [0-9]*$' | tail -1)"
 
 # The range buttons take the cursor as the range's ends.
