@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/ServiceHolder.h"
+#include "edit/Host.h"
 #include "edit/ProjectQueries.h"
 #include "effect/ModelQueries.h"
 #include "effect/RenderContext.h"
@@ -24,10 +25,14 @@
 
 namespace {
 
-void readFonts(std::vector<std::wstring>& names, std::wstring& defaultName) {
-    if (const Media::Direct2DService* d2d = Media::Direct2DService::get())
-        d2d->fontManager.familyNames(names, defaultName);
-}
+// The font list the program's host gives: the 2-D drawing service's families.
+class FontHost : public Edit::Host {
+public:
+    void fontFamilies(std::vector<std::wstring>& names, std::wstring& defaultName) override {
+        if (const Media::Direct2DService* d2d = Media::Direct2DService::get())
+            d2d->fontManager.familyNames(names, defaultName);
+    }
+};
 
 struct Setup {
     System::ServiceHolder<Media::Direct3DService> d3d;
@@ -36,7 +41,9 @@ struct Setup {
     Edit::ProjectQueries queries;
     Effect::ModelQueriesScope scope{queries};
 
-    Setup() { Edit::ProjectQueries::setFontListReader(readFonts); }
+    FontHost host;
+
+    Setup() { Edit::setHost(&host); }
 };
 
 Setup& setup() {

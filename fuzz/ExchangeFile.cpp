@@ -57,7 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input = scratch() + "/input.kto";
     static System::ServiceHolder<Setting::SettingService> settings;
     System::Log::setHandler([](const System::Log::Type&, const char*, const char*) {});
-    Edit::Project::setErrorPoster([](const std::wstring&) {});
     writeInput(input, data, size);
     Edit::Project project;
     project.getOrCreateScene(0);

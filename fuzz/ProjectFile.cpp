@@ -58,7 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 Codes{L"シーンチェンジ", 4, 1, 5}},
                                true);
     System::Log::setHandler([](const System::Log::Type&, const char*, const char*) {});
-    Edit::Project::setErrorPoster([](const std::wstring&) {});
     const std::string input = scratch() + "/input.vpj2";
     writeInput(input, data, size);
     Edit::Project project;

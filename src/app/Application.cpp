@@ -342,21 +342,6 @@ Effect::EffectService::MediaFileProbe mediaFileProbe() {
     return probe;
 }
 
-// The clipboard copy of a rendered frame, straight alpha.
-// The installed font families, once the 2-D drawing service has read them.
-void readFontFamilies(std::vector<std::wstring>& names, std::wstring& defaultName) {
-    if (const Media::Direct2DService* d2d = Media::Direct2DService::get())
-        d2d->fontManager.familyNames(names, defaultName);
-}
-
-// The names of the resource service's figure list in their order (the index
-// projects store): the built-in figures, then the figure files.
-void readFigureNames(std::vector<std::wstring>& names) {
-    const Resource::ResourceService* resources = Resource::ResourceService::get();
-    if (!resources || !resources->figures) return;
-    for (const Resource::FigureData& figure : resources->figures->figures) names.push_back(figure.name);
-}
-
 // The size the background figure takes: the current scene's. Asked while a
 // render holds the project lock, under which the current scene stays.
 void currentSceneSize(uint32_t& width, uint32_t& height) {
@@ -467,14 +452,11 @@ int run(const Steps& steps) {
     const System::ExceptionPresenterScope presenter(Dialog::showException);
     const System::NoticePresenterScope notices(Dialog::showNotice);
     const HookScope errors(System::setErrorPresenter, Dialog::showErrorText);
-    const HookScope asker(Edit::Project::setQuestionAsker, Dialog::showConfirm);
     const HookScope exports(Plugin::OutputService::setPresenter, exportPresenter());
     // What the edit layer asks of the program: dialogs, the timeline, the
     // panels and the render side, each looked up when asked.
     ProgramHost::instance().renewDialogs();
     const HookScope edit(Edit::setHost, static_cast<Edit::Host*>(&ProgramHost::instance()));
-    const HookScope fonts(Edit::ProjectQueries::setFontListReader, readFontFamilies);
-    const HookScope figures(Edit::ProjectQueries::setFigureListReader, readFigureNames);
     const HookScope sceneSize(Resource::FigureData::setSceneSizeReader, currentSceneSize);
     Edit::ProjectQueries projectQueries;
     const Effect::ModelQueriesScope queries(projectQueries);

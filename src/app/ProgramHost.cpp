@@ -7,7 +7,11 @@
 #include "edit/ReadSection.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
+#include "media/figure/FigureData.h"
+#include "media/figure/FigureList.h"
+#include "media/gpu/Direct2DService.h"
 #include "media/gpu/RenderBuffer.h"
+#include "media/gpu/ResourceService.h"
 #include "platform/window/Pointer.h"
 #include "platform/window/SystemMetrics.h"
 #include "platform/window/TopLevel.h"
@@ -17,6 +21,7 @@
 #include "ui/dialogs/DialogItemNumber.h"
 #include "ui/dialogs/DialogTemplate.h"
 #include "ui/dialogs/EditServiceDialogs.h"
+#include "ui/dialogs/ShowError.h"
 #include "ui/framework/FooterBar.h"
 #include "ui/framework/ToolTips.h"
 #include "ui/framework/WindowService.h"
@@ -152,6 +157,23 @@ void ProgramHost::refreshPanels(const Edit::UpdateSection& section) {
     Component::EffectColorSettingComponent::applyScopeRequests(section);
     Component::EffectTextSettingComponent::applyScopeRequests(section);
     Component::EffectTimeSettingComponent::applyScopeRequests(section);
+}
+
+// The model's questions in the warning box with OK and Cancel.
+bool ProgramHost::askQuestion(const std::wstring& question) { return Dialog::showConfirm(question); }
+
+// The installed font families, once the 2-D drawing service has read them.
+void ProgramHost::fontFamilies(std::vector<std::wstring>& names, std::wstring& defaultName) {
+    if (const Media::Direct2DService* d2d = Media::Direct2DService::get())
+        d2d->fontManager.familyNames(names, defaultName);
+}
+
+// The names of the resource service's figure list in their order (the index
+// projects store): the built-in figures, then the figure files.
+void ProgramHost::figureNames(std::vector<std::wstring>& names) {
+    const Resource::ResourceService* resources = Resource::ResourceService::get();
+    if (!resources || !resources->figures) return;
+    for (const Resource::FigureData& figure : resources->figures->figures) names.push_back(figure.name);
 }
 
 void ProgramHost::stopPlayback() {

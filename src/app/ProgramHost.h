@@ -44,6 +44,9 @@ public:
     void showInfoTip(const std::wstring& text) override;
     void refreshPanels(const Edit::UpdateSection& section) override;
     void stopPlayback() override;
+    bool askQuestion(const std::wstring& question) override;
+    void fontFamilies(std::vector<std::wstring>& names, std::wstring& defaultName) override;
+    void figureNames(std::vector<std::wstring>& names) override;
 
     // The panels: the settings panel's alias saving, which the timeline's room carries out.
     const Window::Host& panels();

@@ -98,8 +98,6 @@ EditService::EditService() : events_(Event::EventService::get()), undo_(Undo::Un
     queries_.setProject(&project_);
     queriesScope_.emplace(Effect::setModelQueries, &queries_);
     anchorCommandsScope_.emplace(Effect::AnchorCommands::setCurrent, &anchorCommands_);
-    // The model's texts go the way of the service's own.
-    posterScope_.emplace(Project::setErrorPoster, postError);
 
     projectHistory_.setMaximum(FileHistory::kMaxItems);
     backupHistory_.setMaximum(FileHistory::kMaxItems);
@@ -123,7 +121,6 @@ EditService::EditService() : events_(Event::EventService::get()), undo_(Undo::Un
 EditService::~EditService() {
     queriesScope_.reset();
     anchorCommandsScope_.reset();
-    posterScope_.reset();
     if (undo_) {
         undo_->setSectionOpener(nullptr);
         undo_->setHistory(nullptr);

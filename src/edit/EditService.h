@@ -215,7 +215,6 @@ private:
     std::optional<System::HookScope<const Effect::ModelQueries*>> queriesScope_;
     EditAnchorCommands anchorCommands_{*this};
     std::optional<System::HookScope<Effect::AnchorCommands*>> anchorCommandsScope_;
-    std::optional<System::HookScope<Project::ErrorPoster>> posterScope_;
     ProjectHistory projectHistory_;
     BackupHistory backupHistory_;
     std::shared_ptr<Scene> currentScene_;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "edit/ObjectFlagCommands.h"
 #include "edit/ObjectSplitCommands.h"
@@ -23,9 +24,9 @@ class Object;
 class UpdateSection;
 
 // What the edit layer asks of the program above it: the dialogs and the
-// window layer's pointer, tips and number input, the panels that follow
-// closing edit scopes, the render side's frames, display switches and
-// playback. The program implements it once and installs it (through a
+// window layer's pointer, tips, number input and questions, the panels that
+// follow closing edit scopes, the render side's frames, display switches and
+// playback, and the font and figure lists. The program implements it once and installs it (through a
 // HookScope) at start-up; each answer looks up what it needs when it runs, so
 // it holds while the panels and services come and go. Without one the
 // defaults below hold: headless dialogs, no key held, nothing shown or
@@ -66,6 +67,18 @@ public:
     virtual void refreshPanels(const UpdateSection& /*section*/) {}
     // Stops playback; dialogs and edit scopes stop it first.
     virtual void stopPlayback() {}
+    // A project's error text (a load that failed in part, a media notice, a
+    // file that cannot be dropped), shown later on the UI thread. By default
+    // the dialogs' while an edit service lives; else posted to the main
+    // window, and logged when there is none.
+    virtual void postError(const std::wstring& text);
+    // An OK / Cancel question of the model (in the active language); true is
+    // OK. Cancel by default.
+    virtual bool askQuestion(const std::wstring& /*question*/) { return false; }
+    // The font families the text items offer, with the default one; none by default.
+    virtual void fontFamilies(std::vector<std::wstring>& /*names*/, std::wstring& /*defaultName*/) {}
+    // The figure names in the order projects store them by; none by default.
+    virtual void figureNames(std::vector<std::wstring>& /*names*/) {}
 };
 
 // The installed host (the defaults above when none is); setHost returns the

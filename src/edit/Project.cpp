@@ -16,6 +16,7 @@
 #include "core/TextConvert.h"
 #include "core/TranslateService.h"
 #include "edit/GroupNumberMap.h"
+#include "edit/Host.h"
 #include "edit/Layer.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/Object.h"
@@ -79,16 +80,6 @@ void Project::clear() {
 namespace Edit {
 namespace {
 
-Project::QuestionAsker& questionAsker() {
-    static Project::QuestionAsker asker;
-    return asker;
-}
-
-Project::ErrorPoster& errorPoster() {
-    static Project::ErrorPoster poster;
-    return poster;
-}
-
 constexpr const char* kLoadScope = "Edit::Project::loadProjectFile";
 
 // The reader stops each numbered run of sections ("<prefix>0", "<prefix>1" ...)
@@ -149,29 +140,7 @@ std::vector<std::shared_ptr<Scene>> Project::getSceneList() const {
     return list;
 }
 
-Project::ErrorPoster Project::setErrorPoster(ErrorPoster poster) {
-    std::swap(errorPoster(), poster);
-    return poster;
-}
-
-Project::QuestionAsker Project::setQuestionAsker(QuestionAsker asker) {
-    std::swap(questionAsker(), asker);
-    return asker;
-}
-
-void Project::postError(const std::wstring& text) {
-    if (errorPoster()) {
-        errorPoster()(text);
-        return;
-    }
-    // Shown later on the UI thread, like every posted error text.
-    auto posted = std::make_unique<std::wstring>(text);
-    if (Event::postEventCommand(Event::EventCommandType::ShowError, reinterpret_cast<intptr_t>(posted.get()))) {
-        posted.release();  // the event service frees it
-        return;
-    }
-    System::Log::error("Edit::Project::loadProjectFile", L"%ls", text.c_str());
-}
+void Project::postError(const std::wstring& text) { host().postError(text); }
 
 void Project::saveProjectFile(const std::wstring& path, SaveThreads threads) const {
     System::Log::verbose("System::IniFile::Save::Save", L"saveFile : %ls", path.c_str());
@@ -289,7 +258,7 @@ void Project::updateEffectItemFilePath(const std::wstring& newPath) {
                                 L"プロジェクトファイルのパスが変更されています。\n\n以前のプロジェクトパスの配下の指定"
                                 L"ファイルが存在しない場合は\n現在のプロジェクトパスの配下に変更しますか？";
                             question = Translate::translated(Translate::TranslateService::Table::Message, question);
-                            if (!questionAsker() || !questionAsker()(question)) return;
+                            if (!host().askQuestion(question)) return;
                             asked = true;
                         }
                         // Only the folder the path begins with: with "/" as the separator a

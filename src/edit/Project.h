@@ -42,18 +42,10 @@ public:
     // (after one question).
     void updateEffectItemFilePath(const std::wstring& newPath);
 
-    // Where loadProjectFile posts its error text. By default it goes to the
-    // main window as a posted error (shown later on the UI thread); with no
-    // window to post to it is logged.
-    using ErrorPoster = std::function<void(const std::wstring& text)>;
-    static ErrorPoster setErrorPoster(ErrorPoster poster);
+    // Where loadProjectFile posts its error text: to the edit layer's host
+    // (edit/Host.h), which shows it later on the UI thread. The model's
+    // questions go to the host too.
     static void postError(const std::wstring& text);
-
-    // How the model asks the user an OK / Cancel question (the text is in the
-    // active language); true is OK. The program installs the dialog at
-    // start-up; with none installed the answer is Cancel.
-    using QuestionAsker = std::function<bool(const std::wstring& question)>;
-    static QuestionAsker setQuestionAsker(QuestionAsker asker);
 };
 
 }  // namespace Edit

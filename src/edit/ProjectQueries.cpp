@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "edit/Host.h"
 #include "edit/Layer.h"
 #include "edit/Object.h"
 #include "edit/Project.h"
@@ -60,37 +61,15 @@ std::string ProjectQueries::convertTrackValue(std::string_view value) const {
     return ProjectConvert::convertTrackValue(value);
 }
 
-namespace {
-
-ProjectQueries::FontListReader& fontListReader() {
-    static ProjectQueries::FontListReader reader;
-    return reader;
-}
-
-ProjectQueries::FigureListReader& figureListReader() {
-    static ProjectQueries::FigureListReader reader;
-    return reader;
-}
-
-}  // namespace
-
-ProjectQueries::FontListReader ProjectQueries::setFontListReader(FontListReader reader) {
-    return std::exchange(fontListReader(), std::move(reader));
-}
-
-ProjectQueries::FigureListReader ProjectQueries::setFigureListReader(FigureListReader reader) {
-    return std::exchange(figureListReader(), std::move(reader));
-}
-
 void ProjectQueries::fontFamilies(std::vector<std::wstring>& names, std::wstring& defaultName) const {
     names.clear();
     defaultName.clear();
-    if (fontListReader()) fontListReader()(names, defaultName);
+    host().fontFamilies(names, defaultName);
 }
 
 void ProjectQueries::figureNames(std::vector<std::wstring>& names) const {
     names.clear();
-    if (figureListReader()) figureListReader()(names);
+    host().figureNames(names);
 }
 
 }  // namespace Edit

@@ -806,11 +806,11 @@ TEST_F(EditServiceTest, ImportedSceneBecomesCurrentInsideOneScope) {
     EXPECT_EQ(sceneCalls, (std::vector<int>{1}));
 
     std::vector<std::wstring> posted;
-    auto previous = Edit::Project::setErrorPoster([&](const std::wstring& t) { posted.push_back(t); });
+    auto previous = TestSupport::EditHost::setErrorPost([&](const std::wstring& t) { posted.push_back(t); });
     writeFile(root_ / "bad.kto", "[other]\r\nx=1\r\n");
     sceneCalls.clear();
     EXPECT_FALSE(service().importSceneFromKto(wide(root_ / "bad.kto")));
-    Edit::Project::setErrorPoster(previous);
+    TestSupport::EditHost::setErrorPost(previous);
     EXPECT_EQ(posted, (std::vector<std::wstring>{L"シーンの読み込みに失敗しました"}));
     EXPECT_EQ(current().id, 1);
     EXPECT_EQ(service().project().scenes.size(), 2u);

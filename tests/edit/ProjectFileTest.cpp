@@ -30,6 +30,7 @@
 #include "support/LogCapture.h"
 #include "support/ScriptedBoxes.h"
 #include "edit/support/ProjectFolders.h"
+#include "support/TestEditHost.h"
 
 using namespace EditTest;
 using Edit::Object;
@@ -801,7 +802,7 @@ TEST(ProjectErrorText, WithoutAPosterItIsAPostedErrorOfTheMainWindow) {
     const W::WindowHandle window = W::createWindow(desc);
     ASSERT_NE(window, nullptr);
     Event::setCommandWindow(window);
-    const auto previous = Edit::Project::setErrorPoster(nullptr);
+    const auto previous = TestSupport::EditHost::setErrorPost(nullptr);
     ScriptedBoxes boxes;
     {
         LogCapture log;
@@ -826,7 +827,7 @@ TEST(ProjectErrorText, WithoutAPosterItIsAPostedErrorOfTheMainWindow) {
         EXPECT_EQ(log.lines[0].message, System::wideToUtf8(partial));
     }
     EXPECT_EQ(boxes.shown.size(), 1u);
-    Edit::Project::setErrorPoster(previous);
+    TestSupport::EditHost::setErrorPost(previous);
     W::destroyWindow(window);
     g_events = nullptr;
 }

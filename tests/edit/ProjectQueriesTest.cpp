@@ -5,6 +5,7 @@
 #include "edit/Object.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -88,10 +89,10 @@ TEST(ProjectQueries, FontAndFigureListsComeFromTheInstalledReaders) {
     EXPECT_TRUE(names.empty());
     EXPECT_TRUE(defaultName.empty());
 
-    auto previousFonts = Edit::ProjectQueries::setFontListReader([](std::vector<std::wstring>& n, std::wstring& d) {
+    auto previousFonts = TestSupport::EditHost::setFontList([](std::vector<std::wstring>& n, std::wstring& d) {
         n = {L"Alpha", L"Beta"}, d = L"Beta";
     });
-    auto previousFigures = Edit::ProjectQueries::setFigureListReader([](std::vector<std::wstring>& n) {
+    auto previousFigures = TestSupport::EditHost::setFigureList([](std::vector<std::wstring>& n) {
         n = {L"背景", L"円"};
     });
     for (const Edit::ProjectQueries* q : {&before, &queries}) {
@@ -101,8 +102,8 @@ TEST(ProjectQueries, FontAndFigureListsComeFromTheInstalledReaders) {
         q->figureNames(names);
         EXPECT_EQ(names, (std::vector<std::wstring>{L"背景", L"円"}));
     }
-    Edit::ProjectQueries::setFontListReader(std::move(previousFonts));
-    Edit::ProjectQueries::setFigureListReader(std::move(previousFigures));
+    TestSupport::EditHost::setFontList(std::move(previousFonts));
+    TestSupport::EditHost::setFigureList(std::move(previousFigures));
     names = {L"stale"};
     queries.figureNames(names);
     EXPECT_TRUE(names.empty());

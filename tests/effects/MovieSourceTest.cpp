@@ -117,7 +117,7 @@ TEST_F(MovieSourceTest, AnEditedFileNoReaderOpensIsRefusedWithAMessage) {
     const std::string silent = tenSeconds(false);
     ASSERT_FALSE(silent.empty());
     std::vector<std::wstring> posted;
-    const auto previous = Edit::Project::setErrorPoster([&](const std::wstring& text) { posted.push_back(text); });
+    const auto previous = TestSupport::EditHost::setErrorPost([&](const std::wstring& text) { posted.push_back(text); });
     const struct Case {
         const char* what;
         bool audio;
@@ -144,7 +144,7 @@ TEST_F(MovieSourceTest, AnEditedFileNoReaderOpensIsRefusedWithAMessage) {
         ASSERT_EQ(posted.size(), 1u);
         EXPECT_EQ(posted[0], L"このファイルには対応していません");
     }
-    Edit::Project::setErrorPoster(previous);
+    TestSupport::EditHost::setErrorPost(previous);
 }
 
 // A file that could not be opened is tried again: once it is there it plays.

@@ -23,6 +23,7 @@
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
 #include "effects/BuiltinFixture.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -52,16 +53,16 @@ class ProjectRoundTripTest : public BuiltinFixture {
 protected:
     void SetUp() override {
         BuiltinFixture::SetUp();
-        previousPoster_ = Edit::Project::setErrorPoster([this](const std::wstring& t) { posted.push_back(t); });
+        previousPoster_ = TestSupport::EditHost::setErrorPost([this](const std::wstring& t) { posted.push_back(t); });
     }
     void TearDown() override {
-        Edit::Project::setErrorPoster(previousPoster_);
+        TestSupport::EditHost::setErrorPost(previousPoster_);
         BuiltinFixture::TearDown();
     }
     std::vector<std::wstring> posted;
 
 private:
-    Edit::Project::ErrorPoster previousPoster_;
+    TestSupport::EditHost::ErrorPost previousPoster_;
 };
 
 TEST_F(ProjectRoundTripTest, EveryBuiltinObjectLoadsAndSavesUnchanged) {

@@ -26,6 +26,7 @@
 #include "plugin/InputService.h"
 #include "render/RenderVideoWorker.h"
 #include "render/cache/CacheService.h"
+#include "support/TestEditHost.h"
 
 namespace SourceTest {
 
@@ -130,13 +131,13 @@ protected:
         caches_ = std::make_unique<System::ServiceHolder<Cache::CacheService>>();
         Cache::CacheService::get()->setMediaInput(mediaInput_.get());
         previousReader_ = Effect::setFrameSizeReader(Media::renderBufferSize);
-        previousPoster_ = Edit::Project::setErrorPoster([this](const std::wstring& t) { posted.push_back(t); });
+        previousPoster_ = TestSupport::EditHost::setErrorPost([this](const std::wstring& t) { posted.push_back(t); });
     }
     void TearDown() override {
         worker.reset();
         project.reset();
         scene.reset();
-        Edit::Project::setErrorPoster(previousPoster_);
+        TestSupport::EditHost::setErrorPost(previousPoster_);
         Effect::setFrameSizeReader(previousReader_);
         caches_.reset();
         mediaInput_.reset();
@@ -192,7 +193,7 @@ private:
     std::unique_ptr<Plugin::InputCacheSource> mediaInput_;
     std::unique_ptr<System::ServiceHolder<Cache::CacheService>> caches_;
     Effect::FrameSizeReader previousReader_ = nullptr;
-    Edit::Project::ErrorPoster previousPoster_;
+    TestSupport::EditHost::ErrorPost previousPoster_;
 };
 
 }  // namespace SourceTest

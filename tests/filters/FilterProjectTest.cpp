@@ -23,6 +23,7 @@
 #include "filters/FilterSuiteFixture.h"
 #include "filters/FilterSteps.h"
 #include "media/gpu/ResourceService.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -140,16 +141,16 @@ class FilterProjectTest : public FilterSuiteFixture {
 protected:
     void SetUp() override {
         FilterSuiteFixture::SetUp();
-        previousPoster_ = Edit::Project::setErrorPoster([this](const std::wstring& t) { posted.push_back(t); });
+        previousPoster_ = TestSupport::EditHost::setErrorPost([this](const std::wstring& t) { posted.push_back(t); });
     }
     void TearDown() override {
-        Edit::Project::setErrorPoster(previousPoster_);
+        TestSupport::EditHost::setErrorPost(previousPoster_);
         FilterSuiteFixture::TearDown();
     }
     std::vector<std::wstring> posted;
 
 private:
-    Edit::Project::ErrorPoster previousPoster_;
+    TestSupport::EditHost::ErrorPost previousPoster_;
 };
 
 // The filters of the filter-object menu, in its order.

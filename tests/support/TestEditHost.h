@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "edit/EditDialogs.h"
 #include "edit/Host.h"
@@ -29,6 +30,10 @@ using TimeControlTarget =
 using PointerPosition = std::function<std::optional<Edit::EditCommand::PastePoint>()>;
 using InfoTipShow = std::function<void(const std::wstring& text)>;
 using FrameImageReader = std::shared_ptr<Media::ImageBuffer> (*)(Media::RenderBuffer& buffer, int32_t format);
+using ErrorPost = std::function<void(const std::wstring& text)>;
+using QuestionAnswer = std::function<bool(const std::wstring& question)>;
+using FontList = std::function<void(std::vector<std::wstring>& names, std::wstring& defaultName)>;
+using FigureList = std::function<void(std::vector<std::wstring>& names)>;
 struct ViewSwitches {
     std::function<int32_t(Edit::EditCommand::ViewSwitch which)> read;
     std::function<void(Edit::EditCommand::ViewSwitch which, int32_t value)> store;
@@ -46,6 +51,10 @@ public:
     InfoTipShow tipSlot;
     PanelRefresh refreshSlot;
     PlaybackStop stopSlot;
+    ErrorPost errorSlot;
+    QuestionAnswer questionSlot;
+    FontList fontSlot;
+    FigureList figureSlot;
     Edit::Host* before = nullptr;
 
     Edit::EditDialogs* dialogs() override {
@@ -97,6 +106,22 @@ public:
         if (stopSlot) return stopSlot();
         if (before) before->stopPlayback();
     }
+    void postError(const std::wstring& text) override {
+        if (errorSlot) return errorSlot(text);
+        return before ? before->postError(text) : Edit::Host::postError(text);
+    }
+    bool askQuestion(const std::wstring& question) override {
+        if (questionSlot) return questionSlot(question);
+        return before ? before->askQuestion(question) : Edit::Host::askQuestion(question);
+    }
+    void fontFamilies(std::vector<std::wstring>& names, std::wstring& defaultName) override {
+        if (fontSlot) return fontSlot(names, defaultName);
+        if (before) before->fontFamilies(names, defaultName);
+    }
+    void figureNames(std::vector<std::wstring>& names) override {
+        if (figureSlot) return figureSlot(names);
+        if (before) before->figureNames(names);
+    }
 };
 
 // The test host, installed over the one before it when it is not the one installed.
@@ -130,5 +155,11 @@ inline PanelRefresh setPanelRefresh(PanelRefresh refresh) {
     return std::exchange(slots().refreshSlot, std::move(refresh));
 }
 inline PlaybackStop setPlaybackStop(PlaybackStop stop) { return std::exchange(slots().stopSlot, std::move(stop)); }
+inline ErrorPost setErrorPost(ErrorPost post) { return std::exchange(slots().errorSlot, std::move(post)); }
+inline QuestionAnswer setQuestionAnswer(QuestionAnswer answer) {
+    return std::exchange(slots().questionSlot, std::move(answer));
+}
+inline FontList setFontList(FontList list) { return std::exchange(slots().fontSlot, std::move(list)); }
+inline FigureList setFigureList(FigureList list) { return std::exchange(slots().figureSlot, std::move(list)); }
 
 }  // namespace TestSupport::EditHost

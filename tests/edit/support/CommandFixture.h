@@ -91,7 +91,7 @@ public:
         TestFolders::SetUp();
         previousDialogs_ = TestSupport::EditHost::setDialogs(dialogs);
         previousKeys_ = TestSupport::EditHost::setKeyHoldRouter(keys);
-        previousPoster_ = Edit::Project::setErrorPoster(nullptr);
+        previousPoster_ = TestSupport::EditHost::setErrorPost(nullptr);
         restart();
         previousRefresh_ = TestSupport::EditHost::setPanelRefresh([this](const Edit::UpdateSection& section) {
             if (!section.scene) return;
@@ -100,7 +100,7 @@ public:
         });
     }
     void TearDown() override {
-        Edit::Project::setErrorPoster(std::move(previousPoster_));
+        TestSupport::EditHost::setErrorPost(std::move(previousPoster_));
         TestSupport::EditHost::setPanelRefresh(std::move(previousRefresh_));
         holder.reset();
         TestSupport::EditHost::setKeyHoldRouter(std::move(previousKeys_));
@@ -112,7 +112,7 @@ public:
     void restart() {
         holder.reset();
         holder.emplace();
-        Edit::Project::setErrorPoster([this](const std::wstring& text) { posted.push_back(text); });
+        TestSupport::EditHost::setErrorPost([this](const std::wstring& text) { posted.push_back(text); });
         dialogs->frameAnswers.clear();
         keys->control = false;
     }
@@ -171,7 +171,7 @@ private:
     std::shared_ptr<Edit::EditDialogs> previousDialogs_;
     std::shared_ptr<Edit::KeyHoldRouter> previousKeys_;
     TestSupport::EditHost::PanelRefresh previousRefresh_;
-    Edit::Project::ErrorPoster previousPoster_;
+    TestSupport::EditHost::ErrorPost previousPoster_;
 };
 
 // One case of a command table: a fresh service, the set-up, the command and

@@ -4,6 +4,7 @@
 #include "edit/Project.h"
 #include "support/TestModelQueries.h"
 #include "ui/dialogs/ShowError.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ namespace {
     model.figures = {L"背景", L"円"};
     model.convertTrackValues = true;
     // The model's questions go to the dialog, as the program installs it.
-    Edit::Project::setQuestionAsker(Dialog::showConfirm);
+    TestSupport::EditHost::setQuestionAnswer(Dialog::showConfirm);
     return true;
 }();
 

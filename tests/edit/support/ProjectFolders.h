@@ -5,6 +5,7 @@
 #include "edit/Project.h"
 #include "edit/support/TestCatalog.h"
 #include "support/TestFolders.h"
+#include "support/TestEditHost.h"
 
 namespace EditTest {
 
@@ -18,15 +19,15 @@ protected:
 
     void SetUp() override {
         TestFolders::SetUp();
-        previousPoster_ = Edit::Project::setErrorPoster([this](const std::wstring& t) { posted.push_back(t); });
+        previousPoster_ = TestSupport::EditHost::setErrorPost([this](const std::wstring& t) { posted.push_back(t); });
     }
     void TearDown() override {
-        Edit::Project::setErrorPoster(previousPoster_);
+        TestSupport::EditHost::setErrorPost(previousPoster_);
         TestFolders::TearDown();
     }
 
 private:
-    Edit::Project::ErrorPoster previousPoster_;
+    TestSupport::EditHost::ErrorPost previousPoster_;
 };
 
 }  // namespace EditTest

@@ -22,6 +22,7 @@
 #include "filters/FilterCatalog.h"
 #include "support/TestModelQueries.h"
 #include "ui/settings/EffectItemBaseControl.h"
+#include "support/TestEditHost.h"
 
 namespace {
 
@@ -42,11 +43,11 @@ protected:
         previousPresenter_ = System::setErrorPresenter(
             [](const std::wstring& text) { errors.push_back(System::wideToUtf8(text)); });
         // The fonts and figures the program reads from the system at start-up.
-        previousFonts_ = Edit::ProjectQueries::setFontListReader([](auto& names, auto& defaultName) {
+        previousFonts_ = TestSupport::EditHost::setFontList([](auto& names, auto& defaultName) {
             names = testModel().fonts;
             defaultName = testModel().defaultFont;
         });
-        previousFigures_ = Edit::ProjectQueries::setFigureListReader([](auto& names) { names = testModel().figures; });
+        previousFigures_ = TestSupport::EditHost::setFigureList([](auto& names) { names = testModel().figures; });
         previousCatalog_ = Effect::EffectService::setCatalog(&catalogue_);
         service_ = std::make_unique<Effect::EffectService>();
         model_ = std::make_unique<Effect::ServiceCatalog>(*service_);
@@ -59,8 +60,8 @@ protected:
         model_.reset();
         service_.reset();
         Effect::EffectService::setCatalog(previousCatalog_);
-        Edit::ProjectQueries::setFontListReader(previousFonts_);
-        Edit::ProjectQueries::setFigureListReader(previousFigures_);
+        TestSupport::EditHost::setFontList(previousFonts_);
+        TestSupport::EditHost::setFigureList(previousFigures_);
         System::setErrorPresenter(previousPresenter_);
         SettingWindow::TearDown();
     }
@@ -71,8 +72,8 @@ protected:
 private:
     Effect::FilterCatalog catalogue_;
     Effect::EffectService::Catalog* previousCatalog_ = nullptr;
-    Edit::ProjectQueries::FontListReader previousFonts_;
-    Edit::ProjectQueries::FigureListReader previousFigures_;
+    TestSupport::EditHost::FontList previousFonts_;
+    TestSupport::EditHost::FigureList previousFigures_;
     std::unique_ptr<Effect::ServiceCatalog> model_;
     System::ErrorPresenter previousPresenter_ = nullptr;
 };
