@@ -21,14 +21,18 @@ square_object() {
 log() { cat "$data"/Log/* 2>/dev/null || true; }
 logged() { log | grep -q "$1"; }
 count() { log | grep -c "$1" || true; }
-# The newest place of the frame on the screen: "X Y W H".
-frame_place() { log | grep -o "frame drawn at [0-9]*,[0-9]* [0-9]*x[0-9]*" | tail -1 | sed -E 's/frame drawn at ([0-9]+),([0-9]+) ([0-9]+)x([0-9]+)/\1 \2 \3 \4/'; }
+# The newest place of the frame on the screen: "X Y W H". A frame zoomed
+# past the panel starts left of and above the screen's corner: X and Y may
+# be negative.
+frame_place() { log | grep -oE "frame drawn at -?[0-9]+,-?[0-9]+ [0-9]+x[0-9]+" | tail -1 | sed -E 's/frame drawn at (-?[0-9]+),(-?[0-9]+) ([0-9]+)x([0-9]+)/\1 \2 \3 \4/'; }
 key() { xdotool windowactivate --sync "$window" key --clearmodifiers "$1"; }
-# Ctrl+S, then waits until the log says the project was saved.
+# Ctrl+S, then waits until the log says the project was saved. A Ctrl+S the
+# busy program or window manager passed over is pressed again: saving twice
+# writes the same file.
 save() {
   local before; before=$(count "save project file")
-  key ctrl+s
-  until_eval 'test "$(count "save project file")" -gt "$before"' || fail "the project was not saved"
+  _saved_anew() { test "$(count "save project file")" -gt "$before"; }
+  retried _saved_anew key ctrl+s || fail "the project was not saved"
 }
 
 # Waits for the first frame on the screen and sets fx fy fw fh to its place.

@@ -24,12 +24,13 @@ start_program "$project"
 saved_x() { awk -F= '/^\[0\.1\]/{s=1;next} /^\[/{s=0} s&&$1=="X"{print $2}' "$project"; }
 
 wait_first_frame
-cx=$((fx + fw / 2)); cy=$((fy + fh / 2))
 
 # Drag the object's centre 100 pixels to the right. A window manager still
-# placing the new window may drop the first gesture: it is repeated until
-# the saved X shows that one took.
+# placing the new window may drop the first gesture: it is repeated, from
+# the frame's newest place, until the saved X shows that one took.
 drag_right() {
+  read -r fx fy fw fh <<<"$(frame_place)"
+  cx=$((fx + fw / 2)); cy=$((fy + fh / 2))
   xdotool mousemove "$cx" "$cy"
   xdotool mousedown 1
   for step in 10 20 40 60 80 100; do xdotool mousemove $((cx + step)) "$cy"; done
@@ -43,15 +44,17 @@ moved=$(saved_x)
 awk -v a="$moved" -v b="$expected" 'BEGIN{d=a-b; if (d<0) d=-d; exit !(d <= 640 / 300 + 0.01)}' \
   || fail "dragging 100 pixels on a $fw-pixel frame moved X to $moved, not about $expected"
 
-key ctrl+z
-until_true logged "Undo: " || fail "the undo did not run"
+undone() { logged "Undo: "; }
+retried undone key ctrl+z || fail "the undo did not run"
 save
 back=$(saved_x)
 awk -v a="$back" 'BEGIN{exit !(a == 0)}' || fail "one undo left X at $back"
 
-# The wheel steps the cursor: down goes forward a frame.
-xdotool mousemove "$cx" "$cy" click 5
-until_true logged "frame 1 shown at" || fail "the wheel did not step the cursor"
+# The wheel steps the cursor: down goes forward a frame (turned again only
+# while the frame has not come).
+wheel_down() { xdotool mousemove "$cx" "$cy" click 5; }
+stepped_to_1() { logged "frame 1 shown at"; }
+retried stepped_to_1 wheel_down || fail "the wheel did not step the cursor"
 
 # The zoom button dragged upwards scales the frame. A busy program may take
 # the press before it has placed the button where the log last said: the drag
@@ -74,13 +77,20 @@ zoom_detail() {
 repeat_until "zooming in" grown zoom_drag zoom_detail
 log | grep -q "zoom [1-9][0-9]*$" || fail "the zoom was not a percentage: $(log | grep -o 'zoom [0-9]*$' | tail -1)"
 
-# The range buttons take the cursor as the range's ends.
-buttons=$(log | grep -o "playback buttons at [0-9]*,[0-9]* [0-9]*x[0-9]*, [0-9]* apart" | tail -1)
-read -r _ _ _ bplace bsize apart _ <<<"$buttons"
-bx=${bplace%%,*}; by=${bplace#*,}; bw=${bsize%x*}; bh=${bsize#*x}; bh=${bh%,}
-click_button() { xdotool mousemove $((bx + $1 * apart + bw / 2)) $((by + bh / 2)) click 1; }
-click_button 5
-until_true logged "frame range 1 to 299" || fail "the range start did not take the cursor: $(log | grep 'frame range' | tail -2)"
+# The range buttons take the cursor as the range's ends. Each button is
+# clicked where the playback bar was last placed, and clicked again while
+# its effect has not come (a button that toggles only while the state it
+# switches to is not seen).
+[ -n "$(log | grep -o "playback buttons at" | tail -1)" ] || fail "the playback bar was never placed"
+click_button() {
+  local buttons bplace bsize apart bx by bw bh
+  buttons=$(log | grep -o "playback buttons at [0-9]*,[0-9]* [0-9]*x[0-9]*, [0-9]* apart" | tail -1)
+  read -r _ _ _ bplace bsize apart _ <<<"$buttons"
+  bx=${bplace%%,*}; by=${bplace#*,}; bw=${bsize%x*}; bh=${bsize#*x}; bh=${bh%,}
+  xdotool mousemove $((bx + $1 * apart + bw / 2)) $((by + bh / 2)) click 1
+}
+range_from_1() { logged "frame range 1 to 299"; }
+retried range_from_1 click_button 5 || fail "the range start did not take the cursor: $(log | grep 'frame range' | tail -2)"
 
 # Play the range 1 to 299 from the cursor: the time counter runs. Stopping
 # puts the cursor back on frame 1 (ReturnCursorPosition is on by default).
@@ -89,14 +99,14 @@ tx=$(sed -E 's/time counter at ([0-9]+),.*/\1/' <<<"$counter"); ty=$(sed -E 's/t
 tw=$(sed -E 's/.* ([0-9]+)x[0-9]+$/\1/' <<<"$counter"); th=$(sed -E 's/.*x([0-9]+)$/\1/' <<<"$counter")
 shot() { import -window root -crop "${tw}x${th}+$tx+$ty" +repage "$1"; }
 shot "$work/counter0.png"
-click_button 0
 differs() { shot "$work/counter.png"; ! compare -metric AE "$work/counter.png" "$1" null: 2>/dev/null; }
-until_true differs "$work/counter0.png" || fail "the time counter did not move after play"
+moved_from_start() { differs "$work/counter0.png"; }
+retried moved_from_start click_button 0 || fail "the time counter did not move after play"
 cp "$work/counter.png" "$work/counter1.png"
 until_true differs "$work/counter1.png" || fail "the time counter stopped after its first step"
 back_to_1=$(count "frame 1 shown at")
-click_button 0
-until_eval 'test "$(count "frame 1 shown at")" -gt "$back_to_1"' || fail "stopping did not put the cursor back on frame 1"
+stopped_on_1() { test "$(count "frame 1 shown at")" -gt "$back_to_1"; }
+retried stopped_on_1 click_button 0 || fail "stopping did not put the cursor back on frame 1"
 
 # One frame a click, each waited for: a click the busy program passed over is
 # made again once the frame it should show has not come.
@@ -106,7 +116,7 @@ for step_to in 2 3 4 5; do
   next_frame() { click_button 2; }
   repeat_until "the next-frame button stepping to frame $step_to" stepped next_frame
 done
-click_button 6
-until_true logged "frame range 1 to 5" || fail "the range end did not take the cursor: $(log | grep 'frame range' | tail -2)"
+range_to_5() { logged "frame range 1 to 5"; }
+retried range_to_5 click_button 6 || fail "the range end did not take the cursor: $(log | grep 'frame range' | tail -2)"
 echo "X after the drag: $moved (about $expected on a $fw-pixel frame); zoomed frame: $(frame_place)"
 echo "preview anchors: 1 passed, 0 failed"
