@@ -26,12 +26,24 @@ saved() {
 
 # Ctrl+S, then waits until the project is saved. The log line comes before
 # the file is renamed into place: the file is waited for until it holds
-# something else (every save of these tests follows a change).
+# something else (every save of these tests follows a change). A Ctrl+S the
+# busy program or window manager passed over is pressed again.
 save() {
   local before sum; before=$(count "save project file"); sum=$(md5sum < "$project")
-  key ctrl+s
-  until_eval 'test "$(count "save project file")" -gt "$before"' || fail "the project was not saved $*: $(log | grep -vE "number row|file row|block \[|frame [0-9]* shown" | tail -8)"
+  _saved_anew() { test "$(count "save project file")" -gt "$before"; }
+  retried _saved_anew key ctrl+s || fail "the project was not saved $*: $(log | grep -vE "number row|file row|block \[|frame [0-9]* shown" | tail -8)"
   until_eval 'test "$(md5sum < "$project")" != "$sum"' || fail "the saved project did not change $*"
+}
+
+# Ctrl+S for a save that may find nothing changed (a step whose gesture the
+# busy program passed over): waits until the log says the project was saved
+# and the new file (a new inode: it is written beside and renamed into
+# place) is there.
+save_as_is() {
+  local before inode; before=$(count "save project file"); inode=$(stat -c %i "$project")
+  _saved_anew() { test "$(count "save project file")" -gt "$before"; }
+  retried _saved_anew key ctrl+s || fail "the project was not saved $*: $(log | tail -8)"
+  until_eval 'test "$(stat -c %i "$project" 2>/dev/null)" != "$inode"' || fail "the saved project was not replaced $*"
 }
 
 # Lays the object list out short and the settings panel tall under it, so
@@ -76,11 +88,24 @@ start_settings_program() {
   until_eval 'test -n "$(place "object list rows")"' || fail "the object list never showed its rows"
 }
 
-# Chooses the object of the object list's first row.
+# Chooses the object of the object list's first row, clicked where the rows
+# were last placed. With a place pattern, the click is made again until the
+# log shows that place (a row of the settings panel the choice shows): a
+# click the busy program or window manager passed over shows nothing.
+# Usage: choose_object [SHOWN]
 choose_object() {
-  local ox oy ow oh
-  read -r ox oy ow oh <<<"$(place "object list rows")"
-  xdotool mousemove --sync $((ox + ow / 3)) $((oy + oh / 2)) click 1
+  _click_first_row() {
+    local ox oy ow oh
+    read -r ox oy ow oh <<<"$(place "object list rows")"
+    xdotool mousemove --sync $((ox + ow / 3)) $((oy + oh / 2)) click 1
+  }
+  if [ $# -eq 0 ]; then
+    _click_first_row
+    return 0
+  fi
+  _choice_place=$1
+  _choice_shown() { [ -n "$(place "$_choice_place")" ]; }
+  retried _choice_shown _click_first_row || fail "choosing the object showed no '$1': $(log | tail -5)"
 }
 
 # The preview's frame as a picture file.
@@ -98,20 +123,18 @@ differs() {
 
 # Clicks the middle of a logged place until the log shows another place (a
 # panel the click opens). The rows may be laid out again after they first
-# show (a busy machine paints late): the click is made again, where the
-# place was last logged, every three seconds.
+# show (a busy machine paints late), and a click may be passed over: the
+# click is made again, where the place was last logged, while the other
+# place has not shown (a button that opens its panel on one click and
+# closes it on the next is clicked only while the panel is missing).
 # Usage: click_until_shown PLACE SHOWN   (both place patterns)
 click_until_shown() {
-  local polls=0
-  shown_or_click() {
-    [ -n "$(place "$2")" ] && return 0
-    polls=$((polls + 1))
-    if [ $((polls % 30)) -eq 1 ]; then
-      local x y w h
-      read -r x y w h <<<"$(place "$1")"
-      xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
-    fi
-    return 1
+  _click_place=$1 _shown_place=$2
+  _place_shown() { [ -n "$(place "$_shown_place")" ]; }
+  _click_middle() {
+    local x y w h
+    read -r x y w h <<<"$(place "$_click_place")"
+    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
   }
-  until_true shown_or_click "$1" "$2"
+  retried _place_shown _click_middle
 }

@@ -33,24 +33,32 @@ start_on_timeline() {
   until_true find_main || fail "the main window did not appear: $(cat "$work/out.txt")"
   loaded() { log | grep -qF "load project file"; }
   until_true loaded || fail "the project was not opened: $(log | tail -5)"
-  rows=""
-  rows_placed() { rows=$(log | grep -o "timeline rows at [0-9]*,[0-9]* [0-9]*x[0-9]*, [0-9]* high" | tail -1); [ -n "$rows" ]; }
   until_true rows_placed || fail "the timeline never showed its rows: $(log | tail -5)"
+  read_rows
+}
+rows=""
+rows_placed() { rows=$(log | grep -o "timeline rows at [0-9]*,[0-9]* [0-9]*x[0-9]*, [0-9]* high" | tail -1); [ -n "$rows" ]; }
+# Sets X0, Y0 and LH from where the timeline last placed its rows: a busy
+# machine may lay the window out again after the rows first show.
+read_rows() {
+  rows_placed || fail "the timeline never showed its rows: $(log | tail -5)"
   local place size lh
   read -r _ _ _ place size lh _ <<<"$rows"
   X0=${place%%,*}; Y0=${place#*,}; LH=${lh}
   [ "$LH" -gt 8 ] || fail "odd row height in: $rows"
 }
 
-# The screen pixel of a frame (its middle) and of a layer row (its middle, below the bar top).
-fx() { echo $((X0 + $1 * 3 + 1)); }
-ly() { echo $((Y0 + $1 * LH + LH / 2 + 3)); }
+# The screen pixel of a frame (its middle) and of a layer row (its middle,
+# below the bar top), where the rows were last placed.
+fx() { read_rows; echo $((X0 + $1 * 3 + 1)); }
+ly() { read_rows; echo $((Y0 + $1 * LH + LH / 2 + 3)); }
 
 # Ctrl+S. The program writes beside the file and renames it into place: the
-# file is taken away first, so its return means the new one is complete.
+# file is taken away first, so its return means the new one is complete. A
+# Ctrl+S the busy program or window manager passed over is pressed again.
 save() {
   rm -f "$project"
-  xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+s
+  _press_save() { xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+s; }
   saved() { [ -f "$project" ]; }
-  until_true saved || fail "the project was not saved: $(log | tail -5)"
+  retried saved _press_save || fail "the project was not saved: $(log | tail -5)"
 }

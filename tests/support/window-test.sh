@@ -45,21 +45,42 @@ until_true() {
 # effect shows: runs the step, polls the check for up to 20 s, and so on up to
 # six times; then fails naming the step, with what the DETAIL command prints
 # if one is given. Check and step are commands (a function's name, say). The
-# step must be safe to repeat once it took effect.
+# check runs before every try, so a step that toggles is made only while its
+# effect is missing; it must be safe to repeat once it took effect.
 # Usage: repeat_until "WHAT" CHECK STEP [DETAIL]
 repeat_until() {
-  local what=$1 check=$2 step=$3 detail=${4:-} attempt end
+  local what=$1 check=$2 step=$3 detail=${4:-}
+  retried "$check" "$step" || fail "$what: not seen after six tries${detail:+: $("$detail")}"
+}
+# The same, false after the six tries instead of failing, for a caller that
+# names what went wrong from the state it finds then; words after the step
+# are its arguments.
+# Usage: retried CHECK STEP [ARG...] || fail "..."
+retried() {
+  local check=$1 step=$2 attempt end
+  shift 2
   for attempt in 1 2 3 4 5 6; do
     "$check" && return 0
-    "$step"
+    "$step" "$@"
     end=$((SECONDS + 20))
     while [ "$SECONDS" -lt "$end" ]; do
       "$check" && return 0
       sleep 0.1
     done
   done
-  "$check" && return 0
-  fail "$what: not seen after six tries${detail:+: $("$detail")}"
+  "$check"
+}
+
+# The same for a step the test has made already: its effect is awaited for
+# 20 s before the step is made again.
+# Usage: step; awaited CHECK STEP [ARG...] || fail "..."
+awaited() {
+  local end=$((SECONDS + 20))
+  while [ "$SECONDS" -lt "$end" ]; do
+    "$1" && return 0
+    sleep 0.1
+  done
+  retried "$@"
 }
 
 # Like until_true, for a condition written as one string: it is evaluated
@@ -187,6 +208,27 @@ find_popup() {
     [ "${h:-0}" -gt 40 ] && { popup=$w; return 0; }
   done
   return 1
+}
+
+# How many popup menus of the program are open (windows of a menu's type;
+# tips and boxes are not).
+menus_shown() {
+  local w n=0
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -qE "_MENU|_COMBO" && n=$((n + 1))
+  done
+  echo "$n"
+}
+# Closes the menus a step left open (a key the busy program passed over left
+# the way through them half gone) with Escape, one a level, before the step
+# is made again; gives up quietly after three Escapes, for the step to fail.
+close_menus() {
+  local i
+  for i in 1 2 3; do
+    [ "$(menus_shown)" -eq 0 ] && return 0
+    xdotool key Escape
+    for _ in $(seq 50); do [ "$(menus_shown)" -eq 0 ] && return 0; sleep 0.1; done
+  done
 }
 
 # Moves from the open popup to its neighbour on the menu bar, COUNT times,
