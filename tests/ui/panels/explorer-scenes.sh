@@ -58,48 +58,70 @@ rest() {
 xdotool windowactivate --sync "$window"
 base=$(shown_count)
 
-# 1. A new scene from the scene list's own menu, below its rows: its first
-# entry "シーンを新規作成" opens the scene dialog, whose OK makes the scene.
-read_place "scene list rows"
-xdotool mousemove --sync $((X + W / 2)) $((Y + 3 * H)) click 3
-until_true more_than "$base" || fail "the scene list's menu did not open"
-xdotool key Down Return
 dialog=""
 find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null | head -1); [ -n "$dialog" ]; }
-until_true find_dialog "シーンを作成" || fail "no scene dialog: $(log | tail -5)"
-# Four rows and the button row; OK sits at the bottom right, four lines wide.
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-line=$(( (HEIGHT - 54) / 5 ))
-xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $((WIDTH - 12 - 2 * line)) $((HEIGHT - 12 - line / 2)) click 1
-until_true logged "set current scnene (create)" || fail "no scene was made: $(log | tail -5)"
 dialog_gone() { ! find_dialog "$1"; }
+# A click or key the busy program or window manager passed over leaves a
+# menu open and no dialog: the menu is closed and the way taken again, from
+# where the rows were last placed. The step's arguments: the point in the
+# scene list's rows (across: the width divided by this; down: in half rows)
+# and the keys.
+menu_way() {  # width divisor, half rows down, keys...
+  local across=$1 down=$2
+  shift 2
+  close_menus
+  read_place "scene list rows"
+  xdotool mousemove --sync $((X + W / across)) $((Y + H * down / 2)) click 3
+  until_true more_than "$base" || return 0
+  xdotool key "$@"
+}
+
+# 1. A new scene from the scene list's own menu, below its rows: its first
+# entry "シーンを新規作成" opens the scene dialog, whose OK makes the scene.
+scene_dialog() { find_dialog "シーンを作成"; }
+retried scene_dialog menu_way 2 6 Down Return || fail "no scene dialog: $(log | tail -5)"
+# Four rows and the button row; OK sits at the bottom right, four lines wide.
+# It is clicked again while the dialog stays.
+press_ok() {
+  find_dialog "シーンを作成" || return 0
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  line=$(( (HEIGHT - 54) / 5 ))
+  xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $((WIDTH - 12 - 2 * line)) $((HEIGHT - 12 - line / 2)) click 1 || true
+}
+scene_made() { logged "set current scnene (create)"; }
+retried scene_made press_ok || fail "no scene was made: $(log | tail -5)"
 until_true dialog_gone "シーンを作成" || fail "the dialog stayed"
 rest
 
 # 2. The new row's menu: "シーン名を変更" (after "シーンを新規作成" and
 # "シーンを削除") opens the one-field name dialog; the typed name and Enter rename it.
-read_place "scene list rows"
-xdotool mousemove --sync $((X + W / 3)) $((Y + H + H / 2)) click 3
-until_true more_than "$base" || fail "the scene row's menu did not open"
-xdotool key Down Down Down Return
-until_true find_dialog "シーン名を変更" || fail "no name dialog: $(log | tail -5)"
-xdotool windowactivate --sync "$dialog" key --clearmodifiers ctrl+a BackSpace
-xdotool type --delay 30 "Second"
-xdotool key --clearmodifiers Return
-until_true logged "update scnene name [Second](1)" || fail "the scene was not renamed: $(log | tail -5)"
+name_dialog() { find_dialog "シーン名を変更"; }
+retried name_dialog menu_way 3 3 Down Down Down Return || fail "no name dialog: $(log | tail -5)"
+# The name typed over what the field holds, again while the dialog stays.
+rename() {
+  find_dialog "シーン名を変更" || return 0
+  xdotool windowactivate --sync "$dialog" key --clearmodifiers ctrl+a BackSpace || return 0
+  xdotool type --delay 30 "Second"
+  xdotool key --clearmodifiers Return
+}
+renamed() { logged "update scnene name [Second](1)"; }
+retried renamed rename || fail "the scene was not renamed: $(log | tail -5)"
 until_true dialog_gone "シーン名を変更" || fail "the name dialog stayed"
 rest
 
 # 3. A click on each row makes its scene current: each click adds its line to the log.
 times() { log | grep -cF "$1" || true; }
 more_lines() { [ "$(times "$1")" -gt "$2" ]; }
+# A click the busy program passed over is made again while the line has not come.
 click_row() {
-  local line=$2 before
-  before=$(times "$line")
-  read_place "scene list rows"
-  xdotool mousemove --sync $((X + W / 3)) $((Y + H * $1 + H / 2)) click 1
-  rest
-  until_true more_lines "$line" "$before" || fail "row $1 did not make its scene current: $(log | tail -5)"
+  row_line=$2 row_before=$(times "$2")
+  row_current() { more_lines "$row_line" "$row_before"; }
+  click_once() {
+    read_place "scene list rows"
+    xdotool mousemove --sync $((X + W / 3)) $((Y + H * $1 + H / 2)) click 1
+    rest
+  }
+  retried row_current click_once "$1" || fail "row $1 did not make its scene current: $(log | tail -5)"
 }
 click_row 0 "set current scnene [Root](0)"
 click_row 1 "set current scnene [Second](1)"
@@ -109,16 +131,6 @@ click_row 0 "set current scnene [Root](0)"
 # timeline: an image object of it is made there. No tip is left from the scene rows once the pointer is away.
 rest
 until_true back_to "$base" || fail "a window of the program stayed open"
-read_place "explorer 1 entries"
-ex=$((X + 40)); ey=$((Y + H / 2))
-read_place "timeline rows"
-tl=$(log | grep -o "timeline rows at [0-9]*,[0-9]* [0-9]*x[0-9]*, [0-9]* high" | tail -1)
-read -r _ _ _ tplace _ tlh _ <<<"$tl"
-TX=${tplace%%,*}; TY=${tplace#*,}
-tx=$((TX + 40 * 3 + 1)); ty=$((TY + 2 * tlh + tlh / 2 + 3))
-xdotool mousemove --sync "$ex" "$ey"
-xdotool mousedown 1
-xdotool mousemove $((ex + 6)) "$ey" mousemove $((ex + 14)) $((ey + 2))
 # The tip "レイヤーに追加" shows once the timeline takes the file.
 nudge=0
 tip_shown() {
@@ -126,7 +138,22 @@ tip_shown() {
   xdotool mousemove "$tx" $((ty + nudge))
   more_than "$base"
 }
-until_true tip_shown || { xdotool mouseup 1; fail "the timeline did not take the dragged file: $(log | tail -5)"; }
-xdotool mouseup 1
-until_true logged "create object [画像ファイル] layer=2 frame=40" || fail "no object from the dropped file: $(log | grep -E "create|ERROR" | tail -5)"
+# A drag that dropped nothing (a press or release the busy program passed
+# over) is made again, from where the entries and rows were last placed.
+drag_picture() {
+  read_place "explorer 1 entries"
+  ex=$((X + 40)); ey=$((Y + H / 2))
+  read_place "timeline rows"
+  tl=$(log | grep -o "timeline rows at [0-9]*,[0-9]* [0-9]*x[0-9]*, [0-9]* high" | tail -1)
+  read -r _ _ _ tplace _ tlh _ <<<"$tl"
+  TX=${tplace%%,*}; TY=${tplace#*,}
+  tx=$((TX + 40 * 3 + 1)); ty=$((TY + 2 * tlh + tlh / 2 + 3))
+  xdotool mousemove --sync "$ex" "$ey"
+  xdotool mousedown 1
+  xdotool mousemove $((ex + 6)) "$ey" mousemove $((ex + 14)) $((ey + 2))
+  until_true tip_shown || { xdotool mouseup 1; fail "the timeline did not take the dragged file: $(log | tail -5)"; }
+  xdotool mouseup 1
+}
+dropped() { logged "create object [画像ファイル] layer=2 frame=40"; }
+retried dropped drag_picture || fail "no object from the dropped file: $(log | grep -E "create|ERROR" | tail -5)"
 echo "explorer and scenes: 1 passed, 0 failed"

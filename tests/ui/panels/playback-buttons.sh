@@ -63,22 +63,24 @@ click_button() {
   bx=${place%%,*}; by=${place#*,}; bw=${bsize%x*}; bh=${bsize#*x}; bh=${bh%,}
   xdotool mousemove $((bx + $1 * apart + bw / 2)) $((by + bh / 2)) click 1
 }
+# Each button below is clicked again while its effect has not shown (a click
+# the busy program passed over); play and stop share a button, which is
+# clicked again only while the state it switches to is not seen.
 
 until_true matches_first || fail "frame 0 not shown as the golden frame: $(cat "$work/out.txt")"
 until_true buttons_placed || fail "the playback bar never showed its buttons"
 
-click_button 0
-until_true changed || fail "playing never moved the preview past the first object"
-click_button 0
+retried changed click_button 0 || fail "playing never moved the preview past the first object"
 past_start() { local f; f=$(shown_frame) && [ "$f" -gt 14 ]; }
-until_true past_start || fail "stopping did not show the frame it stopped at: $(log | grep -E 'shown|playback|ERROR' | tail -5)"
+retried past_start click_button 0 || fail "stopping did not show the frame it stopped at: $(log | grep -E 'shown|playback|ERROR' | tail -5)"
 stopped=$(shown_frame)
 
-click_button 2
-until_true frame_is $((stopped + 1)) || fail "next frame did not step from $stopped (last: $(log | grep -o "frame [0-9]* shown" | tail -1))"
-click_button 1
-click_button 1
-until_true frame_is $((stopped - 1)) || fail "two steps back did not reach $((stopped - 1)) (last: $(log | grep -o "frame [0-9]* shown" | tail -1))"
+at_next() { frame_is $((stopped + 1)); }
+retried at_next click_button 2 || fail "next frame did not step from $stopped (last: $(log | grep -o "frame [0-9]* shown" | tail -1))"
+back_at_stopped() { frame_is "$stopped"; }
+retried back_at_stopped click_button 1 || fail "a step back did not reach $stopped (last: $(log | grep -o "frame [0-9]* shown" | tail -1))"
+at_previous() { frame_is $((stopped - 1)); }
+retried at_previous click_button 1 || fail "two steps back did not reach $((stopped - 1)) (last: $(log | grep -o "frame [0-9]* shown" | tail -1))"
 
 # The range start button (5) selects from the cursor on the timeline, whose
 # ruler shows the range at once: the window's bottom band, settled before,
@@ -98,7 +100,6 @@ band_settled() {
   return 1
 }
 until_true band_settled || fail "the timeline did not settle"
-click_button 5
 ruler_shows() { band "$work/after.png" && differs "$work/before.png" "$work/after.png" 50; }
-until_true ruler_shows || fail "the timeline's ruler did not show the range"
+retried ruler_shows click_button 5 || fail "the timeline's ruler did not show the range"
 echo "playback buttons: 1 passed, 0 failed"

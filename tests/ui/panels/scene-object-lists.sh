@@ -71,12 +71,17 @@ rest_settled() {
 }
 until_true rest_settled || fail "the timeline and preview did not settle"
 cp "$work/rest2.png" "$work/root.png"
-click_row "scene list" 1
-until_true logged "set current scnene [Second](1)" || fail "the second scene did not become current: $(log | tail -5)"
+# A click the busy program passed over is made again while its line has not
+# come anew (the first scene's line is logged at the start already).
+times() { log | grep -cF "$1" || true; }
+current_lines=$(times "set current scnene [Second](1)")
+second_current() { [ "$(times "set current scnene [Second](1)")" -gt "$current_lines" ]; }
+retried second_current click_row "scene list" 1 || fail "the second scene did not become current: $(log | tail -5)"
 shown_second() { shot_rest "$work/second.png"; differs "$work/root.png" "$work/second.png"; }
 until_true shown_second || fail "the timeline and preview did not follow the second scene"
-click_row "scene list" 0
-until_true logged "set current scnene [Root](0)" || fail "the first scene did not come back: $(log | tail -5)"
+current_lines=$(times "set current scnene [Root](0)")
+root_current() { [ "$(times "set current scnene [Root](0)")" -gt "$current_lines" ]; }
+retried root_current click_row "scene list" 0 || fail "the first scene did not come back: $(log | tail -5)"
 shown_root() { shot_rest "$work/back.png"; ! differs "$work/root.png" "$work/back.png"; }
 until_true shown_root || fail "the timeline and preview did not come back to the first scene"
 

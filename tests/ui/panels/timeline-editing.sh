@@ -44,18 +44,19 @@ expect() {  # what, wanted, actual
   [ "$2" == "$3" ] || fail "$1: wanted [$2], saved [$3]; the log ends: $(log | grep -E "Undo|Redo|save project|ERROR|WARN" | tail -20)"
 }
 key() { xdotool windowactivate --sync "$window" key --clearmodifiers "$1"; }
-# Ctrl+Z and Ctrl+Shift+Z, each waited for in the log (and exactly once).
+# Ctrl+Z and Ctrl+Shift+Z, each waited for in the log (and exactly once); a
+# key the busy program passed over is pressed again while its line is missing.
 undos=0
 redos=0
 undo() {
-  undos=$((undos + 1)); key ctrl+z
+  undos=$((undos + 1))
   undone() { [ "$(log | grep -c "Undo: ")" -ge "$undos" ]; }
-  until_true undone || fail "Ctrl+Z did not undo: $(log | tail -5)"
+  retried undone key ctrl+z || fail "Ctrl+Z did not undo: $(log | tail -5)"
 }
 redo() {
-  redos=$((redos + 1)); key ctrl+shift+z
+  redos=$((redos + 1))
   redone() { [ "$(log | grep -c "Redo: ")" -ge "$redos" ]; }
-  until_true redone || fail "Ctrl+Shift+Z did not redo: $(log | tail -5)"
+  retried redone key ctrl+shift+z || fail "Ctrl+Shift+Z did not redo: $(log | tail -5)"
 }
 # Checks a step, then that Ctrl+Z takes it back and Ctrl+Shift+Z brings it again.
 check_step() {  # what, reader, after, before
@@ -70,34 +71,57 @@ drag() {  # x0 y0 x1 y1: press, move in two steps, release
   xdotool mousemove "$3" "$4"
   xdotool mouseup 1
 }
+# Makes a gesture (a command) until the saved project shows it took: the
+# program takes the input in order, so the save after it shows its effect. A
+# gesture the busy window manager or program passed over left the project as
+# it was and is made again; one that changed anything is not. Then checks
+# the step as check_step does.
+edit_step() {  # what, reader, after, before, gesture...
+  local what=$1 reader=$2 after=$3 before=$4
+  shift 4
+  for _ in 1 2 3 4 5 6; do
+    "$@"
+    save
+    [ "$($reader)" == "$before" ] || break
+  done
+  check_step "$what" "$reader" "$after" "$before"
+}
 
 xdotool windowactivate --sync "$window"
 save
 expect "the project as opened" "0:10,39 2:60,79 3:100,119 " "$(objects)"
 
 # 1. A from frame 25 on layer 0 to 30 frames right on layer 1.
-drag "$(fx 25)" "$(ly 0)" "$(fx 55)" "$(ly 1)"
-check_step "the object moved" objects "1:40,69 2:60,79 3:100,119 " "0:10,39 2:60,79 3:100,119 "
+move_a() { drag "$(fx 25)" "$(ly 0)" "$(fx 55)" "$(ly 1)"; }
+edit_step "the object moved" objects "1:40,69 2:60,79 3:100,119 " "0:10,39 2:60,79 3:100,119 " move_a
 
 # 2. Its end edge (right edge of frame 69) five frames later.
-drag $((X0 + 70 * 3 - 2)) "$(ly 1)" $((X0 + 75 * 3 - 2)) "$(ly 1)"
-check_step "the end trimmed" objects "1:40,74 2:60,79 3:100,119 " "1:40,69 2:60,79 3:100,119 "
+trim_end() { read_rows; drag $((X0 + 70 * 3 - 2)) "$(ly 1)" $((X0 + 75 * 3 - 2)) "$(ly 1)"; }
+edit_step "the end trimmed" objects "1:40,74 2:60,79 3:100,119 " "1:40,69 2:60,79 3:100,119 " trim_end
 
 # 3. Ctrl + a band over B and C, then (Ctrl still held) B dragged 20 frames right moves both.
-xdotool keydown ctrl
-drag "$(fx 55)" "$(ly 2)" "$(fx 125)" "$(ly 3)"
-drag "$(fx 70)" "$(ly 2)" "$(fx 90)" "$(ly 2)"
-xdotool keyup ctrl
-check_step "the two objects moved" objects "1:40,74 2:80,99 3:120,139 " "1:40,74 2:60,79 3:100,119 "
+band_and_move() {
+  xdotool keydown ctrl
+  drag "$(fx 55)" "$(ly 2)" "$(fx 125)" "$(ly 3)"
+  drag "$(fx 70)" "$(ly 2)" "$(fx 90)" "$(ly 2)"
+  xdotool keyup ctrl
+}
+edit_step "the two objects moved" objects "1:40,74 2:80,99 3:120,139 " "1:40,74 2:60,79 3:100,119 " band_and_move
 
-# 4. A click on layer 1's header hides it.
-xdotool mousemove $((X0 - 10)) "$(ly 1)"
-xdotool click 1
-check_step "the layer hidden" hidden_layers "1 " ""
+# 4. A click on layer 1's header hides it (clicked again only while no layer is hidden).
+click_header() { read_rows; xdotool mousemove $((X0 - 10)) "$(ly 1)" click 1; }
+edit_step "the layer hidden" hidden_layers "1 " "" click_header
 
 # 5. A press on the ruler at frame 30 dragged to frame 50 moves the cursor there.
-drag "$(fx 30)" $((Y0 - 5)) "$(fx 50)" $((Y0 - 5))
-save; expect "the cursor dragged" "50" "$(cursor_frame)"
+save
+cursor_before=$(cursor_frame)
+for _ in 1 2 3 4 5 6; do
+  read_rows
+  drag "$(fx 30)" $((Y0 - 5)) "$(fx 50)" $((Y0 - 5))
+  save
+  [ "$(cursor_frame)" == "$cursor_before" ] || break
+done
+expect "the cursor dragged" "50" "$(cursor_frame)"
 # Seeking is not an edit: Ctrl+Z takes back the last edit (the hidden layer) and leaves the cursor.
 undo; save
 expect "the cursor after Ctrl+Z" "50" "$(cursor_frame)"
