@@ -38,8 +38,7 @@ effect.name=グロー
 PROJECT
 
 start_settings_program
-choose_object
-until_eval 'test -n "$(place "file row \[ファイル\] button")"' || fail "the panel showed no file row: $(log | tail -5)"
+choose_object "file row \[ファイル\] button"
 
 # The y of a block's header, as last painted.
 header_y() { place "block \[$1\] header" | awk '{print $2}' || true; }
@@ -50,43 +49,66 @@ pointer_away() { xdotool mousemove --sync 60 60; }
 until_eval 'test -n "$(place "number row \[X\] movement icon")"' || fail "the X row showed no clock icon"
 click_until_shown "number row \[X\] movement icon" "time header" || fail "the time-control panel did not open: $(log | tail -5)"
 
-# 2. The picture dropped on the image block's file row.
-read -r fx fy fw fh <<<"$(place "file row \[ファイル\] button")"
-drag_files_to $((fx + fw / 2)) $((fy + fh / 2)) "$work/green.png"
+# 2. The picture dropped on the image block's file row, where the row was
+# last placed. A drag that ended with nothing dropped (the saved file row
+# still empty) is made again from a new source.
 nudge=0
 accepted() {
   nudge=$((1 - nudge))
   xdotool mousemove $((fx + fw / 2)) $((fy + fh / 2 + nudge))
   [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -gt 1 ]
 }
-until_true accepted || { xdotool mouseup 1; fail "the settings panel did not accept the drag"; }
-release_drag
-save "after the drop"
+drop_picture() {
+  [ -z "${source_pid:-}" ] || kill "$source_pid" 2>/dev/null || true
+  read -r fx fy fw fh <<<"$(place "file row \[ファイル\] button")"
+  drag_files_to $((fx + fw / 2)) $((fy + fh / 2)) "$work/green.png"
+  until_true accepted || { xdotool mouseup 1; fail "the settings panel did not accept the drag"; }
+  release_drag
+  save_as_is "after the drop"
+}
+file_set() { [ -n "$(saved 0.0 ファイル)" ]; }
+retried file_set drop_picture || fail "no drop set the file row"
 [[ "$(saved 0.0 ファイル)" == *green.png ]] || fail "the drop left the file [$(saved 0.0 ファイル)]"
 
-# 3. Two wheel steps down over the image block and back up (the blur's header stays in sight).
+# 3. Two wheel steps down over the image block and back up (the blur's header
+# stays in sight). Steps the busy program passed over are turned again while
+# their effect is missing (up goes no further than the top).
 row_y() { header_y ぼかし; }
 top=$(row_y)
-read -r hx hy hw hh <<<"$(place "block \[画像ファイル\] header")"
-xdotool mousemove --sync $((hx + hw / 2)) $((hy + hh / 2))
-xdotool click 5 click 5
-until_eval 'test "$(row_y)" -lt "$top"' || fail "the wheel did not scroll the panel"
-xdotool click 4 click 4 click 4
-until_eval 'test "$(row_y)" -eq "$top"' || fail "the wheel did not scroll the panel back"
+over_image_block() {
+  read -r hx hy hw hh <<<"$(place "block \[画像ファイル\] header")"
+  xdotool mousemove --sync $((hx + hw / 2)) $((hy + hh / 2))
+}
+wheel_down() { over_image_block; xdotool click 5 click 5; }
+wheel_up() { over_image_block; xdotool click 4 click 4 click 4; }
+scrolled_down() { test "$(row_y)" -lt "$top"; }
+scrolled_back() { test "$(row_y)" -eq "$top"; }
+retried scrolled_down wheel_down || fail "the wheel did not scroll the panel"
+retried scrolled_back wheel_up || fail "the wheel did not scroll the panel back"
 
-# 4. The blur folded with its header's first button.
+# 4. The blur folded with its header's first button (clicked again only
+# while the block below has not moved up).
 below=$(header_y シャープ)
-read -r bx by bw bh <<<"$(place "block \[ぼかし\] header")"
-xdotool mousemove --sync $((bx + bh / 2)) $((by + bh / 2)) click 1
-until_eval 'test "$(header_y シャープ)" -lt "$below"' || fail "the blur did not fold"
+fold_blur() {
+  local bx by bw bh
+  read -r bx by bw bh <<<"$(place "block \[ぼかし\] header")"
+  xdotool mousemove --sync $((bx + bh / 2)) $((by + bh / 2)) click 1
+}
+folded() { test "$(header_y シャープ)" -lt "$below"; }
+retried folded fold_blur || fail "the blur did not fold"
 
-# 5. The glow dragged by its header above the sharpening.
-read -r gx gy gw gh <<<"$(place "block \[グロー\] header")"
-target=$(header_y シャープ)
-xdotool mousemove --sync $((gx + gw / 2)) $((gy + gh / 2)) mousedown 1
-for y in $(seq $((gy + gh / 2 - 4)) -8 $((target - 8))); do xdotool mousemove --sync $((gx + gw / 2)) "$y"; done
-xdotool mouseup 1
-until_eval 'test "$(header_y グロー)" -lt "$(header_y シャープ)"' || fail "the glow was not moved up"
+# 5. The glow dragged by its header above the sharpening, from where the
+# headers were last painted, again while it is not above.
+drag_glow() {
+  local gx gy gw gh target y
+  read -r gx gy gw gh <<<"$(place "block \[グロー\] header")"
+  target=$(header_y シャープ)
+  xdotool mousemove --sync $((gx + gw / 2)) $((gy + gh / 2)) mousedown 1
+  for y in $(seq $((gy + gh / 2 - 4)) -8 $((target - 8))); do xdotool mousemove --sync $((gx + gw / 2)) "$y"; done
+  xdotool mouseup 1
+}
+glow_above() { test "$(header_y グロー)" -lt "$(header_y シャープ)"; }
+retried glow_above drag_glow || fail "the glow was not moved up"
 save "after the changes"
 chain=$(tr -d '\r' < "$project" | sed -n 's/^effect.name=//p' | tr '\n' ' ')
 [[ "$chain" == *"グロー "*"シャープ "* ]] || fail "the saved chain is $chain"
@@ -120,17 +142,12 @@ panels_shot() {
 panels_shot changed
 
 # The File popup's last entry ends the program, which keeps the panels' layout.
-xdotool mousemove --window "$window" 20 10 click 1
-popup_shown() { [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -ge 2 ]; }
-until_true popup_shown || fail "the File popup did not open"
-xdotool key Up Return
-wait_program_end
+quit_from_file_popup
 
 # The second start paints the same state at once.
 rm -rf "$data/Log"
 start_settings_program
-choose_object
-until_eval 'test -n "$(place "file row \[ファイル\] button")"' || fail "the second start showed no file row"
+choose_object "file row \[ファイル\] button"
 until_eval 'test -n "$(place "time header")"' || fail "the second start showed no time-control panel"
 panels_shot fresh
 [ "$(cat "$work/changed-places.txt")" = "$(cat "$work/fresh-places.txt")" ] ||

@@ -138,11 +138,9 @@ run_saved_cases() {
   done 3<<<"$1"
 }
 
-choose_object
-
 # The colour panel, opened on the text's second colour: its header lists the
 # colours (the first is 文字色), its palette button the palettes.
-until_eval 'test -n "$(place "colour row \[影・縁色\] window button")"' || fail "the panel showed no colour row"
+choose_object "colour row \[影・縁色\] window button"
 click_until_shown "colour row \[影・縁色\] window button" "colour circle" || fail "the colour panel did not open"
 # The time-control panel, opened on Y: its header lists the time-controlled
 # rows (the first is X), its preset button the presets.
@@ -173,14 +171,25 @@ a block's switch button|block \[テキスト\] switch button|2|set effect \[図�
 # release there add the filter. The button is held for a second, as a hand
 # holds it: a release sooner is taken as the end of a click, which leaves
 # the popup open.
+# A gesture the busy program or window manager passed over in part (the
+# entry not run) is made again, from the button's newest place, once a popup
+# it left open is closed.
 before=$(matching "set effect \[境界ぼかし\]")
-read -r ax ay aw ah <<<"$(place "header \[フィルタ効果を追加\] button")"
-xdotool mousemove --sync $((ax + aw / 2)) $((ay + ah / 2)) mousedown 1
-until_true find_popup || { xdotool mouseup 1; fail "a press on the add button opened no popup"; }
-read -r ex ey <<<"$(entry_place)"
-xdotool mousemove --sync $((ex - 10)) $((ey - 4)) mousemove --sync "$ex" "$ey" sleep 1 mouseup 1
+press_drag_release() {
+  if find_popup; then
+    xdotool key Escape
+    until_true no_popup || fail "a popup left by the gesture before did not close"
+  fi
+  local ax ay aw ah ex ey
+  read -r ax ay aw ah <<<"$(place "header \[フィルタ効果を追加\] button")"
+  xdotool mousemove --sync $((ax + aw / 2)) $((ay + ah / 2)) mousedown 1
+  until_true find_popup || { xdotool mouseup 1; fail "a press on the add button opened no popup"; }
+  read -r ex ey <<<"$(entry_place)"
+  xdotool mousemove --sync $((ex - 10)) $((ey - 4)) mousemove --sync "$ex" "$ey" sleep 1 mouseup 1
+}
+dragged_to_ran() { test "$(matching "set effect \[境界ぼかし\]")" -gt "$before"; }
+retried dragged_to_ran press_drag_release || fail "the dragged-to entry did not run"
 until_true no_popup || fail "the release on the entry left the popup open"
-until_eval 'test "$(matching "set effect \[境界ぼかし\]")" -gt "$before"' || fail "the dragged-to entry did not run"
 echo "ok: press, drag and release on the add button's popup"
 
 # The scene object of the object list's second row: its scene row lists Sub

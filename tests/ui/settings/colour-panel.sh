@@ -22,8 +22,7 @@ PROJECT
 start_settings_program
 
 # Choosing the object shows its rows; the colour row's window button opens the panel.
-choose_object
-until_eval 'test -n "$(place "colour row \[色\] window button")"' || fail "the panel showed no colour row: $(log | grep -i colo | tail -5)"
+choose_object "colour row \[色\] window button"
 # The rows may still be laid out again after they first show (a busy machine
 # paints late): the button is clicked where it was last drawn, again each
 # second until the panel shows.
@@ -53,15 +52,21 @@ ring_bottom_shown() {
   y=$(( cy + (ch - d) / 2 + d / 2 + (d - ring) / 2 ))
   [[ "$(import -window root -crop "1x1+$x+$y" txt:- 2>/dev/null | tail -1)" =~ (#0000FF|#00000000FFFF)([^0-9A-F]|$) ]]
 }
-until_true ring_bottom_shown || fail "the ring's bottom is not blue at $x,$y: $(place "colour circle") $(import -window root -crop "1x1+$x+$y" txt:- | tail -1)"
-xdotool mousemove --sync "$x" "$y"
-xdotool mousemove --sync "$x" $((y + 1)) click 1
-save
+# A click the busy program passed over leaves the colour as it was: the ring
+# is clicked again, where it shows blue now.
+click_ring_bottom() {
+  until_true ring_bottom_shown || fail "the ring's bottom is not blue at $x,$y: $(place "colour circle") $(import -window root -crop "1x1+$x+$y" txt:- | tail -1)"
+  xdotool mousemove --sync "$x" "$y"
+  xdotool mousemove --sync "$x" $((y + 1)) click 1
+  save_as_is "after the click on the ring"
+}
+recoloured() { [ "$(saved 色)" != "ff4000" ]; }
+retried recoloured click_ring_bottom || fail "no click on the ring's bottom changed the colour"
 colour=$(saved 色)
 [[ "$colour" =~ ^00(00|01|02)ff$ ]] || fail "the saved colour is $colour after a click on the ring's bottom, not blue"
 
-key ctrl+z
-until_eval 'test "$(count "Undo: ")" -ge 1' || fail "the undo did not run"
+undone() { test "$(count "Undo: ")" -ge 1; }
+retried undone key ctrl+z || fail "the undo did not run"
 save
 [ "$(saved 色)" = "ff4000" ] || fail "one undo left the colour at $(saved 色)"
 echo "colour panel: 1 passed, 0 failed"

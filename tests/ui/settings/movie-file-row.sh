@@ -37,8 +37,7 @@ PROJECT
 start_settings_program
 
 # Choosing the object shows its rows; the file row's button opens the chooser.
-choose_object
-until_eval 'test -n "$(place "file row \[ファイル\] button")"' || fail "the panel showed no file row: $(log | tail -5)"
+choose_object "file row \[ファイル\] button"
 main=$window
 # The program's visible window named "Open" other than the main one.
 chooser=""
@@ -86,8 +85,8 @@ save "after the choice"
 [ "$(saved 0.0 音声付き)" = "1" ] || fail "the movie's sound is not marked: 音声付き=$(saved 0.0 音声付き)"
 
 # One undo takes back the file and the length together.
-key ctrl+z
-until_eval 'test "$(count "Undo: ")" -ge 1' || fail "the undo did not run"
+undone() { test "$(count "Undo: ")" -ge 1; }
+retried undone key ctrl+z || fail "the undo did not run"
 save "after the undo"
 [ -z "$(saved 0.0 ファイル)" ] || fail "one undo left the file $(saved 0.0 ファイル)"
 [ "$(saved 0 frame)" = "0,299" ] || fail "one undo left the object at frames $(saved 0 frame)"

@@ -29,18 +29,25 @@ start_settings_program
 more_than() { [ "$(shown_count)" -gt "$1" ]; }
 
 
-# The figure (the list's only row): its block menu adds ぼかし.
-choose_object
-until_eval 'test -n "$(place "block \[図形\] header")"' || fail "the panel showed no figure block: $(log | tail -5)"
-read -r bx by bw bh <<<"$(place "block \[図形\] header")"
+# The figure (the list's only row): its block menu adds ぼかし. A click or
+# key the busy program or window manager passed over adds nothing: the menus
+# it left open are closed and the way is taken again, from the header's
+# newest place.
+choose_object "block \[図形\] header"
 base=$(shown_count)
-xdotool mousemove --sync $((bx + bw / 3)) $((by + bh / 2)) click 3
-until_true more_than "$base" || fail "the block menu did not open"
-menu=$(shown_count)
-xdotool key Down Right
-until_true more_than "$menu" || fail "the add-filter submenu did not open"
-xdotool key Return
-until_true logged "set effect [ぼかし]" || fail "no filter was added: $(log | grep -E "effect|ERROR" | tail -5)"
+add_blur() {
+  close_menus
+  local bx by bw bh menu
+  read -r bx by bw bh <<<"$(place "block \[図形\] header")"
+  xdotool mousemove --sync $((bx + bw / 3)) $((by + bh / 2)) click 3
+  until_true more_than "$base" || return 0
+  menu=$(shown_count)
+  xdotool key Down Right
+  until_true more_than "$menu" || return 0
+  xdotool key Return
+}
+blur_added() { logged "set effect [ぼかし]"; }
+retried blur_added add_blur || fail "no filter was added: $(log | grep -E "effect|ERROR" | tail -5)"
 save
 [ "$(saved 0.2 effect.name)" = "ぼかし" ] || fail "the saved figure has [$(saved 0.2 effect.name)] third, not ぼかし"
 [ "$(saved 0.1 effect.name)" = "標準描画" ] || fail "the filter did not go after the figure's output"

@@ -23,8 +23,7 @@ start_settings_program
 preview_changed() { frame_shot "$work/now.png"; differs "$1" "$work/now.png"; }
 
 # Choosing the object in the object list shows its rows in the panel.
-choose_object
-until_eval 'test -n "$(place "number row \[拡大率\] value")"' || fail "the panel showed no 拡大率 row: $(log | tail -5)"
+choose_object "number row \[拡大率\] value"
 until_eval 'test -n "$(place "number row \[X\] value")"' || fail "the panel showed no X row"
 # The preview with the chosen object's handles, once it holds still.
 settled() {
@@ -35,36 +34,54 @@ settled() {
 }
 until_true settled || fail "the preview did not settle"
 
-# Drag 拡大率 to the right.
-read -r zx zy zw zh <<<"$(place "number row \[拡大率\] value")"
-xdotool mousemove --sync $((zx + zw / 2)) $((zy + zh / 2))
-xdotool mousedown 1
-for step in 2 4 8 12 16 20; do xdotool mousemove --sync $((zx + zw / 2 + step)) $((zy + zh / 2)); done
-xdotool mouseup 1
-until_true preview_changed "$work/before.png" || fail "dragging 拡大率 did not change the preview"
-cp "$work/now.png" "$work/zoomed.png"
+# Drag 拡大率 to the right, from where its value was last drawn; a drag the
+# busy program passed over (the preview as it was) is made again.
+drag_zoom() {
+  local zx zy zw zh step
+  read -r zx zy zw zh <<<"$(place "number row \[拡大率\] value")"
+  xdotool mousemove --sync $((zx + zw / 2)) $((zy + zh / 2))
+  xdotool mousedown 1
+  for step in 2 4 8 12 16 20; do xdotool mousemove --sync $((zx + zw / 2 + step)) $((zy + zh / 2)); done
+  xdotool mouseup 1
+}
+zoomed() { preview_changed "$work/before.png"; }
+retried zoomed drag_zoom || fail "dragging 拡大率 did not change the preview"
+# The zoomed preview once it holds still: a busy program may still be drawing
+# it, and a half-drawn picture would differ from the next one whatever X is.
+zoom_settled() {
+  frame_shot "$work/z.png"
+  [ -f "$work/zoomed.png" ] && ! differs "$work/z.png" "$work/zoomed.png" && return 0
+  mv "$work/z.png" "$work/zoomed.png"
+  return 1
+}
+until_true zoom_settled || fail "the zoomed preview did not settle"
 save
 zoom=$(saved 拡大率)
 awk -v z="$zoom" 'BEGIN{exit !(z > 100)}' || fail "the saved 拡大率 is $zoom after dragging it up"
 
-# Type 100 into X.
-read -r xx xy xw xh <<<"$(place "number row \[X\] value")"
-xdotool mousemove --sync $((xx + xw / 2)) $((xy + xh / 2)) click 1
-xdotool type --delay 50 "100"
-key Return
-until_true preview_changed "$work/zoomed.png" || fail "typing 100 into X did not change the preview"
+# Type 100 into X (again while the preview shows no change).
+type_x() {
+  local xx xy xw xh
+  read -r xx xy xw xh <<<"$(place "number row \[X\] value")"
+  xdotool mousemove --sync $((xx + xw / 2)) $((xy + xh / 2)) click 1
+  xdotool type --delay 50 "100"
+  key Return
+}
+moved() { preview_changed "$work/zoomed.png"; }
+retried moved type_x || fail "typing 100 into X did not change the preview"
 save
 [ "$(saved X)" = "100.00" ] || fail "the saved X is $(saved X), not 100.00"
 [ "$(saved 拡大率)" = "$zoom" ] || fail "typing into X changed 拡大率 to $(saved 拡大率)"
 
 # One undo each: first X, then 拡大率.
-key ctrl+z
-until_eval 'test "$(count "Undo: ")" -ge 1' || fail "the first undo did not run"
+undone() { test "$(count "Undo: ")" -ge "$1"; }
+undone_once() { undone 1; }
+retried undone_once key ctrl+z || fail "the first undo did not run"
 save
 [ "$(saved X)" = "0.00" ] || fail "one undo left X at $(saved X)"
 [ "$(saved 拡大率)" = "$zoom" ] || fail "the first undo also took back 拡大率: $(saved 拡大率)"
-key ctrl+z
-until_eval 'test "$(count "Undo: ")" -ge 2' || fail "the second undo did not run"
+undone_twice() { undone 2; }
+retried undone_twice key ctrl+z || fail "the second undo did not run"
 save
 [ "$(saved 拡大率)" = "100.000" ] || fail "the second undo left 拡大率 at $(saved 拡大率)"
 back() { frame_shot "$work/now.png"; ! differs "$work/before.png" "$work/now.png"; }

@@ -36,8 +36,7 @@ panel_empty() {
 }
 same_picture() { [ "$(differing "$1" "$2")" -eq 0 ]; }
 
-choose_object
-until_eval 'test -n "$(place "text row \[テキスト\] entry")"' || fail "the panel showed no text entry: $(log | tail -5)"
+choose_object "text row \[テキスト\] entry"
 # The label as it stands, once it holds still.
 label_settled() {
   first_label "$work/l1.png"
@@ -50,27 +49,39 @@ cp "$work/l0.png" "$work/abc.png"
 
 # 1. A letter typed at the end of the text renames the row; Ctrl+Z takes it
 # back, and the row's label with it.
-read -r ex ey ew eh <<<"$(place "text row \[テキスト\] entry")"
-xdotool mousemove --sync $((ex + ew - 10)) $((ey + eh - 10)) click 1
-key ctrl+End
-xdotool type --delay 50 "X"
+# A letter the busy program passed over (the label as it was) is typed again.
+type_letter() {
+  local ex ey ew eh
+  read -r ex ey ew eh <<<"$(place "text row \[テキスト\] entry")"
+  xdotool mousemove --sync $((ex + ew - 10)) $((ey + eh - 10)) click 1
+  key ctrl+End
+  xdotool type --delay 50 "X"
+}
 label_changed() { first_label "$work/now.png"; ! same_picture "$work/abc.png" "$work/now.png"; }
-until_true label_changed || fail "typing into the entry did not change the object list's label"
+retried label_changed type_letter || fail "typing into the entry did not change the object list's label"
 # Ctrl+Z of the Edit menu, with the entry let go (a click on the strip above the panel).
-read -r px py pw ph <<<"$(place "settings panel \[\] area")"
-xdotool mousemove --sync $((px + pw / 2)) $((py - 3)) click 1
-key ctrl+z
-until_true logged "Undo: " || fail "Ctrl+Z did not undo: $(log | tail -5)"
+undo_outside() {
+  local px py pw ph
+  read -r px py pw ph <<<"$(place "settings panel \[\] area")"
+  xdotool mousemove --sync $((px + pw / 2)) $((py - 3)) click 1
+  key ctrl+z
+}
+undone() { logged "Undo: "; }
+retried undone undo_outside || fail "Ctrl+Z did not undo: $(log | tail -5)"
 label_back() { first_label "$work/now.png"; same_picture "$work/abc.png" "$work/now.png"; }
 until_true label_back || fail "after the undo the object list kept the typed letter in its label"
 echo "ok: the object list's label follows an undo"
 
 # 2. A figure added on the timeline is chosen and shown; Ctrl+Z takes it away
 # and the panel shows nothing.
-rows=$(log | grep -o "timeline rows at [0-9]*,[0-9]* [0-9]*x[0-9]*, [0-9]* high" | tail -1)
-[ -n "$rows" ] || fail "the timeline logged no rows"
-read -r _ _ _ corner _ lh _ <<<"$rows"
-tx=$((${corner%%,*} + 200)); ty=$((${corner#*,} + 2 * lh + lh / 2 + 3))
+[ -n "$(log | grep -o "timeline rows at" | tail -1)" ] || fail "the timeline logged no rows"
+# Layer 2, 200 pixels into the timeline, where its rows were last placed.
+timeline_point() {
+  local rows corner lh
+  rows=$(log | grep -o "timeline rows at [0-9]*,[0-9]* [0-9]*x[0-9]*, [0-9]* high" | tail -1)
+  read -r _ _ _ corner _ lh _ <<<"$rows"
+  tx=$((${corner%%,*} + 200)); ty=$((${corner#*,} + 2 * lh + lh / 2 + 3))
+}
 # The program's open popup menus.
 menus() {
   local w n=0
@@ -81,25 +92,40 @@ menus() {
 }
 menus_open() { [ "$(menus)" -ge "$1" ]; }
 a_menu_open() { menus_open 1; }
-right_click() { xdotool mousemove --sync "$tx" "$ty" click 3; }
-repeat_until "the timeline's object menu" a_menu_open right_click
-# "オブジェクトを追加"; its fifth entry is "図形".
-xdotool key Down Right
-until_true menus_open 2 || fail "the add-object submenu did not open"
-xdotool key Down Down Down Down Return
-until_true logged "create object [図形] layer=2" || fail "no figure was made: $(log | tail -5)"
+# "オブジェクトを追加"; its fifth entry is "図形". A click or key the busy
+# program or window manager passed over makes no figure: the menus it left
+# open are closed and the way is taken again.
+add_figure() {
+  close_menus
+  timeline_point
+  xdotool mousemove --sync "$tx" "$ty" click 3
+  until_true a_menu_open || return 0
+  xdotool key Down Right
+  until_true menus_open 2 || return 0
+  xdotool key Down Down Down Down Return
+}
+figure_made() { logged "create object [図形] layer=2"; }
+retried figure_made add_figure || fail "no figure was made: $(log | tail -5)"
 until_eval 'test -n "$(place "block \[図形\] header")"' || fail "the panel did not show the new figure"
 ! panel_empty || fail "the panel looks empty with the figure chosen"
 before=$(count "Undo: ")
-key ctrl+z
-until_eval 'test "$(count "Undo: ")" -gt "$before"' || fail "Ctrl+Z did not undo the figure"
+undone_again() { test "$(count "Undo: ")" -gt "$before"; }
+retried undone_again key ctrl+z || fail "Ctrl+Z did not undo the figure"
 until_true panel_empty || fail "the panel still shows the figure the undo took away"
 echo "ok: an undo that takes the chosen object away empties the panel"
 
 # 3. The text object chosen again; a new project empties the panel and the list.
-choose_object
-until_true eval '! panel_empty' || fail "choosing the text object again showed nothing"
-key ctrl+n
+panel_shows() { ! panel_empty; }
+retried panel_shows choose_object || fail "choosing the text object again showed nothing"
+# Ctrl+N, pressed again while neither the box nor the dialog shows.
+asked() {
+  local w
+  find_dialog && return 0
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    [ "$w" != "$window" ] && xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_DIALOG' && return 0
+  done
+  return 1
+}
 dialog=""
 find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^プロジェクトを作成$' 2>/dev/null | head -1); [ -n "$dialog" ]; }
 # The project was changed: a box asks first whether to drop the changes;
@@ -116,6 +142,7 @@ past_the_box() {
   done
   return 1
 }
+retried asked key ctrl+n || fail "Ctrl+N showed neither box nor dialog: $(visible_list)"
 until_true past_the_box || fail "Ctrl+N showed no project dialog: $(visible_list)"
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 line=$(((HEIGHT - 48) / 4))

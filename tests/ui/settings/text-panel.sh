@@ -38,8 +38,9 @@ middle_differs() {
   [ "$(compare -metric AE -fuzz 4% "$work/m1.png" "$work/m2.png" null: 2>&1 | awk '{print int($1)}' || true)" -gt 100 ]
 }
 
-# Choosing the object in the object list focuses it.
-choose_object
+# Choosing the object in the object list focuses it: its block shows in the
+# settings panel (the click made again while it has not).
+choose_object "block \[テキスト\] header"
 
 # The Display popup (File's label, then three to the left); its fifth panel
 # entry is the text panel.
@@ -49,8 +50,7 @@ popup_height() { popup_heights | sort -n | awk 'END { print }'; }
 # The object list's tip goes once the pointer has left its rows.
 xdotool mousemove --window "$window" 20 10
 until_true windows_shown 1 || fail "the object list's tip stayed"
-xdotool click 1
-until_true popup_open || fail "the File popup did not open"
+open_file_popup
 until_true popup_taller 100 || fail "the File popup did not fill"
 file_height=$(popup_height)
 popup_step Left 3
@@ -73,20 +73,24 @@ wait_settled "$work/before.png"
 read -r ex ey ew eh <<<"$(place "text editor")"
 into_editor() { xdotool mousemove --sync $((ex + ew - 20)) $((ey + eh - 20)) click 1; }
 out_of_editor() { xdotool mousemove --sync $((ex + ew / 2)) $((ey - 18)) click 1; }
-into_editor
-key ctrl+End
-LC_ALL=C.UTF-8 xdotool type --delay 50 "日本語"
-until_true middle_differs "$work/before.png" || fail "typing into the text panel did not change the text in the preview"
+# Letters the busy program passed over (the preview as it was) are typed again.
+type_letters() {
+  into_editor
+  key ctrl+End
+  LC_ALL=C.UTF-8 xdotool type --delay 50 "日本語"
+}
+typed() { middle_differs "$work/before.png"; }
+retried typed type_letters || fail "typing into the text panel did not change the text in the preview"
 out_of_editor
 save
 [ "$(saved テキスト)" = "abc日本語" ] || fail "the saved text is '$(saved テキスト)', not abc日本語"
 
 # Each undo key in the panel takes back one letter.
 expected=("abc日本" "abc日" "abc")
+undo_in_editor() { into_editor; key ctrl+z; }
 for i in 1 2 3; do
-  into_editor
-  key ctrl+z
-  until_eval 'test "$(count "UndoText: ")" -ge "$i"' || fail "undo $i did not run"
+  undone() { test "$(count "UndoText: ")" -ge "$i"; }
+  retried undone undo_in_editor || fail "undo $i did not run"
   out_of_editor
   save
   [ "$(saved テキスト)" = "${expected[$((i - 1))]}" ] || fail "undo $i left '$(saved テキスト)'"

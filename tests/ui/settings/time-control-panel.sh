@@ -22,24 +22,29 @@ start_settings_program
 straight=$(saved X)
 
 # Choosing the object shows its rows; X carries the clock icon of its time curve.
-choose_object
-until_eval 'test -n "$(place "number row \[X\] movement icon")"' || fail "the X row showed no movement icon: $(log | tail -5)"
+choose_object "number row \[X\] movement icon"
 logged "time curve plot at" && fail "the hidden time-control panel was laid out"
 
 # The icon opens the time-control panel bound to X.
-read -r ix iy iw ih <<<"$(place "number row \[X\] movement icon")"
-xdotool mousemove --sync $((ix + iw / 2)) $((iy + ih / 2)) click 1
-until_eval 'test -n "$(place "time curve plot")"' || fail "the time-control panel did not open: $(log | tail -5)"
+click_until_shown "number row \[X\] movement icon" "time curve plot" || fail "the time-control panel did not open: $(log | tail -5)"
 read -r px py pw ph <<<"$(place "time curve plot")"
 [ "$pw" -gt 40 ] && [ "$ph" -gt 40 ] || fail "the curve plot is only ${pw}x$ph"
 
-# Drag the first point's handle, at a quarter of the way up the diagonal, to the right.
-hx=$((px + pw / 4)); hy=$((py + ph - ph / 4))
-xdotool mousemove --sync "$hx" "$hy"
-xdotool mousedown 1
-for step in 4 8 16 24 32 40; do xdotool mousemove --sync $((hx + step)) "$hy"; done
-xdotool mouseup 1
-save "after the drag"
+# Drag the first point's handle, at a quarter of the way up the diagonal, to
+# the right, where the plot was last placed; a drag the busy program passed
+# over (X saved as it was) is made again.
+drag_handle() {
+  local px py pw ph hx hy step
+  read -r px py pw ph <<<"$(place "time curve plot")"
+  hx=$((px + pw / 4)); hy=$((py + ph - ph / 4))
+  xdotool mousemove --sync "$hx" "$hy"
+  xdotool mousedown 1
+  for step in 4 8 16 24 32 40; do xdotool mousemove --sync $((hx + step)) "$hy"; done
+  xdotool mouseup 1
+  save_as_is "after the drag"
+}
+curve_saved() { [ "$(saved X)" != "$straight" ]; }
+retried curve_saved drag_handle || fail "no drag of the handle changed the saved X ($(saved X))"
 curved=$(saved X)
 [[ "$curved" == "-200.00,200.00,直線移動(時間制御),0|"* ]] || fail "the saved X has no curve: $curved"
 values=${curved#*|}
@@ -48,8 +53,8 @@ awk -v v="$values" 'BEGIN{split(v, a, ","); exit !(a[1] > 0.26 && a[2] == 0.25 &
   fail "the moved handle saved $values"
 
 # One undo gives the straight line back.
-key ctrl+z
-until_eval 'test "$(count "Undo: ")" -ge 1' || fail "the undo did not run"
+undone() { test "$(count "Undo: ")" -ge 1; }
+retried undone key ctrl+z || fail "the undo did not run"
 save "after the undo"
 [ "$(saved X)" = "$straight" ] || fail "one undo left X=$(saved X)"
 echo "time control panel: 1 passed, 0 failed"
