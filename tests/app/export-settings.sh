@@ -44,22 +44,24 @@ find_named() {
   [ -n "$found" ]
 }
 
-# File menu, "ファイル出力" (third from the bottom), the writer at $1 (0 first).
+# File menu, "ファイル出力" (third from the bottom), the writer at $1 (0
+# first), whose save dialog, titled $2, is then set in $chooser. A click or
+# key the busy program or window manager passed over shows no dialog: the
+# menus it left open are closed and the way is taken again.
 export_with() {
+  export_title=$2
+  find_chooser() { find_named "^$export_title\$" && chooser=$found; }
+  retried find_chooser export_way "$1" || fail "no save dialog titled $2: $(cat "$work/out.txt")"
+}
+export_way() {
+  close_menus
   xdotool windowactivate --sync "$main" mousemove --window "$main" 20 10 click 1
-  until_true count_others 1 || fail "the File popup did not open"
+  until_true count_others 1 || return 0
   xdotool key Up Up Up Right
-  until_true count_others 2 || fail "the export submenu did not open"
+  until_true count_others 2 || return 0
   local i
   for ((i = 0; i < $1; i++)); do xdotool key Down; done
   xdotool key Return
-}
-
-# The save dialog titled $1 into $chooser.
-wait_chooser() {
-  local title=$1
-  find_chooser() { find_named "^$title\$" && chooser=$found; }
-  until_true find_chooser || fail "no save dialog titled $1: $(cat "$work/out.txt")"
 }
 
 # Presses the strip's button "設定": the strip sits at the chooser's bottom
@@ -71,15 +73,19 @@ press_setting() {
 }
 
 # Types quality $1 into the JPEG settings dialog (the window of that name
-# other than the chooser) and closes it with Enter.
+# other than the chooser, its button pressed again while none shows) and
+# closes it with Enter, typed again over the field while the dialog stays.
 set_quality() {
   find_quality() { find_named '^JPEGファイル出力$' "$chooser" && quality=$found; }
-  until_true find_quality || fail "the setting button opened no dialog"
-  xdotool windowactivate --sync "$quality" key --clearmodifiers ctrl+a BackSpace
-  xdotool type --delay 30 "$1"
-  xdotool key --clearmodifiers Return
+  awaited find_quality press_setting || fail "the setting button opened no dialog"
   quality_gone() { ! xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$quality"; }
-  until_true quality_gone || fail "the JPEG settings dialog stayed open"
+  type_quality() {
+    quality_gone && return 0
+    xdotool windowactivate --sync "$quality" key --clearmodifiers ctrl+a BackSpace || return 0
+    xdotool type --delay 30 "$1"
+    xdotool key --clearmodifiers Return
+  }
+  retried quality_gone type_quality "$1" || fail "the JPEG settings dialog stayed open"
 }
 
 # Types the name $1 into the chooser and saves; waits for the export's end
@@ -106,13 +112,11 @@ save_as() {
 }
 
 # 1. JPEG at quality 40, then at 95, each set in the save dialog.
-export_with 2
-wait_chooser 'JPEGファイル出力'
+export_with 2 'JPEGファイル出力'
 press_setting
 set_quality 40
 save_as low.jpg 1
-export_with 2
-wait_chooser 'JPEGファイル出力'
+export_with 2 'JPEGファイル出力'
 press_setting
 set_quality 95
 save_as high.jpg 2
@@ -126,12 +130,11 @@ log_line notify && fail "a JPEG export showed a notice: $(cat "$work/notify.log"
 # 2. PNG without transparency, chosen from the menu the button opens (its
 # first entry, with transparency, is the checked one): an opaque picture,
 # where the scene's empty parts would be transparent.
-export_with 1
-wait_chooser 'PNGファイル出力'
+export_with 1 'PNGファイル出力'
 before=$(others | wc -l)
 more_others() { [ "$(others | wc -l)" -gt "$before" ]; }
 press_setting
-until_true more_others || fail "the setting button opened no menu"
+awaited more_others press_setting || fail "the setting button opened no menu"
 # The menu opens at the pointer: its second entry lies 33 to 61 pixels below.
 # A click a busy program takes before the menu holds the pointer is lost: it
 # is made again while the menu stays open.
@@ -144,8 +147,7 @@ alpha=$(identify -format '%[fx:minima.a]' "$work/opaque.png")
 [ "$alpha" = 1 ] || fail "the PNG without transparency has the least alpha $alpha"
 
 # 3. AVI: the notice, closed after its five seconds.
-export_with 0
-wait_chooser 'AVIファイル出力'
+export_with 0 'AVIファイル出力'
 save_as clip.avi 4
 notice=$'notify\tVelmo Kirta2\tVelmo Kirta2\tファイル出力が完了しました\t5000\t1\t'"$(dirname "$program")/icons/107.png"
 shown() { grep -qxF -- "$notice" "$work/notify.log"; }
@@ -154,6 +156,9 @@ closed() { grep -qx $'close\t1' "$work/notify.log"; }
 until_true closed || fail "the notice was not closed: $(cat "$work/notify.log")"
 
 wmctrl -i -c "$main"
+# Asked again while the program runs on (a request the busy window manager passed over).
+close_again() { program_exited || wmctrl -i -c "$main" 2>/dev/null || true; }
+awaited program_exited close_again || fail "the program did not end after the close"
 wait_program_end
 stored=$(tr -d '\r' < "$data/velmo2.ini")
 grep -qx "quality=95" <<<"$stored" || fail "quality 95 was not stored: $stored"

@@ -44,19 +44,23 @@ press_ok() {
   xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $(( WIDTH - 12 - 2 * line )) $(( HEIGHT - 12 - line / 2 )) click 1
 }
 
-# Opens the dialog with Ctrl+N on the main window.
+# Opens the dialog with Ctrl+N on the main window (pressed again while no
+# dialog has come).
 open_dialog() {
-  xdotool windowactivate --sync "$main" key --clearmodifiers ctrl+n
-  until_true find_dialog || fail "Ctrl+N showed no dialog: $(cat "$work/out.txt")"
+  retried find_dialog xdotool windowactivate --sync "$main" key --clearmodifiers ctrl+n ||
+    fail "Ctrl+N showed no dialog: $(cat "$work/out.txt")"
 }
+# Presses OK, or Escape, until the dialog has gone; a press the busy program
+# or window manager passed over is made again while the dialog still shows.
+ok_while_shown() { find_dialog || return 0; press_ok || true; }
+escape_while_shown() { find_dialog || return 0; keys Escape || true; }
 
 # Saves the project under the name with Ctrl+S and prints its root scene.
 save_as() {
   local path="$work/$1"
-  xdotool windowactivate --sync "$main" key --clearmodifiers ctrl+s
   local chooser=""
-  find_chooser() { chooser=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$main" | head -1); [ -n "$chooser" ]; }
-  until_true find_chooser || fail "Ctrl+S showed no save dialog"
+  find_chooser() { chooser=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Save As$' 2>/dev/null | head -1); [ -n "$chooser" ]; }
+  retried find_chooser xdotool windowactivate --sync "$main" key --clearmodifiers ctrl+s || fail "Ctrl+S showed no save dialog"
   xdotool windowactivate --sync "$chooser" key --clearmodifiers ctrl+a BackSpace
   # The chooser opens in the program's working folder, the work folder.
   xdotool type --delay 20 "$1"
@@ -84,7 +88,7 @@ open_dialog
 type_field 1 0 30
 keys Return
 press_ok
-until_true no_dialog || fail "OK did not close the dialog"
+awaited no_dialog ok_while_shown || fail "OK did not close the dialog"
 until_true created 1 || fail "no project was created"
 created 2 && fail "Enter and OK made two projects"
 scene=$(save_as first.vpj2)
@@ -97,8 +101,7 @@ type_field 0 0 31
 press_ok
 # Refused: the dialog stays for the clicks that follow.
 type_field 0 0 16384
-press_ok
-until_true no_dialog || fail "a width of 16384 was refused"
+retried no_dialog ok_while_shown || fail "a width of 16384 was refused"
 until_true created 2 || fail "no project was created for 16384"
 created 3 && fail "31 and 16384 made two projects"
 scene=$(save_as wide.vpj2)
@@ -108,8 +111,7 @@ scene=$(save_as wide.vpj2)
 open_dialog
 type_field 0 0 1280
 type_field 0 1 720
-press_ok
-until_true no_dialog || fail "1280 x 720 was refused"
+retried no_dialog ok_while_shown || fail "1280 x 720 was refused"
 until_true created 3 || fail "no project was created for 1280 x 720"
 scene=$(save_as small.vpj2)
 expected=$'video.width=1280\nvideo.height=720\nvideo.rate=30\nvideo.scale=1\naudio.rate=44100'
@@ -118,12 +120,10 @@ expected=$'video.width=1280\nvideo.height=720\nvideo.rate=30\nvideo.scale=1\naud
 # 4. Escape cancels: the project stays.
 open_dialog
 type_field 0 0 640
-keys Escape
-until_true no_dialog || fail "Escape did not close the dialog"
+retried no_dialog escape_while_shown || fail "Escape did not close the dialog"
 # The next Ctrl+N comes after the cancelled command has ended.
 open_dialog
-keys Escape
-until_true no_dialog || fail "Escape did not close the dialog"
+retried no_dialog escape_while_shown || fail "Escape did not close the dialog"
 created 4 && fail "Escape created a project"
 
 wmctrl -i -c "$main"

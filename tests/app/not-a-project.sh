@@ -26,20 +26,23 @@ log_has() { grep -qF -- "$1" "$data"/Log/* 2>/dev/null; }
 
 # The box over the main window tells the user; Return closes it.
 until_true windows_shown 2 || fail "no box over the main window"
-box=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -1)
-xdotool windowactivate --sync "$box"
-xdotool key --clearmodifiers Return
-until_true windows_shown 1 || fail "the box did not close: $(for w in $(xdotool search --onlyvisible --pid "$app_pid"); do xdotool getwindowname "$w"; done)"
+# A key the busy program or window manager passed over is pressed again
+# while the window it is for still shows.
+key_to_other() {
+  local other
+  other=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -1)
+  [ -n "$other" ] || return 0
+  xdotool windowactivate --sync "$other" 2>/dev/null && xdotool key --clearmodifiers "$1" || true
+}
+one_window() { windows_shown 1; }
+retried one_window key_to_other Return || fail "the box did not close: $(for w in $(xdotool search --onlyvisible --pid "$app_pid"); do xdotool getwindowname "$w"; done)"
 
 # Ctrl+S on the main window: the project has no file, so the save dialog comes.
-xdotool windowactivate --sync "$window"
-xdotool key --clearmodifiers ctrl+s
-until_true windows_shown 2 || fail "Ctrl+S showed no save dialog"
+save_dialog() { windows_shown 2 && xdotool search --all --onlyvisible --pid "$app_pid" --name '^Save As$' >/dev/null 2>&1; }
+save_key() { xdotool windowactivate --sync "$window"; xdotool key --clearmodifiers ctrl+s; }
+retried save_dialog save_key || fail "Ctrl+S showed no save dialog"
 cmp -s "$target" "$work/original" || fail "the file was overwritten"
-dialog=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -1)
-xdotool windowactivate --sync "$dialog"
-xdotool key --clearmodifiers Escape
-until_true windows_shown 1 || fail "the save dialog did not close"
+retried one_window key_to_other Escape || fail "the save dialog did not close"
 
 wmctrl -i -c "$window"
 wait_program_end

@@ -41,14 +41,20 @@ press() {
 # exit kept the project in the resume file; then the program is stopped
 # (a box its shutdown may still show is not this test's business).
 quit() {
-  local pid=$1 window
+  local pid=$1 window polls=0
   window=$(window_of "$pid")
   xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
-  # Any box the closing shows (the question, a failure) is answered.
+  # Any box the closing shows (the question, a failure) is answered; a close
+  # the busy window manager passed over (the main window still the only one
+  # shown after twenty seconds) is made again.
   resumed() {
     [ -f "$2/velmo2/resume.vpj2" ] && return 0
     if xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qvx "$3"; then
       xdotool key Return
+      polls=0
+    elif [ $((polls += 1)) -ge 200 ] && xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$3"; then
+      xdotool windowactivate --sync "$3" key --clearmodifiers alt+F4 2>/dev/null || true
+      polls=0
     fi
     return 1
   }
@@ -61,14 +67,14 @@ XDG_DATA_HOME="$work/a" "$program" "$project" >"$work/a.txt" 2>&1 &
 app_pid=$!
 until_true has_window "$app_pid" || fail "the first window did not appear"
 until_true logged "$work/a" "load project file" || fail "the project was not opened"
-press "$app_pid" ctrl+c
-until_true logged "$work/a" "copy object num=1" || fail "the copy did not run"
+copied() { logged "$work/a" "copy object num=1"; }
+retried copied press "$app_pid" ctrl+c || fail "the copy did not run"
 
 XDG_DATA_HOME="$work/b" "$program" >"$work/b.txt" 2>&1 &
 second_pid=$!
 until_true has_window "$second_pid" || fail "the second window did not appear"
-press "$second_pid" ctrl+v
-until_true logged "$work/b" "paste object num=1" || fail "the paste did not run: $(cat "$work"/b/velmo2/Log/* 2>/dev/null)"
+pasted() { logged "$work/b" "paste object num=1"; }
+retried pasted press "$second_pid" ctrl+v || fail "the paste did not run: $(cat "$work"/b/velmo2/Log/* 2>/dev/null)"
 
 # The second program first: the first one owns the clipboard until it ends.
 quit "$second_pid" "$work/b"

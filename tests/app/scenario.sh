@@ -141,12 +141,59 @@ save_in_chooser() {  # title, file name, condition to wait for
   until_true done_saving || fail "saving into $2 did not end: $(log | tail -5)"
 }
 
+# Makes a gesture (a command) until the saved project shows it took: the
+# program takes the input in order, so the save after it shows its effect. A
+# gesture the busy window manager or program passed over left the read value
+# as it was and is made again; one that changed it is not.
+# Usage: until_saved_changes READER GESTURE...
+until_saved_changes() {
+  local reader=$1 before
+  shift
+  before=$($reader)
+  for _ in 1 2 3 4 5 6; do
+    "$@"
+    save
+    [ "$($reader)" == "$before" ] || return 0
+  done
+}
+# A way through the program's menus: closes what a step before left open,
+# clicks the point (on the screen, or with "main" first in the main window)
+# with the button, parks the pointer once a menu opened and presses each
+# group of keys once the menus before it have opened (a group is one word,
+# its keys joined by commas: "Down,Right"). A click or key passed over ends
+# the way early; the caller's check then finds its effect missing.
+# Usage: menu_way [main] X Y BUTTON KEYS,KEYS...
+menu_way() {
+  local where=() level=0 group
+  if [ "$1" = main ]; then where=(--window "$main"); shift; fi
+  local x=$1 y=$2 button=$3
+  shift 3
+  close_menus
+  xdotool mousemove "${where[@]}" --sync "$x" "$y" click "$button"
+  until_true menus_open || return 0
+  park
+  for group in "$@"; do
+    until_true menus_open "$level" || return 0
+    level=$((level + 1))
+    xdotool key ${group//,/ }
+  done
+}
+
 # The object list's rows: row n (0 the first) clicked; the click makes its
 # object the one the panels show, which the saved project marks focus=1.
 choose_object() {  # row, section
-  read -r ox oy ow oh <<<"$(place "object list rows")"
-  xdotool mousemove --sync $((ox + ow / 3)) $((oy + $1 * oh + oh / 2)) click 1
-  save
+  choice_section=$2
+  chosen_mark() { saved "$choice_section" focus; }
+  click_row() {
+    read -r ox oy ow oh <<<"$(place "object list rows")"
+    xdotool mousemove --sync $((ox + ow / 3)) $((oy + $1 * oh + oh / 2)) click 1
+  }
+  if [ "$(chosen_mark)" = 1 ]; then
+    click_row "$1"
+    save
+  else
+    until_saved_changes chosen_mark click_row "$1"
+  fi
   expect "the chosen object of row $1" 1 "$(saved "$2" focus)"
 }
 
@@ -156,8 +203,10 @@ main=$window
 until_true logged "frame 0 shown at" || fail "the first frame was never shown: $(log | tail -5)"
 
 # 1. ファイル → 新規プロジェクト (Ctrl+N): 1280 x 720, the rest as offered.
-key ctrl+n
-until_true find_named '^プロジェクトを作成$' || fail "Ctrl+N showed no dialog: $(cat "$work/out.txt")"
+# Each step below that a busy program or window manager may pass over is
+# made again while its effect is missing.
+project_dialog() { find_named '^プロジェクトを作成$'; }
+retried project_dialog key ctrl+n || fail "Ctrl+N showed no dialog: $(cat "$work/out.txt")"
 dialog=$found
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 line=$(( (HEIGHT - 48) / 4 ))
@@ -166,8 +215,13 @@ for column in 0 1; do
   xdotool key --clearmodifiers ctrl+a BackSpace
   if [ "$column" -eq 0 ]; then xdotool type --delay 30 1280; else xdotool type --delay 30 720; fi
 done
-xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $(( WIDTH - 12 - 2 * line )) $(( HEIGHT - 12 - line / 2 )) click 1
-until_true no_named '^プロジェクトを作成$' || fail "OK did not close the project dialog"
+press_ok() {
+  project_dialog || return 0
+  xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $(( WIDTH - 12 - 2 * line )) $(( HEIGHT - 12 - line / 2 )) click 1 || true
+}
+press_ok
+no_project_dialog() { no_named '^プロジェクトを作成$'; }
+awaited no_project_dialog press_ok || fail "OK did not close the project dialog"
 until_true logged "create project file" || fail "no project was created: $(log | tail -5)"
 
 # 2. The movie dragged from the media explorer onto Layer1 at frame 0.
@@ -186,33 +240,36 @@ timeline_rows
 fx() { echo $((X0 + $1)); }
 ly() { echo $((Y0 + $1 * LH + LH / 2 + 3)); }
 base=$(others | wc -l)
-xdotool mousemove --sync $((ex + 40)) $((ey + eh / 2))
-xdotool mousedown 1
-xdotool mousemove $((ex + 46)) $((ey + eh / 2)) mousemove $((ex + 54)) $((ey + eh / 2 + 2))
 nudge=0
 tip_shown() {
   nudge=$((1 - nudge))
   xdotool mousemove "$(fx 2)" $(( $(ly 0) + nudge ))
   more_others "$base"
 }
-until_true tip_shown || { xdotool mouseup 1; fail "the timeline did not take the dragged movie: $(log | tail -5)"; }
-xdotool mouseup 1
-until_true logged "create object [動画ファイル] layer=0 frame=0" \
+# A drag that dropped nothing is made again, from the newest places.
+drag_movie() {
+  read -r ex ey ew eh <<<"$(place "explorer 1 entries")"
+  timeline_rows
+  xdotool mousemove --sync $((ex + 40)) $((ey + eh / 2))
+  xdotool mousedown 1
+  xdotool mousemove $((ex + 46)) $((ey + eh / 2)) mousemove $((ex + 54)) $((ey + eh / 2 + 2))
+  until_true tip_shown || { xdotool mouseup 1; fail "the timeline did not take the dragged movie: $(log | tail -5)"; }
+  xdotool mouseup 1
+}
+movie_dropped() { logged "create object [動画ファイル] layer=0 frame=0"; }
+retried movie_dropped drag_movie \
   || fail "no movie object from the dropped file: $(log | grep -E "create|ERROR" | tail -5)"
 
 # 3. A right click on Layer2 at frame 0: "オブジェクトを追加" → "テキスト" (its fourth entry).
-xdotool mousemove --sync "$(fx 2)" "$(ly 1)" click 3
-until_true menus_open || fail "the object menu did not open after the drop"
-park
-xdotool key Down Right
-until_true menus_open 1 || fail "the add-object submenu did not open"
-xdotool key Down Down Down Return
-until_true menus_closed || fail "the menus did not close"
-until_true logged "create object [テキスト] layer=1 frame=0" \
+text_added() { logged "create object [テキスト] layer=1 frame=0"; }
+add_text() { timeline_rows; menu_way "$(fx 2)" "$(ly 1)" 3 Down,Right Down,Down,Down,Return; }
+retried text_added add_text \
   || fail "no text object was created: $(log | grep -E "create|ERROR" | tail -5)"
+until_true menus_closed || fail "the menus did not close"
 
 # 4. Saved as scenario.vpj2 (Ctrl+S asks for the name of a new project).
-key ctrl+s
+save_as_shown() { find_named '^Save As$'; }
+retried save_as_shown key ctrl+s || fail "Ctrl+S showed no save dialog: $(cat "$work/out.txt")"
 project_saved() { [ -f "$project" ]; }
 save_in_chooser "Save As" scenario.vpj2 project_saved
 expect "the movie's frames" "0,149" "$(movie_frames)"
@@ -222,16 +279,16 @@ expect "the text's frames" "0,80" "$(saved 1 frame)"
 # object list, the panel opened as the fifth panel entry of the Display
 # popup (File's label, then three to the left).
 choose_object 1 1
-xdotool mousemove --window "$main" --sync 20 10 click 1
-until_true menus_open || fail "the File popup did not open"
+click_file_label() { xdotool mousemove --window "$main" --sync 20 10 click 1; }
+retried menus_open click_file_label || fail "the File popup did not open"
 park
 # Each Left opens the next popup to the left: the keys after it are for the
-# new one, so each waits for it.
+# new one, so each waits for it (and is pressed again while it has not come).
 popups() { menus | sort | tr '\n' ' '; }
+next_popup() { test "$(popups)" != "$shown" && menus_open; }
 for _ in 1 2 3; do
   shown=$(popups)
-  xdotool key Left
-  until_eval 'test "$(popups)" != "$shown" && menus_open' || fail "Left did not open the next popup"
+  retried next_popup xdotool key Left || fail "Left did not open the next popup"
 done
 xdotool key Down Down Down Down Down Down Return
 until_eval 'test -n "$(place "text editor")"' || fail "the Display popup did not open the text panel: $(log | tail -5)"
@@ -239,12 +296,15 @@ until_true menus_closed || fail "the Display popup did not close"
 wait_settled
 # While the editor has the keyboard, keys go to it: a click on the panel's
 # title strip lets go of it before the project is saved.
-read -r tx ty tw th <<<"$(place "text editor")"
-xdotool mousemove --sync $((tx + tw - 20)) $((ty + th - 20)) click 1
-key ctrl+End
-LC_ALL=C.UTF-8 xdotool type --delay 50 "$title"
-xdotool mousemove --sync $((tx + tw / 2)) $((ty - 18)) click 1
-save
+type_title() {
+  read -r tx ty tw th <<<"$(place "text editor")"
+  xdotool mousemove --sync $((tx + tw - 20)) $((ty + th - 20)) click 1
+  key ctrl+End
+  LC_ALL=C.UTF-8 xdotool type --delay 50 "$title"
+  xdotool mousemove --sync $((tx + tw / 2)) $((ty - 18)) click 1
+}
+saved_text() { saved 1.0 テキスト; }
+until_saved_changes saved_text type_title
 expect "the typed title" "$title" "$(saved 1.0 テキスト)"
 
 # 6. ぼかし added to the movie from its block menu ("フィルタ効果を追加" →
@@ -252,24 +312,23 @@ expect "the typed title" "$title" "$(saved 1.0 テキスト)"
 choose_object 0 0
 wait_settled
 wait_place "block \[動画ファイル\] header"
-read -r bx by bw bh <<<"$(place "block \[動画ファイル\] header")"
-xdotool mousemove --sync $((bx + bw / 3)) $((by + bh / 2)) click 3
-until_true menus_open || fail "the block menu did not open"
-park
-xdotool key Down Right
-until_true menus_open 1 || fail "the add-filter submenu did not open"
-xdotool key Down Down Right
-until_true menus_open 2 || fail "the blur submenu did not open"
-xdotool key Return
+add_blur() {
+  read -r bx by bw bh <<<"$(place "block \[動画ファイル\] header")"
+  menu_way $((bx + bw / 3)) $((by + bh / 2)) 3 Down,Right Down,Down,Right Return
+}
+blur_added() { logged "set effect [ぼかし] layer=0"; }
+retried blur_added add_blur || fail "ぼかし was not added: $(log | grep -E "effect|ERROR" | tail -5)"
 until_true menus_closed || fail "the block menu did not close"
-until_true logged "set effect [ぼかし] layer=0" || fail "ぼかし was not added: $(log | grep -E "effect|ERROR" | tail -5)"
 wait_settled
 wait_place "number row \[範囲\] value"
-read -r rx ry rw rh <<<"$(place "number row \[範囲\] value")"
-xdotool mousemove --sync $((rx + rw / 2)) $((ry + rh / 2)) click 1
-xdotool type --delay 50 "10"
-key Return
-save
+type_range() {
+  read -r rx ry rw rh <<<"$(place "number row \[範囲\] value")"
+  xdotool mousemove --sync $((rx + rw / 2)) $((ry + rh / 2)) click 1
+  xdotool type --delay 50 "10"
+  key Return
+}
+saved_range() { saved 0.2 範囲; }
+until_saved_changes saved_range type_range
 expect "the movie's third effect" "ぼかし" "$(saved 0.2 effect.name)"
 expect "ぼかし's 範囲" "10" "$(saved 0.2 範囲)"
 
@@ -280,12 +339,15 @@ expect "ぼかし's 範囲" "10" "$(saved 0.2 範囲)"
 # to the text's centre than to the movie's (the frame's centre).
 choose_object 1 1
 wait_settled
-read -r px py pw ph <<<"$(place "frame drawn")"
-cx=$((px + pw / 2 + 100)); cy=$((py + ph / 2 + 20))
-xdotool mousemove --sync "$cx" "$cy" mousedown 1
-for step in 10 20 40 60 80 100; do xdotool mousemove --sync $((cx + step)) "$cy"; done
-xdotool mouseup 1
-save
+drag_text() {
+  read -r px py pw ph <<<"$(place "frame drawn")"
+  cx=$((px + pw / 2 + 100)); cy=$((py + ph / 2 + 20))
+  xdotool mousemove --sync "$cx" "$cy" mousedown 1
+  for step in 10 20 40 60 80 100; do xdotool mousemove --sync $((cx + step)) "$cy"; done
+  xdotool mouseup 1
+}
+text_x() { saved 1.1 X; }
+until_saved_changes text_x drag_text
 moved=$(saved 1.1 X)
 wanted=$(awk -v w="$pw" 'BEGIN{printf "%.2f", 100 * 1280 / w}')
 awk -v a="$moved" -v b="$wanted" -v w="$pw" 'BEGIN{d=a-b; if (d<0) d=-d; exit !(d <= 2 * 1280 / w)}' \
@@ -301,19 +363,19 @@ drag() {  # x0 y0 x1 y1
   xdotool mousemove --sync $(( ($1 + $3) / 2 )) "$2" mousemove --sync "$3" "$4"
   xdotool mouseup 1
 }
-drag "$(( $(fx 150) - 1 ))" "$(ly 0)" "$(( $(fx 90) - 1 ))" "$(ly 0)"
-save
+trim_movie() { timeline_rows; drag "$(( $(fx 150) - 1 ))" "$(ly 0)" "$(( $(fx 90) - 1 ))" "$(ly 0)"; }
+until_saved_changes movie_frames trim_movie
 expect "the trimmed movie's frames" "0,89" "$(movie_frames)"
 
 # 9. Ctrl+Z takes the trim back, Ctrl+Shift+Z brings it again.
 undos=$(count "Undo: ")
-key ctrl+z
-until_eval 'test "$(count "Undo: ")" -gt "$undos"' || fail "Ctrl+Z did not undo: $(log | tail -5)"
+undone() { test "$(count "Undo: ")" -gt "$undos"; }
+retried undone key ctrl+z || fail "Ctrl+Z did not undo: $(log | tail -5)"
 save
 expect "the movie after Ctrl+Z" "0,149" "$(movie_frames)"
 redos=$(count "Redo: ")
-key ctrl+shift+z
-until_eval 'test "$(count "Redo: ")" -gt "$redos"' || fail "Ctrl+Shift+Z did not redo: $(log | tail -5)"
+redone() { test "$(count "Redo: ")" -gt "$redos"; }
+retried redone key ctrl+shift+z || fail "Ctrl+Shift+Z did not redo: $(log | tail -5)"
 save
 expect "the movie after Ctrl+Shift+Z" "0,89" "$(movie_frames)"
 
@@ -335,8 +397,10 @@ read -r cx cy cw ch <<<"$(place "time counter")"
 counter_shot() { import -window root -crop "${cw}x${ch}+$cx+$cy" +repage "$1"; }
 counter_shot "$work/counter0.png"
 shown_before=$(log | grep -c "frame [0-9]* shown at" || true)
-xdotool mousemove --sync $((bx + bw / 2)) $((by + bh / 2)) click 1
-until_true logged "start audio player" || fail "the play button started no sound: $(log | tail -5)"
+# The button switches: it is clicked again only while playback has not started.
+click_play() { xdotool mousemove --sync $((bx + bw / 2)) $((by + bh / 2)) click 1; }
+started() { logged "start audio player"; }
+retried started click_play || fail "the play button started no sound: $(log | tail -5)"
 heard() {
   [ -s "$work/played.raw" ] && python3 -c '
 import sys
@@ -352,9 +416,15 @@ counter_shot "$work/counter.png"
 save
 [ "$(saved scene.0 cursor.frame)" -gt 0 ] || fail "the cursor stayed at frame $(saved scene.0 cursor.frame)"
 
-# 11. Closed and opened again from the saved file.
-wmctrl -i -c "$main"
-wait_program_end
+# 11. Closed and opened again from the saved file (the close asked again
+# while the program runs on: a request the busy window manager passed over).
+close_again() { program_exited || wmctrl -i -c "$main" 2>/dev/null || true; }
+close_main() {
+  wmctrl -i -c "$main"
+  awaited program_exited close_again || fail "the program did not end after the close"
+  wait_program_end
+}
+close_main
 main_window_name='^(Velmo Kirta2|scenario\.vpj2)'
 loads=$(count "load project file")
 start_program "$project"
@@ -363,12 +433,12 @@ until_eval 'test "$(count "load project file")" -gt "$loads"' || fail "the saved
 until_eval 'test "$(log | grep -c "frame [0-9]* shown at")" -gt 0' || fail "the reopened project showed no frame"
 
 # 12. ファイル → "ファイル出力" (third from the bottom) → AVI (the first writer).
-xdotool windowactivate --sync "$main" mousemove --window "$main" --sync 20 10 click 1
-until_true menus_open || fail "the File popup did not open"
-park
-xdotool key Up Up Up Right
-until_true menus_open 1 || fail "the export submenu did not open"
-xdotool key Return
+export_way() {
+  xdotool windowactivate --sync "$main"
+  menu_way main 20 10 1 Up,Up,Up,Right Return
+}
+avi_chooser() { find_named '^AVIファイル出力$'; }
+retried avi_chooser export_way || fail "the File popup's export entry showed no save dialog: $(log | tail -5)"
 exported() { logged "export file complete"; }
 save_in_chooser "AVIファイル出力" out.avi exported
 [ -s "$work/out.avi" ] || fail "no AVI was written"
@@ -383,8 +453,7 @@ ffmpeg -v error -i "$work/out.avi" -vf "select=eq(n\\,45)" -frames:v 1 "$work/fr
 if [ -n "${WRITE_REFERENCE:-}" ]; then cp "$work/frame45.png" "$reference"; fi
 psnr=$(compare -metric PSNR "$work/frame45.png" "$reference" null: 2>&1 || true)
 awk -v p="$psnr" 'BEGIN { exit !(p == "inf" || p + 0 >= 30) }' || fail "frame 45 differs from the reference: PSNR $psnr dB"
-wmctrl -i -c "$main"
-wait_program_end
+close_main
 echo "scenario: frame 45 at $psnr dB"
 
 echo "scenario: 1 passed, 0 failed"

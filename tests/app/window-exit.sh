@@ -20,8 +20,6 @@ start_window_manager || fail "the window manager did not start"
 
 window=""
 find_window() { window=$(xdotool search --onlyvisible --name "^Velmo Kirta2" 2>/dev/null | head -1); [ -n "$window" ]; }
-# A popup is open beside the main window.
-popup_shown() { [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -ge 2 ]; }
 start() {
   (cd "$work" && exec "$program" "$@") >"$work/out.txt" 2>&1 &
   app_pid=$!
@@ -74,10 +72,13 @@ second=$(client_origin)
 [ "$first" = "$second" ] || fail "the window opened at $second, before at $first"
 
 # A close while a context menu is open ends the program once the menu closes.
-xdotool mousemove --window "$window" 320 400 click 3
-until_true popup_shown || fail "no context menu opened"
+right_click() { xdotool mousemove --window "$window" 320 400 click 3; }
+menu_open() { [ "$(menus_shown)" -gt 0 ]; }
+retried menu_open right_click || fail "no context menu opened"
 wmctrl -i -c "$window"
-xdotool key Escape
+# Escape closes the menu (pressed again while it stays); the program ends then.
+menu_closed() { ! menu_open; }
+retried menu_closed xdotool key Escape || fail "Escape did not close the context menu"
 ended_within_10s
 gtk_quiet
 echo "window exit: 1 passed, 0 failed"

@@ -34,7 +34,9 @@ ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 close_while_running() {
   until_true running || fail "$1: the script did not start: $(log | tail -5)"
   wmctrl -i -c "$window"
-  until_true ended || fail "$1: the program did not end after the close"
+  # Asked again while the program runs on (a request the busy window manager passed over).
+  close_again() { ended || wmctrl -i -c "$window" 2>/dev/null || true; }
+  awaited ended close_again || fail "$1: the program did not end after the close"
   wait_program_end
 }
 

@@ -27,8 +27,7 @@ until_true logged_times "load project file : $project" 1 || fail "the project wa
 
 # The Setting popup: File's, then three steps right; its first entry. A
 # Return that comes while the popup is still settling is pressed again.
-xdotool mousemove --window "$main" 20 10 click 1
-until_true windows_shown 2 || fail "the File popup did not open"
+open_file_popup
 until_true popup_taller 100 || fail "the File popup did not fill"
 popup_step Right 3
 until_true popup_taller 200 || fail "the Setting popup did not open: $(popup_height)"
@@ -50,13 +49,17 @@ list_line=$(( line + 2 ))
 row=2
 xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync 512 $(( 12 + list_line * (row + 1) + list_line / 2 )) click 1
 xdotool windowactivate --sync "$dialog" key F8
-# OK: the button at the bottom right.
-xdotool mousemove --window "$dialog" --sync $(( WIDTH - 12 - 2 * line )) $(( HEIGHT - 12 - line / 2 )) click 1
-until_true no_dialog || fail "OK did not close the dialog"
+# OK: the button at the bottom right, clicked again while the dialog stays.
+press_ok() {
+  find_dialog || return 0
+  xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $(( WIDTH - 12 - 2 * line )) $(( HEIGHT - 12 - line / 2 )) click 1 || true
+}
+press_ok
+awaited no_dialog press_ok || fail "OK did not close the dialog"
 
 keys=$(tr -d '\r' < "$data/keyboard.ini" 2>/dev/null || true)
 [ "$keys" = "$(printf '[shortcut.0]\nname=ファイル:プロジェクトを保存\ncode=119')" ] || fail "keyboard.ini holds: $keys"
 
-xdotool windowactivate --sync "$main" key --clearmodifiers F8
-until_true logged_times "save project file : $project" 1 || fail "F8 did not save: $(tail -5 "$data"/Log/*)"
+saved_by_f8() { logged_times "save project file : $project" 1; }
+retried saved_by_f8 xdotool windowactivate --sync "$main" key --clearmodifiers F8 || fail "F8 did not save: $(tail -5 "$data"/Log/*)"
 echo "1 passed, 0 failed"

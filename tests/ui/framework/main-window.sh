@@ -23,9 +23,12 @@ geometry() {
 }
 state_has() { local s; s=$(xprop -id "$window" _NET_WM_STATE); [[ "$s" == *"$1"* ]]; }
 state_lacks() { ! state_has "$1"; }
-# Asks the window manager to close the window (the polite close) and waits for the exit.
+# Asks the window manager to close the window (the polite close) and waits
+# for the exit; asked again while the program runs on (a busy window manager
+# may pass a request over).
 close_and_wait() {
-  wmctrl -i -c "$window"
+  close_window() { program_exited || wmctrl -i -c "$window" || true; }
+  retried program_exited close_window || fail "the program did not end: $(tail -5 "$work/out.txt")"
   wait_program_end
 }
 ini_value() { tr -d '\r' < "$data/velmo2.ini" | awk -v key="$1" '/^\[/{s=$0} s=="[Window]" && index($0, key "=")==1 {print substr($0, length(key) + 2)}'; }
@@ -44,14 +47,15 @@ client_matches() {
 }
 until_true client_matches || fail "the window does not show the reference picture"
 
-# The window cannot shrink below 256 x 256.
-xdotool windowsize "$window" 100 100
+# The window cannot shrink below 256 x 256. Each request to the window
+# manager below is made again while its effect has not shown (each sets a
+# state, so once more changes nothing).
 at_minimum() { read -r x y w h < <(geometry); [ "$w" -eq 256 ] && [ "$h" -eq 256 ]; }
-until_true at_minimum || fail "shrunk to $(geometry)"
+retried at_minimum xdotool windowsize "$window" 100 100 || fail "shrunk to $(geometry)"
 
 # Maximised at exit: zoom=1 and the normal size stays.
-wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
-until_true state_has _NET_WM_STATE_MAXIMIZED_HORZ || fail "not maximised"
+maximised() { state_has _NET_WM_STATE_MAXIMIZED_HORZ; }
+retried maximised wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz || fail "not maximised"
 close_and_wait
 [ "$(ini_value zoom)" = 1 ] || fail "zoom not stored: $(cat "$data/velmo2.ini")"
 [ "$(ini_value w)" = 256 ] && [ "$(ini_value h)" = 256 ] || fail "normal size lost: $(cat "$data/velmo2.ini")"
@@ -62,14 +66,14 @@ log=$(cat "$data"/Log/*)
 # Second run starts maximised; restoring and minimising keep the normal placement.
 start_program
 until_true state_has _NET_WM_STATE_MAXIMIZED_HORZ || fail "the stored maximised state was not used"
-wmctrl -i -r "$window" -b remove,maximized_vert,maximized_horz
-until_true state_lacks _NET_WM_STATE_MAXIMIZED_HORZ || fail "not restored"
+not_maximised() { state_lacks _NET_WM_STATE_MAXIMIZED_HORZ; }
+retried not_maximised wmctrl -i -r "$window" -b remove,maximized_vert,maximized_horz || fail "not restored"
 restored_normal() { read -r x y w h < <(geometry); [ "$w" -eq 256 ] && [ "$h" -eq 256 ]; }
 until_true restored_normal || fail "restored to $(geometry)"
-xdotool windowminimize "$window"
-until_true state_has _NET_WM_STATE_HIDDEN || fail "not minimised"
-wmctrl -i -a "$window"
-until_true state_lacks _NET_WM_STATE_HIDDEN || fail "not shown again"
+minimised() { state_has _NET_WM_STATE_HIDDEN; }
+retried minimised xdotool windowminimize "$window" || fail "not minimised"
+shown_again() { state_lacks _NET_WM_STATE_HIDDEN; }
+retried shown_again wmctrl -i -a "$window" || fail "not shown again"
 close_and_wait
 [ "$(ini_value zoom)" = 0 ] || fail "zoom after restoring: $(cat "$data/velmo2.ini")"
 [ "$(ini_value w)" = 256 ] && [ "$(ini_value h)" = 256 ] || fail "normal size after minimising: $(cat "$data/velmo2.ini")"

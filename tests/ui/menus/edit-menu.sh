@@ -30,10 +30,13 @@ log_count() { cat "$data"/Log/* 2>/dev/null | grep -cF "$1" || true; }
 logged_times() { [ "$(log_count "$1")" -ge "$2" ]; }
 # Sends keys to the main window once it has the input focus.
 press() { xdotool windowactivate --sync "$window" key --clearmodifiers "$@"; }
-# Saves over the project (Ctrl+S) and waits for the n-th save to be logged.
+# Saves over the project (Ctrl+S) and waits for the n-th save to be logged;
+# a Ctrl+S the busy program passed over is pressed again (saving twice
+# writes the same file).
 save() {
-  press ctrl+s
-  until_true logged_times "save project file : $project" "$1" || fail "save $1 did not run: $(tail -5 "$data"/Log/*)"
+  save_n=$1
+  saved_n() { logged_times "save project file : $project" "$save_n"; }
+  retried saved_n press ctrl+s || fail "save $1 did not run: $(tail -5 "$data"/Log/*)"
 }
 # The object sections of the saved project, without line ends.
 objects() { sed -n '/^\[0\]/,$p' "$project" | tr -d '\r'; }
@@ -47,8 +50,7 @@ first=$(objects)
 # the separators: 移動, cut, copy, paste, delete, split, duplicate, length,
 # the two image copies, then the midpoint entry (the eleventh). A Return that comes while a popup is
 # still settling is passed over: it is pressed again until the entry ran.
-xdotool mousemove --window "$window" 20 10 click 1
-until_true windows_shown 2 || fail "the File popup did not open"
+open_file_popup
 until_true popup_taller 100 || fail "the File popup did not fill"
 file_height=$(popup_height)
 popup_step Right
@@ -63,11 +65,19 @@ midpoint_added() {
 until_true midpoint_added || fail "the midpoint entry did not run: $(tail -5 "$data"/Log/*)"
 until_true windows_shown 1 || fail "the popups did not close"
 
-press ctrl+shift+g
-until_true logged_times "clear group object" 1 || fail "the ungroup entry did not run"
-press Down
-save 2
-cursor=$(tr -d '\r' < "$project" | grep '^cursor.frame=' || true)
+ungrouped() { logged_times "clear group object" 1; }
+retried ungrouped press ctrl+shift+g || fail "the ungroup entry did not run"
+# Down, pressed again while the saved cursor shows it was passed over (the
+# program takes the keys in order, so the save after it shows its effect).
+cursor_saved() { tr -d '\r' < "$project" | grep '^cursor.frame=' || true; }
+saves=1
+for _ in 1 2 3 4 5 6; do
+  press Down
+  saves=$((saves + 1))
+  save "$saves"
+  [ "$(cursor_saved)" = "cursor.frame=15" ] || break
+done
+cursor=$(cursor_saved)
 [ "$cursor" = "cursor.frame=30" ] || fail "the cursor did not step to the end: $cursor"
 focus_object=$(sed -n '/^\[0\]/,/^\[0\.0\]/p' "$project" | tr -d '\r')
 [[ "$focus_object" == *"frame=0,15,30"* ]] || fail "no midpoint at 15 in the focus object: $focus_object"
@@ -75,8 +85,10 @@ focus_object=$(sed -n '/^\[0\]/,/^\[0\.0\]/p' "$project" | tr -d '\r')
 
 press ctrl+z
 press ctrl+z
-until_true logged_times "Undo:" 2 || fail "the undo steps did not run"
-save 3
+# One more Ctrl+Z while the two have not both been seen (one the busy program passed over).
+two_undos() { logged_times "Undo:" 2; }
+awaited two_undos press ctrl+z || fail "the undo steps did not run"
+save $((saves + 1))
 restored=$(objects)
 [ "$restored" = "$first" ] || fail "undo did not restore the objects:
 --- first
@@ -88,8 +100,7 @@ $restored"
 # one entry taller than File. Its entries without the separators: the nine
 # panels, the media explorer submenu, the two zoom submenus, the BPM grid,
 # then the camera grid.
-xdotool mousemove --window "$window" 20 10 click 1
-until_true windows_shown 2 || fail "the File popup did not open"
+open_file_popup
 until_true popup_taller 100 || fail "the File popup did not fill"
 file_height=$(popup_height)
 popup_step Left 3

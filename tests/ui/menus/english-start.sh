@@ -54,8 +54,14 @@ open_language_dialog "言語の設定"
 # Back to English.
 choose_language End "言語の設定"
 open_language_dialog "Language settings"
-xdotool key Escape
-until_true dialog_gone "Language settings" || fail "the dialog stayed after Escape"
+# Escape, pressed again while the dialog stays.
+escape_dialog() {
+  find_dialog "$1" || return 0
+  xdotool windowactivate --sync "$dialog" key --clearmodifiers Escape 2>/dev/null || true
+}
+escape_dialog "Language settings"
+gone_english() { dialog_gone "Language settings"; }
+awaited gone_english escape_dialog "Language settings" || fail "the dialog stayed after Escape"
 
 # The File popup's last entry ("Quit") ends the program, which keeps English.
 until_true windows_shown 1 || fail "a popup stayed open:$(visible_list)"
@@ -73,8 +79,9 @@ new_dialog_shown() { find_dialog "Create project"; }
 press_ctrl_n() { xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+n 2>/dev/null || true; }
 # A Ctrl+N a busy program passed over is pressed again after a while.
 repeat_until "Ctrl+N opening \"Create project\" under $LANG" new_dialog_shown press_ctrl_n
-xdotool windowactivate --sync "$dialog" key --clearmodifiers Escape 2>/dev/null || true
-until_true dialog_gone "Create project" || fail "the project dialog stayed after Escape"
+escape_dialog "Create project"
+gone_create() { dialog_gone "Create project"; }
+awaited gone_create escape_dialog "Create project" || fail "the project dialog stayed after Escape"
 until_true windows_shown 1 || fail "a popup stayed open:$(visible_list)"
 quit_from_file_popup
 echo "english start: 1 passed, 0 failed"

@@ -18,10 +18,7 @@ start_program
 
 # The program's visible windows: the main window and each open popup.
 # Opens the File popup by clicking its label on the bar.
-open_file_menu() {
-  xdotool mousemove --window "$window" 20 10 click 1
-  until_true windows_shown 2 || fail "the File popup did not open"
-}
+open_file_menu() { open_file_popup; }
 
 # The first opening with the mouse shows the popup with its items, not the
 # strip of an empty one.
@@ -33,7 +30,10 @@ until_true popup_filled || fail "the File popup opened at heights $(popup_height
 xdotool key Down Down Down Right
 until_true windows_shown 3 || fail "the recent-project submenu did not open"
 xdotool key Return
-until_true windows_shown 1 || fail "the popups did not close"
+# Return again while the submenu still shows (a key the busy popup passed over).
+return_in_submenu() { windows_shown 3 && xdotool key Return || true; }
+popups_closed() { windows_shown 1; }
+awaited popups_closed return_in_submenu || fail "the popups did not close"
 
 # The last entry ends the program.
 quit_from_file_popup

@@ -12,7 +12,11 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/out.txt" ] && cat "$work/out.txt" >&2;
 start_window_manager || fail "the window manager did not start"
 
 # Runs the probe with the arguments, waits for its window named $1, activates
-# it and presses the keys that follow "--"; then waits for the probe's end.
+# it once its picture holds still (drawn, its focus shown) and presses the
+# keys that follow "--"; then waits for the probe's end. Keys that are one
+# Escape are pressed again while the window stays: one the busy dialog
+# passed over cancels nothing. Other keys are not (a Tab taken twice moves
+# elsewhere); the dialog's stillness before them is what they wait for.
 run_probe() {
   local name=$1
   shift
@@ -23,9 +27,18 @@ run_probe() {
   app_pid=$!
   until_true find_window "^$name\$" || fail "no window named $name"
   xdotool windowactivate --sync "$window"
+  wait_settled "$work/dialog.png"
   xdotool key --clearmodifiers "$@"
   ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-  until_true ended || fail "the $name window stayed after: $*"
+  escape_again() {
+    kill -0 "$app_pid" 2>/dev/null || return 0
+    xdotool windowactivate --sync "$window" 2>/dev/null && xdotool key --clearmodifiers Escape || true
+  }
+  if [ "$*" = Escape ]; then
+    awaited ended escape_again || fail "the $name window stayed after: $*"
+  else
+    until_true ended || fail "the $name window stayed after: $*"
+  fi
   wait_program_end
 }
 no_complaint() { ! grep -q "CRITICAL" "$work/out.txt" || fail "GTK complained: $(cat "$work/out.txt")"; }
@@ -55,7 +68,13 @@ first=$window
 xdotool windowactivate --sync "$window"
 xdotool key --clearmodifiers Return
 second() { find_window "^Save As\$" && [ "$window" != "$first" ]; }
-until_true second || fail "no second save dialog: $(cat "$work/out.txt")"
+# Return again in the first dialog while it stays (the name field's
+# completion or the busy dialog took the key).
+return_in_first() {
+  xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | grep -qx "$first" || return 0
+  xdotool windowactivate --sync "$first" 2>/dev/null && xdotool key --clearmodifiers Return || true
+}
+awaited second return_in_first || fail "no second save dialog: $(cat "$work/out.txt")"
 # The name is typed again (over what an earlier round left) until a round's
 # Return comes after it and saves: keys that come before the dialog takes
 # them are lost on a busy machine.

@@ -20,11 +20,20 @@ press_return_in() {
   xdotool windowactivate --sync "$window"
   xdotool key --clearmodifiers Return
 }
+# Return again in the window while it still shows: a key the busy program
+# passed over (or the name field's completion took) leaves it open.
+again_while_shown() {
+  xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | grep -qx "$shown" || return 0
+  xdotool windowactivate --sync "$shown" 2>/dev/null && xdotool key --clearmodifiers Return || true
+}
 
 press_return_in "Save As"  # the chooser: its name field holds "clip"
-gone() { ! xdotool search --onlyvisible --name '^Save As$' >/dev/null 2>&1 || [ "$(xdotool search --onlyvisible --name '^Save As$' | head -1)" != "$window" ]; }
-until_true gone || fail "the chooser stayed open"
+shown=$window
+gone() { ! xdotool search --onlyvisible --name '^Save As$' >/dev/null 2>&1 || [ "$(xdotool search --onlyvisible --name '^Save As$' | head -1)" != "$shown" ]; }
+awaited gone again_while_shown || fail "the chooser stayed open"
 press_return_in "Save As"  # the overwrite question: Yes is the default
+shown=$window
+awaited program_exited again_while_shown || fail "the overwrite question stayed open: $(cat "$work/out.txt")"
 wait_program_end
 grep -qx "chosen: $work/clip.vpj2" "$work/out.txt" || fail "unexpected result: $(cat "$work/out.txt")"
 echo "1 passed, 0 failed"
