@@ -26,13 +26,16 @@ count() { log | grep -c "$1" || true; }
 # be negative.
 frame_place() { log | grep -oE "frame drawn at -?[0-9]+,-?[0-9]+ [0-9]+x[0-9]+" | tail -1 | sed -E 's/frame drawn at (-?[0-9]+),(-?[0-9]+) ([0-9]+)x([0-9]+)/\1 \2 \3 \4/'; }
 key() { xdotool windowactivate --sync "$window" key --clearmodifiers "$1"; }
-# Ctrl+S, then waits until the log says the project was saved. A Ctrl+S the
-# busy program or window manager passed over is pressed again: saving twice
-# writes the same file.
+# Ctrl+S, then waits until the log says the project was saved and the new
+# file is in place: the log line comes before the file written beside it is
+# renamed into place (a new inode), and a file read in between is the old
+# one. A Ctrl+S the busy program or window manager passed over is pressed
+# again: saving twice writes the same file.
 save() {
-  local before; before=$(count "save project file")
+  local before inode; before=$(count "save project file"); inode=$(stat -c %i "$project")
   _saved_anew() { test "$(count "save project file")" -gt "$before"; }
   retried _saved_anew key ctrl+s || fail "the project was not saved"
+  until_eval 'test "$(stat -c %i "$project" 2>/dev/null)" != "$inode"' || fail "the saved project was not put in place"
 }
 
 # Waits for the first frame on the screen and sets fx fy fw fh to its place.

@@ -30,13 +30,17 @@ log_count() { cat "$data"/Log/* 2>/dev/null | grep -cF "$1" || true; }
 logged_times() { [ "$(log_count "$1")" -ge "$2" ]; }
 # Sends keys to the main window once it has the input focus.
 press() { xdotool windowactivate --sync "$window" key --clearmodifiers "$@"; }
-# Saves over the project (Ctrl+S) and waits for the n-th save to be logged;
-# a Ctrl+S the busy program passed over is pressed again (saving twice
-# writes the same file).
+# Saves over the project (Ctrl+S) and waits for the n-th save to be logged
+# and the new file in place: the log line comes before the file written
+# beside it is renamed into place (a new inode), and a file read in between
+# is the old one. A Ctrl+S the busy program passed over is pressed again
+# (saving twice writes the same file).
 save() {
+  local inode; inode=$(stat -c %i "$project")
   save_n=$1
   saved_n() { logged_times "save project file : $project" "$save_n"; }
   retried saved_n press ctrl+s || fail "save $1 did not run: $(tail -5 "$data"/Log/*)"
+  until_eval 'test "$(stat -c %i "$project" 2>/dev/null)" != "$inode"' || fail "save $1 did not put the file in place"
 }
 # The object sections of the saved project, without line ends.
 objects() { sed -n '/^\[0\]/,$p' "$project" | tr -d '\r'; }
