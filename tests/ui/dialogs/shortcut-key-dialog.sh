@@ -57,8 +57,14 @@ press_ok() {
 press_ok
 awaited no_dialog press_ok || fail "OK did not close the dialog"
 
-keys=$(tr -d '\r' < "$data/keyboard.ini" 2>/dev/null || true)
-[ "$keys" = "$(printf '[shortcut.0]\nname=ファイル:プロジェクトを保存\ncode=119')" ] || fail "keyboard.ini holds: $keys"
+# The file may be written a moment after the dialog has gone: it is read until
+# it holds the key.
+keys=""
+keys_kept() {
+  keys=$(tr -d '\r' < "$data/keyboard.ini" 2>/dev/null || true)
+  [ "$keys" = "$(printf '[shortcut.0]\nname=ファイル:プロジェクトを保存\ncode=119')" ]
+}
+until_true keys_kept || fail "keyboard.ini holds: $keys"
 
 saved_by_f8() { logged_times "save project file : $project" 1; }
 retried saved_by_f8 xdotool windowactivate --sync "$main" key --clearmodifiers F8 || fail "F8 did not save: $(tail -5 "$data"/Log/*)"
