@@ -48,7 +48,14 @@ ProjectFileWriter::ProjectFileWriter(const Project& project) : project_(project)
             const SceneLayer& slot = scene->getLayer(i);
             if (slot.layer && !slot.layer->isDefault())
                 sections_.push_back({scene.get(), slot.layer.get(), nullptr, layerSection++, 0});
-            for (const auto& object : slot.objects) {
+            // The objects lie apart from the list: each is asked for a few
+            // ahead, so that their loads overlap rather than wait one after another.
+            constexpr size_t kAhead = 8;
+            const auto& objects = slot.objects;
+            for (size_t k = 0; k < std::min(objects.size(), kAhead); ++k) __builtin_prefetch(objects[k].get());
+            for (size_t k = 0; k < objects.size(); ++k) {
+                if (k + kAhead < objects.size()) __builtin_prefetch(objects[k + kAhead].get());
+                const auto& object = objects[k];
                 if (object->layer != i) continue;
                 sections_.push_back({scene.get(), nullptr, object.get(), objectSection++,
                                      object->group ? groups.getNumber(object->group) : 0});
@@ -62,7 +69,7 @@ ProjectFileWriter::ProjectFileWriter(const Project& project) : project_(project)
     if (runStarts_.back() != sections_.size()) runStarts_.push_back(sections_.size());
 }
 
-uint32_t ProjectFileWriter::defaultThreads() { return std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u); }
+uint32_t ProjectFileWriter::defaultThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
 void ProjectFileWriter::formatRun(size_t run, System::IniWriter& out) const {
     for (size_t i = runStarts_[run]; i < runStarts_[run + 1]; ++i) {

@@ -33,7 +33,9 @@ public:
     // is thrown once no thread is formatting any more.
     void write(System::File& file, uint32_t threads) const;
 
-    // The threads a save uses by default: half the cores, 1 to 4.
+    // The threads a save uses by default: one a core, up to 8. The save is
+    // short and the user waits for it; on a busy machine each thread gets its
+    // share of the cores.
     static uint32_t defaultThreads();
 
 private:
