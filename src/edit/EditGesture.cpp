@@ -101,17 +101,21 @@ void EditGesture::rollback() {
         undo->abandonRecord();
 }
 
+std::unique_ptr<UpdateSection> EditGesture::openOnce(Refresh refresh, const std::shared_ptr<Object>& changed) {
+    EditService* edit = EditService::instance();
+    if (edit == nullptr) return nullptr;
+    std::unique_ptr<UpdateSection> scope = edit->openSection();
+    raise(*scope, refresh);
+    scope->changedObject = changed;
+    if (Undo::UndoService* undo = Undo::UndoService::get()) undo->openRecord(*scope);
+    return scope;
+}
+
 void EditGesture::once(Refresh refresh, const std::shared_ptr<Object>& changed, const Mementos& mementos,
                        const Change& change) {
-    EditService* edit = EditService::instance();
-    if (edit == nullptr) return;
-    const std::unique_ptr<UpdateSection> scope = edit->openSection();
-    raise(*scope, refresh);
-    if (any(refresh, Refresh::Object)) scope->changedObject = changed;
-    if (Undo::UndoService* undo = Undo::UndoService::get()) {
-        undo->openRecord(*scope);
-        if (mementos) mementos(*undo);
-    }
+    const std::unique_ptr<UpdateSection> scope = openOnce(refresh, changed);
+    if (!scope) return;
+    if (Undo::UndoService* undo = Undo::UndoService::get(); undo != nullptr && mementos) mementos(*undo);
     if (change) change(*scope);
 }
 

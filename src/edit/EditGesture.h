@@ -92,6 +92,10 @@ public:
     void rollback();
     bool isOpen() const { return open_; }
 
+    // The scope of a change made at once (a command): the flags of `refresh`
+    // raised, `changed` named as the changed object, and a record of its own
+    // that the scope commits as it closes. Null without an edit service.
+    static std::unique_ptr<UpdateSection> openOnce(Refresh refresh, const std::shared_ptr<Object>& changed = nullptr);
     // A change made at once: one scope with the flags of `refresh`, its own
     // record holding the mementos, then the change.
     static void once(Refresh refresh, const std::shared_ptr<Object>& changed, const Mementos& mementos,

@@ -13,6 +13,7 @@
 #include "core/IniWriter.h"
 #include "core/Log.h"
 #include "core/TextConvert.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Group.h"
 #include "edit/GroupNumberMap.h"
@@ -155,8 +156,7 @@ void ObjectClipboard::paste(EditService& service, int32_t layerOffset, int32_t f
     }
     Undo::UndoService* undo = Undo::UndoService::get();
     auto scope = service.openSection();
-    scope->layersChanged = true;
-    scope->objectChanged = true;
+    raise(*scope, Refresh::Object | Refresh::LayerOrder);
     if (undo) undo->openRecord(*scope);
     Scene& scene = *scope->scene;
     // One new group for each group of the copies, in the order first met.

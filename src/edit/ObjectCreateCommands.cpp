@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/TextConvert.h"
 #include "edit/EditCommandTargets.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/Object.h"
@@ -22,10 +23,6 @@ namespace {
 
 EditService& service() { return *EditService::instance(); }
 
-void openRecord(UpdateSection& scope) {
-    if (Undo::UndoService* undo = Undo::UndoService::get()) undo->openRecord(scope);
-}
-
 void makeFocus(UpdateSection& scope, const std::shared_ptr<Object>& object) {
     if (scope.scene->focusObject == object) return;
     scope.scene->focusObject = object;
@@ -38,10 +35,7 @@ std::shared_ptr<Object> createObject(const std::wstring& effectName, int32_t lay
                                      const ObjectCallback& callback) {
     System::Log::info("Edit::EditCommand::createObject", "create object [%s] layer=%d frame=%d",
                       System::wideToUtf8(effectName).c_str(), layer, frame);
-    auto scope = service().openSection();
-    scope->layersChanged = true;
-    scope->objectChanged = true;
-    openRecord(*scope);
+    auto scope = EditGesture::openOnce(Refresh::Object | Refresh::LayerOrder);
     Scene& scene = *scope->scene;
     scene.reserveLayer(layer);
     // The first free span at or after the frame, cut short by the next neighbour.
@@ -81,10 +75,7 @@ std::shared_ptr<Object> loadObject(const std::wstring& path, int32_t layer, int3
     try {
         System::IniFile ini;
         ini.loadFile(path);
-        auto scope = service().openSection();
-        scope->layersChanged = true;
-        scope->objectChanged = true;
-        openRecord(*scope);
+        auto scope = EditGesture::openOnce(Refresh::Object | Refresh::LayerOrder);
         Scene& scene = *scope->scene;
         const int32_t end = defaultEnd(scene, frame);
         auto object = System::FileName::getExtension(path.c_str()) == L"effect"
@@ -104,10 +95,7 @@ void deleteObject() {
     const auto targets = getTargets(current);
     if (targets.empty()) return;
     System::Log::info("Edit::EditCommand::deleteObject", "delete object num=%d", static_cast<int32_t>(targets.size()));
-    auto scope = service().openSection();
-    scope->layersChanged = true;
-    scope->objectChanged = true;
-    openRecord(*scope);
+    auto scope = EditGesture::openOnce(Refresh::Object | Refresh::LayerOrder);
     Scene& scene = *scope->scene;
     for (const auto& o : targets) {
         if (Undo::UndoService* undo = Undo::UndoService::get()) undo->addObjectUndoDelete(o);

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/TextConvert.h"
 #include "edit/Host.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Project.h"
@@ -32,17 +33,8 @@ Undo::UndoService* undo() { return Undo::UndoService::get(); }
 // the object follows. Records the object as `record` says.
 std::unique_ptr<UpdateSection> openObjectScope(const ObjectPtr& object,
                                                void (Undo::UndoService::*record)(const std::shared_ptr<Object>&)) {
-    auto scope = EditService::instance()->openSection();
-    scope->effectsChanged = true;
-    scope->timeSettingChanged = true;
-    scope->colorSettingChanged = true;
-    scope->textSettingChanged = true;
-    scope->objectChanged = true;
-    scope->changedObject = object;
-    if (undo()) {
-        undo()->openRecord(*scope);
-        (undo()->*record)(object);
-    }
+    auto scope = EditGesture::openOnce(Refresh::Effects, object);
+    if (undo()) (undo()->*record)(object);
     return scope;
 }
 
@@ -120,14 +112,8 @@ void setMovementSettings(const ObjectPtr& object, EffectItemNumber& item, const 
     if (!object) return;
     System::Log::info("Edit::EditCommand::setMovementSettings", "set movement settings layer=%d frame=%d",
                       object->layer, object->start);
-    auto scope = EditService::instance()->openSection();
-    scope->timeSettingChanged = true;
-    scope->objectChanged = true;
-    scope->changedObject = object;
-    if (undo()) {
-        undo()->openRecord(*scope);
-        undo()->addObjectUndoSection(object);
-    }
+    auto scope = EditGesture::openOnce(Refresh::Object | Refresh::TimePanel, object);
+    if (undo()) undo()->addObjectUndoSection(object);
     for (EffectItemNumber* i : linkedItems(item)) i->settings = settings;
 }
 

@@ -29,20 +29,13 @@ Undo::UndoService* undo() { return Undo::UndoService::get(); }
 
 // The scope of a group change: the timeline shows the groups.
 std::unique_ptr<UpdateSection> openPlainScope() {
-    auto scope = service().openSection();
-    raise(*scope, Refresh::Object);
-    if (undo()) undo()->openRecord(*scope);
-    return scope;
+    return EditGesture::openOnce(Refresh::Object);
 }
 
 // The scope of a disable or lock flag: the effect blocks and the colour
 // panel show them.
 std::unique_ptr<UpdateSection> openStateScope(const ObjectPtr& changed) {
-    auto scope = service().openSection();
-    raise(*scope, Refresh::EffectValues);
-    scope->changedObject = changed;
-    if (undo()) undo()->openRecord(*scope);
-    return scope;
+    return EditGesture::openOnce(Refresh::EffectValues, changed);
 }
 
 void setDisabled(const EffectPtr& effect, bool enable) {
@@ -159,17 +152,8 @@ void setLockObject(const ObjectList& objects, bool lock) {
 namespace {
 
 std::unique_ptr<UpdateSection> openFlagScope(const ObjectPtr& object) {
-    auto scope = service().openSection();
-    scope->objectChanged = true;
-    scope->changedObject = object;
-    scope->effectsChanged = true;
-    scope->timeSettingChanged = true;
-    scope->colorSettingChanged = true;
-    scope->textSettingChanged = true;
-    if (undo()) {
-        undo()->openRecord(*scope);
-        undo()->addObjectUndoFlag(object);
-    }
+    auto scope = EditGesture::openOnce(Refresh::Effects, object);
+    if (undo()) undo()->addObjectUndoFlag(object);
     return scope;
 }
 
@@ -199,12 +183,7 @@ bool canAdjustTargetLayerRange(const Scene& scene) {
 
 void adjustTargetLayerRange() {
     if (!canAdjustTargetLayerRange(*service().currentScene())) return;
-    auto scope = service().openSection();
-    scope->layersChanged = true;
-    scope->objectChanged = true;
-    scope->effectStateChanged = true;
-    scope->colorSettingChanged = true;
-    if (undo()) undo()->openRecord(*scope);
+    auto scope = EditGesture::openOnce(Refresh::EffectValues | Refresh::LayerOrder);
     Scene& scene = *scope->scene;
     const int32_t h = scene.selection.highestLayer;
     for (const ObjectPtr& o : ObjectList(scene.selection.objects)) {

@@ -25,19 +25,12 @@ Undo::UndoService* undo() { return Undo::UndoService::get(); }
 // The scope of a midpoint change: what the settings panel shows of sections
 // and values has to follow.
 std::unique_ptr<UpdateSection> openSectionScope(const ObjectPtr& changed) {
-    auto scope = service().openSection();
-    raise(*scope, Refresh::Effects);
-    scope->changedObject = changed;
-    if (undo()) undo()->openRecord(*scope);
-    return scope;
+    return EditGesture::openOnce(Refresh::Effects, changed);
 }
 
 // The scope of a change of frames: layers, sections and the time panel.
 std::unique_ptr<UpdateSection> openFrameScope() {
-    auto scope = service().openSection();
-    raise(*scope, Refresh::Object | Refresh::LayerOrder | Refresh::Sections | Refresh::TimePanel);
-    if (undo()) undo()->openRecord(*scope);
-    return scope;
+    return EditGesture::openOnce(Refresh::Object | Refresh::LayerOrder | Refresh::Sections | Refresh::TimePanel);
 }
 
 // The midpoint goes in with the values the items have at the frame.

@@ -7,6 +7,7 @@
 #include "core/Clipboard.h"
 #include "core/Log.h"
 #include "edit/EditCommandTargets.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Group.h"
 #include "edit/Host.h"
@@ -121,10 +122,7 @@ void splitObject(int32_t frame) {
     if (targets.empty()) return;
     System::Log::info("Edit::EditCommand::splitObject", "split object num=%d frame=%d",
                       static_cast<int32_t>(targets.size()), frame);
-    auto scope = service().openSection();
-    scope->layersChanged = true;
-    scope->objectChanged = true;
-    if (undo()) undo()->openRecord(*scope);
+    auto scope = EditGesture::openOnce(Refresh::Object | Refresh::LayerOrder);
     Scene& scene = *scope->scene;
     NewGroups firstGroups, secondGroups;
     for (const ObjectPtr& o : targets) {
@@ -173,12 +171,8 @@ void cutObject() {
     std::vector<ObjectPtr> moved;
     moved.reserve(targets.size());
     {
-        auto scope = service().openSection();
-        scope->sectionsChanged = true;
-        scope->timeSettingChanged = true;
-        scope->layersChanged = true;
-        scope->objectChanged = true;
-        if (undo()) undo()->openRecord(*scope);
+        auto scope =
+            EditGesture::openOnce(Refresh::Object | Refresh::LayerOrder | Refresh::Sections | Refresh::TimePanel);
         Scene& scene = *scope->scene;
         scene.cursorFrame = scene.length < s ? scene.length : s;
         scope->cursorChanged = true;
