@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/EventService.h"
 #include "core/ServiceHolder.h"
 #include "edit/EditDialogs.h"
 #include "edit/EditService.h"
@@ -634,6 +636,53 @@ TEST_F(TimelineMenus, InsertingAndDeletingLayersShiftsTheLayersBelow) {
     ASSERT_EQ(scene().getLayer(3).objects.size(), 1u);
     EXPECT_EQ(scene().getLayer(3).objects.front()->start, 30) << "undo brings the layer and its object back";
     EXPECT_EQ(scene().getLayer(7).objects.front()->start, 70);
+}
+
+// Every edit of the header column, by its menu or by dragging, its undo and
+// its redo tell the layer headers and the objects' listeners (the object
+// area, the lists, the preview) that they changed.
+TEST_F(TimelineMenus, EveryHeaderEditItsUndoAndRedoTellTheHeadersAndTheObjects) {
+    for (int32_t layer = 0; layer <= 5; ++layer) add(layer, 10 * layer, 10 * layer + 5);
+    show(100000);
+    struct Told {
+        int layers = 0, objects = 0;
+    };
+    const auto told = std::make_shared<Told>();
+    Event::EventService& events = *Event::EventService::get();
+    events.layerListeners.add([told] { ++told->layers; });
+    events.objectChangedListeners.add([told](const auto&) { ++told->objects; });
+    const int32_t hx = headerX();
+    const struct Case {
+        const char* name;
+        std::function<void()> edit;
+    } cases[] = {
+        {"hide", [&] { ASSERT_TRUE(choose(hx, headerY(1), "レイヤーの表示").found); }},
+        {"lock", [&] { ASSERT_TRUE(choose(hx, headerY(2), "レイヤーをロック").found); }},
+        {"solo", [&] { ASSERT_TRUE(choose(hx, headerY(3), "他のレイヤーを表示/非表示").found); }},
+        {"insert", [&] { ASSERT_TRUE(choose(hx, headerY(2), "レイヤーを挿入").found); }},
+        {"delete", [&] { ASSERT_TRUE(choose(hx, headerY(3), "レイヤーを削除").found); }},
+        {"drag",
+         [&] {
+             press(hx, headerY(1));
+             move(hx, headerY(2));
+             move(hx, headerY(4));
+             release(hx, headerY(4));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t records = undo->get()->history()->records.size();
+        const auto step = [&](const char* what, const std::function<void()>& run) {
+            *told = Told{};
+            run();
+            EXPECT_GT(told->layers, 0) << what << ": the layer headers were not told";
+            EXPECT_GT(told->objects, 0) << what << ": the objects' listeners were not told";
+        };
+        step("the edit", c.edit);
+        ASSERT_EQ(undo->get()->history()->records.size(), records + 1) << "one edit, one undo step";
+        step("its undo", [&] { ASSERT_TRUE(undo->get()->undo()); });
+        step("its redo", [&] { ASSERT_TRUE(undo->get()->redo()); });
+    }
 }
 
 // The rename dialog of the program, answered through its fields: an emptied
