@@ -6,7 +6,9 @@
 #include <exception>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -31,6 +33,11 @@ constexpr size_t kRunBlock = size_t{256} << 10;
 // The disk is set to write the file at each step of this size handed to it,
 // while the later runs are still being formatted.
 constexpr size_t kWritebackStep = size_t{1} << 20;
+
+// A run a helper gave up on, as the save had stopped.
+struct GivenUp : std::runtime_error {
+    GivenUp() : std::runtime_error("the run was given up on.") {}
+};
 
 }  // namespace
 
@@ -71,8 +78,9 @@ ProjectFileWriter::ProjectFileWriter(const Project& project) : project_(project)
 
 uint32_t ProjectFileWriter::defaultThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
-void ProjectFileWriter::formatRun(size_t run, System::IniWriter& out) const {
+void ProjectFileWriter::formatRun(size_t run, System::IniWriter& out, const std::atomic<bool>* stop) const {
     for (size_t i = runStarts_[run]; i < runStarts_[run + 1]; ++i) {
+        if (stop && stop->load(std::memory_order_relaxed)) throw GivenUp();
         const Section& s = sections_[i];
         if (s.object)
             LayerObjectManager::saveObjectIniFile(out, s.scene->id, s.number, *s.object, s.group,
@@ -110,17 +118,28 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads) const {
     done.reserve(runs);
     for (size_t run = 0; run < runs; ++run) done.push_back(list[run].done.get_future());
     std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
+    // Set once a run failed or every run is in the file: the helpers give
+    // up on the runs they hold, which then count as failed, and take no more.
+    std::atomic<bool> stopped{false};
+    // The first failure of a run, which the save reports whichever failed run it meets first.
+    std::mutex causeMutex;
+    std::exception_ptr cause;
     // False once every run has been taken. After a failure the runs taken
     // are only marked: the file is never written past the failed run.
     const auto formatNext = [&] {
         const size_t run = next.fetch_add(1);
         if (run >= runs) return false;
         try {
-            if (!failed.load()) formatRun(run, list[run].text.emplace(kRunBlock));
+            if (!stopped.load()) formatRun(run, list[run].text.emplace(kRunBlock), &stopped);
             list[run].done.set_value();
+        } catch (const GivenUp&) {
+            list[run].done.set_exception(std::current_exception());
         } catch (...) {
-            failed.store(true);
+            {
+                std::lock_guard lock(causeMutex);
+                if (!cause) cause = std::current_exception();
+            }
+            stopped.store(true);
             list[run].done.set_exception(std::current_exception());
         }
         return true;
@@ -179,12 +198,19 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads) const {
                 formatRun(written, text);
                 hand(text);
             }
-        } catch (...) {
-            failed.store(true);
+            stopped.store(true);  // a helper still in a run need not finish it
+        } catch (const GivenUp&) {
+            stopped.store(true);
             failure = std::current_exception();
+        } catch (...) {
+            stopped.store(true);
+            failure = std::current_exception();
+            std::lock_guard lock(causeMutex);
+            if (!cause) cause = failure;
         }
     }
-    if (failure) std::rethrow_exception(failure);
+    // Read once the helpers are gone; a run given up on is no cause.
+    if (failure) std::rethrow_exception(cause ? cause : failure);
 }
 
 }  // namespace Edit

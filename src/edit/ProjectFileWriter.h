@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -49,7 +50,8 @@ private:
         int32_t group = 0;  // the object's group number, 0 for none
     };
 
-    void formatRun(size_t run, System::IniWriter& out) const;
+    // With a stop flag, a run given up on once the flag is set throws.
+    void formatRun(size_t run, System::IniWriter& out, const std::atomic<bool>* stop = nullptr) const;
 
     const Project& project_;
     std::vector<Section> sections_;
