@@ -139,6 +139,7 @@ public:
     }
 
     std::shared_ptr<Media::RawAudioBuffer> renderAudio(int32_t frame, int32_t sampleFormat) override {
+        audio_.removeIf([frame](int32_t key) { return key < frame; });
         const int32_t ahead = std::min<int64_t>(scene_.lastFrame, static_cast<int64_t>(frame) + audioLimit_ / 2);
         for (int32_t next = frame + 1; next <= ahead; ++next) audio_.preload(next, audioLoader(next, sampleFormat));
         return audio_.get(frame, audioLoader(frame, sampleFormat));
@@ -160,6 +161,9 @@ private:
     static constexpr int32_t kBgr24Bits = -24;
 
     std::shared_ptr<Media::FrameReadBack> videoReadBack(int32_t frame, int32_t format, bool copy) {
+        // The frames before this one are written: their rows go back to the
+        // pool for the frames ahead instead of waiting to be evicted.
+        video_.removeIf([frame](int32_t key) { return key < frame; });
         const int32_t ahead = std::min<int64_t>(scene_.lastFrame, static_cast<int64_t>(frame) + videoLimit_ / 2);
         // The frame waited for is asked first: the loads run in order, and at
         // the start none of the frames ahead is asked yet.
