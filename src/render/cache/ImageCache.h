@@ -46,7 +46,7 @@ public:
 
     // Frames of a file read frame after frame that stay cached behind the one
     // asked for last; the ones before are dropped.
-    static constexpr int32_t kFramesKeptBehind = 2;
+    static constexpr int32_t kFramesKeptBehind = 1;
 
     // Megabytes.
     int32_t sizeSetting() const { return imageCacheSize_; }
