@@ -6,13 +6,12 @@
 #include "core/HostSlot.h"
 #include "core/Log.h"
 #include "edit/EditDialogs.h"
-#include "edit/EditService.h"
 
 namespace Edit {
 
 void Host::postError(const std::wstring& text) {
-    if (EditService::instance() != nullptr) {
-        EditService::dialogs().postError(text);
+    if (EditDialogs* shown = dialogs()) {
+        shown->postError(text);
         return;
     }
     // Shown later on the UI thread, like every posted error text.

@@ -69,8 +69,8 @@ public:
     virtual void stopPlayback() {}
     // A project's error text (a load that failed in part, a media notice, a
     // file that cannot be dropped), shown later on the UI thread. By default
-    // the dialogs' while an edit service lives; else posted to the main
-    // window, and logged when there is none.
+    // through the host's dialogs; without them posted to the main window, and
+    // logged when there is none.
     virtual void postError(const std::wstring& text);
     // An OK / Cancel question of the model (in the active language); true is
     // OK. Cancel by default.
