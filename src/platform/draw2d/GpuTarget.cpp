@@ -147,7 +147,7 @@ void GpuTarget::prepare(cairo_surface_t* surface) {
     cairo_surface_mark_dirty(surface);
 }
 
-Result GpuTarget::present(cairo_surface_t* surface) {
+Result GpuTarget::present(cairo_surface_t* surface, const PaintedArea&) {
     const uint32_t w = texture_.width(), h = texture_.height();
     const int32_t format = texture_.format();
     const uint8_t* data = cairo_image_surface_get_data(surface);

@@ -27,7 +27,7 @@ public:
 protected:
     cairo_surface_t* acquireSurface() override { return surface_; }
     void prepare(cairo_surface_t* surface) override;
-    Result present(cairo_surface_t* surface) override;
+    Result present(cairo_surface_t* surface, const PaintedArea& painted) override;
 
 private:
     GpuTarget(Platform::gpu::Device& device, Platform::gpu::Texture& texture, cairo_surface_t* surface, bool clear)

@@ -177,6 +177,7 @@ struct RenderTarget::State {
     AntialiasMode antialias = AntialiasMode::PerPrimitive;
     TextAntialiasMode textAntialias = TextAntialiasMode::Default;
     std::vector<DeviceRect> clips;
+    PaintedArea painted;
 };
 
 RenderTarget::RenderTarget() : state_(std::make_unique<State>()) {}
@@ -220,6 +221,7 @@ void RenderTarget::beginDraw() {
     }
     s.cr = cairo_create(s.surface);
     s.clips.clear();
+    s.painted = PaintedArea{};
 }
 
 Result RenderTarget::endDraw() {
@@ -234,7 +236,7 @@ Result RenderTarget::endDraw() {
     cairo_destroy(s.cr);
     s.cr = nullptr;
     cairo_surface_flush(s.surface);
-    Result r = present(s.surface);
+    Result r = present(s.surface, s.painted);
     s.prepared = false;
     if (s.misuse) {
         s.misuse = false;
@@ -266,9 +268,49 @@ void RenderTarget::setTextAntialiasMode(TextAntialiasMode mode) { state_->textAn
 TextAntialiasMode RenderTarget::textAntialiasMode() const { return state_->textAntialias; }
 uint32_t RenderTarget::clipDepth() const { return static_cast<uint32_t>(state_->clips.size()); }
 
-// Every drawing call: the lock, a context or the misuse mark, and the
-// target's transform and antialiasing on the context.
-#define DRAW2D_CONTEXT()                                                                                             \
+namespace {
+
+// Adds what a drawing call may change to the painted area: the intersection of
+// the clips it is made in, or all of the surface without one.
+void notePainted(std::vector<DeviceRect>& clips, PaintedArea& painted) {
+    if (painted.whole) return;
+    if (clips.empty()) {
+        painted.whole = true;
+        return;
+    }
+    double left = clips.front().left, top = clips.front().top;
+    double right = clips.front().right, bottom = clips.front().bottom;
+    for (const DeviceRect& r : clips) {
+        left = std::max(left, r.left);
+        top = std::max(top, r.top);
+        right = std::min(right, r.right);
+        bottom = std::min(bottom, r.bottom);
+    }
+    // Not-a-number edges clip everything away (the comparisons fail).
+    if (!(right > left) || !(bottom > top)) return;
+    constexpr double kLimit = 1 << 30;
+    const auto l = static_cast<int32_t>(std::floor(std::max(left, -kLimit)));
+    const auto t = static_cast<int32_t>(std::floor(std::max(top, -kLimit)));
+    const auto r = static_cast<int32_t>(std::ceil(std::min(right, kLimit)));
+    const auto b = static_cast<int32_t>(std::ceil(std::min(bottom, kLimit)));
+    if (painted.right <= painted.left || painted.bottom <= painted.top) {
+        painted.left = l;
+        painted.top = t;
+        painted.right = r;
+        painted.bottom = b;
+        return;
+    }
+    painted.left = std::min(painted.left, l);
+    painted.top = std::min(painted.top, t);
+    painted.right = std::max(painted.right, r);
+    painted.bottom = std::max(painted.bottom, b);
+}
+
+}  // namespace
+
+// The lock, a context or the misuse mark, and the target's transform and
+// antialiasing on the context: the clip calls.
+#define DRAW2D_STATE()                                                                                               \
     std::lock_guard lock(layerLock());                                                                               \
     State& s = *state_;                                                                                              \
     if (s.cr == nullptr) {                                                                                           \
@@ -284,8 +326,13 @@ uint32_t RenderTarget::clipDepth() const { return static_cast<uint32_t>(state_->
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);                                                                 \
     }
 
+// Every drawing call: the same, and what it may change noted as painted.
+#define DRAW2D_CONTEXT() \
+    DRAW2D_STATE();      \
+    notePainted(s.clips, s.painted)
+
 void RenderTarget::pushAxisAlignedClip(const RectF& rect, AntialiasMode mode) {
-    DRAW2D_CONTEXT();
+    DRAW2D_STATE();
     // The bounds of the transformed corners.
     const Point2F corners[4] = {s.transform.apply({rect.left, rect.top}), s.transform.apply({rect.right, rect.top}),
                                 s.transform.apply({rect.left, rect.bottom}),
@@ -309,7 +356,7 @@ void RenderTarget::pushAxisAlignedClip(const RectF& rect, AntialiasMode mode) {
 }
 
 void RenderTarget::popAxisAlignedClip() {
-    DRAW2D_CONTEXT();
+    DRAW2D_STATE();
     if (s.clips.empty()) {
         s.misuse = true;
         return;

@@ -20,6 +20,15 @@ struct Ellipse {
     float radiusY = 0;
 };
 
+// The part of a surface one drawing (beginDraw to endDraw) may have changed, in
+// whole device pixels: the bounds of the clips its calls were made in; all of
+// it when a call was made without a clip.
+struct PaintedArea {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool whole = false;
+    bool empty() const { return !whole && (right <= left || bottom <= top); }
+};
+
 // A surface to draw on in pixel units: drawing happens between beginDraw and
 // endDraw; calls outside are dropped and make endDraw report kWrongState.
 // Clips are axis-aligned rectangles, pushed and popped in order. Lines and
@@ -84,7 +93,8 @@ protected:
     virtual cairo_surface_t* acquireSurface() = 0;
     // Called by beginDraw before anything is drawn, and by endDraw once it is done.
     virtual void prepare(cairo_surface_t*) {}
-    virtual Result present(cairo_surface_t*) { return kOk; }
+    // Called by endDraw with the part of the surface the drawing may have changed.
+    virtual Result present(cairo_surface_t*, const PaintedArea&) { return kOk; }
 
 private:
     struct State;

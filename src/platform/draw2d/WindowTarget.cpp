@@ -13,9 +13,13 @@ Result WindowTarget::create(Platform::window::WindowHandle window, std::unique_p
 
 cairo_surface_t* WindowTarget::acquireSurface() { return Platform::window::windowSurface(window_); }
 
-Result WindowTarget::present(cairo_surface_t*) {
+Result WindowTarget::present(cairo_surface_t*, const PaintedArea& painted) {
     if (!Platform::window::isWindow(window_)) return kFail;
-    Platform::window::presentWindow(window_);
+    if (painted.whole)
+        Platform::window::presentWindow(window_);
+    else if (!painted.empty())
+        Platform::window::presentWindowPart(window_, painted.left, painted.top, painted.right - painted.left,
+                                            painted.bottom - painted.top);
     return kOk;
 }
 

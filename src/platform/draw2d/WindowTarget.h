@@ -14,7 +14,7 @@ public:
 
 protected:
     cairo_surface_t* acquireSurface() override;
-    Result present(cairo_surface_t* surface) override;
+    Result present(cairo_surface_t* surface, const PaintedArea& painted) override;
 
 private:
     explicit WindowTarget(Platform::window::WindowHandle window) : window_(window) {}

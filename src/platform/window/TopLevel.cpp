@@ -651,11 +651,22 @@ bool updateWindow(WindowHandle w) {
 cairo_surface_t* windowSurface(WindowHandle w) { return isWindow(w) ? w->surface : nullptr; }
 
 void presentWindow(WindowHandle w) {
+    if (!isWindow(w)) return;
+    presentWindowPart(w, 0, 0, w->width, w->height);
+}
+
+void presentWindowPart(WindowHandle w, int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!isWindow(w) || w->area == nullptr || !gtk_widget_get_mapped(w->area)) return;
     GdkWindow* gw = gtk_widget_get_window(w->area);
     cairo_surface_flush(w->surface);
     const cairo_rectangle_int_t all{0, 0, w->width, w->height};
+    const cairo_rectangle_int_t part{x, y, width, height};
     cairo_region_t* region = cairo_region_create_rectangle(&all);
+    cairo_region_intersect_rectangle(region, &part);
+    if (cairo_region_is_empty(region)) {
+        cairo_region_destroy(region);
+        return;
+    }
     GdkDrawingContext* context = gdk_window_begin_draw_frame(gw, region);
     cairo_t* cr = gdk_drawing_context_get_cairo_context(context);
     cairo_set_source_surface(cr, w->surface, 0, 0);

@@ -76,6 +76,9 @@ bool updateWindow(WindowHandle window);
 cairo_surface_t* windowSurface(WindowHandle window);
 // Shows the surface's content on screen now (the whole client area).
 void presentWindow(WindowHandle window);
+// Shows the surface's content in the rectangle (client pixels) on screen now;
+// the rest of the screen's picture stays as it was.
+void presentWindowPart(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height);
 
 WindowHandle setCapture(WindowHandle window);
 bool releaseCapture();

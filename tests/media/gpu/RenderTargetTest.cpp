@@ -31,7 +31,7 @@ public:
 protected:
     cairo_surface_t* acquireSurface() override { return memory->surface(); }
     void prepare(cairo_surface_t*) override { ++begins; }
-    Platform::Result present(cairo_surface_t*) override {
+    Platform::Result present(cairo_surface_t*, const D2::PaintedArea&) override {
         ++ends;
         return Platform::kOk;
     }

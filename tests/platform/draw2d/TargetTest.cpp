@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <cairo.h>
+
 #include "platform/draw2d/Draw2d.h"
 #include "platform/window/TopLevel.h"
 
@@ -478,6 +480,103 @@ TEST_F(Target, DashPatternsFinerThanAQuarterPixelDrawSolid) {
     target->drawLine({0, 20}, {64, 20}, black, 4,
                      style(D::CapStyle::Flat, D::LineJoin::Miter, 10, D::DashStyle::Custom, {0.01f, 0.01f}).get());
     for (int x : {1, 20, 40, 62}) EXPECT_EQ(255u, cover(x, 19)) << x;
+}
+
+// A memory target that keeps the painted area each drawing presents.
+class PresentedTarget : public D::RenderTarget {
+public:
+    PresentedTarget() : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64)) {}
+    ~PresentedTarget() override { cairo_surface_destroy(surface_); }
+    D::PaintedArea presented;
+
+protected:
+    cairo_surface_t* acquireSurface() override { return surface_; }
+    Platform::Result present(cairo_surface_t*, const D::PaintedArea& painted) override {
+        presented = painted;
+        return Platform::kOk;
+    }
+
+private:
+    cairo_surface_t* surface_;
+};
+
+// A window shows only what a drawing may have changed: the bounds of the clips
+// its calls were made in, all of it for a call made without a clip.
+TEST(PaintedArea, IsTheBoundsOfTheClipsDrawnInAndWholeWithoutOne) {
+    const D::SolidColorBrush red{{1, 0, 0, 1}};
+    struct Case {
+        const char* what;
+        std::function<void(D::RenderTarget&)> draw;
+        bool whole;
+        int32_t left, top, right, bottom;  // all 0: nothing painted
+    };
+    const Case cases[] = {
+        {"nothing drawn", [](D::RenderTarget&) {}, false, 0, 0, 0, 0},
+        {"a clip pushed and popped, nothing drawn",
+         [](D::RenderTarget& t) {
+             t.pushAxisAlignedClip({4, 4, 20, 20}, D::AntialiasMode::Aliased);
+             t.popAxisAlignedClip();
+         },
+         false, 0, 0, 0, 0},
+        {"a fill without a clip", [&](D::RenderTarget& t) { t.fillRectangle({1, 1, 2, 2}, red); }, true, 0, 0, 0, 0},
+        {"a fill in one clip",
+         [&](D::RenderTarget& t) {
+             t.pushAxisAlignedClip({4, 6, 20, 30}, D::AntialiasMode::Aliased);
+             t.fillRectangle({0, 0, 64, 64}, red);
+             t.popAxisAlignedClip();
+         },
+         false, 4, 6, 20, 30},
+        {"fills in two clips apart",
+         [&](D::RenderTarget& t) {
+             t.pushAxisAlignedClip({4, 6, 10, 12}, D::AntialiasMode::Aliased);
+             t.clear({0, 0, 1, 1});
+             t.popAxisAlignedClip();
+             t.pushAxisAlignedClip({30, 2, 40, 8}, D::AntialiasMode::Aliased);
+             t.drawLine({0, 0}, {64, 64}, red, 1, nullptr);
+             t.popAxisAlignedClip();
+         },
+         false, 4, 2, 40, 12},
+        {"nested clips: their intersection, in device pixels after the transform",
+         [&](D::RenderTarget& t) {
+             t.setTransform(D::Matrix3x2F::translation(10, 0));
+             t.pushAxisAlignedClip({0, 0, 20.5f, 20}, D::AntialiasMode::PerPrimitive);
+             t.pushAxisAlignedClip({5, 5, 40, 40}, D::AntialiasMode::PerPrimitive);
+             t.fillRectangle({0, 0, 64, 64}, red);
+             t.popAxisAlignedClip();
+             t.popAxisAlignedClip();
+         },
+         false, 15, 5, 31, 20},
+        {"a clip holding nothing",
+         [&](D::RenderTarget& t) {
+             t.pushAxisAlignedClip({10, 10, 10, 30}, D::AntialiasMode::Aliased);
+             t.fillRectangle({0, 0, 64, 64}, red);
+             t.popAxisAlignedClip();
+         },
+         false, 0, 0, 0, 0},
+        {"a clip, then a call without one",
+         [&](D::RenderTarget& t) {
+             t.pushAxisAlignedClip({4, 4, 8, 8}, D::AntialiasMode::Aliased);
+             t.fillRectangle({0, 0, 64, 64}, red);
+             t.popAxisAlignedClip();
+             t.fillRectangle({0, 0, 1, 1}, red);
+         },
+         true, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        PresentedTarget target;
+        target.beginDraw();
+        c.draw(target);
+        EXPECT_EQ(Platform::kOk, target.endDraw()) << c.what;
+        const D::PaintedArea& p = target.presented;
+        EXPECT_EQ(c.whole, p.whole) << c.what;
+        if (c.whole) continue;
+        const bool nothing = c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0;
+        EXPECT_EQ(nothing, p.empty()) << c.what;
+        if (nothing) continue;
+        EXPECT_EQ((std::vector<int32_t>{c.left, c.top, c.right, c.bottom}),
+                  (std::vector<int32_t>{p.left, p.top, p.right, p.bottom}))
+            << c.what;
+    }
 }
 
 TEST(WindowTarget, DrawsOnTheWindowSurface) {
