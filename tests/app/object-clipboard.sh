@@ -27,7 +27,8 @@ printf '[project]\r\nfile=%s\r\ndisplay.scene=0\r\n[scene.0]\r\nscene=0\r\nname=
 
 start_window_manager || fail "the window manager did not start"
 
-window_of() { xdotool search --onlyvisible --pid "$1" --name '^Velmo Kirta2$' 2>/dev/null | head -1; }
+# (Empty, not an error, while there is none.)
+window_of() { xdotool search --onlyvisible --pid "$1" --name '^Velmo Kirta2$' 2>/dev/null | head -1 || true; }
 has_window() { [ -n "$(window_of "$1")" ]; }
 logged() { cat "$1"/velmo2/Log/* 2>/dev/null | grep -qF "$2"; }
 # Sends a key to the program's main window once it has the input focus.
@@ -42,8 +43,11 @@ press() {
 # (a box its shutdown may still show is not this test's business).
 quit() {
   local pid=$1 window polls=0
+  until_true has_window "$pid" || fail "no main window to close: $(tail -5 "$2"/velmo2/Log/*)"
   window=$(window_of "$pid")
-  xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+  # A window manager too busy to activate the window fails the command; the
+  # close is then made again below.
+  xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null || true
   # Any box the closing shows (the question, a failure) is answered; a close
   # the busy window manager passed over (the main window still the only one
   # shown after twenty seconds) is made again.
@@ -82,7 +86,8 @@ second_pid=""
 quit "$app_pid" "$work/a"
 app_pid=""
 
-objects() { sed -n '/^\[0\]/,$p' "$1" | tr -d '\r' | grep -v '^focus='; }
+# (Empty, not an error, when the file holds no object: the checks below say so.)
+objects() { sed -n '/^\[0\]/,$p' "$1" | tr -d '\r' | { grep -v '^focus=' || true; }; }
 a_resume="$work/a/velmo2/resume.vpj2"
 b_resume="$work/b/velmo2/resume.vpj2"
 [ -f "$a_resume" ] && [ -f "$b_resume" ] || fail "a resume file is missing"
