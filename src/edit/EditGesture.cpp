@@ -8,33 +8,34 @@
 
 namespace Edit {
 
+namespace {
+
+// Each refresh flag of a scope and the refresh it stands for.
+constexpr std::pair<bool UpdateSection::*, Refresh> kFlags[] = {
+    {&UpdateSection::objectChanged, Refresh::Object},
+    {&UpdateSection::layersChanged, Refresh::LayerOrder},
+    {&UpdateSection::layerChanged, Refresh::LayerHeaders},
+    {&UpdateSection::effectsChanged, Refresh::EffectChain},
+    {&UpdateSection::effectStateChanged, Refresh::EffectState},
+    {&UpdateSection::sectionsChanged, Refresh::Sections},
+    {&UpdateSection::timeSettingChanged, Refresh::TimePanel},
+    {&UpdateSection::colorSettingChanged, Refresh::ColourPanel},
+    {&UpdateSection::textSettingChanged, Refresh::TextPanel},
+    {&UpdateSection::focusChanged, Refresh::Focus},
+    {&UpdateSection::sceneChanged, Refresh::Scene},
+    {&UpdateSection::cursorChanged, Refresh::Cursor},
+};
+
+}  // namespace
+
 void raise(UpdateSection& scope, Refresh refresh) {
-    scope.objectChanged |= any(refresh, Refresh::Object);
-    scope.layersChanged |= any(refresh, Refresh::LayerOrder);
-    scope.layerChanged |= any(refresh, Refresh::LayerHeaders);
-    scope.effectsChanged |= any(refresh, Refresh::EffectChain);
-    scope.effectStateChanged |= any(refresh, Refresh::EffectState);
-    scope.sectionsChanged |= any(refresh, Refresh::Sections);
-    scope.timeSettingChanged |= any(refresh, Refresh::TimePanel);
-    scope.colorSettingChanged |= any(refresh, Refresh::ColourPanel);
-    scope.textSettingChanged |= any(refresh, Refresh::TextPanel);
-    scope.focusChanged |= any(refresh, Refresh::Focus);
-    scope.sceneChanged |= any(refresh, Refresh::Scene);
-    scope.cursorChanged |= any(refresh, Refresh::Cursor);
+    for (const auto& [flag, kind] : kFlags) scope.*flag |= any(refresh, kind);
 }
 
 Refresh raised(const UpdateSection& scope) {
-    const std::pair<bool, Refresh> flags[] = {
-        {scope.objectChanged, Refresh::Object},          {scope.layersChanged, Refresh::LayerOrder},
-        {scope.layerChanged, Refresh::LayerHeaders},     {scope.effectsChanged, Refresh::EffectChain},
-        {scope.effectStateChanged, Refresh::EffectState}, {scope.sectionsChanged, Refresh::Sections},
-        {scope.timeSettingChanged, Refresh::TimePanel},  {scope.colorSettingChanged, Refresh::ColourPanel},
-        {scope.textSettingChanged, Refresh::TextPanel},  {scope.focusChanged, Refresh::Focus},
-        {scope.sceneChanged, Refresh::Scene},            {scope.cursorChanged, Refresh::Cursor},
-    };
     Refresh set = Refresh::None;
-    for (const auto& [on, flag] : flags)
-        if (on) set = set | flag;
+    for (const auto& [flag, kind] : kFlags)
+        if (scope.*flag) set = set | kind;
     return set;
 }
 
