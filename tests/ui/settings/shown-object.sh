@@ -82,15 +82,7 @@ timeline_point() {
   read -r _ _ _ corner _ lh _ <<<"$rows"
   tx=$((${corner%%,*} + 200)); ty=$((${corner#*,} + 2 * lh + lh / 2 + 3))
 }
-# The program's open popup menus.
-menus() {
-  local w n=0
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_MENU' && n=$((n + 1))
-  done
-  echo "$n"
-}
-menus_open() { [ "$(menus)" -ge "$1" ]; }
+menus_open() { [ "$(menus_shown)" -ge "$1" ]; }
 a_menu_open() { menus_open 1; }
 # "オブジェクトを追加"; its fifth entry is "図形". A click or key the busy
 # program or window manager passed over makes no figure: the menus it left
