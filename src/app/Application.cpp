@@ -308,11 +308,6 @@ void buildServices(System::ServiceStack& stack) {
                        const Component::PreviewEditComponent* preview = Component::PreviewEditComponent::get();
                        return preview ? preview->canvas().shownZoom() : 100;
                    }});
-    // The Edit menu's frame-range entries act on the timeline panel.
-    stack.addHook(Menu::EditMenu::setViews, {[](int32_t start, int32_t end) {
-                      if (Component::EditComponent* timeline = Component::EditComponent::get())
-                          timeline->setSelectFrameRange(start, end);
-                  }});
     stack.addOwned<Menu::MenuBar>(*Window::WindowService::get());
 }
 

@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "core/ClipboardImage.h"
 #include "core/EventCommandPost.h"
@@ -500,6 +501,23 @@ void EditService::setCursorFrame(int32_t frame) {
 }
 
 void EditService::updateCursorFrame() { setCursorFrame(currentScene_->cursorFrame); }
+
+void EditService::setFrameRange(int32_t start, int32_t end) {
+    Scene& scene = *currentScene_;
+    if (start < 0 && end < 0) {
+        start = end = -1;
+    } else if (start < 0) {
+        start = scene.selectedStart >= 0 && scene.selectedStart <= end ? scene.selectedStart : 0;
+    } else if (end < 0) {
+        end = scene.selectedEnd >= 0 && scene.selectedEnd >= start ? scene.selectedEnd : std::max(scene.length, 0);
+    }
+    if (start > end) std::swap(start, end);
+    if (start == scene.selectedStart && end == scene.selectedEnd) return;
+    scene.selectedStart = start;
+    scene.selectedEnd = end;
+    System::Log::verbose("Edit::EditService", "frame range %d to %d", start, end);
+    if (events_) events_->frameRangeListeners.call(start, end);
+}
 
 // ---- start-up and shutdown
 

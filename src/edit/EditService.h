@@ -163,6 +163,12 @@ public:
     void setCursorFrame(int32_t frame);
     void updateCursorFrame();
 
+    // Sets the current scene's frame range, ordering the two ends. A negative
+    // end keeps the range's end when that lies on its side of the other,
+    // else it runs to the scene's first or last frame; two negative ends
+    // clear the range. The frame-range listeners hear of a change.
+    void setFrameRange(int32_t start, int32_t end);
+
     // Start-up and shutdown.
     // The last argument after the program name that does not start with '-'
     // and whose extension is the project's (any case); empty when none.

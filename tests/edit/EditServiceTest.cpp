@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/EventCommandPost.h"
@@ -561,6 +562,40 @@ TEST_F(EditServiceTest, CursorStaysInsideTheScene) {
         service().setCursorFrame(c.frame);
         EXPECT_EQ(current().cursorFrame, c.stored);
         EXPECT_EQ(cursorCalls, (std::vector<int>{c.stored}));
+    }
+}
+
+// A negative end keeps or extends that end of the range; the listeners hear
+// only of a range that changed.
+TEST_F(EditServiceTest, FrameRangeIsOrderedAndOpenEndsFollowTheRangeOrTheScene) {
+    fill(0, 300);
+    std::vector<std::pair<int, int>> heard;
+    events.get()->frameRangeListeners.add([&](int a, int b) { heard.emplace_back(a, b); });
+    const struct {
+        const char* what;
+        int32_t start, end;
+        std::pair<int32_t, int32_t> current, result;
+    } cases[] = {
+        {"both negative clear", -1, -1, {4, 8}, {-1, -1}},
+        {"an open end runs to the last frame", 10, -1, {-1, -1}, {10, 300}},
+        {"an open end keeps the current end behind the start", 10, -1, {2, 50}, {10, 50}},
+        {"an open end before the start falls back to the last frame", 60, -1, {2, 50}, {60, 300}},
+        {"an open end past the last frame is ordered", 400, -1, {-1, -1}, {300, 400}},
+        {"reversed ends are swapped", 20, 5, {-1, -1}, {5, 20}},
+        {"an open start after the end starts at 0", -1, 7, {9, 20}, {0, 7}},
+        {"an open start keeps the current start before the end", -1, 7, {3, 20}, {3, 7}},
+        {"the same range is not told again", 3, 7, {3, 7}, {3, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        current().selectedStart = c.current.first;
+        current().selectedEnd = c.current.second;
+        heard.clear();
+        service().setFrameRange(c.start, c.end);
+        EXPECT_EQ(std::make_pair(current().selectedStart, current().selectedEnd), c.result);
+        std::vector<std::pair<int, int>> told;
+        if (c.result != c.current) told.push_back(c.result);
+        EXPECT_EQ(heard, told);
     }
 }
 

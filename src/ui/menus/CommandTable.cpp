@@ -54,6 +54,8 @@ constexpr int32_t kF5 = 0x74;
 // Image formats of the frame copied to the clipboard.
 constexpr int32_t kOpaqueImage = 88;       // B8G8R8X8
 constexpr int32_t kTransparentImage = 87;  // B8G8R8A8
+constexpr int32_t kOpenBracket = 0xDB;   // VK_OEM_4
+constexpr int32_t kCloseBracket = 0xDD;  // VK_OEM_6
 constexpr int32_t kCtrlG = 0x4047;
 constexpr int32_t kCtrlShiftG = 0x6047;
 
@@ -147,6 +149,12 @@ void clearCaches() {
         if (Plugin::InputService* input = Plugin::InputService::get()) input->clearFileCache();
         if (Effect::EffectService* effects = Effect::EffectService::get()) effects->registerScripts();
     });
+}
+
+// Sets the current scene's frame range; a negative end is left to the range's rules.
+void setFrameRange(int32_t start, int32_t end) {
+    Edit::EditService* edit = Edit::EditService::instance();
+    if (edit && edit->currentScene()) edit->setFrameRange(start, end);
 }
 
 Undo::UndoService* undoService() { return Undo::UndoService::get(); }
@@ -254,6 +262,20 @@ constexpr CommandTable::Command kCommands[CommandTable::Count] = {
          if (targets.empty() || targets.front()->effects.empty()) return;
          EC::setEnableObject(targets, targets.front()->effects.front()->disabled != 0);
      }},
+    {CommandTable::FrameRangeStart, L"現在のフレームを選択開始フレームにする", nullptr, kOpenBracket, nullptr,
+     [](const Place&) {
+         if (const Edit::Scene* scene = currentScene()) setFrameRange(scene->cursorFrame, -1);
+     }},
+    {CommandTable::FrameRangeEnd, L"現在のフレームを選択終了フレームにする", nullptr, kCloseBracket, nullptr,
+     [](const Place&) {
+         if (const Edit::Scene* scene = currentScene()) setFrameRange(-1, scene->cursorFrame);
+     }},
+    {CommandTable::ClearFrameRange, L"フレーム範囲選択を解除", L"フレーム範囲選択を解除", 0,
+     [](const Place&) {
+         const Edit::Scene* scene = currentScene();
+         return scene && scene->selectedStart >= 0 && scene->selectedEnd >= 0;
+     },
+     [](const Place&) { setFrameRange(-1, -1); }},
     {CommandTable::FocusAtCursor, L"現在のフレームのオブジェクトを選択", nullptr, kTab, nullptr, [](const Place&) { focusObjectAtCursor(); }},
     {CommandTable::FocusNext, L"次のオブジェクトを選択", nullptr, kPeriod, nullptr, [](const Place&) { focusNeighbour(1); }},
     {CommandTable::FocusPrevious, L"前のオブジェクトを選択", nullptr, kComma, nullptr, [](const Place&) { focusNeighbour(-1); }},
@@ -285,6 +307,10 @@ void runCommand(const CommandTable::Command& command, const CommandTable::Place&
 }  // namespace
 
 const CommandTable::Command& CommandTable::command(Id id) { return kCommands[id]; }
+
+void CommandTable::run(Id id, const Place& place) { runCommand(command(id), place); }
+
+void CommandTable::run(Id id) { run(id, Place{}); }
 
 Window::BaseMenu::Item CommandTable::addToBar(Window::WindowMenuManager& bar, Window::BaseMenu& menu, Id id) {
     const Command& c = command(id);

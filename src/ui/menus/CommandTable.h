@@ -43,6 +43,9 @@ public:
         Group,
         Ungroup,
         ShowHide,
+        FrameRangeStart,
+        FrameRangeEnd,
+        ClearFrameRange,
         FocusAtCursor,
         FocusNext,
         FocusPrevious,
@@ -85,6 +88,10 @@ public:
     };
 
     static const Command& command(Id id);
+    // Runs the command for the place as its entries do: nothing without the
+    // edit service.
+    static void run(Id id, const Place& place);
+    static void run(Id id);
 
     // Appends the command to a popup of the menu bar: greyed whenever the
     // bar is refreshed and it has nothing to act on, and registered as a

@@ -97,6 +97,8 @@ void EditComponent::joinEvents() {
     events->sceneListeners.add([with](int) { with([](EditComponent& p) { p.onSceneChanged(); }); });
     events->objectChangedListeners.add(
         [with](const Event::EventService::ObjectRef&) { with([](EditComponent& p) { p.refresh(-1); }); });
+    // The ruler shows the frame range.
+    events->frameRangeListeners.add([with](int, int) { with([](EditComponent& p) { p.paintRuler(); }); });
     events->renderResultListeners.add(
         [with](int type, int frame) { with([type, frame](EditComponent& p) { p.followPlayer(type, frame); }); });
     events->playStateListeners.add([with](bool playing) {
@@ -301,20 +303,15 @@ void EditComponent::updateRangeAnchor(int32_t frame) {
 }
 
 void EditComponent::setSelectFrameRange(int32_t start, int32_t end) {
-    if (!scene) return;
-    const TimelineView::FrameRange current{scene->selectedStart, scene->selectedEnd};
-    const TimelineView::FrameRange next = TimelineView::selectFrameRange(start, end, current, lastFrame());
-    if (next == current) return;
-    scene->selectedStart = next.start;
-    scene->selectedEnd = next.end;
-    System::Log::verbose("Component::EditComponent", "frame range %d to %d", next.start, next.end);
-    if (Media::RenderTarget::target != nullptr && shown()) {
-        const Media::RenderTarget::DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.w,
-                                                   clientRect.y + clientRect.h, true);
-        ruler->procPaint();
-    }
-    if (Event::EventService* events = Event::EventService::get())
-        events->frameRangeListeners.call(next.start, next.end);
+    Edit::EditService* edit = Edit::EditService::instance();
+    if (edit != nullptr && scene && edit->currentScene() == scene) edit->setFrameRange(start, end);
+}
+
+void EditComponent::paintRuler() {
+    if (Media::RenderTarget::target == nullptr || !shown()) return;
+    const Media::RenderTarget::DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.w,
+                                               clientRect.y + clientRect.h, true);
+    ruler->procPaint();
 }
 
 void EditComponent::ensureLayerSlots() {

@@ -75,7 +75,9 @@ public:
     // A render result; only the player's frames move the view.
     void followPlayer(int32_t type, int32_t frame);
     void updateRangeAnchor(int32_t frame);
+    // Sets the frame range of the scene shown while it is the current one.
     void setSelectFrameRange(int32_t start, int32_t end);
+    void paintRuler();
     // Gives the scene a layer slot for every row that can be shown.
     void ensureLayerSlots();
     // Makes the scene the one shown and fills the view from it (a scene change).

@@ -11,7 +11,7 @@
 #include "render/MoviePlayer.h"
 #include "ui/framework/PopupMenu.h"
 #include "ui/framework/WindowService.h"
-#include "ui/panels/TimelineView.h"
+#include "ui/menus/CommandTable.h"
 
 namespace Component {
 
@@ -64,14 +64,8 @@ PlayerNavigateControl::PlayerNavigateControl(Window::ControlContainer& container
     nextSection_.clickAction = [this](Control::ButtonControl&) {
         if (nextSectionAction) nextSectionAction();
     };
-    rangeStart_.clickAction = [this](Control::ButtonControl&) {
-        if (editService != nullptr && editService->currentScene())
-            setFrameRange(editService->currentScene()->cursorFrame, -1);
-    };
-    rangeEnd_.clickAction = [this](Control::ButtonControl&) {
-        if (editService != nullptr && editService->currentScene())
-            setFrameRange(-1, editService->currentScene()->cursorFrame);
-    };
+    rangeStart_.clickAction = [](Control::ButtonControl&) { Menu::CommandTable::run(Menu::CommandTable::FrameRangeStart); };
+    rangeEnd_.clickAction = [](Control::ButtonControl&) { Menu::CommandTable::run(Menu::CommandTable::FrameRangeEnd); };
     position_.changeAction = [this](Control::TrackBarControl&, int32_t frame) {
         if (editService != nullptr && editService->currentScene()) editService->setCursorFrame(frame);
     };
@@ -164,23 +158,6 @@ void PlayerNavigateControl::stepFrame(int32_t step) {
     editService->setCursorFrame(editService->currentScene()->cursorFrame + step);
 }
 
-void PlayerNavigateControl::setFrameRange(int32_t start, int32_t end) {
-    if (selectFrameRangeAction) {
-        selectFrameRangeAction(start, end);
-        return;
-    }
-    const std::shared_ptr<Edit::Scene>& scene = editService->currentScene();
-    // The timeline's rule: a negative end keeps or extends that end of the selection.
-    const TimelineView::FrameRange next =
-        TimelineView::selectFrameRange(start, end, {scene->selectedStart, scene->selectedEnd}, scene->length);
-    const int32_t first = next.start, last = next.end;
-    if (first == scene->selectedStart && last == scene->selectedEnd) return;
-    scene->selectedStart = first;
-    scene->selectedEnd = last;
-    System::Log::verbose("Component::PlayerNavigateControl", "frame range %d to %d", first, last);
-    if (eventService != nullptr) eventService->frameRangeListeners.call(first, last);
-}
-
 void PlayerNavigateControl::updatePosition() {
     const Edit::Scene* scene = editService != nullptr ? editService->currentScene().get() : nullptr;
     if (scene == nullptr) return;
@@ -233,9 +210,7 @@ void PlayerNavigateControl::procContextMenu(int32_t, int32_t) {
                          }),
          !playing);
     menu.insertSeparator();
-    const Edit::Scene* scene = editService != nullptr ? editService->currentScene().get() : nullptr;
-    grey(menu.insertItem(L"フレーム範囲選択を解除", [this] { setFrameRange(-1, -1); }),
-         scene == nullptr || scene->selectedStart < 0 || scene->selectedEnd < 0);
+    Menu::CommandTable::addToMenu(menu, Menu::CommandTable::ClearFrameRange);
     grey(menu.insertItem(L"指定時間に移動",
                          [this] {
                              if (moveTimeDialogAction) moveTimeDialogAction();

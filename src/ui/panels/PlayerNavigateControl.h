@@ -58,13 +58,11 @@ public:
     // The zoom button acts on this preview area.
     void setPreviewArea(PreviewControl* area) { zoom_.setPreviewArea(area); }
 
-    // What the section, range and move-to-time commands do; the program
-    // installs them. The range action defaults to setting the scene's
-    // frame-range selection directly.
+    // What the section and move-to-time commands do; the program installs
+    // them.
     std::function<void()> previousSectionAction;
     std::function<void()> nextSectionAction;
     std::function<void()> moveTimeDialogAction;
-    std::function<void(int32_t start, int32_t end)> selectFrameRangeAction;
 
     Control::IconButtonControl& playButton() { return play_; }
     Control::IconButtonControl& previousFrameButton() { return previousFrame_; }
@@ -80,7 +78,6 @@ public:
 
 private:
     void logPlace();
-    void setFrameRange(int32_t start, int32_t end);
 
     Render::MoviePlayer* player_;
     std::array<int32_t, 4> loggedPlace_{};

@@ -65,10 +65,6 @@ PreviewEditComponent::PreviewEditComponent()
     bar_->previousSectionAction = [] { Edit::EditCommand::moveCursorToPrevSection(); };
     bar_->nextSectionAction = [] { Edit::EditCommand::moveCursorToNextSection(); };
     bar_->moveTimeDialogAction = [] { Edit::EditCommand::showMoveTimeDialog(); };
-    // The range buttons set the timeline's selection, which its ruler shows.
-    bar_->selectFrameRangeAction = [](int32_t start, int32_t end) {
-        if (EditComponent* timeline = EditComponent::get()) timeline->setSelectFrameRange(start, end);
-    };
     container_.updateChildLayout();
     if (eventService == nullptr) return;
     const std::weak_ptr<PreviewEditComponent*> weak = self_;

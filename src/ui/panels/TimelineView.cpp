@@ -63,12 +63,4 @@ bool TimelineView::updateFrameScroll(int32_t panelWidth, int32_t lastFrame, int3
     return showOnBar(frameBar, frameRange, displayFrame, visibleFrames);
 }
 
-TimelineView::FrameRange TimelineView::selectFrameRange(int32_t start, int32_t end, FrameRange current,
-                                                        int32_t lastFrame) {
-    if (start < 0 && end < 0) return {start, end};
-    if (start < 0) return {current.start >= 0 && current.start <= end ? current.start : 0, end};
-    if (end < 0) end = current.end >= 0 && current.end >= start ? current.end : lastFrame;
-    return {std::min(start, end), std::max(start, end)};
-}
-
 }  // namespace Component

@@ -23,11 +23,6 @@ public:
         int32_t position = -1;
         int32_t span = -1;
     };
-    struct FrameRange {
-        int32_t start;
-        int32_t end;
-        bool operator==(const FrameRange&) const = default;
-    };
 
     // Frame under pixel x of the object area.
     int32_t frameAt(int32_t x) const;
@@ -45,10 +40,6 @@ public:
     // The same across for a panel width and the largest end frame;
     // visibleChanged tells whether the left frame or the frame count moved.
     bool updateFrameScroll(int32_t panelWidth, int32_t lastFrame, int32_t frame, bool force, bool& visibleChanged);
-
-    // The frame-range selection asked for with (start, end), a negative end
-    // meaning "keep or extend": from the current selection and the last frame.
-    static FrameRange selectFrameRange(int32_t start, int32_t end, FrameRange current, int32_t lastFrame);
 
     Metrics metrics;
     int32_t zoom = 10000;

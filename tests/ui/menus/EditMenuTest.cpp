@@ -400,30 +400,26 @@ TEST_F(EditMenuTest, FocusSteppingCyclesTheObjectsUnderTheCursorAndWalksALayer) 
     EXPECT_EQ(scene.focusObject, nullptr);
 }
 
-TEST_F(EditMenuTest, FrameRangeEntriesHandTheCursorToTheTimeline) {
-    std::vector<std::pair<int32_t, int32_t>> asked;
-    auto previous = Menu::EditMenu::setViews({[&](int32_t start, int32_t end) {
-        asked.emplace_back(start, end);
-        service().currentScene()->selectedStart = start;
-        service().currentScene()->selectedEnd = end;
-    }});
+TEST_F(EditMenuTest, FrameRangeEntriesTakeTheCursorAndClearTheRange) {
+    Edit::Scene& scene = *service().currentScene();
+    scene.length = 90;
     const W::MenuHandle range = W::getSubMenu(editMenu(), 22);
-    service().currentScene()->cursorFrame = 7;
     auto clearEnabled = [&] {
         bar->refresh();
         return W::isMenuItemEnabled(range, static_cast<uint32_t>(W::getMenuItemId(range, 2)));
     };
-    EXPECT_FALSE(clearEnabled());
-    choose(range, 0);
-    EXPECT_FALSE(clearEnabled()) << "only the start is set";
-    choose(range, 1);
-    service().currentScene()->selectedStart = 3;
-    EXPECT_TRUE(clearEnabled());
-    choose(range, 2);
-    EXPECT_EQ(asked, (std::vector<std::pair<int32_t, int32_t>>{{7, -1}, {-1, 7}, {-1, -1}}));
-    Menu::EditMenu::setViews(std::move(previous));
+    EXPECT_FALSE(clearEnabled()) << "no range yet";
+    const struct {
+        int32_t entry, cursor;
+        std::pair<int32_t, int32_t> range;
+    } steps[] = {{0, 30, {30, 90}}, {1, 45, {30, 45}}, {0, 12, {12, 45}}, {1, 5, {0, 5}}, {2, 5, {-1, -1}}};
+    for (const auto& step : steps) {
+        scene.cursorFrame = step.cursor;
+        choose(range, step.entry);
+        EXPECT_EQ(std::make_pair(scene.selectedStart, scene.selectedEnd), step.range) << "entry " << step.entry;
+        EXPECT_EQ(clearEnabled(), step.range.first >= 0) << "entry " << step.entry;
+    }
 }
-
 
 TEST_F(EditMenuTest, ClearingTheCachesEmptiesThemAndRefreshesTheViews) {
     System::ServiceHolder<Cache::CacheService> caches;

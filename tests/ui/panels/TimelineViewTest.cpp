@@ -102,27 +102,4 @@ TEST(TimelineView, ExtentsOnlyGrowUnlessForcedAndTheBarReportsChanges) {
     EXPECT_EQ(view.displayLayer, 0);
 }
 
-TEST(TimelineView, FrameRangeSelection) {
-    using Range = TimelineView::FrameRange;
-    const struct {
-        const char* what;
-        int32_t start, end;
-        Range current;
-        Range result;
-    } cases[] = {
-        {"both negative clear", -1, -1, {4, 8}, {-1, -1}},
-        {"an open end runs to the last frame", 10, -1, {-1, -1}, {10, 300}},
-        {"an open end keeps the current end behind the start", 10, -1, {2, 50}, {10, 50}},
-        {"an open end before the start falls back to the last frame", 60, -1, {2, 50}, {60, 300}},
-        {"an open end past the last frame is ordered", 400, -1, {-1, -1}, {300, 400}},
-        {"reversed ends are swapped", 20, 5, {-1, -1}, {5, 20}},
-        {"an open start after the end starts at 0", -1, 7, {9, 20}, {0, 7}},
-        {"an open start keeps the current start before the end", -1, 7, {3, 20}, {3, 7}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(TimelineView::selectFrameRange(c.start, c.end, c.current, 300), c.result);
-    }
-}
-
 }  // namespace

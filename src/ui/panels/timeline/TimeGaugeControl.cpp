@@ -9,10 +9,10 @@
 #include "edit/Scene.h"
 #include "media/gpu/ResourceService.h"
 #include "platform/draw2d/RenderTarget.h"
-#include "platform/window/Menu.h"
 #include "ui/framework/PopupMenu.h"
 #include "ui/framework/StyleBrushList.h"
 #include "ui/framework/WindowService.h"
+#include "ui/menus/CommandTable.h"
 #include "ui/panels/EditComponent.h"
 #include "ui/panels/EditLayerObjectControl.h"
 
@@ -54,10 +54,7 @@ void TimeGaugeControl::procMouseWheel(int32_t x, int32_t y, int32_t delta) {
 
 void TimeGaugeControl::procContextMenu(int32_t, int32_t) {
     Window::PopupMenu menu;
-    const bool selected = panel_.scene && panel_.scene->selectedStart >= 0 && panel_.scene->selectedEnd >= 0;
-    const Window::BaseMenu::Item item =
-        menu.insertItem(L"フレーム範囲選択を解除", [this] { panel_.setSelectFrameRange(-1, -1); });
-    if (!selected) Platform::window::enableMenuItem(item.menu, static_cast<uint32_t>(item.id), false);
+    Menu::CommandTable::addToMenu(menu, Menu::CommandTable::ClearFrameRange);
     menu.insertSeparator();
     panel_.addClientMenu(menu);
     menu.show();
