@@ -25,9 +25,9 @@
 #include "ui/framework/FooterBar.h"
 #include "ui/framework/ToolTips.h"
 #include "ui/framework/WindowService.h"
+#include "ui/menus/ObjectAliasSave.h"
 #include "ui/panels/EditComponent.h"
 #include "ui/panels/EditLayerObjectControl.h"
-#include "ui/panels/timeline/ObjectAliasSave.h"
 #include "ui/settings/EffectColorSettingComponent.h"
 #include "ui/settings/EffectTextSettingComponent.h"
 #include "ui/settings/EffectTimeSettingComponent.h"
@@ -189,9 +189,9 @@ const Window::Host& ProgramHost::panels() {
                            const std::shared_ptr<Effect::EffectBase>& effect) {
         if (!object) return;
         if (effect)
-            (void)Component::saveEffectAlias(object, *effect);
+            (void)Menu::saveEffectAlias(object, *effect);
         else
-            (void)Component::saveObjectAlias(object, false);
+            (void)Menu::saveObjectAlias(object, false);
     };
     return panels_;
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/EventService.h"
 #include "edit/EditCommandTargets.h"
 #include "edit/EditGesture.h"
 #include "edit/EditService.h"
+#include "edit/Layer.h"
 #include "edit/Object.h"
 #include "edit/ObjectCreateCommands.h"
 #include "edit/ObjectFlagCommands.h"
@@ -17,6 +19,7 @@
 #include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectService.h"
+#include "platform/window/KeyMap.h"
 #include "platform/window/Menu.h"
 #include "plugin/InputService.h"
 #include "render/RenderService.h"
@@ -24,6 +27,8 @@
 #include "render/RenderVideoWorker.h"
 #include "render/cache/CacheService.h"
 #include "ui/framework/WindowMenuManager.h"
+#include "ui/framework/WindowMouseService.h"
+#include "ui/menus/ObjectAliasSave.h"
 
 namespace Menu {
 
@@ -157,6 +162,40 @@ void setFrameRange(int32_t start, int32_t end) {
     if (edit && edit->currentScene()) edit->setFrameRange(start, end);
 }
 
+bool ctrlHeld(const Place&) {
+    return (Platform::window::getKeyState(Platform::window::kVkControl) & 0x8000) != 0;
+}
+
+// Which objects a selection by the cursor takes.
+enum class Around { All, FromCursor, ToCursor };
+
+// Adds to the selection every object of an unlocked layer that the rule
+// takes; with something selected, the selection keeps growing on the place's
+// control while Ctrl stays down.
+void selectObjects(Around around, const Place& place) {
+    Edit::EditService* edit = Edit::EditService::instance();
+    if (!edit || !edit->currentScene()) return;
+    const Edit::Scene& scene = *edit->currentScene();
+    const int32_t cursor = scene.cursorFrame;
+    for (int32_t layer = 0; layer <= scene.lastUsedLayer && layer < scene.layerCount(); ++layer) {
+        const Edit::SceneLayer& slot = scene.getLayer(layer);
+        if (slot.layer && slot.layer->lock) continue;
+        for (const auto& o : slot.objects) {
+            if (o->selected || o->layer != layer) continue;
+            if ((around == Around::FromCursor && o->start < cursor) || (around == Around::ToCursor && o->end > cursor))
+                continue;
+            edit->addSelectObject(o, false);
+        }
+    }
+    if (scene.selection.objects.empty()) return;
+    if (Window::WindowMouseService* router = Window::WindowMouseService::get();
+        router != nullptr && place.control != nullptr && router->keyHoldTarget == nullptr) {
+        router->keyHoldTarget = place.control;
+        router->keyHoldKey = Platform::window::kVkControl;
+    }
+    if (Event::EventService* events = Event::EventService::get()) events->selectionListeners.call();
+}
+
 Undo::UndoService* undoService() { return Undo::UndoService::get(); }
 
 // The frame the command acts at: the place's, else the cursor's.
@@ -262,6 +301,20 @@ constexpr CommandTable::Command kCommands[CommandTable::Count] = {
          if (targets.empty() || targets.front()->effects.empty()) return;
          EC::setEnableObject(targets, targets.front()->effects.front()->disabled != 0);
      }},
+    // Offered while Ctrl is held, which keeps the selection growing.
+    {CommandTable::SelectAllObjects, nullptr, L"全てのオブジェクトを選択", 0, &ctrlHeld,
+     [](const Place& place) { selectObjects(Around::All, place); }},
+    {CommandTable::SelectObjectsFromCursor, nullptr, L"現在のフレーム以降に開始するオブジェクトを選択", 0, &ctrlHeld,
+     [](const Place& place) { selectObjects(Around::FromCursor, place); }},
+    {CommandTable::SelectObjectsToCursor, nullptr, L"現在のフレーム以前に終了するオブジェクトを選択", 0, &ctrlHeld,
+     [](const Place& place) { selectObjects(Around::ToCursor, place); }},
+    {CommandTable::InsertEmptyFrame, nullptr, L"空のフレームを挿入", 0, nullptr,
+     [](const Place& place) {
+         if (const Edit::Scene* scene = currentScene()) EC::insertNullFrame(frameOf(*scene, place));
+     }},
+    // The clicked object with its frames, under a name and label asked for.
+    {CommandTable::CreateAlias, nullptr, L"エイリアスを作成", 0, [](const Place& place) { return bool(place.object); },
+     [](const Place& place) { (void)saveObjectAlias(place.object, true); }},
     {CommandTable::FrameRangeStart, L"現在のフレームを選択開始フレームにする", nullptr, kOpenBracket, nullptr,
      [](const Place&) {
          if (const Edit::Scene* scene = currentScene()) setFrameRange(scene->cursorFrame, -1);

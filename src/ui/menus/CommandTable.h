@@ -10,7 +10,8 @@ class Object;
 }
 namespace Window {
 class WindowMenuManager;
-}
+class WindowMouse;
+}  // namespace Window
 
 // The edit commands, each declared once: its text in the menu bar and in
 // the context menus, its default key, when it can run and what it does. The
@@ -43,6 +44,11 @@ public:
         Group,
         Ungroup,
         ShowHide,
+        SelectAllObjects,
+        SelectObjectsFromCursor,
+        SelectObjectsToCursor,
+        InsertEmptyFrame,
+        CreateAlias,
         FrameRangeStart,
         FrameRangeEnd,
         ClearFrameRange,
@@ -68,6 +74,9 @@ public:
         // midpoint under the pointer (1-based; -1 for none).
         std::shared_ptr<Edit::Object> object;
         int32_t midpoint = -1;
+        // The control the menu was opened on: a selection made from its
+        // menu keeps growing there while Ctrl stays down.
+        Window::WindowMouse* control = nullptr;
     };
 
     struct Command {

@@ -1,26 +1,17 @@
 #include "ui/panels/timeline/ObjectAreaMenu.h"
 
 #include <algorithm>
-#include <functional>
 #include <memory>
-#include <utility>
 
-#include "edit/EditCommandTargets.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
-#include "edit/ObjectCreateCommands.h"
-#include "edit/ObjectFlagCommands.h"
-#include "edit/ObjectSectionCommands.h"
-#include "edit/ObjectSplitCommands.h"
 #include "edit/Scene.h"
 #include "platform/window/KeyMap.h"
-#include "platform/window/Menu.h"
 #include "ui/framework/EffectListMenu.h"
 #include "ui/framework/PopupMenu.h"
-#include "ui/panels/EditComponent.h"
 #include "ui/menus/CommandTable.h"
+#include "ui/panels/EditComponent.h"
 #include "ui/panels/EditLayerObjectControl.h"
-#include "ui/panels/timeline/ObjectAliasSave.h"
 
 namespace Component {
 
@@ -40,7 +31,6 @@ void ObjectAreaMenu::show(int32_t x, int32_t y) {
     int32_t guide = -1;
     std::weak_ptr<EditLayerObjectControl*> weak = area_.weakSelf();
     if (usable) {
-        namespace EC = Edit::EditCommand;
         using Menu::CommandTable;
         using Hover = EditLayerObjectControl::Hover;
         const bool ctrl = ctrlHeld();
@@ -58,11 +48,6 @@ void ObjectAreaMenu::show(int32_t x, int32_t y) {
         here.frame = f;
         here.layer = layer;
         const int32_t s = edit->settings().addSectionSplitByCursorFrame != 0 ? panel.scene->cursorFrame : f;
-        auto add = [](Window::BaseMenu& into, const wchar_t* label, bool enabled, std::function<void()> action) {
-            const Window::BaseMenu::Item item = into.insertItem(label, std::move(action));
-            if (!enabled) W::enableMenuItem(item.menu, static_cast<uint32_t>(item.id), false);
-            return item;
-        };
         if (panel.scene->selection.objects.empty()) {
             Window::BaseMenu objects(menu, L"オブジェクトを追加");
             Menu::addObjectMenu(objects, layer, f, 200);
@@ -70,20 +55,14 @@ void ObjectAreaMenu::show(int32_t x, int32_t y) {
             Menu::addObjectMenu(filters, layer, f, 201);
             menu.insertSeparator();
             CommandTable::addToMenu(menu, CommandTable::Paste, here);
-            add(menu, L"空のフレームを挿入", true, [f] { EC::insertNullFrame(f); });
+            CommandTable::addToMenu(menu, CommandTable::InsertEmptyFrame, here);
             menu.insertSeparator();
             Window::BaseMenu select(menu, L"オブジェクト選択");
-            const struct {
-                const wchar_t* label;
-                int32_t range;
-            } ranges[] = {{L"全てのオブジェクトを選択", EditLayerObjectControl::SelectAll},
-                          {L"現在のフレーム以降に開始するオブジェクトを選択", EditLayerObjectControl::SelectFromCursor},
-                          {L"現在のフレーム以前に終了するオブジェクトを選択", EditLayerObjectControl::SelectToCursor}};
-            // Offered only while Ctrl is held.
-            for (const auto& r : ranges)
-                add(select, r.label, ctrl, [weak, range = r.range] {
-                    if (auto self = weak.lock(); self && *self) (*self)->selectObjects(range);
-                });
+            CommandTable::Place area;
+            area.control = &area_;
+            for (const CommandTable::Id id : {CommandTable::SelectAllObjects, CommandTable::SelectObjectsFromCursor,
+                                              CommandTable::SelectObjectsToCursor})
+                CommandTable::addToMenu(select, id, area);
             menu.insertSeparator();
         } else {
             for (const CommandTable::Id id :
@@ -102,7 +81,7 @@ void ObjectAreaMenu::show(int32_t x, int32_t y) {
             CommandTable::addToMenu(menu, CommandTable::AddMidpoint, at);
             CommandTable::addToMenu(menu, CommandTable::DeleteMidpoint, at);
             menu.insertSeparator();
-            add(menu, L"エイリアスを作成", bool(clicked), [clicked] { saveObjectAlias(clicked, true); });
+            CommandTable::addToMenu(menu, CommandTable::CreateAlias, at);
             menu.insertSeparator();
             CommandTable::addToMenu(menu, CommandTable::Group);
             CommandTable::addToMenu(menu, CommandTable::Ungroup);

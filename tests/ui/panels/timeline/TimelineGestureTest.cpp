@@ -839,6 +839,21 @@ TEST_F(TimelineMenus, TheObjectMenuActsOnTheClickedObjectOrTheSelectionSubmenu) 
     EXPECT_EQ(Window::WindowMouseService::get()->keyHoldTarget, panel->objectArea.get());
 }
 
+// On empty rows the menu inserts empty frames at the pointer's frame: what
+// starts there or later moves right by the count asked for.
+TEST_F(TimelineMenus, TheEmptyRowsMenuInsertsEmptyFramesAtThePointer) {
+    auto before = add(0, 0, 9);
+    auto after = add(1, 50, 59);
+    show(100000);
+    dialogs->frameAnswers.push_back(5);
+    const Shown shown = choose(ax(panel->view.pixelOf(30) + 5), ay(rowY(3)), "空のフレームを挿入");
+    ASSERT_TRUE(shown.found);
+    EXPECT_TRUE(shown.enabled);
+    EXPECT_EQ(placeOf(*before), (Place{0, 0, 9}));
+    EXPECT_EQ(placeOf(*after), (Place{1, 55, 64}));
+    EXPECT_TRUE(dialogs->frameAnswers.empty()) << "the count was asked for";
+}
+
 TEST_F(TimelineMenus, TheSceneButtonListsTheScenesWithTheCurrentChecked) {
     show(100000);
     Window::WindowControl& button = *panel->sceneButton;
