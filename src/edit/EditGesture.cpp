@@ -94,7 +94,9 @@ void EditGesture::rollback() {
     if (!open_) return;
     open_ = false;
     Undo::UndoService* undo = Undo::UndoService::get();
-    const std::unique_ptr<UpdateSection> scope = openScope(steps_ | release_);
+    // Like an undo, the put back objects are told changed besides what the
+    // gesture's own refresh names.
+    const std::unique_ptr<UpdateSection> scope = openScope(steps_ | release_ | Refresh::Object);
     if (undo == nullptr) return;
     if (scope)
         undo->rollbackRecord(*scope);

@@ -88,7 +88,9 @@ public:
     void step(const Change& change);
     // The release: commits the record. Nothing outside a gesture.
     void commit();
-    // Escape: puts back what the steps changed and drops the record.
+    // Escape: puts back what the steps changed and drops the record, in a
+    // scope with the flags of the steps and the release and the objects'
+    // refresh. Nothing outside a gesture.
     void rollback();
     bool isOpen() const { return open_; }
 

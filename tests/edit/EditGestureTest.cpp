@@ -99,6 +99,19 @@ TEST_F(EditGestureTest, RollbackPutsTheStepsBackAndKeepsNoRecord) {
     EXPECT_EQ(x(), 5);
     gesture.commit();  // nothing open: no record
     EXPECT_EQ(records(), before);
+
+    // A gesture whose steps tell only the sections (a timeline drag): what it
+    // put back is told to the objects' listeners as an undo would.
+    EditGesture sections(Refresh::Sections | Refresh::TimePanel);
+    ASSERT_TRUE(sections.begin(memento()));
+    sections.step(setX(60));
+    closed.clear();
+    sections.rollback();
+    EXPECT_EQ(x(), 5);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_TRUE(Edit::any(closed[0].flags, Refresh::Object));
+    EXPECT_TRUE(Edit::any(closed[0].flags, Refresh::Sections));
+    EXPECT_EQ(records(), before);
 }
 
 TEST_F(EditGestureTest, OpenGestureCommitsWhenItGoes) {

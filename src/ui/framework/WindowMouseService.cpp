@@ -371,6 +371,13 @@ void WindowMouseService::cancelCaptureForShortcut() {
     applyCursor();
 }
 
+void WindowMouseService::endDragByEscape() {
+    if (captureTarget != nullptr) captureTarget->dragging = false;
+    dragArmed = false;
+    currentCursor = defaultCursor;
+    applyCursor();
+}
+
 void WindowMouseService::prepareButtonDown(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     if (hooks.hideToolTip) hooks.hideToolTip(true);
     if (window != nullptr && W::getFocus() != window) W::setFocus(window);
@@ -535,7 +542,13 @@ bool WindowMouseService::keyDown(uint32_t message, uintptr_t wParam) {
     }
     if (dragArmed && captureTarget != nullptr) {
         if (key >= 37 && key <= 40) dragStarted = true;
-        if (captureTarget->procDragKey(key)) return true;
+        if (captureTarget->procDragKey(key)) {
+            // Escape taken by the dragged object has put its drag back: the
+            // drag is over, and the moves and the release until the button
+            // goes up reach it no more.
+            if (key == static_cast<int32_t>(W::kVkEscape)) endDragByEscape();
+            return true;
+        }
     }
     if (focusTarget != nullptr) return focusTarget->procKeyDown(key);
     return hooks.shortcut ? hooks.shortcut(key, false) : false;

@@ -88,6 +88,9 @@ public:
     bool holdKey(WindowMouse* mouse, int32_t key);
     // The shortcut list ends any capture and drag before it runs a command.
     void cancelCaptureForShortcut();
+    // Escape taken by the dragged object: the drag ends without a release or
+    // a loss of the capture reaching the object.
+    void endDragByEscape();
     void prepareButtonDown(uint32_t message, uintptr_t wParam, intptr_t lParam);
     WindowMouse* findTarget(int32_t x, int32_t y);
     WindowMouse* findTargetIf(int32_t x, int32_t y, const std::function<bool(WindowMouse&)>& filter);

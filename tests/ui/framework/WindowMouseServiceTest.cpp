@@ -419,10 +419,38 @@ TEST_F(Router, KeysDuringADragGoToTheDragFirst) {
     take();
     EXPECT_FALSE(key(W::kWmKeyDown, 37));  // arrow: starts the drag, not consumed; no focus, shortcut says no
     EXPECT_TRUE(router->dragStarted);
-    EXPECT_TRUE(key(W::kWmKeyDown, 27));
     router->cancelCaptureForShortcut();
-    EXPECT_EQ(take(), (Log{"a:dragkey 37", "shortcut 37", "a:dragkey 27", "a:dragcancel"}));
+    EXPECT_EQ(take(), (Log{"a:dragkey 37", "shortcut 37", "a:dragcancel"}));
     EXPECT_FALSE(router->dragArmed);
+}
+
+TEST_F(Router, EscapeTakenByTheDragEndsItUntilTheRelease) {
+    Probe& a = add("a", {0, 0, 100, 100}, 100);
+    a.press = Probe::Press::HiddenDrag;
+    send(W::kWmLButtonDown, 10, 10);
+    cursor = {520, 400};
+    move(30, 10);
+    take();
+    ASSERT_TRUE(router->dragArmed);
+    EXPECT_TRUE(key(W::kWmKeyDown, 27));
+    EXPECT_FALSE(router->dragArmed);
+    EXPECT_FALSE(a.dragging);
+    EXPECT_EQ(router->currentCursor, router->defaultCursor) << "the hidden cursor of the drag shows again";
+    // The moves after it are plain moves over the pressed object; the release
+    // and the end of the capture reach nothing, and keys go their usual way.
+    move(60, 20);
+    EXPECT_FALSE(key(W::kWmKeyDown, 39));
+    EXPECT_FALSE(send(W::kWmLButtonUp, 60, 20));
+    router->cancelCaptureForShortcut();
+    EXPECT_EQ(take(), (Log{"a:dragkey 27", "a:move 60,20", "shortcut 39"}));
+
+    // A key the drag does not take leaves it armed.
+    send(W::kWmLButtonDown, 10, 10);
+    take();
+    EXPECT_FALSE(key(W::kWmKeyDown, 66));
+    EXPECT_TRUE(router->dragArmed);
+    EXPECT_TRUE(a.dragging);
+    EXPECT_EQ(take(), (Log{"a:dragkey 66", "shortcut 66"}));
 }
 
 TEST_F(Router, KeyHoldEndsOnItsKeyOrWhenTheFocusGoes) {
