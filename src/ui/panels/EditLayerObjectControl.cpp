@@ -634,6 +634,10 @@ void EditLayerObjectControl::snapFrame(int32_t f, int32_t& range) const {
 
 bool EditLayerObjectControl::procDragKey(int32_t key) {
     if (!gesture_) return false;
+    if (key == int32_t(W::kVkEscape)) {
+        cancelDrag();
+        return true;
+    }
     if (key == int32_t(W::kVkLeft)) return gesture_->stepFrames(-1);
     if (key == int32_t(W::kVkRight)) return gesture_->stepFrames(1);
     return false;
@@ -651,6 +655,17 @@ void EditLayerObjectControl::procCaptureLost() {
 void EditLayerObjectControl::procDragCancel() {
     finishDrag(false);
     endDrag();
+}
+
+// Escape: the gesture puts back what it changed and goes without its end;
+// the rest is the release's, without the click that drops a reclicked object.
+void EditLayerObjectControl::cancelDrag() {
+    std::unique_ptr<TimelineGesture> gesture = std::move(gesture_);
+    gesture->cancel();
+    if (panel_.scene) panel_.scene->selection.reclicked = nullptr;
+    finishDrag(true);
+    endDrag();
+    panel_.refresh(-1);
 }
 
 void EditLayerObjectControl::finishDrag(bool clearOnRelease) {

@@ -25,7 +25,8 @@ class TextFormat;
 // The mouse picks one of seven gestures at the press: moving the selection,
 // changing an object's start or end, moving a midpoint, seeking, selecting
 // by a rubber band and panning. Each is a class of its own under timeline/;
-// the area keeps the one under way until the button is released.
+// the area keeps the one under way until the button is released. Escape
+// ends it there, putting back what it changed since the press.
 namespace Component {
 
 class EditComponent;
@@ -135,6 +136,7 @@ private:
     void pressAt(int32_t x, int32_t y);
     void panFrom(int32_t x, int32_t y);
     void beginGesture(int32_t mode, std::unique_ptr<TimelineGesture> gesture);
+    void cancelDrag();
     void finishDrag(bool clearOnRelease);
     void endDrag();
     void setHover(Hover next);

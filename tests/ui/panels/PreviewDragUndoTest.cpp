@@ -1,7 +1,8 @@
 // Anchor drags on the preview canvas with the edit and undo services behind
 // them, driven through the input router: a drag is one undo step however
 // many moves it takes, a press without a move records nothing, and dragging
-// one selected object's anchor drags every selected object's.
+// one selected object's anchor drags every selected object's; Escape before
+// the release puts every dragged anchor back and leaves no undo step.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,6 +19,7 @@
 #include "edit/support/DraggedOutput.h"
 #include "effect/AnchorEvent.h"
 #include "media/image/ImageBuffer.h"
+#include "platform/window/KeyMap.h"
 #include "support/RouterDriver.h"
 #include "ui/controls/ControlContainer.h"
 #include "ui/controls/ExtraColours.h"
@@ -108,6 +110,41 @@ TEST_F(PreviewDrag, DraggingASelectedObjectsAnchorMovesEverySelectedObject) {
     EXPECT_TRUE(undo->get()->undo());
     EXPECT_NEAR(0, xOf(0), 0.011);
     EXPECT_NEAR(0, xOf(2), 0.011);
+}
+
+TEST_F(PreviewDrag, EscapePutsTheDraggedAnchorsBackAndLeavesTheHistoryAsBeforeThePress) {
+    struct Case {
+        const char* what;
+        std::vector<size_t> selected;
+        size_t dragged;
+        std::vector<size_t> moved;  // the anchors the drag moves
+    };
+    const Case cases[] = {
+        {"one anchor", {}, 0, {0}},
+        {"the selected objects' anchors", {0, 2}, 2, {0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drag(1, {{5, 0}});  // the earlier edit
+        ASSERT_NEAR(5, xOf(1), 0.011);
+        const size_t records = scene->undoHistory.records.size();
+        for (const size_t i : c.selected) edit->get()->addSelectObject(objects[i], true);
+        const auto [x, y] = anchorAt(c.dragged);
+        driver.run({{Input::Move, x, y}, {Input::Press, x, y}, {Input::Move, x + 6, y}, {Input::Move, x + 12, y + 2}});
+        for (const size_t i : c.moved) ASSERT_NEAR(12, xOf(i), 0.011) << "the drag moved anchor " << i;
+        Window::WindowMouseService* router = Window::WindowMouseService::get();
+        router->dispatch(router->window, Platform::window::kWmKeyDown, Platform::window::kVkEscape, 0);
+        for (const size_t i : c.moved) EXPECT_NEAR(0, xOf(i), 0.011) << "Escape put anchor " << i << " back";
+        driver.run({{Input::Move, x + 30, y}, {Input::Release, x + 30, y}});
+        for (const size_t i : {size_t{0}, size_t{2}}) {
+            EXPECT_NEAR(0, xOf(i), 0.011) << "after the release, anchor " << i;
+            EXPECT_NEAR(0, outputs[i]->y.keyValue(0), 0.011);
+        }
+        EXPECT_EQ(scene->undoHistory.records.size(), records) << "the drag left no undo step";
+        ASSERT_TRUE(undo->get()->undo());
+        EXPECT_NEAR(0, xOf(1), 0.011) << "the undo takes back the edit before the drag";
+        edit->get()->clearSelectObject(true);
+    }
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace Anchor {
 
 namespace {
 
-constexpr int32_t kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28;
+constexpr int32_t kKeyEscape = 0x1B, kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28;
 
 bool isObjectAnchor(const AnchorItem& item) {
     return item.id == AnchorItem::kCurrentValue && (item.flags & AnchorItem::kObjectAnchor) != 0;
@@ -352,6 +352,7 @@ bool AnchorControl::dragKey(int32_t key, bool shift) {
     if (dragMode_ == 0) return false;
     int32_t x = totalX_, y = totalY_;
     switch (key) {
+    case kKeyEscape: cancelDrag(); return true;
     case kKeyLeft: --x; break;
     case kKeyUp: --y; break;
     case kKeyRight: ++x; break;
@@ -367,6 +368,14 @@ void AnchorControl::endDrag() {
     dragList_.clear();
     dragMode_ = 0;
     drag_.commit();
+}
+
+void AnchorControl::cancelDrag() {
+    if (dragMode_ == 0) return;
+    dragList_.clear();
+    dragMode_ = 0;
+    totalX_ = totalY_ = 0;
+    drag_.rollback();
 }
 
 }  // namespace Anchor

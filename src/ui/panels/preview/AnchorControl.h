@@ -65,9 +65,13 @@ public:
     void rightPress(bool doubleClick);
     // A drag step with the total offset from the press; shift locks it to the longer axis.
     void dragAnchors(int32_t dx, int32_t dy, bool shift);
-    // Left, up, right and down nudge the drag by a pixel; false for other keys or without a drag.
+    // Left, up, right and down nudge the drag by a pixel; Escape ends it,
+    // putting back what it changed (cancelDrag). False for other keys or
+    // without a drag.
     bool dragKey(int32_t key, bool shift);
     void endDrag();
+    // Ends the drag with the effects' values as at the press and no undo step.
+    void cancelDrag();
     int32_t dragMode() const { return dragMode_; }
     const std::vector<AnchorEvent>& dragList() const { return dragList_; }
 

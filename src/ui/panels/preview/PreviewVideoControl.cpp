@@ -274,7 +274,15 @@ void PreviewVideoControl::procMouseDrag(int32_t x, int32_t y) {
     dragAnchors(x, y, keyHeld(Platform::window::kVkShift));
 }
 
-bool PreviewVideoControl::procDragKey(int32_t key) { return dragKey(key, keyHeld(Platform::window::kVkShift)); }
+bool PreviewVideoControl::procDragKey(int32_t key) {
+    if (!dragKey(key, keyHeld(Platform::window::kVkShift))) return false;
+    // Escape has put the drag back and ended it: what the release would do follows.
+    if (key == static_cast<int32_t>(Platform::window::kVkEscape)) {
+        if (Edit::EditService* edit = Edit::EditService::instance()) edit->clickClearSelection(this);
+        repaint();
+    }
+    return true;
+}
 
 void PreviewVideoControl::procKeyRelease() {
     endDrag();

@@ -16,6 +16,18 @@ namespace Component {
 BandSelectGesture::BandSelectGesture(EditLayerObjectControl& area, int32_t x, int32_t y)
     : area_(area), pressX_(x), pressY_(y) {
     area_.rubberBand = {x, y, 0, 0};
+    if (area_.panel().scene) pressSelection_ = area_.panel().scene->selection.objects;
+}
+
+void BandSelectGesture::cancel() {
+    Edit::EditService* edit = Edit::EditService::instance();
+    EditComponent& panel = area_.panel();
+    if (edit == nullptr || !panel.scene || edit->currentScene() != panel.scene) return;
+    if (panel.scene->selection.objects.size() == pressSelection_.size()) return;  // the band only adds
+    edit->clearSelectObject(false);
+    for (const auto& object : pressSelection_)
+        if (object->layer >= 0) (void)edit->addSelectObject(object, false);
+    if (Event::EventService* events = Event::EventService::get()) events->selectionListeners.call();
 }
 
 void BandSelectGesture::dragTo(int32_t x, int32_t y) {

@@ -179,6 +179,16 @@ void EditLayerHeaderControl::procMouseDrag(int32_t, int32_t y) {
     panel_.refresh(-1);
 }
 
+bool EditLayerHeaderControl::procDragKey(int32_t key) {
+    if (key != int32_t(W::kVkEscape) || !dragging) return false;
+    dragging = false;
+    move_.rollback();
+    setHovered(-1);
+    panel_.refresh(-1);
+    procPaint();
+    return true;
+}
+
 void EditLayerHeaderControl::procLButtonUp(int32_t, int32_t) {
     Router* router = Router::get();
     if (hoveredLayer < 0 || (router != nullptr && router->dragStarted)) return;

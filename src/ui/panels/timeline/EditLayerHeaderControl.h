@@ -12,8 +12,9 @@ class TextFormat;
 // The strip left of the timeline's rows: one header per visible layer with
 // its name, whether it is hidden and whether it is locked. A click shows or
 // hides the layer, Ctrl + click selects its objects, a drag moves the layer
-// to another row, and its menu locks, shows, renames, solos, inserts and
-// deletes layers. Every change is one undo step.
+// to another row (Escape before the release puts it back and ends the
+// press without a click), and its menu locks, shows, renames, solos,
+// inserts and deletes layers. Every change is one undo step.
 namespace Component {
 
 class EditComponent;
@@ -27,6 +28,7 @@ public:
     void procPaint() override;
     void procMouseMove(int32_t x, int32_t y) override;
     void procMouseDrag(int32_t x, int32_t y) override;
+    bool procDragKey(int32_t key) override;
     void procKeyRelease() override;
     void procLButtonDown(int32_t x, int32_t y) override;
     void procLButtonUp(int32_t x, int32_t y) override;

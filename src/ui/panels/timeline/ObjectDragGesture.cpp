@@ -23,6 +23,8 @@ ObjectDragGesture::ObjectDragGesture(EditLayerObjectControl& area, int32_t x, in
     });
 }
 
+void ObjectDragGesture::cancel() { record_.rollback(); }
+
 void ObjectDragGesture::end() { record_.commit(); }
 
 void ObjectDragGesture::snapDelta(int32_t& delta, std::initializer_list<int32_t> frames) const {

@@ -18,6 +18,7 @@ class UpdateSection;
 // edge or moving a midpoint. It is one undo step: its record opens at the
 // press with every selected object in it and is committed when the gesture
 // ends; every step in between runs in a short edit scope of its own.
+// Escape puts the objects back as they were at the press and drops the record.
 namespace Component {
 
 class EditComponent;
@@ -27,6 +28,7 @@ class ObjectDragGesture : public TimelineGesture {
 public:
     // x, y: the press in area pixels.
     ObjectDragGesture(EditLayerObjectControl& area, int32_t x, int32_t y);
+    void cancel() override;
     void end() override;
 
 protected:

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 // One gesture of the timeline's object area, from the press that picked it
-// to the release, a cancel or the loss of the capture. Points are in area
+// to the release, a cancel, Escape or the loss of the capture. Points are in area
 // pixels: x from the left of the rows, y from the top of the first visible row.
 namespace Component {
 
@@ -17,6 +17,9 @@ public:
         (void)delta;
         return false;
     }
+    // Escape with the button down: puts back what the gesture has changed
+    // since the press. end() does not follow.
+    virtual void cancel() {}
     // The gesture is over.
     virtual void end() {}
 };

@@ -893,3 +893,117 @@ TEST_F(TimelineGestures, DraggingAnEdgeShowsItsTimeFromTheSceneAndTheObjectStart
 }
 
 }  // namespace
+
+namespace {
+
+// An object's place and midpoints, what an object drag changes.
+struct Shape {
+    Place place;
+    std::vector<int32_t> midpoints;
+    bool operator==(const Shape&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shape& s) {
+    out << s.place << " midpoints";
+    for (const int32_t m : s.midpoints) out << " " << m;
+    return out;
+}
+
+TEST_F(TimelineGestures, EscapePutsAnObjectDragBackAndLeavesTheHistoryAsBeforeThePress) {
+    struct Case {
+        const char* what;
+        int32_t x0, dx, rows;  // the press in area pixels, the drag in pixels and rows
+    };
+    // After the earlier move below: frames 30..49 on layer 1 at 10 pixels a
+    // frame, the start at x 300, the end's edge at x 500, the midpoint at x 400.
+    const Case cases[] = {
+        {"move", 350, 60, 1},
+        {"start edge", 302, 40, 0},
+        {"end edge", 498, 50, 0},
+        {"midpoint", 401, 40, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetScene();
+        auto object = add(1, 20, 39);
+        object->midpoints = {10};
+        editService().settings().layerObjectMoveSnap = 0;
+        show(100000);
+        const int32_t y0 = rowY(1);
+        dragArea(250, y0, 350, y0);  // the earlier edit: 10 frames right
+        const Shape pressed{{1, 30, 49}, {10}};
+        const auto shape = [&] { return Shape{placeOf(*object), object->midpoints}; };
+        ASSERT_EQ(shape(), pressed);
+        const Undo::UndoHistory& history = scene().undoHistory;
+        const size_t records = history.records.size();
+
+        press(ax(c.x0), ay(y0));
+        move(ax(c.x0 + c.dx / 2), ay(y0 + c.rows * rowHeight()));
+        move(ax(c.x0 + c.dx), ay(y0 + c.rows * rowHeight()));
+        ASSERT_NE(shape(), pressed) << "the drag changed the object";
+        Window::WindowMouseService* router = Window::WindowMouseService::get();
+        router->dispatch(router->window, W::kWmKeyDown, W::kVkEscape, 0);
+        EXPECT_EQ(shape(), pressed) << "Escape put it back";
+        EXPECT_TRUE(panel->objectArea->dragMode == Component::EditLayerObjectControl::None);
+        move(ax(c.x0 + 2 * c.dx), ay(y0 + c.rows * rowHeight()));
+        router->dispatch(router->window, W::kWmKeyDown, W::kVkRight, 0);
+        release(ax(c.x0 + 2 * c.dx), ay(y0 + c.rows * rowHeight()));
+        EXPECT_EQ(shape(), pressed) << "the moves, keys and release after Escape changed it";
+        EXPECT_EQ(history.records.size(), records) << "the drag left no undo step";
+        EXPECT_FALSE(undo->get()->recording);
+        ASSERT_TRUE(undo->get()->undo());
+        EXPECT_EQ(shape(), (Shape{{1, 20, 39}, {10}})) << "the undo takes back the edit before the drag";
+    }
+}
+
+TEST_F(TimelineGestures, EscapeEndsABandSelectionWithTheSelectionOfThePress) {
+    auto first = add(0, 20, 29);
+    auto second = add(1, 40, 49);
+    show(100000);
+    {
+        Held ctrl(W::kVkControl);
+        // From empty row 3 up over both objects.
+        press(ax(150), ay(rowY(3)));
+        move(ax(300), ay(rowY(1)));
+        move(ax(520), ay(rowY(0)));
+        ASSERT_EQ(scene().selection.objects.size(), 2u) << "the band selected both";
+        Window::WindowMouseService* router = Window::WindowMouseService::get();
+        router->dispatch(router->window, W::kWmKeyDown, W::kVkEscape, 0);
+        EXPECT_TRUE(scene().selection.objects.empty()) << "the band selects nothing after Escape";
+        EXPECT_EQ(panel->objectArea->rubberBand.w, 0);
+        move(ax(600), ay(rowY(0)));
+        release(ax(600), ay(rowY(0)));
+        EXPECT_TRUE(scene().selection.objects.empty());
+    }
+    EXPECT_FALSE(first->selected);
+    EXPECT_FALSE(second->selected);
+}
+
+TEST_F(TimelineGestures, EscapePutsALayerDraggedByItsHeaderBack) {
+    auto object = add(2, 10, 19);
+    auto earlier = add(0, 10, 19);
+    show(100000);
+    dragArea(150, rowY(0), 250, rowY(0));  // the earlier edit: 10 frames right
+    ASSERT_EQ(earlier->start, 20);
+    const size_t records = scene().undoHistory.records.size();
+    Component::EditLayerHeaderControl& header = *panel->headerColumn;
+    const int32_t hx = header.fullRect.x + 10;
+    const int32_t hy = header.fullRect.y + 2 * rowHeight() + rowHeight() / 2;
+    press(hx, hy);
+    move(hx, hy + rowHeight());
+    move(hx, hy + 3 * rowHeight());
+    ASSERT_EQ(object->layer, 5) << "the drag moved the layer";
+    Window::WindowMouseService* router = Window::WindowMouseService::get();
+    router->dispatch(router->window, W::kWmKeyDown, W::kVkEscape, 0);
+    EXPECT_EQ(object->layer, 2) << "Escape put it back";
+    move(hx, hy + 4 * rowHeight());
+    release(hx, hy + 4 * rowHeight());
+    EXPECT_EQ(object->layer, 2);
+    EXPECT_FALSE(scene().getLayer(2).layer && scene().getLayer(2).layer->hide) << "the release is no click";
+    EXPECT_EQ(scene().undoHistory.records.size(), records);
+    ASSERT_TRUE(undo->get()->undo());
+    EXPECT_EQ(earlier->start, 10) << "the undo takes back the edit before the drag";
+    EXPECT_EQ(object->layer, 2);
+}
+
+}  // namespace
