@@ -69,7 +69,7 @@ void SliderInputControl::SliderButton::procLButtonDown(int32_t x, int32_t y) {
                           slider->hideCursorWhileDragging ? &Router::MouseCursor::Hidden
                                                           : &Router::MouseCursor::Crosshair);
     dragging = true;
-    dragStartValue = slider->value;
+    pressValue = dragStartValue = slider->value;
     pressX = x;
     shiftAtPress = shiftHeld();
     invalidate();
@@ -98,6 +98,13 @@ void SliderInputControl::SliderButton::procMouseDrag(int32_t dx, int32_t) {
 }
 
 bool SliderInputControl::SliderButton::procDragKey(int32_t key) {
+    if (key == W::kVkEscape) {
+        if (!slider->changing) return false;
+        dragging = false;
+        slider->cancelChange(pressValue);
+        invalidate();
+        return true;
+    }
     int32_t d = 0;
     if (key == W::kVkLeft) d = -1;
     if (key == W::kVkRight) d = 1;
@@ -248,6 +255,22 @@ void SliderInputControl::endChange() {
     if (!changing) return;
     changing = false;
     if (endAction) endAction(*this);
+}
+
+void SliderInputControl::cancelChange(int32_t v) {
+    if (!changing) return;
+    if (!cancelAction) {
+        if (v != value) applyValue(v, true);
+        endChange();
+        return;
+    }
+    changing = false;
+    cancelAction(*this);
+    value = v;
+    updateValueText();
+    sliderEdit.setText(valueText);
+    sliderEdit.invalidate();
+    sliderButton.invalidate();
 }
 
 void SliderInputControl::updateValueText() {

@@ -19,7 +19,11 @@
 //
 // A change gesture (a face press, a minus or plus press, typing or a wheel
 // step in the editor) runs beginAction once, changeAction after every change
-// of the value, and endAction once when it ends.
+// of the value, and endAction once when it ends. Escape during a drag of the
+// face ends it with cancelAction instead (the owner puts back what the
+// changes did) and the face shows the value of the press again; without a
+// cancelAction the value of the press is applied as the gesture's last
+// change.
 namespace Control {
 
 class SliderInputControl : public Window::WindowControlRenderTarget {
@@ -39,6 +43,7 @@ public:
         void procPaint() override;
 
         SliderInputControl* slider;
+        int32_t pressValue = 0;
         int32_t dragStartValue = 0;
         int32_t pressX = 0;
         bool shiftAtPress = false;
@@ -99,6 +104,7 @@ public:
     Action changeAction;
     Action beginAction;
     Action endAction;
+    Action cancelAction;
     Window::ControlContainer container;
     RepeatClickButtonControl minusButton;
     RepeatClickButtonControl plusButton;
@@ -109,6 +115,8 @@ private:
     void setupParts();
     void beginChange();
     void endChange();
+    // Escape during a face drag: ends the change, the value back at `v`.
+    void cancelChange(int32_t v);
     // Stores a value the user made, shows it on the face and in the editor, and tells the owner.
     void applyValue(int32_t v, bool copyToEdit);
 };

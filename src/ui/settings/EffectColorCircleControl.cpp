@@ -8,6 +8,7 @@
 #include "core/Color.h"
 #include "platform/draw2d/Bitmap.h"
 #include "platform/draw2d/RenderTarget.h"
+#include "platform/window/KeyMap.h"
 #include "platform/window/Message.h"
 #include "ui/framework/WindowMouseService.h"
 #include "ui/settings/EffectColorSettingComponent.h"
@@ -147,6 +148,14 @@ void EffectColorCircleControl::procLButtonDown(int32_t x, int32_t y) {
 
 void EffectColorCircleControl::procMouseDrag(int32_t x, int32_t y) {
     if (dragPart != None) pick(x, y);
+}
+
+bool EffectColorCircleControl::procDragKey(int32_t key) {
+    if (key != int32_t(Platform::window::kVkEscape) || dragPart == None) return false;
+    dragPart = None;
+    panel->cancelUndoRecord();
+    invalidate();
+    return true;
 }
 
 void EffectColorCircleControl::pick(int32_t x, int32_t y) {

@@ -9,8 +9,9 @@
 // panel. The ring's top shows the panel's reference hue ("ColorCircleAngle")
 // and hues grow clockwise; the square runs from white (top left) to the pure
 // hue (top right) and black (bottom). A press and drag on either is one undo
-// step. Ring and square are drawn into one image on the processor, rebuilt
-// only when the hue or the size changes.
+// step; Escape before the release puts the colour of the press back. Ring
+// and square are drawn into one image on the processor, rebuilt only when
+// the hue or the size changes.
 namespace Component {
 
 class EffectColorSettingComponent;
@@ -37,6 +38,7 @@ public:
 
     void procMouseMove(int32_t x, int32_t y) override;
     void procMouseDrag(int32_t x, int32_t y) override;
+    bool procDragKey(int32_t key) override;
     void procKeyRelease() override;
     void procLButtonDown(int32_t x, int32_t y) override;
     void procMouseLeave() override;

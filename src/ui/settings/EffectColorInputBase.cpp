@@ -26,6 +26,7 @@ EffectColorInputBase::EffectColorInputBase(Window::ControlContainer& container, 
         slider->sliderEdit.setGroup(focusGroup_);
         slider->beginAction = [this](Control::SliderInputControl&) { panel->beginUndoRecord(); };
         slider->endAction = [this](Control::SliderInputControl&) { panel->endUndoRecord(); };
+        slider->cancelAction = [this](Control::SliderInputControl&) { panel->cancelUndoRecord(); };
         slider->changeAction = [this, k](Control::SliderInputControl& s) { changed(k, s.getValue()); };
         sliders[size_t(k)] = std::move(slider);
     }

@@ -195,6 +195,12 @@ void EffectColorSettingComponent::beginUndoRecord() {
 
 void EffectColorSettingComponent::endUndoRecord() { gesture_.commit(); }
 
+void EffectColorSettingComponent::cancelUndoRecord() {
+    if (!gesture_.isOpen()) return;
+    gesture_.rollback();
+    updateColor();
+}
+
 void EffectColorSettingComponent::swapOldColor() {
     if (equalBytes(oldColor, color)) return;
     // One undo step takes back both colours.

@@ -69,6 +69,8 @@ public:
     void applyColor();
     void beginUndoRecord();
     void endUndoRecord();
+    // Escape during a drag: the colour of the press back, no undo step.
+    void cancelUndoRecord();
     void redrawColor();
     void showTargetMenu();
     // The old-colour patch clicked: the two colours change places.

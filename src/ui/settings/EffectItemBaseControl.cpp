@@ -179,4 +179,10 @@ void EffectItemBaseControl::applyStep(const std::function<void(Edit::UpdateSecti
 
 void EffectItemBaseControl::endGesture() { gesture_.commit(); }
 
+void EffectItemBaseControl::cancelGesture() {
+    // Keeps the block's effect alive should putting it back rebuild the panel.
+    const std::shared_ptr<Effect::EffectBase> kept = effect();
+    gesture_.rollback();
+}
+
 }  // namespace Component

@@ -111,6 +111,8 @@ public:
     void applyStep(const std::function<void(Edit::UpdateSection& scope)>& change, bool withTwins = false,
                    bool notify = true);
     void endGesture();
+    // Escape: the steps put back and no undo step.
+    void cancelGesture();
     bool inGesture() const { return gesture_.isOpen(); }
     // Sends item event 1 for the row's item to its effect when the item has
     // the notify flag; inside the given scope.

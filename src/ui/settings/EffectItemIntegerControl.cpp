@@ -28,6 +28,7 @@ EffectItemIntegerControl::EffectItemIntegerControl(Window::ControlContainer& par
     slider.beginAction = [this](Control::SliderInputControl&) { beginGesture(); };
     slider.changeAction = [this](Control::SliderInputControl&) { applyValue(); };
     slider.endAction = [this](Control::SliderInputControl&) { endGesture(); };
+    slider.cancelAction = [this](Control::SliderInputControl&) { cancelGesture(); };
     updateValue();
 }
 

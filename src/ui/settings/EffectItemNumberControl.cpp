@@ -95,6 +95,7 @@ void EffectItemNumberControl::setUpSlider(Control::SliderInputControl& slider, i
     };
     slider.beginAction = [this](Control::SliderInputControl&) { beginGesture(true); };
     slider.endAction = [this](Control::SliderInputControl&) { endGesture(); };
+    slider.cancelAction = [this](Control::SliderInputControl&) { cancelGesture(); };
     slider.sliderEdit.setGroup(panel().focusChain());
 }
 

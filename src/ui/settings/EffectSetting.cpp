@@ -14,6 +14,7 @@
 #include "effect/EffectDefine.h"
 #include "effect/EffectItem.h"
 #include "effect/EffectService.h"
+#include "platform/window/KeyMap.h"
 #include "platform/window/Menu.h"
 #include "platform/window/Pointer.h"
 #include "platform/window/TopLevel.h"
@@ -210,6 +211,14 @@ void EffectSetting::procMouseDrag(int32_t, int32_t dy) {
         if (host.swapBlock) host.swapBlock(*this, step);
     });
     if (host.relayout) host.relayout();
+}
+
+bool EffectSetting::procDragKey(int32_t key) {
+    if (key != static_cast<int32_t>(Platform::window::kVkEscape) || !highlight_) return false;
+    // Putting the chain back builds the blocks again: this one may be retired by then.
+    setHighlight(false);
+    reorder_.rollback();
+    return true;
 }
 
 void EffectSetting::procCaptureLost() {

@@ -77,6 +77,8 @@ public:
 
     void procLButtonDown(int32_t x, int32_t y) override;
     void procMouseDrag(int32_t x, int32_t y) override;
+    // Escape during a reorder drag: the chain as it was at the press.
+    bool procDragKey(int32_t key) override;
     void procCaptureLost() override;
     void procContextMenu(int32_t x, int32_t y) override;
     bool procDragOver(int32_t x, int32_t y, Window::DropFiles& files) override;

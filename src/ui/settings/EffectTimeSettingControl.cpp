@@ -411,6 +411,17 @@ void EffectTimeSettingControl::procLButtonDown(int32_t x, int32_t y) {
     }
 }
 
+bool EffectTimeSettingControl::procDragKey(int32_t key) {
+    if (key != int32_t(W::kVkEscape) || dragKind == None || !drag_.isOpen()) return false;
+    dragKind = None;
+    dragIndex = -1;
+    drag_.rollback();
+    if (item != nullptr) loadControlAnchors(item->timeControl);
+    hoverAtPointer();
+    invalidate();
+    return true;
+}
+
 void EffectTimeSettingControl::procKeyRelease() { endDrag(); }
 
 void EffectTimeSettingControl::procCaptureLost() { endDrag(); }

@@ -26,9 +26,10 @@ class BaseMenu;
 // progress through the movement (0..1, across) to the progress it uses
 // (0..1, up) as a chain of cubic Bezier segments through points with
 // symmetric handles. Points and handles are dragged with the mouse (one undo
-// step a drag), added, deleted, copied and pasted from the context menu (one
-// step each), and a press beside them seeks the scene's cursor within the
-// object. The plot keeps a 10-pixel margin on every side.
+// step a drag; Escape before the release puts the curve of the press back),
+// added, deleted, copied and pasted from the context menu (one step each),
+// and a press beside them seeks the scene's cursor within the object. The
+// plot keeps a 10-pixel margin on every side.
 //
 // The item keeps the curve as a flat list of doubles, in the shortest form:
 // none for the straight diagonal, four (the two end handles) for a curve
@@ -89,6 +90,7 @@ public:
 
     void procMouseMove(int32_t x, int32_t y) override;
     void procMouseDrag(int32_t x, int32_t y) override;
+    bool procDragKey(int32_t key) override;
     void procLButtonDown(int32_t x, int32_t y) override;
     void procKeyRelease() override;
     void procCaptureLost() override;

@@ -18,6 +18,7 @@
 #include "effect/EffectItemColor.h"
 #include "effect/EffectService.h"
 #include "effect/PaletteManager.h"
+#include "platform/window/KeyMap.h"
 #include "platform/window/Menu.h"
 #include "ui/settings/EffectColorCircleControl.h"
 #include "ui/settings/EffectColorPaletteControl.h"
@@ -170,6 +171,26 @@ TEST_F(ColourPanel, ADragOnTheRingIsOneUndoStep) {
     EXPECT_EQ(item(), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(panel->color.r, 1.0f) << "the panel follows the undone item";
     EXPECT_EQ(panel->hue, 0.0f);
+}
+
+TEST_F(ColourPanel, EscapePutsTheColourOfThePressBackAndLeavesTheHistoryAsBeforeIt) {
+    bind();
+    // The earlier edit: the ring's bottom.
+    driver.run({onCircle(Input::Move, 0, 1), onCircle(Input::Press, 0, 1), onCircle(Input::Release, 0, 1)});
+    ASSERT_EQ(item(), (std::array<int, 3>{0, 0, 255}));
+    const size_t before = records();
+    driver.run({onCircle(Input::Move, 1, 0), onCircle(Input::Press, 1, 0), onCircle(Input::Move, 0.2f, -1.3f)});
+    ASSERT_NE(item(), (std::array<int, 3>{0, 0, 255})) << "the press and the drag changed the colour";
+    Window::WindowMouseService& router = *Window::WindowMouseService::get();
+    EXPECT_TRUE(router.dispatch(router.window, Platform::window::kWmKeyDown, Platform::window::kVkEscape, 0));
+    EXPECT_EQ(item(), (std::array<int, 3>{0, 0, 255})) << "Escape put it back";
+    EXPECT_NEAR(panel->color.b, 1.0f, 1e-6) << "the panel shows the colour of the press";
+    driver.run({onCircle(Input::Move, -1, 0), onCircle(Input::Release, -1, 0)});
+    EXPECT_EQ(item(), (std::array<int, 3>{0, 0, 255})) << "the moves and the release after Escape changed it";
+    EXPECT_EQ(records(), before) << "the drag left no undo step";
+    EXPECT_FALSE(Undo::UndoService::get()->recording);
+    ASSERT_TRUE(Undo::UndoService::get()->undo());
+    EXPECT_EQ(item(), (std::array<int, 3>{255, 0, 0})) << "the undo takes back the edit before the drag";
 }
 
 TEST_F(ColourPanel, TheSquarePinsAtItsEdgesAndTheRingTurnsTheHueOfBlack) {

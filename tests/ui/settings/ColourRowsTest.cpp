@@ -181,6 +181,41 @@ TEST_F(ColourRows, AHueDragTurnsTheColourAndKeepsSaturationAndValue) {
     EXPECT_EQ(records(), before + 1);
 }
 
+// Escape during a drag of a row's face puts the colour of the press back
+// and leaves no undo step: the step before the drag is the one undone next.
+TEST_F(ColourRows, EscapeDuringARowDragPutsTheColourOfThePressBack) {
+    bind();
+    struct Case {
+        char row;
+        int32_t dx;
+    };
+    for (const Case c : {Case{'R', -40}, Case{'H', 30}, Case{'V', -30}}) {
+        SCOPED_TRACE(std::string(1, c.row));
+        typeInto('G', u"100");  // the earlier edit
+        ASSERT_EQ(item(), (std::array<int, 3>{255, 100, 0}));
+        const std::string pressed = faces();
+        const size_t before = records();
+        const RouterStep at = centre(Input::Move, slider(c.row).sliderButton);
+        driver.run({at,
+                    {Input::Press, at.x, at.y, 0},
+                    {Input::Move, at.x + c.dx / 2, at.y, 0},
+                    {Input::Move, at.x + c.dx, at.y, 0}});
+        ASSERT_NE(item(), (std::array<int, 3>{255, 100, 0})) << "the drag changed the colour";
+        key(W::kVkEscape);
+        EXPECT_EQ(item(), (std::array<int, 3>{255, 100, 0})) << "Escape put it back";
+        EXPECT_EQ(faces(), pressed) << "the rows show the colour of the press";
+        driver.run({{Input::Move, at.x + 2 * c.dx, at.y, 0}, {Input::Release, at.x + 2 * c.dx, at.y, 0}});
+        EXPECT_EQ(item(), (std::array<int, 3>{255, 100, 0})) << "the moves and the release after Escape changed it";
+        EXPECT_FALSE(slider(c.row).sliderEdit.visible) << "the release opened no entry";
+        EXPECT_EQ(records(), before) << "the drag left no undo step";
+        EXPECT_FALSE(Undo::UndoService::get()->recording);
+        ASSERT_TRUE(Undo::UndoService::get()->undo());
+        EXPECT_EQ(item(), (std::array<int, 3>{255, 0, 0})) << "the undo takes back the edit before the drag";
+        panel->setHsv(0, 1, 1);
+        panel->updateColor();
+    }
+}
+
 // Tab passes the keyboard focus among the three entries of a block.
 TEST_F(ColourRows, TabMovesBetweenTheEntriesOfABlock) {
     bind();

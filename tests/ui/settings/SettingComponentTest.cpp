@@ -259,6 +259,74 @@ TEST_F(SettingPanel, ADragEditsTheSameItemOfEveryOtherSelectedObject) {
     EXPECT_EQ(effectOf(twin).number.values[0], 10000) << "one step for all of them";
 }
 
+TEST_F(SettingPanel, EscapePutsADraggedValueBackAndLeavesTheHistoryAsBeforeThePress) {
+    Undo::UndoService& undo = *Undo::UndoService::get();
+    auto twin = addObject(1, 0, 99);
+    ASSERT_EQ(panel->blocks.size(), 1u);
+    // The earlier edit: a typed value.
+    driver.run({face(Input::Press), face(Input::Release)});
+    type(u"7");
+    key(W::kVkReturn);
+    ASSERT_EQ(number().values[0], 700);
+    const size_t records = scene->undoHistory.records.size();
+    scene->selection.objects = {object, twin};
+    const int32_t twinBefore = effectOf(twin).number.values[0];
+
+    driver.run({face(Input::Press), face(Input::Move, 4), face(Input::Move, 8)});
+    ASSERT_NE(number().values[0], 700) << "the drag changed the value";
+    ASSERT_NE(effectOf(twin).number.values[0], twinBefore) << "and the selected twin's";
+    EXPECT_TRUE(key(W::kVkEscape));
+    EXPECT_EQ(number().values[0], 700) << "Escape put it back";
+    EXPECT_EQ(effectOf(twin).number.values[0], twinBefore);
+    driver.run({face(Input::Move, 30), face(Input::Release, 30)});
+    EXPECT_EQ(number().values[0], 700) << "the moves and the release after Escape changed it";
+    EXPECT_FALSE(row().firstSlider.sliderEdit.visible) << "the release opened no entry";
+    ASSERT_EQ(panel->blocks.size(), 1u);
+    EXPECT_EQ(row().firstSlider.value, 700) << "the panel shows the value of the press";
+    EXPECT_EQ(scene->undoHistory.records.size(), records) << "the drag left no undo step";
+    EXPECT_FALSE(undo.recording);
+    ASSERT_TRUE(undo.undo());
+    EXPECT_EQ(number().values[0], 10000) << "the undo takes back the edit before the drag";
+}
+
+TEST_F(SettingPanel, EscapePutsAReorderedFilterBackAndLeavesTheHistoryAsBeforeThePress) {
+    auto chain = scene->createObject(1, 0, 99);
+    auto source = std::make_shared<ItemsEffect>(L"ソース", Effect::EffectBase::kInput);
+    auto first = std::make_shared<ItemsEffect>(L"一つ目");
+    auto second = std::make_shared<ItemsEffect>(L"二つ目");
+    chain->effects = {source, first, second};
+    focus(chain);
+    ASSERT_EQ(panel->blocks.size(), 3u);
+    // The earlier edit: a value typed into the source's row.
+    driver.run({face(Input::Press), face(Input::Release)});
+    type(u"7");
+    key(W::kVkReturn);
+    ASSERT_EQ(source->number.values[0], 700);
+    const size_t records = scene->undoHistory.records.size();
+
+    // The second filter's header, at its empty right end, dragged above the first filter.
+    const Window::MouseRect& head = panel->blocks[2]->header->fullRect;
+    const int32_t x = head.x + head.w - 2, y = head.y + head.h / 2;
+    const int32_t up = panel->blocks[1]->fullRect.h + 10;
+    driver.run({{Input::Move, x, y}, {Input::Press, x, y}});
+    ASSERT_TRUE(panel->blocks[2]->highlighted()) << "the press starts a reorder";
+    driver.run({{Input::Move, x, y - up / 2}, {Input::Move, x, y - up}});
+    ASSERT_EQ(chain->effects, (std::vector<std::shared_ptr<Effect::EffectBase>>{source, second, first}))
+        << "the drag moved the filter up";
+    EXPECT_TRUE(key(W::kVkEscape));
+    EXPECT_EQ(chain->effects, (std::vector<std::shared_ptr<Effect::EffectBase>>{source, first, second}))
+        << "Escape put it back";
+    driver.run({{Input::Move, x, y - 3 * up}, {Input::Release, x, y - 3 * up}});
+    EXPECT_EQ(chain->effects, (std::vector<std::shared_ptr<Effect::EffectBase>>{source, first, second}))
+        << "the moves and the release after Escape changed it";
+    ASSERT_EQ(panel->blocks.size(), 3u);
+    EXPECT_EQ(panel->blocks[1]->effect, first) << "the blocks show the chain of the press";
+    EXPECT_EQ(panel->blocks[2]->effect, second);
+    EXPECT_EQ(scene->undoHistory.records.size(), records) << "the drag left no undo step";
+    ASSERT_TRUE(Undo::UndoService::get()->undo());
+    EXPECT_EQ(source->number.values[0], 10000) << "the undo takes back the edit before the drag";
+}
+
 TEST_F(SettingPanel, TheRowsFollowTheCursorAcrossSections) {
     Edit::EditCommand::setMovement(object, number(), L"直線移動");
     Edit::EditCommand::createSection(object, 50);

@@ -279,6 +279,30 @@ TEST_F(TimeControlPanel, CurveEditsStoreTheShortestFormAndAreOneUndoStepEach) {
     EXPECT_EQ(editor().item, nullptr);
 }
 
+TEST_F(TimeControlPanel, EscapePutsADraggedHandleBackAndLeavesTheHistoryAsBeforeThePress) {
+    bindNumber();
+    const std::vector<Anchor> straight{{0, 0, 0.25, 0.25}, {1, 1, 0.25, 0.25}};
+    // The earlier edit: the first + handle pulled right.
+    drag(px(0.25), py(0.25), 20, 0);
+    const std::vector<double> pulled = number().timeControl;
+    const std::vector<Anchor> shown = editor().anchors;
+    ASSERT_EQ(pulled.size(), 4u);
+    const size_t records = scene->undoHistory.records.size();
+    const int32_t x = px(0.25 + 20 / static_cast<double>(editor().plotW)), y = py(0.25);
+    driver.run(
+        {{Input::Move, x, y}, {Input::Press, x, y}, {Input::Move, x + 10, y - 5}, {Input::Move, x + 20, y - 10}});
+    ASSERT_NE(number().timeControl, pulled) << "the drag changed the curve";
+    Window::WindowMouseService& router = *Window::WindowMouseService::get();
+    EXPECT_TRUE(router.dispatch(router.window, W::kWmKeyDown, W::kVkEscape, 0));
+    EXPECT_EQ(number().timeControl, pulled) << "Escape put it back";
+    EXPECT_EQ(editor().anchors, shown) << "the editor shows the curve of the press";
+    driver.run({{Input::Move, x + 40, y - 20}, {Input::Release, x + 40, y - 20}});
+    EXPECT_EQ(number().timeControl, pulled) << "the moves and the release after Escape changed it";
+    EXPECT_EQ(scene->undoHistory.records.size(), records) << "the drag left no undo step";
+    ASSERT_TRUE(Undo::UndoService::get()->undo());
+    EXPECT_EQ(editor().anchors, straight) << "the undo takes back the edit before the drag";
+}
+
 TEST_F(TimeControlPanel, AddingAvoidsTakenPositionsAndTheEnds) {
     bindNumber();
     const struct {
