@@ -20,6 +20,7 @@
 #include "core/TextConvert.h"
 #include "core/TranslateService.h"
 #include "edit/EditDialogs.h"
+#include "edit/EditGesture.h"
 #include "edit/Host.h"
 #include "edit/KeyHoldRouter.h"
 #include "edit/Layer.h"
@@ -161,9 +162,7 @@ void EditService::logCurrentScene(const char* scope, const char* what) const {
 }
 
 void EditService::updateScene(int32_t id) {
-    auto scope = openSection();
-    scope->sceneChanged = true;
-    scope->sceneId = id;
+    const auto scope = openSceneSection(id);
     setCurrentScene(id);
     logCurrentScene("Edit::EditService::updateScene", "set current scnene");
 }
@@ -179,6 +178,13 @@ std::wstring EditService::getLayerName(int32_t index) const {
     return Translate::translated(Translate::TranslateService::Table::Name, L"Layer") + std::to_wstring(index + 1);
 }
 
+std::unique_ptr<UpdateSection> EditService::openSceneSection(int32_t shownId) {
+    std::unique_ptr<UpdateSection> scope = openSection();
+    raise(*scope, Refresh::Scene);
+    scope->sceneId = shownId;
+    return scope;
+}
+
 bool EditService::isOtherScene(const Scene& scene, int32_t otherId) { return scene.id != 0 && scene.id != otherId; }
 
 // ---- scenes
@@ -188,9 +194,7 @@ void EditService::renameScene(int32_t id) {
     if (!scene) return;
     std::wstring name = scene->name;
     if (!dialogs().inputName(L"シーン名を変更", name)) return;
-    auto scope = openSection();
-    scope->sceneChanged = true;
-    scope->sceneId = project_.displayScene;
+    const auto scope = openSceneSection(project_.displayScene);
     scene->name = name;
     System::Log::info("Edit::EditService::renameScene", "update scnene name [%s](%d)",
                       System::wideToUtf8(scene->name).c_str(), scene->id);
@@ -202,9 +206,7 @@ void EditService::settingScene(int32_t id) {
     SceneValues values{scene->name,      scene->videoWidth, scene->videoHeight,
                        scene->videoRate, scene->videoScale, scene->audioRate};
     if (!dialogs().sceneDialog(L"シーンの設定", true, values)) return;
-    auto scope = openSection();
-    scope->sceneChanged = true;
-    scope->sceneId = project_.displayScene;
+    const auto scope = openSceneSection(project_.displayScene);
     scene->name = values.name;
     scene->videoWidth = values.width;
     scene->videoHeight = values.height;
@@ -226,9 +228,7 @@ bool EditService::createScene(const std::wstring& name, int32_t width, int32_t h
     SceneValues values{name, width, height, rate, scale, audioRate};
     if (!dialogs().sceneDialog(L"シーンを作成", true, values)) return false;
     const int32_t id = project_.getNewSceneId();
-    auto scope = openSection();
-    scope->sceneChanged = true;
-    scope->sceneId = id;
+    const auto scope = openSceneSection(id);
     setCurrentScene(id);
     logCurrentScene("Edit::EditService::createScene", "set current scnene (create)");
     Scene& scene = *currentScene_;
@@ -249,14 +249,11 @@ void EditService::deleteScene(int32_t id) {
         !askOkCancel(id == project_.displayScene ? L"現在のシーンを削除しますか？" : L"シーンを削除しますか？"))
         return;
     System::Log::info("Edit::EditService::deleteScene", "delete scnene (%d)", id);
-    auto scope = openSection();
-    scope->sceneChanged = true;
-    if (id == project_.displayScene) {
-        scope->sceneId = 0;
+    const bool current = id == project_.displayScene;
+    const auto scope = openSceneSection(current ? 0 : project_.displayScene);
+    if (current) {
         setCurrentScene(0);
         logCurrentScene("Edit::EditService::updateScene", "set current scnene");
-    } else {
-        scope->sceneId = project_.displayScene;
     }
     project_.deleteScene(id);
 }
@@ -264,7 +261,7 @@ void EditService::deleteScene(int32_t id) {
 bool EditService::importSceneFromKto(const std::wstring& path) {
     auto scope = openSection();
     if (!ProjectConvert::importSceneFromKto(project_, path)) return false;
-    scope->sceneChanged = true;
+    raise(*scope, Refresh::Scene);
     scope->sceneId = project_.displayScene;
     setCurrentScene(project_.displayScene);
     return true;
@@ -294,7 +291,7 @@ void EditService::clearProject() {
     recovered_ = false;
     project_.clear();
     (void)mediaNotices_.scan(project_);
-    scope->sceneChanged = true;
+    raise(*scope, Refresh::Scene);
     scope->sceneId = 0;
     setCurrentScene(0);
     logCurrentScene("Edit::EditService::updateScene", "set current scnene");
@@ -306,9 +303,7 @@ bool EditService::createProject() {
     if (!dialogs().sceneDialog(L"プロジェクトを作成", false, values)) return false;
     clearProject();
     System::Log::info("Edit::EditService::createProject", "create project file");
-    auto scope = openSection();
-    scope->sceneChanged = true;
-    scope->sceneId = 0;
+    const auto scope = openSceneSection(0);
     setCurrentScene(0);
     logCurrentScene("Edit::EditService::updateScene", "set current scnene");
     Scene& root = *currentScene_;
@@ -356,7 +351,7 @@ bool EditService::loadProject(const std::wstring& path, bool ask, bool adoptPath
             if (hasFileName(stored) && !equalIgnoringCase(stored, file)) project_.updateEffectItemFilePath(file);
             project_.path = file;
         }
-        scope->sceneChanged = true;
+        raise(*scope, Refresh::Scene);
         scope->sceneId = project_.displayScene;
         setCurrentScene(project_.displayScene);
         logCurrentScene("Edit::EditService::updateScene", "set current scnene");
@@ -414,9 +409,7 @@ bool EditService::saveProjectAs() {
     }
     const std::wstring previous = project_.path;
     const auto setPath = [this](const std::wstring& path) {
-        auto scope = openSection();
-        scope->sceneChanged = true;
-        scope->sceneId = project_.displayScene;
+        const auto scope = openSceneSection(project_.displayScene);
         project_.path = path;
     };
     const std::wstring target = expanded(chosen);
@@ -490,7 +483,7 @@ void EditService::setFocusObject(const std::shared_ptr<Object>& object) {
     if (!currentScene_ || currentScene_->focusObject == object) return;
     const std::unique_ptr<UpdateSection> scope = openSection();
     scope->scene->focusObject = object;
-    scope->focusChanged = true;
+    raise(*scope, Refresh::Focus);
 }
 
 // ---- cursor

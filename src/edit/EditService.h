@@ -199,6 +199,9 @@ private:
     // Shows an OK/Cancel question with the warning icon; true for OK.
     static bool askOkCancel(const wchar_t* text);
     void logCurrentScene(const char* scope, const char* what) const;
+    // An edit scope that refreshes the scene's listeners, which show the
+    // scene with shownId when it closes.
+    std::unique_ptr<UpdateSection> openSceneSection(int32_t shownId);
     bool saveBackup(const std::wstring& path);
     // After a run that did not end cleanly: when the newest backup is newer
     // than the project file it records, says so and offers to open it. True

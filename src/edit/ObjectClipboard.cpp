@@ -128,7 +128,7 @@ void ObjectClipboard::pasteAt(EditService& service, int32_t layer, int32_t frame
             }
         }
     }
-    paste(service, static_cast<int32_t>(a), static_cast<int32_t>(b));
+    paste(static_cast<int32_t>(a), static_cast<int32_t>(b));
 }
 
 bool ObjectClipboard::canPasteAt(const Scene& scene, int32_t frameOffset, int32_t& layerOffset) {
@@ -143,7 +143,7 @@ bool ObjectClipboard::canPasteAt(const Scene& scene, int32_t frameOffset, int32_
     return true;
 }
 
-void ObjectClipboard::paste(EditService& service, int32_t layerOffset, int32_t frameOffset) {
+void ObjectClipboard::paste(int32_t layerOffset, int32_t frameOffset) {
     // Every copy lands on a layer of the scene, or nothing is pasted.
     for (const auto& copy : objects) {
         const int64_t layer = static_cast<int64_t>(layerOffset) + copy->layer;
@@ -154,10 +154,9 @@ void ObjectClipboard::paste(EditService& service, int32_t layerOffset, int32_t f
         range.layers.clear();
         return;
     }
+    const std::unique_ptr<UpdateSection> scope = EditGesture::openOnce(Refresh::Object | Refresh::LayerOrder);
+    if (!scope) return;
     Undo::UndoService* undo = Undo::UndoService::get();
-    auto scope = service.openSection();
-    raise(*scope, Refresh::Object | Refresh::LayerOrder);
-    if (undo) undo->openRecord(*scope);
     Scene& scene = *scope->scene;
     // One new group for each group of the copies, in the order first met.
     std::unordered_map<const Group*, std::shared_ptr<Group>> groups;

@@ -46,9 +46,10 @@ public:
     void pasteAt(EditService& service, int32_t layer, int32_t frame);
     // Whether the block fits with the offsets; when not, the layer offset moves one down.
     bool canPasteAt(const Scene& scene, int32_t frameOffset, int32_t& layerOffset);
-    // New objects on the current scene, in one edit scope and one undo step;
-    // copies that shared a group share one new group.
-    void paste(EditService& service, int32_t layerOffset, int32_t frameOffset);
+    // New objects on the current scene, made at once as one command: one
+    // edit scope and one undo step. Copies that shared a group share one new
+    // group.
+    void paste(int32_t layerOffset, int32_t frameOffset);
 
     // The copies in the project file's object form, under a header that marks
     // them; what the desktop clipboard carries between programs.

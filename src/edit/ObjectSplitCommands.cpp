@@ -299,7 +299,7 @@ void pasteObject() {
     int32_t layerOffset = range.highestLayer - range.lowestLayer;
     while (!clipboard.canPasteAt(scene, d, layerOffset)) {
     }
-    clipboard.paste(service(), layerOffset, d);
+    clipboard.paste(layerOffset, d);
 }
 
 void duplicateObject() {
@@ -313,7 +313,7 @@ void duplicateObject() {
     int32_t layerOffset = copies.range.highestLayer - copies.range.lowestLayer;
     while (!copies.canPasteAt(*service().currentScene(), 0, layerOffset)) {
     }
-    copies.paste(service(), layerOffset, 0);
+    copies.paste(layerOffset, 0);
 }
 
 }  // namespace Edit::EditCommand

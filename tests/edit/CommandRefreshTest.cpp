@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/TextConvert.h"
+#include "edit/EditDialogs.h"
+#include "edit/EditService.h"
 #include "edit/EditGesture.h"
 #include "edit/ObjectEffectCommands.h"
 #include "edit/ObjectFlagCommands.h"
@@ -84,12 +86,15 @@ std::string stale(const Shown& before, const Shown& after, Refresh raised) {
 class CommandRefreshTest : public CommandFixture {
 public:
     Refresh raised = Refresh::None;
+    // The scene the last scope that refreshed the scene's listeners named.
+    int32_t shownScene = -1;
     ObjectPtr a, b;
 
     void SetUp() override {
         CommandFixture::SetUp();
         previous_ = TestSupport::EditHost::setPanelRefresh([this](const Edit::UpdateSection& section) {
             raised = raised | Edit::raised(section);
+            if (section.sceneChanged) shownScene = section.sceneId;
             if (previous_) previous_(section);
         });
     }
@@ -183,6 +188,65 @@ TEST_F(CommandRefreshTest, EveryCommandItsUndoAndItsRedoRefreshWhatShowsTheirCha
         ASSERT_EQ(records(), before + 1);
         EXPECT_EQ(replay([&] { ASSERT_TRUE(undo().undo()); }, changed), "") << "its undo";
         EXPECT_EQ(replay([&] { ASSERT_TRUE(undo().redo()); }, changed), "") << "its redo";
+    }
+}
+
+// The scenes and the current one, as the scene list and the scene button show them.
+std::string sceneList(const Edit::EditService& edit) {
+    std::string out = "current " + std::to_string(edit.project().displayScene) + ":";
+    for (const auto& s : edit.project().getSceneList())
+        out += " " + std::to_string(s->id) + System::wideToUtf8(s->name) + " " + std::to_string(s->videoWidth) + "x" +
+               std::to_string(s->videoHeight) + "@" + std::to_string(s->videoRate);
+    return out;
+}
+
+// The operations on scenes and the focus are kept out of the history; what
+// they change reaches the scene's listeners, which are told the scene shown
+// after the change, or the focus listeners.
+TEST_F(CommandRefreshTest, EverySceneOperationAndTheFocusRefreshWhatShowsThem) {
+    const Edit::SceneValues small{L"small", 640, 360, 24, 1, 48000};
+    const auto second = [](CommandRefreshTest& t) {
+        auto scope = t.service().openSection();
+        t.service().project().getOrCreateScene(1)->name = L"second";
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CommandRefreshTest&)> setUp;
+        std::function<void(CommandRefreshTest&)> operation;
+        Refresh needed;
+    };
+    const auto none = [](CommandRefreshTest&) {};
+    const std::vector<Case> cases = {
+        {"new scene", [small](auto& t) { t.dialogs->sceneAnswers.push_back(small); },
+         [](auto& t) { ASSERT_TRUE(t.service().newScene()); }, Refresh::Scene},
+        {"rename", [](auto& t) { t.dialogs->nameAnswers.push_back(L"renamed"); },
+         [](auto& t) { t.service().renameScene(0); }, Refresh::Scene},
+        {"set up", [small](auto& t) { t.dialogs->sceneAnswers.push_back(small); },
+         [](auto& t) { t.service().settingScene(0); }, Refresh::Scene},
+        {"show another scene", second, [](auto& t) { t.service().updateScene(1); }, Refresh::Scene},
+        {"delete another scene", second, [](auto& t) { t.service().deleteScene(1); }, Refresh::Scene},
+        {"delete the current scene",
+         [second](auto& t) {
+             second(t);
+             t.service().updateScene(1);
+         },
+         [](auto& t) { t.service().deleteScene(1); }, Refresh::Scene},
+        {"clear the project", second, [](auto& t) { t.service().clearProject(); }, Refresh::Scene},
+        {"focus another object", none, [](auto& t) { t.service().setFocusObject(t.b); }, Refresh::Focus},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare();
+        c.setUp(*this);
+        const std::string before = sceneList(service());
+        const Edit::Object* focus = scene().focusObject.get();
+        raised = Refresh::None;
+        shownScene = -1;
+        c.operation(*this);
+        ASSERT_TRUE(sceneList(service()) != before || scene().focusObject.get() != focus)
+            << "the case changes nothing";
+        EXPECT_TRUE(Edit::any(raised, c.needed)) << "raised " << static_cast<uint32_t>(raised);
+        if (c.needed == Refresh::Scene) EXPECT_EQ(shownScene, service().project().displayScene);
     }
 }
 

@@ -447,8 +447,8 @@ TEST_F(ObjectCommandTest, ClipboardTextCarriesTheCopiesToAnotherClipboard) {
     Edit::ObjectClipboard other;
     ASSERT_TRUE(other.loadText(text));
     ASSERT_EQ(other.objects.size(), 3u);
-    other.paste(service(), 3, 0);
-    clipboard().paste(service(), 6, 0);
+    other.paste(3, 0);
+    clipboard().paste(6, 0);
     auto layerText = [&](int32_t from) {
         std::string out;
         for (int32_t l = from; l < from + 3; ++l)
