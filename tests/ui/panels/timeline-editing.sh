@@ -5,6 +5,8 @@
 # hides a layer from its header and drags the cursor on the ruler. After each
 # step the saved project holds the new values; Ctrl+Z takes the step back
 # (saved again and checked) and Ctrl+Shift+Z brings it back for the next one.
+# Last, a move drag that Escape puts back before the release leaves the
+# project and its undo steps as they were.
 # Usage: timeline-editing.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
@@ -126,5 +128,27 @@ expect "the cursor dragged" "50" "$(cursor_frame)"
 undo; save
 expect "the cursor after Ctrl+Z" "50" "$(cursor_frame)"
 expect "the layer after Ctrl+Z" "" "$(hidden_layers)"
+
+# 6. A pressed and dragged 20 frames right, which shows it over frames
+# 80..90 of its row, then Escape, a move on and the release: the project is
+# as before the press, and Ctrl+Z takes back the edit before it (the hidden
+# layer was undone above: the move of the two objects).
+save
+expect "the objects before the drag" "1:40,74 2:80,99 3:120,139 " "$(objects)"
+strip() { screen_shot 30 4 "$(fx 80)" $(($(ly 1) - 2)) "$1"; }
+xdotool mousemove "$(fx 50)" "$(ly 1)"
+strip "$work/empty.png"
+shows_a() { strip "$work/strip.png"; [ "$(differing "$work/empty.png" "$work/strip.png")" -gt 0 ]; }
+shows_no_a() { strip "$work/strip.png"; [ "$(differing "$work/empty.png" "$work/strip.png")" -eq 0 ]; }
+xdotool mousedown 1 mousemove "$(fx 60)" "$(ly 1)" mousemove "$(fx 70)" "$(ly 1)"
+until_true shows_a || { xdotool mouseup 1; fail "the drag never showed A over frames 80..90"; }
+xdotool key Escape
+until_true shows_no_a || { xdotool mouseup 1; fail "Escape did not take A back from frames 80..90"; }
+xdotool mousemove "$(fx 90)" "$(ly 1)"
+xdotool mouseup 1
+save
+expect "the drag put back by Escape" "1:40,74 2:80,99 3:120,139 " "$(objects)"
+undo; save
+expect "Ctrl+Z after the drag put back" "1:40,74 2:60,79 3:100,119 " "$(objects)"
 
 echo "timeline editing: 1 passed, 0 failed"
