@@ -345,6 +345,46 @@ TEST_F(ItemRows, TypedIntegersAreLimitedAndEachEntryIsOneStep) {
     EXPECT_EQ(effect.range.value, 0);
 }
 
+TEST_F(ItemRows, EscapePutsADraggedIntegerBackAndLeavesTheHistoryAsBeforeThePress) {
+    auto object = addRowsObject(0);
+    Component::EffectSetting& block = show(object);
+    RowsEffect& effect = rowsOf(object);
+    struct Case {
+        const char* what;
+        Component::EffectItemIntegerControl* row;
+        Effect::EffectItemInteger* item;
+    };
+    const Case cases[] = {
+        {"integer", &rowOf<Component::EffectItemIntegerControl>(block, effect.integer), &effect.integer},
+        {"layer range", &rowOf<Component::EffectItemIntegerControl>(block, effect.range), &effect.range},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t opened = c.item->value;
+        Control::SliderInputControl& slider = c.row->slider;
+        // The earlier edit: a typed value.
+        click(slider.sliderButton);
+        type(u"9");
+        key(W::kVkReturn);
+        ASSERT_EQ(c.item->value, 9);
+        const size_t records = Undo::UndoService::get()->history()->records.size();
+        const RouterStep at = centre(Input::Move, slider.sliderButton);
+        driver.run(
+            {at, {Input::Press, at.x, at.y, 0}, {Input::Move, at.x + 20, at.y, 0}, {Input::Move, at.x + 40, at.y, 0}});
+        ASSERT_NE(c.item->value, 9) << "the drag changed the value";
+        key(W::kVkEscape);
+        EXPECT_EQ(c.item->value, 9) << "Escape put it back";
+        EXPECT_EQ(slider.valueText, L"9") << "the face shows the value of the press";
+        driver.run({{Input::Move, at.x + 80, at.y, 0}, {Input::Release, at.x + 80, at.y, 0}});
+        EXPECT_EQ(c.item->value, 9) << "the moves and the release after Escape changed it";
+        EXPECT_FALSE(slider.sliderEdit.visible) << "the release opened no entry";
+        EXPECT_EQ(Undo::UndoService::get()->history()->records.size(), records) << "the drag left no undo step";
+        EXPECT_FALSE(Undo::UndoService::get()->recording);
+        ASSERT_TRUE(Undo::UndoService::get()->undo());
+        EXPECT_EQ(c.item->value, opened) << "the undo takes back the edit before the drag";
+    }
+}
+
 TEST_F(ItemRows, StringsTakeNoLineBreaksAndEveryEditIsAStep) {
     auto object = addRowsObject(0);
     Component::EffectSetting& block = show(object);
