@@ -11,6 +11,7 @@
 #include "platform/window/InputMethod.h"
 #include "platform/window/KeyMap.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/SharedSurface.h"
 #include "platform/window/SystemMetrics.h"
 #include "platform/window/ThreadQueue.h"
 #include "platform/window/WindowData.h"
@@ -84,7 +85,9 @@ void releaseMissedModifiers(WindowHandle w, guint state, uint32_t skip = 0) {
 void makeSurface(WindowHandle w, int32_t width, int32_t height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    // Shared with the display server once the area is on the display: showing it copies nothing here.
+    cairo_surface_t* fresh = SharedSurface::create(w->area, width, height);
+    if (fresh == nullptr) fresh = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(fresh);
     if (w->surface != nullptr) {
         // Keep what was drawn; the program redraws on the size message.
@@ -355,6 +358,8 @@ gboolean onLeave(GtkWidget*, GdkEventCrossing* e, gpointer data) {
 void onRealize(GtkWidget* area, gpointer data) {
     auto* w = static_cast<WindowData*>(data);
     if (w->cursor != nullptr) gdk_window_set_cursor(gtk_widget_get_window(area), w->cursor);
+    // The surface made before the area was on the display is made again to be shared with it.
+    if (w->surface != nullptr && !SharedSurface::isShared(w->surface)) makeSurface(w, w->width, w->height);
     InputMethod::realized(w);
 }
 
@@ -658,6 +663,7 @@ void presentWindow(WindowHandle w) {
 void presentWindowPart(WindowHandle w, int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!isWindow(w) || w->area == nullptr || !gtk_widget_get_mapped(w->area)) return;
     GdkWindow* gw = gtk_widget_get_window(w->area);
+    if (SharedSurface::present(w->surface, w->area, x, y, width, height)) return;
     cairo_surface_flush(w->surface);
     const cairo_rectangle_int_t all{0, 0, w->width, w->height};
     const cairo_rectangle_int_t part{x, y, width, height};

@@ -14,6 +14,7 @@
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Pointer.h"
+#include "platform/window/SharedSurface.h"
 #include "platform/window/SystemMetrics.h"
 #include "platform/window/TopLevel.h"
 
@@ -126,6 +127,59 @@ TEST_F(Display, DrawingOutsideExposeShowsOnScreen) {
     W::Point again{0, 0};
     W::clientToScreen(w, again);
     EXPECT_EQ(pixelAfterPumping(again.x + 10, again.y + 10, "#0000FF"), "#0000FF");
+    W::destroyWindow(w);
+}
+
+void paintSurface(W::WindowHandle w, double r, double g, double b) {
+    cairo_t* cr = cairo_create(W::windowSurface(w));
+    cairo_set_source_rgb(cr, r, g, b);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+}
+
+// The surface is shared with the server: a part presented shows that part
+// only, and drawing at once after the present cannot reach what it showed.
+TEST_F(Display, APresentedPartIsShownAsItWasWhenPresented) {
+    W::WindowHandle w = showNewWindow(
+        {.title = "part test", .x = 90, .y = 110, .width = 200, .height = 150, .procedure = W::defWindowProc});
+    ASSERT_NE(w, nullptr);
+    W::Rect client{};
+    for (int i = 0; i < 100 && !(W::getClientRect(w, client) && client.right == 200 && W::isWindowVisible(w)); ++i)
+        pump(10);
+    EXPECT_TRUE(W::SharedSurface::isShared(W::windowSurface(w))) << "a window on the display draws on shared memory";
+    paintSurface(w, 1, 0, 0);
+    W::presentWindow(w);
+    W::Point origin{0, 0};
+    W::clientToScreen(w, origin);
+    ASSERT_EQ(pixelAfterPumping(origin.x + 100, origin.y + 100, "#FF0000"), "#FF0000");
+
+    paintSurface(w, 0, 1, 0);
+    W::presentWindowPart(w, 20, 30, 40, 50);
+    paintSurface(w, 0, 0, 1);  // not presented
+    gdk_display_sync(gdk_display_get_default());
+    EXPECT_EQ(screenPixel(origin.x + 20, origin.y + 30), "#00FF00") << "the part's first pixel";
+    EXPECT_EQ(screenPixel(origin.x + 59, origin.y + 79), "#00FF00") << "the part's last pixel";
+    EXPECT_EQ(screenPixel(origin.x + 60, origin.y + 79), "#FF0000") << "right of the part";
+    EXPECT_EQ(screenPixel(origin.x + 59, origin.y + 80), "#FF0000") << "below the part";
+    EXPECT_EQ(screenPixel(origin.x + 150, origin.y + 120), "#FF0000") << "far from the part";
+
+    // A part reaching past the window shows what lies inside it.
+    W::presentWindowPart(w, 180, 140, 100, 100);
+    gdk_display_sync(gdk_display_get_default());
+    EXPECT_EQ(screenPixel(origin.x + 199, origin.y + 149), "#0000FF");
+    EXPECT_EQ(screenPixel(origin.x + 179, origin.y + 149), "#FF0000");
+
+    // The surface made for a new size is shared and shown whole, to its new edges.
+    ASSERT_TRUE(W::moveWindow(w, 90, 110, 260, 190));
+    for (int i = 0; i < 100 && !(W::getClientRect(w, client) && client.right == 260 && client.bottom == 190); ++i)
+        pump(10);
+    ASSERT_EQ(client.right, 260);
+    EXPECT_TRUE(W::SharedSurface::isShared(W::windowSurface(w)));
+    paintSurface(w, 1, 1, 0);
+    W::presentWindow(w);
+    origin = {0, 0};
+    W::clientToScreen(w, origin);
+    EXPECT_EQ(pixelAfterPumping(origin.x + 259, origin.y + 189, "#FFFF00"), "#FFFF00");
     W::destroyWindow(w);
 }
 
