@@ -41,12 +41,20 @@ Result Bitmap::write(uint32_t width, uint32_t height, const void* data, uint32_t
 
 void Bitmap::fill(const void* data, uint32_t pitch, int32_t format, AlphaMode alpha) {
     const bool opaque = format == 88 || alpha == AlphaMode::Ignore;
+    opaque_ = opaque;
     if (opaque && format != 28) {
-        // Already in the bitmap's order: the rows as they are, alpha made opaque.
+        // Already in the bitmap's order: the rows as they are, alpha made
+        // opaque, in one pass over each row (whole pixels, which the compiler
+        // takes several at a time).
         for (uint32_t y = 0; y < height_; ++y) {
+            const uint8_t* src = static_cast<const uint8_t*>(data) + size_t(y) * pitch;
             uint8_t* dst = pixels_.data() + size_t(y) * width_ * 4;
-            std::memcpy(dst, static_cast<const uint8_t*>(data) + size_t(y) * pitch, size_t(width_) * 4);
-            for (uint32_t x = 0; x < width_; ++x) dst[size_t(x) * 4 + 3] = 255;
+            for (uint32_t x = 0; x < width_; ++x) {
+                uint32_t pixel;
+                std::memcpy(&pixel, src + size_t(x) * 4, 4);
+                pixel |= 0xff000000u;
+                std::memcpy(dst + size_t(x) * 4, &pixel, 4);
+            }
         }
         return;
     }
@@ -81,6 +89,7 @@ Result Bitmap::copyFromRenderTarget(uint32_t x, uint32_t y, RenderTarget& target
     std::lock_guard lock(layerLock());
     cairo_surface_t* s = target.surface();
     if (s == nullptr) return kWrongState;
+    opaque_ = false;  // the target's pixels, of any alpha
     cairo_surface_flush(s);
     const int64_t sw = cairo_image_surface_get_width(s), sh = cairo_image_surface_get_height(s);
     const int stride = cairo_image_surface_get_stride(s);

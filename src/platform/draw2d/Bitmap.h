@@ -29,7 +29,14 @@ public:
     uint32_t height() const { return height_; }
     uint32_t stride() const { return width_ * 4; }
     const uint8_t* data() const { return pixels_.data(); }
-    uint8_t* data() { return pixels_.data(); }
+    // Pixels written through here may be of any alpha: the bitmap no longer counts as opaque.
+    uint8_t* data() {
+        opaque_ = false;
+        return pixels_.data();
+    }
+    // Every pixel's alpha is 255 (made from pixels without alpha): drawing it
+    // covers what lies under it, and blends nothing.
+    bool opaque() const { return opaque_; }
 
     // Copies the rectangle (left, top, right, bottom in target pixels) of the
     // target's current content to (x, y) of this bitmap; parts outside either
@@ -44,6 +51,7 @@ private:
     uint32_t width_;
     uint32_t height_;
     std::vector<uint8_t> pixels_;
+    bool opaque_ = false;
 };
 
 }  // namespace Platform::draw2d

@@ -472,9 +472,11 @@ void RenderTarget::drawBitmap(const Bitmap& bitmap, const RectF* destination, fl
     // Rectangles past cairo's coordinate range are not drawn.
     for (const double v : {double(src.left), double(src.top), sw, sh, double(dst.left), double(dst.top), dw, dh})
         if (!(std::fabs(v) < kCoordinateLimit)) return;
-    cairo_surface_t* image =
-        cairo_image_surface_create_for_data(const_cast<uint8_t*>(bitmap.data()), CAIRO_FORMAT_ARGB32,
-                                            int(bitmap.width()), int(bitmap.height()), int(bitmap.stride()));
+    // An opaque bitmap is given as one without alpha: drawn over anything, its
+    // pixels are copied where it covers a pixel whole instead of blended.
+    cairo_surface_t* image = cairo_image_surface_create_for_data(
+        const_cast<uint8_t*>(bitmap.data()), bitmap.opaque() ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+        int(bitmap.width()), int(bitmap.height()), int(bitmap.stride()));
     cairo_pattern_t* p = cairo_pattern_create_for_surface(image);
     // Pattern space is the bitmap's pixels: destination -> source.
     cairo_matrix_t m;

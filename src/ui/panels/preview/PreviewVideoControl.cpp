@@ -67,9 +67,11 @@ void PreviewVideoControl::procPaint() {
     if (!canPaint() || fullRect.w <= 0 || fullRect.h <= 0) return;
     const ImageRect rect = owner_.imageRect();
     const ControlScope scope(*this);
-    fillRectangle(0, 0, fullRect.w, fullRect.h, styleBrush(Brushes::OutsideDisplay));
     const Platform::draw2d::Bitmap* bitmap = owner_.bitmap();
-    if (bitmap == nullptr || bitmap->width() == 0 || bitmap->height() == 0) return;
+    if (bitmap == nullptr || bitmap->width() == 0 || bitmap->height() == 0) {
+        fillRectangle(0, 0, fullRect.w, fullRect.h, styleBrush(Brushes::OutsideDisplay));
+        return;
+    }
     Platform::draw2d::RectF at{static_cast<float>(originX) + rect.left, static_cast<float>(originY) + rect.top,
                                static_cast<float>(originX) + rect.right, static_cast<float>(originY) + rect.bottom};
     // Sharp pixels from 100 % up; smoothed when shrunk.
@@ -84,6 +86,7 @@ void PreviewVideoControl::procPaint() {
         at.bottom = at.top + static_cast<float>(bitmap->height());
         sharp = true;
     }
+    fillSurround(at, bitmap->opaque());
     target->drawBitmap(*bitmap, &at, 1.0f,
                        sharp ? Platform::draw2d::Interpolation::NearestNeighbor
                              : Platform::draw2d::Interpolation::Linear,
@@ -93,6 +96,29 @@ void PreviewVideoControl::procPaint() {
         logPlace();
     }
     drawAnchors();
+}
+
+void PreviewVideoControl::fillSurround(const Platform::draw2d::RectF& at, bool opaqueFrame) {
+    const Brush& outside = styleBrush(Brushes::OutsideDisplay);
+    // The whole pixels an opaque frame covers, relative to the control: the
+    // frame's own pixels replace them, so they are not filled first.
+    const auto inside = [](float edge, int32_t limit, bool up) {
+        const float v = up ? std::ceil(edge) : std::floor(edge);
+        return std::isfinite(v) ? static_cast<int32_t>(std::clamp(v, 0.0f, static_cast<float>(limit))) : 0;
+    };
+    const int32_t w = fullRect.w, h = fullRect.h;
+    const int32_t left = inside(at.left - static_cast<float>(originX), w, true);
+    const int32_t top = inside(at.top - static_cast<float>(originY), h, true);
+    const int32_t right = inside(at.right - static_cast<float>(originX), w, false);
+    const int32_t bottom = inside(at.bottom - static_cast<float>(originY), h, false);
+    if (!opaqueFrame || right <= left || bottom <= top) {
+        fillRectangle(0, 0, w, h, outside);
+        return;
+    }
+    if (top > 0) fillRectangle(0, 0, w, top, outside);
+    if (bottom < h) fillRectangle(0, bottom, w, h, outside);
+    if (left > 0) fillRectangle(0, top, left, bottom, outside);
+    if (right < w) fillRectangle(right, top, w, bottom, outside);
 }
 
 const Brush& PreviewVideoControl::lookBrush(Look look) const {

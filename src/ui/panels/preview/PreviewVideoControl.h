@@ -8,6 +8,7 @@
 namespace Platform::draw2d {
 class StrokeStyle;
 class Brush;
+struct RectF;
 }  // namespace Platform::draw2d
 
 // The preview's canvas: the frame bitmap where the preview area places it,
@@ -48,6 +49,9 @@ private:
     void drawAnchor(const Anchor::AnchorItem& item, const Platform::draw2d::Brush& ink, float width,
                     const Platform::draw2d::StrokeStyle* style, bool highlight);
     const Platform::draw2d::Brush& lookBrush(Look look) const;
+    // The canvas in the style's "OutsideDisplay" around the frame drawn at
+    // `at` (target pixels), all of it where the frame is not opaque.
+    void fillSurround(const Platform::draw2d::RectF& at, bool opaqueFrame);
     void repaint();
     void logPlace() const;
 
