@@ -1,12 +1,14 @@
 // Drawing on off-screen and window targets, read back in pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <future>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <cairo.h>
@@ -288,6 +290,60 @@ TEST_F(Target, BitmapsDrawWithNearestOrLinearInterpolationAndOpacity) {
     const D::RectF one{20, 20, 21, 21};
     target->drawBitmap(*bitmap, &one, 1, D::Interpolation::NearestNeighbor, &right);
     EXPECT_EQ(0xFF0000FFu, target->pixel(20, 20)) << "a source rectangle";
+}
+
+// A bitmap made from pixels without alpha is drawn as an opaque one: the same
+// pixels as the same colours given with an alpha of 255, wherever, however
+// scaled and at whatever opacity it lands, over a coloured target.
+TEST(Bitmap, OneWithoutAlphaDrawsAsTheSameColoursOpaque) {
+    // 3 x 2 pixels, B, G, R and an alpha the source does not mean.
+    const uint8_t noAlpha[] = {0, 0, 255, 0, 255, 0, 0, 7, 0, 255, 0, 0, 40, 80, 120, 0, 9, 9, 9, 0, 200, 100, 50, 0};
+    uint8_t withAlpha[sizeof noAlpha];
+    for (size_t i = 0; i < sizeof noAlpha; ++i) withAlpha[i] = i % 4 == 3 ? 255 : noAlpha[i];
+    std::unique_ptr<D::Bitmap> opaque, blended;
+    ASSERT_EQ(Platform::kOk, D::Bitmap::create(3, 2, noAlpha, 12, 87, D::AlphaMode::Ignore, opaque));
+    ASSERT_EQ(Platform::kOk, D::Bitmap::create(3, 2, withAlpha, 12, 87, D::AlphaMode::Premultiplied, blended));
+    EXPECT_TRUE(opaque->opaque());
+    EXPECT_FALSE(blended->opaque()) << "made from pixels with alpha, whatever their alpha";
+    const struct {
+        const char* what;
+        D::RectF at;
+        float opacity;
+        D::Interpolation interpolation;
+    } cases[] = {
+        {"whole pixels, its own size", {2, 3, 5, 5}, 1, D::Interpolation::NearestNeighbor},
+        {"between pixels, smoothed", {2.5f, 3.25f, 5.5f, 5.25f}, 1, D::Interpolation::Linear},
+        {"enlarged", {1, 1, 13, 9}, 1, D::Interpolation::NearestNeighbor},
+        {"shrunk between pixels", {0.5f, 0.5f, 2.2f, 1.7f}, 1, D::Interpolation::Linear},
+        {"half opacity", {2, 3, 8, 7}, 0.5f, D::Interpolation::Linear},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<D::MemoryTarget> a, b;
+        ASSERT_EQ(Platform::kOk, D::MemoryTarget::create(16, 12, a));
+        ASSERT_EQ(Platform::kOk, D::MemoryTarget::create(16, 12, b));
+        for (const auto& [t, bitmap] : {std::pair{a.get(), opaque.get()}, std::pair{b.get(), blended.get()}}) {
+            t->beginDraw();
+            t->clear({0.2f, 0.4f, 0.6f, 1});
+            t->drawBitmap(*bitmap, &c.at, c.opacity, c.interpolation, nullptr);
+            ASSERT_EQ(Platform::kOk, t->endDraw());
+        }
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x) ASSERT_EQ(b->pixel(x, y), a->pixel(x, y)) << c.what << " at " << x << "," << y;
+    }
+    // Pixels written in place may have any alpha: the bitmap counts as one with alpha from then on.
+    uint8_t* pixels = opaque->data();
+    std::fill(pixels, pixels + 24, uint8_t(0));
+    EXPECT_FALSE(opaque->opaque());
+    std::unique_ptr<D::MemoryTarget> t;
+    ASSERT_EQ(Platform::kOk, D::MemoryTarget::create(4, 4, t));
+    t->beginDraw();
+    t->clear({1, 0, 0, 1});
+    const D::RectF all{0, 0, 3, 2};
+    t->drawBitmap(*opaque, &all, 1, D::Interpolation::NearestNeighbor, nullptr);
+    ASSERT_EQ(Platform::kOk, t->endDraw());
+    EXPECT_EQ(0xFFFF0000u, t->pixel(1, 1)) << "transparent pixels drawn over red";
+    ASSERT_EQ(Platform::kOk, opaque->write(3, 2, noAlpha, 12, 88, D::AlphaMode::Premultiplied));
+    EXPECT_TRUE(opaque->opaque()) << "written again from pixels without alpha";
 }
 
 TEST(Bitmap, FromMemoryInEveryAcceptedLayout) {

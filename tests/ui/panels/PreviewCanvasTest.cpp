@@ -21,6 +21,7 @@
 #include "ui/controls/ControlContainer.h"
 #include "ui/controls/ExtraColours.h"
 #include "ui/framework/DockFixture.h"
+#include "ui/framework/WindowService.h"
 #include "ui/panels/PreviewControl.h"
 
 namespace {
@@ -181,6 +182,58 @@ TEST_F(PreviewCanvas, AShrunkFrameIsLaidOutByTheFrameSize) {
     EXPECT_FALSE(area->hasFrame());
     area->shownSize(width, height);
     EXPECT_EQ(0u, width);
+}
+
+// Frame after frame of other sizes and places: the frame's own pixels where
+// it lies, the surround in "OutsideDisplay" everywhere else, nothing left of
+// the frame shown before (the canvas is filled only around an opaque frame).
+TEST_F(PreviewCanvas, EachFrameIsShownInASurroundWithNothingLeftOfTheOneBefore) {
+    const Window::WindowService* service = Window::WindowService::get();
+    ASSERT_NE(nullptr, service);
+    const auto colourAt = [&](int32_t x, int32_t y) { return service->target->pixel(x, y) & 0xFFFFFFu; };
+    const struct {
+        const char* what;
+        int32_t zoom;
+        uint32_t width, height;  // of the rows, for a 320 x 180 frame
+        uint32_t colour;         // 0xRRGGBB; the rows' alpha is 0, as read back
+    } steps[] = {
+        {"100 %", 100, 320, 180, 0xFF0000},
+        {"50 %, shrunk rows", 50, 160, 90, 0x00FF00},
+        {"fit, edges between pixels", 0, 320, 180, 0xFFFF00},
+        {"300 %, scrolled", 300, 320, 180, 0x00FFFF},
+        {"50 % again", 50, 160, 90, 0xFF00FF},
+    };
+    for (const auto& step : steps) {
+        std::vector<uint8_t> rows(size_t(step.width) * step.height * 4);
+        for (size_t i = 0; i < rows.size(); i += 4) {
+            rows[i] = uint8_t(step.colour);
+            rows[i + 1] = uint8_t(step.colour >> 8);
+            rows[i + 2] = uint8_t(step.colour >> 16);
+        }
+        area->setPixels(rows.data(), step.width * 4, step.width, step.height, 320, 180);
+        show(step.zoom);
+        const auto& r = area->canvas().imageRect();
+        const auto& c = area->canvas().fullRect;
+        int32_t wrong = 0;
+        std::string first;
+        for (int32_t y = 0; y < c.h; ++y) {
+            for (int32_t x = 0; x < c.w; ++x) {
+                const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+                const bool inside = fx >= r.left && fx + 1 <= r.right && fy >= r.top && fy + 1 <= r.bottom;
+                const bool outside = fx + 1 <= r.left || fx >= r.right || fy + 1 <= r.top || fy >= r.bottom;
+                if (!inside && !outside) continue;  // an edge pixel, shared by both
+                const uint32_t want = inside ? step.colour : 0x000080u;
+                const uint32_t seen = colourAt(c.x + x, c.y + y);
+                if (seen == want) continue;
+                if (wrong++ == 0) {
+                    char text[96];
+                    std::snprintf(text, sizeof text, "first at %d,%d: %06X, not %06X", x, y, seen, want);
+                    first = text;
+                }
+            }
+        }
+        EXPECT_EQ(0, wrong) << step.what << ": " << first;
+    }
 }
 
 TEST_F(PreviewCanvas, AnchorsLandOnTheFrameAtEveryZoom) {
