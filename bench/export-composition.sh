@@ -2,7 +2,8 @@
 # The export yardstick: a 1080p30 composition (a video layer; a still image
 # blurred, zoomed, rotated and drawn at 70 % opacity; a line of text) exported
 # to uncompressed AVI by bench_export, and the same work done by ffmpeg's
-# filter graph on the same machine. Prints both and their ratio.
+# filter graph on the same machine. Prints both and their ratio, and the CPU
+# each of the exporter's threads took, by thread name, the busiest first.
 #   bench/export-composition.sh [seconds] [notext] [utvideo]   (default 10, with the text, H.264)
 # notext leaves the text line out of both; utvideo makes the video a Ut Video AVI.
 set -euo pipefail
@@ -47,10 +48,39 @@ usage() {
   awk -v f="$frames" '{ printf "cpu=%.2fs cpu/frame=%.1fms peak=%dMB\n", $1 + $2, ($1 + $2) * 1000 / f, $3 / 1024 }' "$1"
 }
 
+# Each thread of a running program, one line each: TID NAME TICKS (user + system).
+thread_ticks() {  # PID
+  local stat
+  for stat in /proc/"$1"/task/*/stat; do
+    sed -E 's/^([0-9]+) \((.*)\) (.*)$/\1 \2\x01\3/' "$stat" 2>/dev/null |
+      awk -F'\x01' '{ split($1, h, " "); n = substr($1, length(h[1]) + 2); gsub(/ /, "_", n); split($2, f, " ");
+                       print h[1], n, f[12] + f[13] }' || true  # a thread, or the program, gone meanwhile
+  done
+}
+
 echo "== ours: bench_export to AVI"
-ours="$(/usr/bin/time -f "%U %S %M" -o "$work/ours.time" \
-  "$root/build/release/bench/bench_export" "$work/scene.vpj2" 0 "$work/ours.avi" | tail -1)"
+/usr/bin/time -f "%U %S %M" -o "$work/ours.time" \
+  "$root/build/release/bench/bench_export" "$work/scene.vpj2" 0 "$work/ours.avi" >"$work/ours.out" &
+timed=$!
+# The CPU of the exporter's threads, read every 0.2 s while it runs (what a
+# thread did after the last look is left out).
+exporter=""
+while [ -z "$exporter" ] && kill -0 "$timed" 2>/dev/null; do
+  exporter=$(pgrep -P "$timed" | head -1 || true)
+  [ -n "$exporter" ] || sleep 0.05
+done
+: >"$work/threads"
+while [ -n "$exporter" ] && kill -0 "$exporter" 2>/dev/null; do
+  thread_ticks "$exporter" >>"$work/threads"
+  sleep 0.2
+done
+wait "$timed"
+ours="$(tail -1 "$work/ours.out")"
 echo "$ours $(usage "$work/ours.time")"
+awk -v t="$(getconf CLK_TCK)" -v f="$frames" '{ name[$1] = $2; if ($3 > used[$1]) used[$1] = $3 }
+  END { for (id in used) by[name[id]] += used[id];
+        for (n in by) if (by[n] > 0) printf "  %7.1f ms/frame  %s\n", by[n] * 1000 / t / f, n }' "$work/threads" |
+  sort -rn | head -15
 
 drawtext=""
 [ "$text" = 1 ] && drawtext=",drawtext=text='velmo':fontsize=64:fontcolor=white:x=100:y=100"
