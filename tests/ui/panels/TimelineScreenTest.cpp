@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/EventService.h"
 #include "edit/Layer.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -180,7 +181,10 @@ TEST_F(TimelineScreen, TheRulerShowsTheFrameRangeSelection) {
     panel->showScene(scene);
     service->updateLayout();
     W::showWindow(service->window, W::kSwShow);
-    panel->setSelectFrameRange(20, 39);
+    // The range as its owner sets it: on the scene, then told to the listeners.
+    scene->selectedStart = 20;
+    scene->selectedEnd = 39;
+    Event::EventService::get()->frameRangeListeners.call(20, 39);
     // The ruler is 30 high above the rows: its lower half (y -14 .. 0) shows the range, five pixels a frame.
     const std::vector<Probe> probes = {
         {"inside the range", 105, -4, kRangeSelect},
