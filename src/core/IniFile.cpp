@@ -6,6 +6,7 @@
 #include "core/Exception.h"
 #include "core/File.h"
 #include "core/FileName.h"
+#include "core/IniWriter.h"
 #include "core/Log.h"
 #include "core/NumberText.h"
 #include "core/StringHelper.h"
@@ -236,74 +237,40 @@ void IniFile::parse(const std::string& original, const std::wstring& givenPath, 
                   duplicateKeys - kWarningsPerKind);
 }
 
-namespace {
-
-// Only LF ends a line when the file is read, and the CRs before it go with
-// it: each LF (with the CRs just before it) becomes one blank, and so do the
-// CRs that end the value, which the reader would drop; a CR inside the value
-// is kept as it is.
-void keepOnOneLine(std::string& text) {
-    if (text.find_first_of("\r\n") == std::string::npos) return;
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            size_t j = i;
-            while (j < text.size() && text[j] == '\r') ++j;
-            if (j == text.size() || text[j] == '\n') {
-                out.push_back(' ');
-                i = j;  // the LF, if any, goes with the CRs
-                continue;
-            }
-            out.append(j - i, '\r');
-            i = j - 1;
-        } else if (text[i] == '\n') {
-            out.push_back(' ');
-        } else {
-            out.push_back(text[i]);
+void IniFile::write(IniWriter& out) const {
+    for (const auto& [name, keys] : sections()) {
+        out.section(name);
+        for (const auto& [key, value] : keys) {
+            out.text(key);
+            out.put('=');
+            out.bytesValue(value.text);
+            out.endLine();
         }
     }
-    text = std::move(out);
 }
 
-}  // namespace
-
 std::string IniFile::text() const {
-    std::string text;
-    for (const auto& [name, keys] : sections()) {
-        text += '[';
-        text += name;
-        text += "]\r\n";
-        for (const auto& [key, value] : keys) {
-            std::string single = value.text;
-            keepOnOneLine(single);
-            text += key;
-            text += '=';
-            text += single;
-            text += "\r\n";
-        }
-    }
-    return text;
+    IniWriter out;
+    write(out);
+    return out.take();
 }
 
 IniFile::Save::Save(const IniFile& document, const std::wstring& path) {
     const std::wstring expanded = FileName::getExpandedPath(path.c_str());
     Log::info("System::IniFile::Save::Save", "saveFile : %s", wideToUtf8(expanded).c_str());
-    const std::string text = document.text();
     File file;
     file.open(expanded, File::kWrite);
-    constexpr size_t kChunk = size_t{1} << 30;
-    for (size_t at = 0; at < text.size(); at += kChunk)
-        file.write(text.data() + at, static_cast<int32_t>(std::min(kChunk, text.size() - at)));
+    IniWriter out(file);
+    document.write(out);
+    out.flush();
     file.close();
 }
 
 void IniFile::writeKeyValue(File& file, const std::string& key, const std::wstring& value) {
-    // A line break inside the value would start a line of its own when read.
-    std::string text = wideToUtf8(value);
-    keepOnOneLine(text);
-    const std::string line = key + "=" + text + "\r\n";
-    file.write(line.data(), static_cast<int32_t>(line.size()));
+    // Room for the line in one piece, however long the value.
+    IniWriter out(file, key.size() + value.size() * 4 + 3);
+    out.keyText(key, value);
+    out.flush();
 }
 
 IniFile::SectionRef IniFile::getSection(const std::string& name) const {

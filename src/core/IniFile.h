@@ -13,6 +13,7 @@
 namespace System {
 
 class File;
+class IniWriter;
 
 class IniFile {
 public:
@@ -104,6 +105,8 @@ public:
 
 private:
     void parse(const std::string& content, const std::wstring& givenPath, bool defaults, bool ansi);
+    // Every section and key, a value's line breaks as blanks.
+    void write(IniWriter& out) const;
 
     SectionMap sections_;
     std::wstring path_;

@@ -20,6 +20,28 @@ void writeBytes(File& file, const char* from, const char* to) {
     }
 }
 
+// The rule that keeps a value on its line, which only an LF ends when read,
+// at the CR or LF at value[i] (a CR at or past keptUntil, the end of a run of
+// CRs already found to be kept): each LF with the CRs just before it, and the
+// CRs that end the value, which the reader would drop, become one blank; other
+// CRs are kept. True, with i past the break, when a blank stands for it; false
+// when the CR at i begins a run that is kept, whose end keptUntil then marks.
+template <class Char>
+bool lineBreakAt(std::basic_string_view<Char> value, size_t& i, size_t& keptUntil) {
+    if (value[i] == Char('\n')) {
+        ++i;
+        return true;
+    }
+    size_t j = i;
+    while (j < value.size() && value[j] == Char('\r')) ++j;
+    if (j == value.size() || value[j] == Char('\n')) {
+        i = j == value.size() ? j : j + 1;  // the LF, if any, goes with the CRs
+        return true;
+    }
+    keptUntil = j;
+    return false;
+}
+
 }  // namespace
 
 IniWriter::IniWriter(File& file, size_t blockSize) : file_(&file) { newBlock(std::max<size_t>(blockSize, 64)); }
@@ -40,6 +62,19 @@ void IniWriter::flush() {
     if (!file_) return;
     writeBytes(*file_, block_.get(), at_);
     at_ = block_.get();
+}
+
+std::string IniWriter::take() {
+    std::string all;
+    size_t size = static_cast<size_t>(at_ - block_.get());
+    for (const Kept& kept : kept_) size += kept.size;
+    all.reserve(size);
+    for (const Kept& kept : kept_) all.append(kept.bytes.get(), kept.size);
+    kept_.clear();
+    all.append(block_.get(), at_);
+    block_.reset();
+    at_ = end_ = nullptr;
+    return all;
 }
 
 size_t IniWriter::writeTo(File& file) {
@@ -88,23 +123,17 @@ void IniWriter::wideValue(std::wstring_view value) {
             }
             if (i == n || out >= stop) break;
             // Then one character of any kind.
-            auto c = static_cast<char32_t>(value[i++]);
+            auto c = static_cast<char32_t>(value[i]);
             if (c < 0x80) {
-                if (c == U'\r' && i > keptUntil) {
-                    size_t j = i;
-                    while (j < n && value[j] == L'\r') ++j;
-                    if (j == n || value[j] == L'\n') {
-                        *out++ = ' ';
-                        i = j == n ? n : j + 1;  // the LF, if any, goes with the CRs
-                        continue;
-                    }
-                    keptUntil = j;
-                } else if (c == U'\n') {
-                    c = U' ';
+                if ((c == U'\n' || (c == U'\r' && i >= keptUntil)) && lineBreakAt(value, i, keptUntil)) {
+                    *out++ = ' ';
+                    continue;
                 }
                 *out++ = static_cast<char>(c);
+                ++i;
                 continue;
             }
+            ++i;
             if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
             if (c < 0x800) {
                 *out++ = static_cast<char>(0xC0 | (c >> 6));
@@ -120,6 +149,25 @@ void IniWriter::wideValue(std::wstring_view value) {
             *out++ = static_cast<char>(0x80 | (c & 0x3F));
         }
         at_ = out;
+    }
+}
+
+void IniWriter::bytesValue(std::string_view value) {
+    size_t i = 0;
+    size_t keptUntil = 0;  // the CRs before it stay as they are (their run is not ended by an LF)
+    while (i < value.size()) {
+        const size_t lineEnd = std::min(value.find_first_of("\r\n", i), value.size());
+        text(value.substr(i, lineEnd - i));
+        i = lineEnd;
+        if (i == value.size()) break;
+        if (value[i] == '\n' || i >= keptUntil) {
+            if (lineBreakAt(value, i, keptUntil)) {
+                put(' ');
+                continue;
+            }
+        }
+        put('\r');
+        ++i;
     }
 }
 

@@ -10,8 +10,8 @@
 // Writes the lines of the system's own text files ("[section]", "key=value"
 // ended by CR LF) into a block of its own and hands the block to the file
 // whole. Keys, numbers and values go straight into the block: no string is
-// made for a line or a value. Values are UTF-8 on one line, as
-// IniFile::writeKeyValue writes them. A writer without a file keeps its text
+// made for a line or a value. Values are written on one line, their line
+// breaks as blanks: IniFile writes its documents and lines through it. A writer without a file keeps its text
 // in blocks of its own until writeTo hands them on: a piece of a file made
 // apart from the rest (on another thread) and written in its place.
 namespace System {
@@ -36,6 +36,9 @@ public:
     // A writer without a file: hands all its text, in the order written, to
     // the file, and is left empty, its blocks freed. Returns the bytes handed.
     size_t writeTo(File& file);
+    // A writer without a file: all its text, in the order written; the
+    // writer is left empty, its blocks freed.
+    std::string take();
 
     // The bytes as they are.
     void text(std::string_view bytes) {
@@ -90,11 +93,13 @@ public:
         endLine();
     }
 
-    // The text in UTF-8, a line break in it written as a blank, as
-    // IniFile::writeKeyValue writes it: each LF with the CRs just before it
-    // and the CRs at the end become one blank each, other CRs are kept. A
-    // character outside Unicode is written as U+FFFD.
+    // The text in UTF-8, a line break in it written as a blank: each LF with
+    // the CRs just before it and the CRs at the end become one blank each,
+    // other CRs are kept. A character outside Unicode is written as U+FFFD.
     void wideValue(std::wstring_view value);
+    // The bytes as they are (UTF-8 or not), their line breaks written as
+    // wideValue writes them.
+    void bytesValue(std::string_view value);
     // UTF-8 text as wideValue writes it once converted to wide text: ASCII
     // on one line as it is, anything else through the conversion.
     void utf8Value(std::string_view value);

@@ -36,41 +36,54 @@ protected:
     }
 };
 
-// Values go on one line in UTF-8 exactly as IniFile::writeKeyValue writes
-// them, from wide text and from UTF-8 text (valid or not), whether a value
-// fits the writer's block or runs over its end.
-TEST_F(IniWriterTest, ValuesAreWrittenAsTheKeyValueWriterWritesThem) {
+// Values go on one line in UTF-8, their line breaks as blanks, from wide
+// text, from UTF-8 text (valid or not) and from bytes, whether a value fits
+// the writer's block or runs over its end; IniFile::writeKeyValue writes the
+// same line.
+TEST_F(IniWriterTest, ValuesAreWrittenOnOneLine) {
+    const std::string faces = System::wideToUtf8(std::wstring(3000, L'字'));
     const struct {
         const char* name;
         std::wstring value;
+        std::string written;
     } cases[] = {
-        {"empty", L""},
-        {"ASCII", L"plain value 123"},
-        {"LF", L"a\nb"},
-        {"CR inside", L"a\rb"},
-        {"CR CR inside", L"a\r\rb"},
-        {"CR LF", L"a\r\nb"},
-        {"CR CR LF", L"a\r\r\nb"},
-        {"LF CR", L"a\n\rb"},
-        {"leading CR", L"\rab"},
-        {"trailing CRs", L"ab\r\r"},
-        {"only breaks", L"\r\n\r\n\n\r"},
-        {"kept CRs then a dropped run", L"\r\rx\r\r\n"},
-        {"two and three bytes", L"é動画"},
-        {"four bytes", L"\U0001F600 and \U0010FFFF"},
-        {"lone surrogate", std::wstring(L"a") + static_cast<wchar_t>(0xD800) + L"b"},
-        {"beyond Unicode", std::wstring(L"a") + static_cast<wchar_t>(0x110000) + L"b"},
-        {"negative", std::wstring(L"a") + static_cast<wchar_t>(-1) + L"b"},
-        {"long", std::wstring(3000, L'字') + L"\r\n" + std::wstring(500, L'\r') + L"x"},
+        {"empty", L"", ""},
+        {"ASCII", L"plain value 123", "plain value 123"},
+        {"LF", L"a\nb", "a b"},
+        {"CR inside", L"a\rb", "a\rb"},
+        {"CR CR inside", L"a\r\rb", "a\r\rb"},
+        {"CR LF", L"a\r\nb", "a b"},
+        {"CR CR LF", L"a\r\r\nb", "a b"},
+        {"LF CR", L"a\n\rb", "a \rb"},
+        {"leading CR", L"\rab", "\rab"},
+        {"trailing CRs", L"ab\r\r", "ab "},
+        {"only breaks", L"\r\n\r\n\n\r", "    "},
+        {"kept CRs then a dropped run", L"\r\rx\r\r\n", "\r\rx "},
+        {"two and three bytes", L"é動画", "\xc3\xa9\xe5\x8b\x95\xe7\x94\xbb"},
+        {"four bytes", L"\U0001F600 and \U0010FFFF", "\xf0\x9f\x98\x80 and \xf4\x8f\xbf\xbf"},
+        {"lone surrogate", std::wstring(L"a") + static_cast<wchar_t>(0xD800) + L"b", "a\xef\xbf\xbd" "b"},
+        {"beyond Unicode", std::wstring(L"a") + static_cast<wchar_t>(0x110000) + L"b", "a\xef\xbf\xbd" "b"},
+        {"negative", std::wstring(L"a") + static_cast<wchar_t>(-1) + L"b", "a\xef\xbf\xbd" "b"},
+        {"long", std::wstring(3000, L'字') + L"\r\n" + std::wstring(500, L'\r') + L"x",
+         faces + " " + std::string(500, '\r') + "x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string want = keyValueLine("k", c.value);
+        const std::string want = "k=" + c.written + "\r\n";
+        EXPECT_EQ(keyValueLine("k", c.value), want);
         for (const size_t block : {size_t{64}, size_t{100}, System::IniWriter::kBlockSize}) {
             SCOPED_TRACE(block);
             EXPECT_EQ(written([&](System::IniWriter& out) { out.keyText("k", c.value); }, block), want);
             const std::string utf8 = System::wideToUtf8(c.value);
             EXPECT_EQ(written([&](System::IniWriter& out) { out.keyUtf8("k", utf8); }, block), want);
+            EXPECT_EQ(written(
+                          [&](System::IniWriter& out) {
+                              out.text("k=");
+                              out.bytesValue(utf8);
+                              out.endLine();
+                          },
+                          block),
+                      want);
         }
     }
     // Names from a table, written again and again from the writer's copy.
@@ -91,11 +104,15 @@ TEST_F(IniWriterTest, ValuesAreWrittenAsTheKeyValueWriterWritesThem) {
                       block),
                   want);
     }
-    // UTF-8 that is not valid: written as its wide reading is.
+    // UTF-8 that is not valid: written as its wide reading is, or as the
+    // bytes are, only the line broken no more.
     for (const std::string bytes : {"\xff", "a\xc3", "\xe5\x8b", "\xed\xa0\x80", "x\xf4\x90\x80\x80\n"}) {
         SCOPED_TRACE(bytes);
         EXPECT_EQ(written([&](System::IniWriter& out) { out.keyUtf8("k", bytes); }),
                   keyValueLine("k", System::utf8ToWide(bytes)));
+        std::string kept = bytes;
+        if (kept.back() == '\n') kept.back() = ' ';
+        EXPECT_EQ(written([&](System::IniWriter& out) { out.bytesValue(bytes); }), kept);
     }
 }
 
