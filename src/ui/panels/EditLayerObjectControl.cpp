@@ -739,30 +739,6 @@ int32_t EditLayerObjectControl::insertFrameAt(int32_t x) const {
     return std::abs(range) < limit ? f + range : f;
 }
 
-void EditLayerObjectControl::selectObjects(int32_t range) {
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (edit == nullptr || !panel_.scene || edit->currentScene() != panel_.scene) return;
-    const Edit::Scene& scene = *panel_.scene;
-    const int32_t cursor = scene.cursorFrame;
-    for (int32_t layer = 0; layer <= panel_.lastLayer(); ++layer) {
-        const Edit::SceneLayer& slot = scene.getLayer(layer);
-        if (slot.layer && slot.layer->lock) continue;
-        for (const auto& o : slot.objects) {
-            if (o->selected || o->layer != layer) continue;
-            if ((range == SelectFromCursor && o->start < cursor) || (range == SelectToCursor && o->end > cursor))
-                continue;
-            edit->addSelectObject(o, false);
-        }
-    }
-    if (scene.selection.objects.empty()) return;
-    if (Router* router = Router::get(); router != nullptr && router->keyHoldTarget == nullptr) {
-        router->keyHoldTarget = this;
-        router->keyHoldKey = W::kVkControl;
-    }
-    if (Event::EventService* events = Event::EventService::get()) events->selectionListeners.call();
-    procPaint();
-}
-
 void EditLayerObjectControl::procContextMenu(int32_t x, int32_t y) { ObjectAreaMenu(*this).show(areaX(x), areaY(y)); }
 
 bool EditLayerObjectControl::procDragOver(int32_t x, int32_t y, Window::DropFiles& files) {

@@ -85,11 +85,6 @@ public:
     // The frame a new object takes at x in area pixels: the pointer's frame
     // pulled to a snap target within 8 pixels' worth of frames.
     int32_t insertFrameAt(int32_t x) const;
-    // Adds objects on unlocked layers to the selection: every one, those
-    // starting at or after the cursor, or those ending at or before it.
-    enum SelectRange : int32_t { SelectAll = 0, SelectFromCursor = 1, SelectToCursor = 2 };
-    void selectObjects(int32_t range);
-
     // The object nearest to the pointer on the row under it, or none.
     std::shared_ptr<Edit::Object> hitObject(int32_t x, int32_t y) const;
     // The part of the object under x, and the midpoint's index for a midpoint.

@@ -39,8 +39,23 @@ open_language_dialog() {
   until_true opened "$1" || fail "no dialog \"$1\" from the Settings popup:$(visible_list)"
   xdotool windowactivate --sync "$dialog" 2>/dev/null || true
 }
+# The dialog is the active window and its picture holds still for two shots
+# in a row: drawn, with its focus in the list. A Tab taken twice would move to
+# Cancel, so the keys wait for this rather than being pressed again.
+dialog_still() {
+  if [ "$(xdotool getactivewindow 2>/dev/null)" != "$dialog" ]; then
+    xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+    return 1
+  fi
+  import -window "$dialog" "$work/d1.png" 2>/dev/null || return 1
+  [ -f "$work/d2.png" ] && [ "$(differing "$work/d1.png" "$work/d2.png")" -eq 0 ] && return 0
+  mv "$work/d1.png" "$work/d2.png"
+  return 1
+}
 # Picks the list's first (Home) or last (End) language and presses OK.
 choose_language() {
+  rm -f "$work/d2.png"
+  until_true dialog_still || fail "the dialog \"$2\" did not hold still"
   xdotool key "$1"
   xdotool key Tab Return
   until_true dialog_gone "$2" || fail "the dialog \"$2\" stayed"
