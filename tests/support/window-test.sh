@@ -307,3 +307,16 @@ release_drag() {
   until_true source_accepts || { xdotool mouseup 1; fail "the drag source never heard the target accept: $(cat "$work/source.txt")"; }
   xdotool mouseup 1
 }
+
+# The playback bar's newest "playback buttons at X,Y WxH, D apart" line, kept
+# in $buttons (the test's `log` reads the program's log); click_button K clicks
+# the centre of the K-th button there (0 play, 1 previous, 2 next, 5 range start).
+buttons=""
+buttons_placed() { buttons=$(log | grep -o "playback buttons at [0-9]*,[0-9]* [0-9]*x[0-9]*, [0-9]* apart" | tail -1); [ -n "$buttons" ]; }
+click_button() {
+  buttons_placed || fail "the playback bar never showed its buttons"
+  local place bsize apart bx by bw bh
+  read -r _ _ _ place bsize apart _ <<<"$buttons"
+  bx=${place%%,*}; by=${place#*,}; bw=${bsize%x*}; bh=${bsize#*x}; bh=${bh%,}
+  xdotool mousemove $((bx + $1 * apart + bw / 2)) $((by + bh / 2)) click 1
+}

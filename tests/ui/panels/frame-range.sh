@@ -64,17 +64,7 @@ until_true back_to_base || fail "the menus did not close"
 
 # 2. The playback bar's range-start button sets it again; the ruler's menu,
 # whose first entry is the clear entry, clears it.
-buttons=""
-buttons_placed() { buttons=$(log | grep -o "playback buttons at [0-9]*,[0-9]* [0-9]*x[0-9]*, [0-9]* apart" | tail -1); [ -n "$buttons" ]; }
 until_true buttons_placed || fail "the playback bar never showed its buttons"
-# Clicks the centre of the k-th button (5: range start) where the bar was last placed.
-click_button() {
-  buttons_placed || fail "the playback bar never showed its buttons"
-  local place bsize apart bx by bw bh
-  read -r _ _ _ place bsize apart _ <<<"$buttons"
-  bx=${place%%,*}; by=${place#*,}; bw=${bsize%x*}; bh=${bsize#*x}; bh=${bh%,}
-  xdotool mousemove $((bx + $1 * apart + bw / 2)) $((by + bh / 2)) click 1
-}
 range_start_button() { click_button 5; }
 range_step "the playback bar's range-start button" "0 to 299" range_start_button
 clear_from_ruler() {

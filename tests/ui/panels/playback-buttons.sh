@@ -39,9 +39,6 @@ shown=""
 frame_shown() { shown=$(log | grep -o "frame [0-9]* shown at [0-9]*,[0-9]* [0-9]*x[0-9]*" | tail -1); [ -n "$shown" ]; }
 shown_frame() { frame_shown && local f=${shown#frame } && echo "${f%% *}"; }
 frame_is() { [ "$(shown_frame)" = "$1" ]; }
-# The playback bar's "playback buttons at X,Y WxH, D apart" line.
-buttons=""
-buttons_placed() { buttons=$(log | grep -o "playback buttons at [0-9]*,[0-9]* [0-9]*x[0-9]*, [0-9]* apart" | tail -1); [ -n "$buttons" ]; }
 
 # The preview's frame rectangle on the screen against the golden first frame scaled to it.
 matches_first() {
@@ -55,14 +52,6 @@ matches_first() {
   awk -F'[()]' '{exit !($2 != "" && $2 + 0 < 0.06)}' "$work/rmse.txt"
 }
 changed() { ! matches_first; }
-# The newest place of the playback buttons; the centre of the k-th (0 play, 1 previous, 2 next) is clicked.
-click_button() {
-  buttons_placed || fail "the playback bar never showed its buttons"
-  local place bsize apart bx by bw bh
-  read -r _ _ _ place bsize apart _ <<<"${buttons}"
-  bx=${place%%,*}; by=${place#*,}; bw=${bsize%x*}; bh=${bsize#*x}; bh=${bh%,}
-  xdotool mousemove $((bx + $1 * apart + bw / 2)) $((by + bh / 2)) click 1
-}
 # Each button below is clicked again while its effect has not shown (a click
 # the busy program passed over); play and stop share a button, which is
 # clicked again only while the state it switches to is not seen.

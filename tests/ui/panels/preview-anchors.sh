@@ -82,13 +82,6 @@ log | grep -q "zoom [1-9][0-9]*$" || fail "the zoom was not a percentage: $(log 
 # its effect has not come (a button that toggles only while the state it
 # switches to is not seen).
 [ -n "$(log | grep -o "playback buttons at" | tail -1)" ] || fail "the playback bar was never placed"
-click_button() {
-  local buttons bplace bsize apart bx by bw bh
-  buttons=$(log | grep -o "playback buttons at [0-9]*,[0-9]* [0-9]*x[0-9]*, [0-9]* apart" | tail -1)
-  read -r _ _ _ bplace bsize apart _ <<<"$buttons"
-  bx=${bplace%%,*}; by=${bplace#*,}; bw=${bsize%x*}; bh=${bsize#*x}; bh=${bh%,}
-  xdotool mousemove $((bx + $1 * apart + bw / 2)) $((by + bh / 2)) click 1
-}
 range_from_1() { logged "frame range 1 to 299"; }
 retried range_from_1 click_button 5 || fail "the range start did not take the cursor: $(log | grep 'frame range' | tail -2)"
 
