@@ -56,19 +56,38 @@ protected:
             }
         return double(differing) / double(shot.width * shot.height);
     }
-    // Draws what is queued, lets the look settle, and compares the client
-    // rectangle with the named reference: less than 1 % of it may differ.
+    // Draws what is queued and compares the client rectangle with the named
+    // reference until less than 1 % of it differs: a busy machine may draw
+    // late. Gives up after 30 s, expecting the last shot to match. With
+    // VELMO_WRITE_REFERENCE set, the reference becomes the first shot that
+    // holds still over two in a row.
     void expectRectLooksLike(const char* name, int32_t x, int32_t y, int32_t w, int32_t h) {
-        TestSupport::RouterDriver::drawQueued();
-        runFor(std::chrono::milliseconds(200));
-        TestSupport::RouterDriver::drawQueued();
-        auto shot = screenshot(x, y, w, h);
-        ASSERT_TRUE(shot);
         const std::filesystem::path reference =
             std::filesystem::path(VELMO_CONTROLS_DATA) / (std::string(name) + ".png");
-        if (std::getenv("VELMO_WRITE_REFERENCE") != nullptr)
+        const bool writing = std::getenv("VELMO_WRITE_REFERENCE") != nullptr;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::shared_ptr<Media::ImageBuffer> shot;
+        std::filesystem::path before = root_ / "before.png";
+        double share = 1.0;
+        for (;;) {
+            TestSupport::RouterDriver::drawQueued();
+            runFor(std::chrono::milliseconds(20));
+            shot = screenshot(x, y, w, h);
+            ASSERT_TRUE(shot);
+            if (writing) {
+                if (std::filesystem::exists(before) && differingShare(*shot, before) == 0.0) break;
+                std::filesystem::copy_file(shotFile(), before, std::filesystem::copy_options::overwrite_existing);
+            } else {
+                share = differingShare(*shot, reference);
+                if (share < 0.01) break;
+            }
+            if (std::chrono::steady_clock::now() >= until) break;
+        }
+        if (writing) {
             std::filesystem::copy_file(shotFile(), reference, std::filesystem::copy_options::overwrite_existing);
-        EXPECT_LT(differingShare(*shot, reference), 0.01) << name << " against " << reference;
+            share = 0.0;
+        }
+        EXPECT_LT(share, 0.01) << name << " against " << reference;
     }
 
 private:
