@@ -25,14 +25,16 @@ preview_changed() { frame_shot "$work/now.png"; differs "$1" "$work/now.png"; }
 # Choosing the object in the object list shows its rows in the panel.
 choose_object "number row \[拡大率\] value"
 until_eval 'test -n "$(place "number row \[X\] value")"' || fail "the panel showed no X row"
-# The preview with the chosen object's handles, once it holds still.
-settled() {
-  frame_shot "$work/a.png"
-  [ -f "$work/before.png" ] && ! differs "$work/a.png" "$work/before.png" && return 0
-  mv "$work/a.png" "$work/before.png"
+# The preview holds still for two shots in a row; the still one is kept in
+# $work/NAME.png.
+holds_still() {
+  frame_shot "$work/shot.png"
+  [ -f "$work/$1.png" ] && ! differs "$work/shot.png" "$work/$1.png" && return 0
+  mv "$work/shot.png" "$work/$1.png"
   return 1
 }
-until_true settled || fail "the preview did not settle"
+# The preview with the chosen object's handles, once it holds still.
+until_true holds_still before || fail "the preview did not settle"
 
 # Drag 拡大率 to the right, from where its value was last drawn; a drag the
 # busy program passed over (the preview as it was) is made again.
@@ -48,13 +50,7 @@ zoomed() { preview_changed "$work/before.png"; }
 retried zoomed drag_zoom || fail "dragging 拡大率 did not change the preview"
 # The zoomed preview once it holds still: a busy program may still be drawing
 # it, and a half-drawn picture would differ from the next one whatever X is.
-zoom_settled() {
-  frame_shot "$work/z.png"
-  [ -f "$work/zoomed.png" ] && ! differs "$work/z.png" "$work/zoomed.png" && return 0
-  mv "$work/z.png" "$work/zoomed.png"
-  return 1
-}
-until_true zoom_settled || fail "the zoomed preview did not settle"
+until_true holds_still zoomed || fail "the zoomed preview did not settle"
 save
 zoom=$(saved 拡大率)
 awk -v z="$zoom" 'BEGIN{exit !(z > 100)}' || fail "the saved 拡大率 is $zoom after dragging it up"
