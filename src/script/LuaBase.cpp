@@ -1,7 +1,11 @@
 #include "script/LuaBase.h"
 
+#include <atomic>
+
 #include "core/Exception.h"
+#include "core/Log.h"
 #include "script/LuaInstance.h"
+#include "script/LuaPatterns.h"
 #include "script/LuaSandbox.h"
 #include "script/ScriptLibrary.h"
 
@@ -26,6 +30,18 @@ constexpr Helper kHelpers[] = {
      "local type = type return function(p, c) "
      "if type(package) == 'table' then package.path = p package.cpath = c end end"},
 };
+
+// jit.on: the compiler stays off; the engine's log says so once (upvalue 1:
+// the engine's flag).
+int keepCompilerOff(lua_State* state) {
+    LuaModule* lua = LuaInstance::currentModule();
+    if (lua == nullptr) return 0;
+    auto* told = static_cast<std::atomic<bool>*>(lua->lua_touserdata(state, LuaModule::upvalueIndex(1)));
+    if (told != nullptr && !told->exchange(true))
+        System::Log::info("Plugin::LuaBase::jit.on",
+                          "jit.on() leaves the compiler off: compiled code would run past the script limits");
+    return 0;
+}
 
 }  // namespace
 
@@ -67,9 +83,21 @@ LuaBase::PooledState& LuaBase::createLuaState(bool restricted) {
         throw System::messageException(kStateScope, "luaL_newstate() failed.");
     };
     module_.luaL_openlibs(state);
+    const bool compiler = module_.luaJIT_setmode != nullptr;
     // Compiled code never calls the hook, and a loop the compiler took would
-    // run on past every limit and stop request: the compiler stays off.
-    if (module_.luaJIT_setmode != nullptr) module_.luaJIT_setmode(state, 0, 0);
+    // run on past every limit and stop request: the compiler stays off, and
+    // no script turns it on.
+    if (compiler) {
+        module_.luaJIT_setmode(state, 0, 0);
+        module_.getGlobal(state, "jit");
+        if (module_.lua_type(state, -1) == Lua::kTypeTable) {
+            module_.lua_pushlightuserdata(state, &toldCompilerOff_);
+            module_.lua_pushcclosure(state, &keepCompilerOff, 1);
+            module_.lua_setfield(state, -2, "on");
+        }
+        module_.pop(state, 1);
+    }
+    LuaPatterns::install(module_, state, compiler);
     module_.luaL_register(state, "_G", ScriptLibrary::globalFunctions());
     module_.luaL_register(state, "obj", ScriptLibrary::objFunctions());
     for (const Helper& helper : kHelpers) {

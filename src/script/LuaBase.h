@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -66,6 +67,7 @@ private:
     std::array<std::array<PooledState, kMaxDepth>, 2> pool_;
     int32_t depth_ = 0;
     std::recursive_mutex lock_;
+    std::atomic<bool> toldCompilerOff_{false};  // jit.on() was logged
 };
 
 }  // namespace Plugin

@@ -47,7 +47,11 @@ void LuaModule::loadModule(const std::wstring& moduleFile) {
         fetch(l, lua_isuserdata, "lua_isuserdata") && fetch(l, lua_newuserdata, "lua_newuserdata") &&
         fetch(l, lua_next, "lua_next") && fetch(l, lua_objlen, "lua_objlen") && fetch(l, lua_rawget, "lua_rawget") &&
         fetch(l, lua_newstate, "lua_newstate") && fetch(l, luaL_where, "luaL_where") &&
-        fetch(l, lua_concat, "lua_concat") && fetch(l, lua_error, "lua_error");
+        fetch(l, lua_concat, "lua_concat") && fetch(l, lua_error, "lua_error") &&
+        fetch(l, lua_pushlstring, "lua_pushlstring") && fetch(l, lua_pushcclosure, "lua_pushcclosure") &&
+        fetch(l, lua_pushvalue, "lua_pushvalue") && fetch(l, lua_replace, "lua_replace") &&
+        fetch(l, lua_insert, "lua_insert") && fetch(l, lua_call, "lua_call") &&
+        fetch(l, lua_checkstack, "lua_checkstack") && fetch(l, lua_typename, "lua_typename");
     if (!complete) {
         // Nothing stays half loaded: a later run tries the whole load again
         // and so never calls an empty slot.
@@ -108,6 +112,14 @@ void LuaModule::clearEntryPoints() {
     luaL_where = nullptr;
     lua_concat = nullptr;
     lua_error = nullptr;
+    lua_pushlstring = nullptr;
+    lua_pushcclosure = nullptr;
+    lua_pushvalue = nullptr;
+    lua_replace = nullptr;
+    lua_insert = nullptr;
+    lua_call = nullptr;
+    lua_checkstack = nullptr;
+    lua_typename = nullptr;
     luaJIT_setmode = nullptr;
 }
 

@@ -24,7 +24,7 @@ public:
     void freeModule();
     bool loaded() const { return library_.loaded(); }
 
-    static constexpr int kEntryPointCount = 41;
+    static constexpr int kEntryPointCount = 49;
 
     // The entry points, in the order they are fetched.
     Lua::Number (*luaL_checknumber)(lua_State*, int) = nullptr;
@@ -69,6 +69,15 @@ public:
     void (*luaL_where)(lua_State*, int) = nullptr;
     void (*lua_concat)(lua_State*, int) = nullptr;
     int (*lua_error)(lua_State*) = nullptr;
+    // For the library functions the program puts in place of the engine's.
+    void (*lua_pushlstring)(lua_State*, const char*, size_t) = nullptr;
+    void (*lua_pushcclosure)(lua_State*, Lua::CFunction, int) = nullptr;
+    void (*lua_pushvalue)(lua_State*, int) = nullptr;
+    void (*lua_replace)(lua_State*, int) = nullptr;
+    void (*lua_insert)(lua_State*, int) = nullptr;
+    void (*lua_call)(lua_State*, int, int) = nullptr;
+    int (*lua_checkstack)(lua_State*, int) = nullptr;
+    const char* (*lua_typename)(lua_State*, int) = nullptr;
     // Only the engine with a compiler has it; null on the other.
     int (*luaJIT_setmode)(lua_State*, int, int) = nullptr;
 
@@ -76,6 +85,7 @@ public:
     void pop(lua_State* state, int count) const { lua_settop(state, -count - 1); }
     void getGlobal(lua_State* state, const char* name) const { lua_getfield(state, Lua::kGlobalsIndex, name); }
     void setGlobal(lua_State* state, const char* name) const { lua_setfield(state, Lua::kGlobalsIndex, name); }
+    static constexpr int upvalueIndex(int index) { return Lua::kGlobalsIndex - index; }
 
 private:
     void clearEntryPoints();

@@ -22,6 +22,8 @@ public:
     static bool makeValueEvaluator(LuaModule& lua, lua_State* state);
 
     static constexpr const char* kValueEvaluator = "velmo.values";
+    // What every refusal's error text ends with, after the refused call.
+    static constexpr const char* kRefusal = " is not allowed in a project's script";
 };
 
 }  // namespace Plugin

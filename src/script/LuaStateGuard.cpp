@@ -96,17 +96,28 @@ bool LuaStateGuard::shouldStop() {
     return stop_ != Stop::None;
 }
 
+void LuaStateGuard::raiseStop(lua_State* state, int level) {
+    // From now on every instruction of this thread raises the error again,
+    // so that a script's own pcall cannot keep it going.
+    module_.lua_sethook(state, &LuaStateGuard::onCount, Lua::kMaskCount, 1);
+    module_.luaL_where(state, level);
+    module_.lua_pushstring(state, stopMessage().c_str());
+    module_.lua_concat(state, 2);
+    module_.lua_error(state);
+    std::abort();  // lua_error does not return
+}
+
 void LuaStateGuard::onCount(lua_State* state, lua_Debug*) {
     LuaStateGuard* guard = tRunning;
     if (guard == nullptr || !guard->running_ || !guard->shouldStop()) return;
-    LuaModule& lua = guard->module_;
-    // From now on every instruction of this thread raises the error again,
-    // so that a script's own pcall cannot keep it going.
-    lua.lua_sethook(state, &LuaStateGuard::onCount, Lua::kMaskCount, 1);
-    lua.luaL_where(state, 0);
-    lua.lua_pushstring(state, guard->stopMessage().c_str());
-    lua.lua_concat(state, 2);
-    lua.lua_error(state);
+    guard->raiseStop(state, 0);
+}
+
+void LuaStateGuard::checkStop(lua_State* state) {
+    LuaStateGuard* guard = tRunning;
+    if (guard == nullptr || !guard->running_ || !guard->shouldStop()) return;
+    // Level 1: the script's line that called the library function.
+    guard->raiseStop(state, 1);
 }
 
 }  // namespace Plugin

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "script/LuaApi.h"
@@ -31,15 +32,27 @@ public:
     void beginRun(const std::wstring& scriptName);
     void endRun(lua_State* state);
 
+    // For a library function that runs long without a return to the engine
+    // (a pattern match): raises the error the hook would, naming the
+    // caller's line, once the run on this thread is over its time or a stop
+    // request concerns it. Returns when the run may go on.
+    static void checkStop(lua_State* state);
+
     Stop stopped() const { return stop_; }
     // The error text of the stop, naming the script.
     std::string stopMessage() const;
     size_t bytesInUse() const { return used_; }
+    // What the run may still take under the memory cap: the state's own
+    // memory and what the script asks the library to make (images,
+    // buffers). Unlimited while no cap is armed.
+    size_t bytesLeft() const { return cap_ == 0 ? SIZE_MAX : cap_ > used_ ? cap_ - used_ : 0; }
+    int32_t memoryLimitMegabytes() const { return memoryLimitMegabytes_; }
 
 private:
     static void* allocate(void* userData, void* block, size_t oldSize, size_t newSize);
     static void onCount(lua_State* state, lua_Debug* debug);
     bool shouldStop();
+    [[noreturn]] void raiseStop(lua_State* state, int level);
 
     LuaModule& module_;
     size_t used_ = 0;

@@ -7,6 +7,7 @@
 
 #include "core/StopRequest.h"
 #include "script/LuaInstance.h"
+#include "script/LuaModule.h"
 #include "script/ScriptLimits.h"
 #include "script/ScriptTestSupport.h"
 #include "support/LogCapture.h"
@@ -115,6 +116,152 @@ TEST_P(ScriptRunLimitsTest, AScriptPastTheMemoryCapIsStoppedAndItsStateMadeAgain
                   .find("used more than 16 MB"),
               std::string::npos);
     EXPECT_EQ(movement.run(*engine, "return 7"), 7.0);
+}
+
+TEST_P(ScriptRunLimitsTest, ALibraryCallThatRunsOnIsStoppedWithTheRun) {
+    limits(1, 0);
+    // Each backtracks or compares for minutes inside one call of the string library.
+    const char* calls[] = {
+        "string.find(s, '.-.-.-.-.-.-.-b')",
+        "s:match('(.-)(.-)(.-)(.-)(.-)(.-)b')",
+        "for w in s:gmatch('.-.-.-.-.-.-b') do end",
+        "s:gsub('.-.-.-.-.-.-b', 'x')",
+        "s:find('a*a*a*a*a*a*b')",
+        "string.rep('a', 1000000):find(string.rep('a', 100000) .. 'b', 1, true)",
+        // The script's own pcall does not keep it going.
+        "while true do pcall(string.find, s, '.-.-.-.-.-.-b') end",
+    };
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        for (const bool fromProject : {true, false}) {
+            const std::string thrown =
+                runEffectText(*engine, std::string("local s = string.rep('a', 20000)\n") + call, fromProject, L"探す");
+            EXPECT_NE(thrown.find("script '探す' ran longer than 1 s and was stopped"), std::string::npos) << thrown;
+            // The error names the script's line that called the library.
+            EXPECT_NE(thrown.find(":2: "), std::string::npos) << thrown;
+            EXPECT_EQ(engine->depth(), 0);
+        }
+    }
+    // A stop request ends such a call as well.
+    limits(0, 0);
+    {
+        System::StopRequest::Hold hold;
+        EXPECT_NE(runEffectText(*engine, "string.rep('a', 20000):find('.-.-.-.-.-.-b')", true)
+                      .find("script 'project' was stopped"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(runEffectText(*engine, "assert(('abc'):find('b') == 2)", true), "");
+}
+
+TEST_P(ScriptRunLimitsTest, JitOnLeavesTheCompilerOffInEveryState) {
+    if (std::string(GetParam().name) != "luaJIT") {
+        EXPECT_EQ(runEffectText(*engine, "assert(jit == nil)", false), "");
+        return;
+    }
+    limits(1, 0);
+    // A compiled loop would never call the hook.
+    const char* loops[] = {
+        "jit.on() local i = 0 while true do i = i + 1 end",
+        "require('jit').on() local i = 0 while true do i = i + 1 end",
+        "local function f() local i = 0 while true do i = i + 1 end end jit.on(f, true) f()",
+    };
+    for (const char* loop : loops) {
+        SCOPED_TRACE(loop);
+        for (const bool fromProject : {true, false}) {
+            const std::string thrown = runEffectText(*engine, loop, fromProject, L"速い");
+            EXPECT_NE(thrown.find("script '速い' ran longer than 1 s and was stopped"), std::string::npos) << thrown;
+        }
+    }
+    EXPECT_EQ(runEffectText(*engine, "jit.on() assert(jit.status() == false)", false), "");
+    size_t told = 0;
+    for (const LogCapture::Line& line : log.snapshot())
+        told += line.message.find("jit.on() leaves the compiler off") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(told, 1u);
+}
+
+// The string library's pattern functions as the program puts them in place
+// give what the engine's own give: each call runs in a plain state of the
+// engine's library and in a run, and the two results are compared.
+TEST_P(ScriptRunLimitsTest, PatternFunctionsGiveTheEnginesOwnResults) {
+    const char* calls[] = {
+        "('hello world'):find('o w')", "('hello'):find('l+')", "('hello'):find('^h')", "('hello'):find('o$')",
+        "('a.b'):find('.', 1, true)", "('a.b'):find('%.')", "('abc'):find('b', -1)", "('abc'):find('', 10)",
+        "('abc'):find('', 4)", "('abc'):find('c', -10)", "('x=1, y=2'):find('(%w+)=(%w+)')",
+        "('THE (quick) fox'):find('%((%a+)%)')", "('f(a(b)c)d'):find('%b()')", "('THE quick'):find('%f[%a]%a+', 2)",
+        "('  x'):find('()x')", "('aaa'):find('a-', 2)", "('hello'):find('l*')", "('a+b'):find('+', 1, true)",
+        "('key = value'):match('(%w+)%s*=%s*(%w+)')", "('2024-01-02'):match('(%d+)-(%d+)-(%d+)')",
+        "('abc'):match('((a)(b))')", "('[[x]]'):match('%[(.-)%]')", "('aXb'):match('%u')", "('tab\\tx'):match('%s()')",
+        "('a,b'):match('[^,]+')", "('_x1 y'):match('[%a_][%w_]*')", "('hello'):match('(h)(e)(l)(l)(o)')",
+        "('abab'):match('(ab)%1')", "('-12.5e3'):match('^[+-]?%d+%.?%d*[eE]?[+-]?%d*$')", "('\\0a'):match('%z()')",
+        "('a]'):match('[]]')", "('a-b'):match('[a-]+')", "('x^'):match('[x^]+')", "('ab'):match('^(a?)(a?)b$')",
+        "('Ab1 !'):match('%A+')", "('\\1\\127 x'):match('%c+')", "('Ab1 !'):match('%p')", "('fF9g'):match('%x+')",
+        "('AbC'):match('%l')", "('a b'):match('%g+')", "('a b'):match('[%g]+')", "('a b'):match('%S+$')", "('a~b'):match('%W')", "('é'):match('%a')",
+        "('abc'):match('.-$')", "('abc'):match('b', 3)", "('abc'):match('^b', 2)",
+        "('a x=1 y=22'):match('(%a)=(%d+)$')", "('(a(b)c)'):match('^%b()$')", "('x'):match('()')",
+        "(function() local t = {} for w in ('one two  three'):gmatch('%a+') do t[#t+1] = w end return t end)()",
+        ("(function() local t = {} for k, v in ('k1=v1;k2=v2'):gmatch('(%w+)=(%w+)') do t[#t+1] = k .. v end "
+         "return t end)()"),
+        "(function() local t = {} for w in ('abc'):gmatch('') do t[#t+1] = w end return #t end)()",
+        "(function() local t = {} for w in ('abc'):gmatch('a*') do t[#t+1] = w end return t end)()",
+        "(function() local t = {} for w in ('^a^a'):gmatch('^a') do t[#t+1] = w end return t end)()",
+        "(function() local t = {} for p in ('abc'):gmatch('()') do t[#t+1] = p end return t end)()",
+        "('hello world'):gsub('o', '0')", "('hello'):gsub('', '-')", "('abc'):gsub('%w', '%0%0')",
+        "('abc'):gsub('(%w)', '%1-')", "('hello world'):gsub('(%w+)', '<%1>')",
+        "('$name is $age'):gsub('%$(%w+)', {name = 'x', age = 3})", "('abc'):gsub('b', function() return nil end)",
+        "('abc'):gsub('%w', function(c) return c:upper() end, 2)", "('abc'):gsub('^a', 'X')", "('aaa'):gsub('^a', 'X')",
+        "('a%b'):gsub('%%', '%%%%')", "('x'):gsub('x', '%')", "('abc'):gsub('', '', 0)", "('abc'):gsub('b', 5)",
+        "('abc'):gsub('(b)', '%2')", "('abc'):gsub('b', true)", "('abc'):gsub('%w', function() return {} end)",
+        "('abc'):gsub('b', false)", "('a b c'):gsub('%s', '', -1)", "('abc'):gsub('.', {a = false, b = 'B'})",
+        "(string.rep('ab', 20000):gsub('b', 'cc'))", "(string.rep('ab', 20000):gsub('a', function(x) return x .. x end))",
+        "(string.rep('x', 9000) .. 'y'):gsub('x', string.rep('z', 3000))",
+        "('a'):find('%')", "('a'):find('[a')", "('a'):match('(a')", "('a'):match('%1')", "('a'):match('a)')",
+        "('a'):find('%f')", "('a'):find('%b')", "('a'):find('%bx')", "('a'):match(string.rep('(', 40))",
+        "string.find()", "string.find('a')", "string.gsub('a', 'a')", "string.gmatch('a')",
+        "('12'):find(2)", "string.find(12, 2)", "('abc'):find('b', '2')",
+    };
+    // A value as text, the same in both engines.
+    const std::string show = R"lua(
+local function text(v)
+  if type(v) == 'table' then
+    local parts = {}
+    for i = 1, #v do parts[#parts + 1] = text(v[i]) end
+    return '{' .. table.concat(parts, ',') .. '}'
+  end
+  if type(v) ~= 'string' then return type(v) .. ':' .. tostring(v) end
+  -- The length, and the bytes of both ends.
+  local function bytes(part) return table.concat({part:byte(1, -1)}, '.') end
+  return 's' .. #v .. ':' .. bytes(v:sub(1, 64)) .. ':' .. bytes(v:sub(-64))
+end
+local function all(...)
+  local parts = {}
+  for i = 1, select('#', ...) do parts[#parts + 1] = text((select(i, ...))) end
+  return table.concat(parts, ' ')
+end
+)lua";
+    Plugin::LuaModule plain;
+    plain.loadModule(engine->moduleFile);
+    lua_State* state = plain.luaL_newstate();
+    ASSERT_NE(state, nullptr);
+    plain.luaL_openlibs(state);
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        // Errors are compared by their being raised only: the engines word them apart.
+        const std::string code =
+            show + "local ok, r = pcall(function() return all(" + call + ") end) return ok and r or 'error'";
+        ASSERT_EQ(plain.luaL_loadstring(state, code.c_str()), 0);
+        ASSERT_EQ(plain.lua_pcall(state, 0, 1, 0), 0);
+        const std::string expected = plain.lua_tolstring(state, -1, nullptr);
+        plain.lua_settop(state, 0);
+        for (const bool fromProject : {true, false}) {
+            EXPECT_EQ(runEffectText(*engine,
+                                    code.substr(0, code.rfind("return")) + "r = ok and r or 'error'\n" +
+                                        "if r ~= [==[" + expected + "]==] then error('got ' .. r, 0) end",
+                                    fromProject),
+                      "")
+                << "expected " << expected;
+        }
+    }
+    plain.lua_close(state);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptRunLimitsTest, testing::Values(kLuaEngine, kLuaJitEngine), engineTestName);

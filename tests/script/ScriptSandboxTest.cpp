@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "script/ScriptLimits.h"
 #include "script/ScriptTestSupport.h"
 #include "support/LogCapture.h"
@@ -112,6 +114,80 @@ TEST_P(ScriptSandboxTest, WhatAProjectScriptLeavesNeverRunsInAnInstalledOne) {
     EXPECT_EQ(runEffectText(*engine, "assert(string.upper('a') == 'A') assert(shared == nil)", false), "");
     // The project's scripts still share their globals with each other.
     EXPECT_EQ(runEffectText(*engine, "assert(shared == 1)", true), "");
+}
+
+TEST_P(ScriptSandboxTest, AProjectScriptReadsRegularFilesOnly) {
+    // A pipe nobody writes: opening it waits for a writer, reading it for ever.
+    ASSERT_EQ(mkfifo(path("pipe.lua").c_str(), 0600), 0);
+    fs::create_directory(folder / "folder.lua");
+    const std::string targets[] = {path("pipe.lua"), path("folder.lua"), "/dev/zero"};
+    for (const std::string& target : targets) {
+        const std::string module = fs::path(target).stem().string();
+        const std::string calls[] = {
+            "io.open('" + target + "'):read('*a')",
+            "io.open('" + target + "', 'rb')",
+            "for line in io.lines('" + target + "') do end",
+            "io.input('" + target + "') io.read('*a')",
+            "dofile('" + target + "')",
+            "loadfile('" + target + "')",
+            "package.path = '" + fs::path(target).parent_path().string() + "/?.lua' require('" + module + "')",
+        };
+        for (const std::string& call : calls) {
+            SCOPED_TRACE(call);
+            if (call.find("require") != std::string::npos && !target.ends_with(".lua")) continue;
+            const std::string thrown = runEffectText(*engine, "local a = 1\n" + call + "\nreturn", true);
+            EXPECT_NE(thrown.find(":2: "), std::string::npos) << thrown;
+            EXPECT_NE(thrown.find("reading " + target + ", which is no regular file, is not allowed"),
+                      std::string::npos)
+                << thrown;
+        }
+    }
+    // Regular files read as before, a missing one gives the usual answer.
+    std::ofstream(folder / "module.lua") << "return 'loaded'";
+    EXPECT_EQ(runEffectText(*engine,
+                            "package.path = '" + folder.string() + "/?.lua' assert(require('module') == 'loaded')\n" +
+                                "assert(dofile('" + path("module.lua") + "') == 'loaded')\n" +
+                                "local f, message = io.open('" + path("missing") + "')\n" +
+                                "assert(f == nil and message:find('No such file'))\n" +
+                                "io.input('" + path("kept.txt") + "') assert(io.read('*a') == 'kept')",
+                            true),
+              "");
+}
+
+TEST_P(ScriptSandboxTest, AProjectScriptSetsNoFinalizer) {
+    const std::string calls[] = {
+        "newproxy(true)",
+        "getmetatable(io.stdout).__gc = function() end",
+        "getmetatable(io.open('" + path("kept.txt") + "')).__gc = function() end",
+    };
+    for (const std::string& call : calls) {
+        SCOPED_TRACE(call);
+        EXPECT_NE(runEffectText(*engine, "local a = 1\n" + call, true).find(":2: attempt to"), std::string::npos);
+    }
+    // Neither engine runs a table's finalizer.
+    EXPECT_EQ(runEffectText(*engine,
+                            "setmetatable({}, {__gc = function() ran = true end}) collectgarbage() collectgarbage()\n"
+                            "assert(not ran)",
+                            true),
+              "");
+    // Files still read, and still close when collected.
+    EXPECT_EQ(runEffectText(*engine,
+                            "for i = 1, 3 do local f = io.open('" + path("kept.txt") +
+                                "') assert(f:read('*a') == 'kept') end collectgarbage()",
+                            true),
+              "");
+    // An installed script keeps newproxy.
+    EXPECT_EQ(runEffectText(*engine, "assert(newproxy)", false), "");
+}
+
+TEST_P(ScriptSandboxTest, AnEngineThatGoesRunsNoFinalizerAProjectScriptTriedToLeave) {
+    {
+        std::shared_ptr<Plugin::LuaBase> closing = GetParam().make(nullptr);
+        const std::string thrown = runEffectText(
+            *closing, "kept = newproxy(true) getmetatable(kept).__gc = function() while true do end end", true);
+        EXPECT_NE(thrown.find("attempt to call global 'newproxy'"), std::string::npos) << thrown;
+    }  // closes the project's state
+    SUCCEED();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptSandboxTest, testing::Values(kLuaEngine, kLuaJitEngine), engineTestName);
