@@ -87,15 +87,22 @@ void clearView(Platform::gpu::View* view, const float color[4]) {
     device->context->clearRenderTargetView(view, color);
 }
 
-// The 8-bit BGRA copy pixels are read from, made when missing or of another size.
-const Media::ImageBuffer* pixelCopy(ScriptCall& call) {
+// The 8-bit BGRA copy pixels are read from, made when missing or of another
+// size; null with refused set when the copy would pass a limit.
+const Media::ImageBuffer* pixelCopy(ScriptCall& call, bool& refused) {
+    constexpr uint32_t kPixelBytes = 4;
     ScriptPluginInstance& instance = *call.instance;
     if (instance.pixelSource == 1) {
         Media::RenderBuffer* frame = call.renderContext().view.frameBuffer;
         if (frame == nullptr || !frame->texture || frame->width == 0 || frame->height == 0) return nullptr;
         if (!instance.pixelCopy || instance.pixelCopy->width != frame->width ||
-            instance.pixelCopy->height != frame->height)
+            instance.pixelCopy->height != frame->height) {
+            if (!call.allowsImage(frame->width, frame->height, kPixelBytes)) {
+                refused = true;
+                return nullptr;
+            }
             instance.pixelCopy = frame->createImageBuffer(Media::PixelFormat::kB8G8R8A8Unorm, false);
+        }
         return instance.pixelCopy.get();
     }
     const Image& image = instance.objectImage();
@@ -104,6 +111,11 @@ const Media::ImageBuffer* pixelCopy(ScriptCall& call) {
         instance.pixelCopy->height != image->height) {
         Media::Direct3DService* device = Media::Direct3DService::get();
         if (device == nullptr || !device->context) return nullptr;
+        // The copy passes through a texture of the image's own format first.
+        if (!call.allowsImage(image->width, image->height, ScriptCall::kImagePixelBytes + kPixelBytes)) {
+            refused = true;
+            return nullptr;
+        }
         Media::RenderBuffer target(image->format, Media::Direct3DService::SampleDesc{});
         target.createTexture2D(image->width, image->height);
         if (!target.texture) return nullptr;
@@ -150,14 +162,18 @@ int copybuffer(ScriptCall& call) {
         Cache::CacheService* cache = Cache::CacheService::get();
         const std::wstring path = call.instance->resolveScriptPath(std::string(source.substr(kImagePrefix.size())));
         if (cache != nullptr && System::File::exists(path)) {
-            if (auto decoded = cache->imageCache.getImage(path))
+            if (auto decoded = cache->imageCache.getImage(path)) {
+                if (!call.allowsImage(decoded->width, decoded->height)) return ScriptCall::kFailed;
                 sourceImage = Image(Media::ResourceBuffer::createFromImageBuffer(decoded));
+            }
         }
         break;
     }
     case Buffer::kOther: break;
     }
     if (!hasSize(sourceImage)) return call.pushBoolean(false);
+    // The copy the destination gets.
+    if (!call.allowsImage(sourceImage->width, sourceImage->height)) return ScriptCall::kFailed;
 
     switch (to) {
     case Buffer::kObject:
@@ -250,7 +266,9 @@ int getpixel(ScriptCall& call) {
         const std::string_view word = call.string(3);
         type = word == "rgb" ? 1 : word == "yc" ? 2 : 0;
     }
-    const Media::ImageBuffer* copy = pixelCopy(call);
+    bool refused = false;
+    const Media::ImageBuffer* copy = pixelCopy(call, refused);
+    if (refused) return ScriptCall::kFailed;
     if (copy == nullptr || copy->width == 0 || copy->height == 0) return 0;
     const uint32_t px = static_cast<uint32_t>(std::clamp<int64_t>(x, 0, copy->width - 1));
     const uint32_t py = static_cast<uint32_t>(std::clamp<int64_t>(y, 0, copy->height - 1));

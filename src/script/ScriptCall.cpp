@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "core/TextConvert.h"
+#include "media/gpu/ResourceBuffer.h"
 #include "script/LuaInstance.h"
 #include "script/LuaModule.h"
+#include "script/LuaStateGuard.h"
 
 namespace Plugin {
 
@@ -69,6 +72,28 @@ int ScriptCall::fail(const char* format, ...) const {
     tPending.text = buffer;
     tPending.thrown = nullptr;
     return kFailed;
+}
+
+bool ScriptCall::allowsImage(int64_t width, int64_t height, uint32_t bytesPerPixel) const {
+    const std::string script = System::wideToUtf8(instance->record().name);
+    constexpr int64_t kSide = Media::ResourceBuffer::kMaxSize;
+    if (width > kSide || height > kSide) {
+        fail("script '%s' asked for an image of %lld x %lld, %s (%lld x %lld)", script.c_str(),
+             static_cast<long long>(width), static_cast<long long>(height), kImageOverDevice,
+             static_cast<long long>(kSide), static_cast<long long>(kSide));
+        return false;
+    }
+    if (width <= 0 || height <= 0) return true;
+    const LuaStateGuard& guard = instance->guard();
+    const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * bytesPerPixel;
+    if (bytes <= guard.bytesLeft()) return true;
+    constexpr uint64_t kMegabyte = uint64_t{1} << 20;
+    fail("script '%s' asked for an image of %lld x %lld (%llu MB), more than the %llu %s %d MB",
+         script.c_str(), static_cast<long long>(width), static_cast<long long>(height),
+         static_cast<unsigned long long>((bytes + kMegabyte - 1) / kMegabyte),
+         static_cast<unsigned long long>(guard.bytesLeft() / kMegabyte), kImageOverCap,
+         guard.memoryLimitMegabytes());
+    return false;
 }
 
 Render::RenderContext& ScriptCall::renderContext() const { return instance->getRenderVideoTarget(); }

@@ -58,6 +58,17 @@ public:
     int pushBoolean(bool value) const;
     int pushString(std::string_view text) const;
 
+    // Whether the call may make an image (or pixel buffer) of width x height
+    // at bytesPerPixel: no edge past the largest texture the device makes,
+    // and its bytes within what the run has left of its memory cap. Else
+    // the call fails with a text naming the script and the limit passed,
+    // and this returns false.
+    bool allowsImage(int64_t width, int64_t height, uint32_t bytesPerPixel = kImagePixelBytes) const;
+    static constexpr uint32_t kImagePixelBytes = 8;  // the working format: 4 x 16-bit float
+    // Parts of the two failure texts.
+    static constexpr const char* kImageOverDevice = "larger than the device makes";
+    static constexpr const char* kImageOverCap = "MB left of its";
+
     // Keeps the text for the wrapper and returns kFailed.
     int fail(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 

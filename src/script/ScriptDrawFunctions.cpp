@@ -360,8 +360,9 @@ int setoption(ScriptCall& call) {
             instance.drawTarget = context.resourceCache->find("tempbuffer");
             return 0;
         }
-        const int32_t w = std::clamp<int32_t>(width, 1, Media::ResourceBuffer::kMaxSize);
-        const int32_t h = std::clamp<int32_t>(height, 1, Media::ResourceBuffer::kMaxSize);
+        if (!call.allowsImage(width, height)) return ScriptCall::kFailed;
+        const int32_t w = std::max(width, 1);
+        const int32_t h = std::max(height, 1);
         instance.drawTarget = context.resourceCache->acquire("tempbuffer", w, h);
         Media::Direct3DService* device = Media::Direct3DService::get();
         if (instance.drawTarget && device != nullptr && device->context) {

@@ -172,8 +172,13 @@ void clampRegion(Arguments& args, uint32_t width, uint32_t height) {
     args.h = std::clamp<int64_t>(args.h, 0, height - static_cast<uint32_t>(args.y));
 }
 
-Image uploaded(const std::shared_ptr<Media::ImageBuffer>& image) {
+// The decoded picture on the device; null with refused set when it passes a limit.
+Image uploaded(const ScriptCall& call, const std::shared_ptr<Media::ImageBuffer>& image, bool& refused) {
     if (!image) return nullptr;
+    if (!call.allowsImage(image->width, image->height)) {
+        refused = true;
+        return nullptr;
+    }
     return Image(Media::ResourceBuffer::createFromImageBuffer(image));
 }
 
@@ -185,7 +190,8 @@ double movieLength(const std::wstring& path) {
     return static_cast<double>(file->info.frameCount) * file->info.scale / file->info.rate;
 }
 
-Image drawText(const Arguments& args, const Render::RenderContext& context) {
+// Null with refused set when the text's image passes a limit (the call's failure says which).
+Image drawText(const ScriptCall& call, const Arguments& args, const Render::RenderContext& context, bool& refused) {
     const ScriptTextState& state = LuaInstance::textState();
     const Effect::TextInput::Decoration& decoration = Effect::TextInput::decorationRow(std::clamp(state.decorationType, 0, 6));
     const Effect::TextInput::Alignment& alignment = Effect::TextInput::alignmentRow(0);
@@ -211,7 +217,11 @@ Image drawText(const Arguments& args, const Render::RenderContext& context) {
     };
     const uint32_t width = side(layout.blockWidth());
     const uint32_t height = side(layout.blockHeight());
-    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+    if (width == 0 || height == 0) return nullptr;
+    if (!call.allowsImage(width, height)) {
+        refused = true;
+        return nullptr;
+    }
     auto image = std::make_shared<Media::ResourceBuffer>(width, height);
     layout.draw(*image, true);
     return image;
@@ -255,15 +265,21 @@ int runLoader(ScriptCall& call, Source source, Arguments& args, Render::RenderCo
         const std::wstring path = call.instance->resolveScriptPath(std::string(args.text));
         const double seconds = args.timed ? args.time : objectTime(context);
         Cache::CacheService* cache = Cache::CacheService::get();
-        instance.setObjectImage(cache ? uploaded(cache->imageCache.getMovieFrame(path, seconds)) : nullptr);
+        bool refused = false;
+        Image frame = cache ? uploaded(call, cache->imageCache.getMovieFrame(path, seconds), refused) : nullptr;
+        if (refused) return ScriptCall::kFailed;
+        instance.setObjectImage(std::move(frame));
         return call.pushNumber(movieLength(path));
     }
     case Source::kImage: {
         if (args.text.empty()) return 0;
         const std::wstring path = call.instance->resolveScriptPath(std::string(args.text));
         Cache::CacheService* cache = Cache::CacheService::get();
-        instance.setObjectImage(cache && System::File::exists(path) ? uploaded(cache->imageCache.getImage(path))
-                                                                     : nullptr);
+        bool refused = false;
+        Image picture =
+            cache && System::File::exists(path) ? uploaded(call, cache->imageCache.getImage(path), refused) : nullptr;
+        if (refused) return ScriptCall::kFailed;
+        instance.setObjectImage(std::move(picture));
         return 0;
     }
     case Source::kFigure: {
@@ -272,7 +288,8 @@ int runLoader(ScriptCall& call, Source source, Arguments& args, Render::RenderCo
             instance.setObjectImage(nullptr);
             return 0;
         }
-        const auto side = static_cast<uint32_t>(std::min<int64_t>(args.size, kMaxSide));
+        if (!call.allowsImage(args.size, args.size)) return ScriptCall::kFailed;
+        const auto side = static_cast<uint32_t>(args.size);
         const Media::ColorRgba color{((args.color >> 16) & 255) / 255.0f, ((args.color >> 8) & 255) / 255.0f,
                                      (args.color & 255) / 255.0f, 1};
         const std::wstring name = System::utf8ToWide(std::string(args.text));
@@ -296,8 +313,8 @@ int runLoader(ScriptCall& call, Source source, Arguments& args, Render::RenderCo
             instance.setObjectImage(nullptr);
             return 0;
         }
-        auto image = std::make_shared<Media::ResourceBuffer>(std::min<uint32_t>(args.w, kMaxSide),
-                                                             std::min<uint32_t>(args.h, kMaxSide));
+        if (!call.allowsImage(args.w, args.h)) return ScriptCall::kFailed;
+        auto image = std::make_shared<Media::ResourceBuffer>(args.w, args.h);
         const float color[4] = {args.colored ? ((args.color >> 16) & 255) / 255.0f : 0.0f,
                                 args.colored ? ((args.color >> 8) & 255) / 255.0f : 0.0f,
                                 args.colored ? (args.color & 255) / 255.0f : 0.0f, args.colored ? 1.0f : 0.0f};
@@ -317,6 +334,7 @@ int runLoader(ScriptCall& call, Source source, Arguments& args, Render::RenderCo
             System::Log::script(instance.record().name.c_str(), "invalid framebuffer range");
             return 0;
         }
+        if (!call.allowsImage(frame->width, frame->height)) return ScriptCall::kFailed;
         Image whole(frame->createResourceBuffer(args.flag));
         if (static_cast<uint32_t>(args.w) == frame->width && static_cast<uint32_t>(args.h) == frame->height)
             instance.setObjectImage(std::move(whole));
@@ -337,12 +355,14 @@ int runLoader(ScriptCall& call, Source source, Arguments& args, Render::RenderCo
             return 0;
         }
         if (!instance.objectImage()) {
+            if (!call.allowsImage(temp->width, temp->height)) return ScriptCall::kFailed;
             instance.setObjectImage(Image(temp->clone()));
             return 0;
         }
         // The region goes into an image of its own: the object's image may be
         // shared with a cache or with the caller.
         const auto w = std::min<uint32_t>(args.w, kMaxSide), h = std::min<uint32_t>(args.h, kMaxSide);
+        if (!call.allowsImage(w, h)) return ScriptCall::kFailed;
         instance.setObjectImage(copyOf(*temp, args.x, args.y, w, h));
         return 0;
     }
@@ -355,7 +375,9 @@ int runLoader(ScriptCall& call, Source source, Arguments& args, Render::RenderCo
         return 0;
     }
     case Source::kText: {
-        Image image = drawText(args, context);
+        bool refused = false;
+        Image image = drawText(call, args, context, refused);
+        if (refused) return ScriptCall::kFailed;
         if (image) instance.setObjectImage(std::move(image));
         return 0;
     }
