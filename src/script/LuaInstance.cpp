@@ -26,6 +26,7 @@
 #include "script/SceneChangeScript.h"
 #include "script/ScriptCall.h"
 #include "script/ScriptEffect.h"
+#include "script/ScriptNotices.h"
 
 namespace Plugin {
 
@@ -140,6 +141,7 @@ void LuaInstance::raiseError(const std::string& chunk) {
     std::exception_ptr thrown;
     if (ScriptCall::takeThrown(message, thrown)) std::rethrow_exception(thrown);
     System::Log::script(record().name.c_str(), L"%ls", formatScriptError(message, chunk).c_str());
+    ScriptNotices::runFailed(genericContext(), record().name, message, guard_->stopped());
     throw std::runtime_error(message);
 }
 

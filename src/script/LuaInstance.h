@@ -46,6 +46,8 @@ public:
     double getFieldNumber(const char* name) override;
     void setFieldNumber(const char* name, double value) override;
     void setFieldBoolean(const char* name, bool value) override;
+    // The run's state's memory guard: what the script's images are weighed against.
+    const LuaStateGuard& guard() const { return *guard_; }
 
     // Pushes the global table "obj" for the object-variable operations and pops
     // it again; "obj table not defined" when a script replaced it.

@@ -3,7 +3,8 @@
 # limit for scripts: the script runs on the render thread for good, and
 # closing the window still ends the program, the close stopping the script.
 # The same project with the time limit of the settings: the script is stopped
-# with an error naming it, and the window closes as well.
+# with an error naming it, and the window closes as well. A script that tries
+# to leave a finalizer that never ends does not keep the program from ending.
 # Usage: script-runaway.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
@@ -24,7 +25,7 @@ effect.name=標準描画
 PROJECT
 
 start_window_manager || fail "the window manager did not start"
-main_window_name='^(Velmo Kirta2|runaway\.vpj2)$'
+main_window_name='^(Velmo Kirta2|runaway\.vpj2|finalizer\.vpj2)$'
 log() { cat "$data"/Log/* 2>/dev/null; }
 running() { log | grep -q "runaway started"; }
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
@@ -51,7 +52,43 @@ for limit in 0 1; do
   else
     stopped() { log | grep -q "script 'スクリプト制御' ran longer than 1 s and was stopped"; }
     until_true stopped || fail "limit: the script was not stopped: $(log | tail -5)"
+    # The user is told in a box: the object, the limit and the setting that lifts it; Return closes it.
+    until_true windows_shown 2 || fail "limit: no box over the main window"
+    boxed() { log | grep -A8 -F "show error dialog." | grep -qF "$1"; }
+    for part in "ran longer than 1 s and was stopped" "Root / レイヤー1 / フレーム0 [スクリプト制御]" \
+                "設定 > スクリプトの設定 > スクリプト実行時間の上限 [秒]"; do
+      boxed "$part" || fail "limit: the box does not say '$part': $(log | grep -A8 -F "show error dialog.")"
+    done
+    key_to_other() {
+      local other
+      other=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -1)
+      [ -n "$other" ] || return 0
+      xdotool windowactivate --sync "$other" 2>/dev/null && xdotool key --clearmodifiers Return || true
+    }
+    one_window() { windows_shown 1; }
+    retried one_window key_to_other || fail "limit: the box did not close"
     close_while_running "limit"
   fi
 done
+# A project script that tries to leave a finalizer that never ends, kept in a
+# global until the program closes its states at exit: the program still ends.
+finalizer="$work/finalizer.vpj2"
+{ small_scene_head; cat; } > "$finalizer" <<'PROJECT'
+[0]
+layer=0
+frame=0,29
+[0.0]
+effect.name=図形
+[0.1]
+effect.name=スクリプト制御
+スクリプト=debug_print('runaway started')\nkept = newproxy(true)\ngetmetatable(kept).__gc = function() while true do end end
+[0.2]
+effect.name=標準描画
+PROJECT
+program_settings 800 600
+rm -rf "$data/Log"
+start_program "$finalizer"
+refused() { log | grep -q "attempt to call global 'newproxy'"; }
+until_true refused || fail "finalizer: the script was not refused: $(log | tail -5)"
+close_while_running "finalizer"
 echo "script runaway: 1 passed, 0 failed"
