@@ -1,7 +1,8 @@
 // Scripts that call the script library's functions with arbitrary
 // arguments: numbers of every size (NaN and the infinities included),
 // integers, the names the functions know, arbitrary texts, nil, booleans and
-// tables, protected and unprotected, on both engines. A call may fail as a
+// tables, protected and unprotected, on both engines; the pattern functions of
+// the string library among them. A call may fail as a
 // script error or end the run; it must never crash, and every run leaves the
 // engine as it found it.
 #include <cmath>
@@ -50,6 +51,8 @@ constexpr const char* kFunctions[] = {
     "obj.putpixel", "obj.copypixel", "obj.getpixeldata", "obj.putpixeldata", "obj.filter",
     "obj.draw",    "obj.drawpoly", "obj.setoption", "obj.getoption", "obj.copybuffer", "obj.clearbuffer",
     "obj.getpixel", "obj.pixeloption", "obj.effect", "obj.getpoint", "obj.setanchor", "obj.getaudio",
+    // The pattern functions the program puts in place of the engines' own.
+    "string.find", "string.match", "string.gmatch", "string.gsub",
 };
 
 constexpr const char* kWords[] = {
@@ -66,6 +69,8 @@ constexpr const char* kWords[] = {
     "color",       "audiobuffer", "spectrum",  "fourier",    "pcm",         "num",         "link",
     "param",       "index",      "timecontrol", "framerate", "track_mode",  "script_name", "camera_param",
     "縁取り",      "単色化",     "サイズ",     "縁色",       "ffffff",
+    "%b()",        "(.-)%1",     "[^%a-z]+",   "%f[%w]%w+",  "^(%d*)()$",   "%",           "[a",
+    "((((a))))",   "a-b*c?d+$",  "%0%1%2",     "%z%g%G",
 };
 
 constexpr double kNumbers[] = {0, -0.0, 1, -1, 0.5, 2147483647, -2147483648, 4294967296, 1e308, -1e308, 1e-320,
