@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,8 +39,8 @@ io.tmpfile = refuse("io.tmpfile")
 -- No reading from the program's input: a read there would wait for ever.
 input("/dev/null")
 io.stdin = nil
--- Reading regular files only: the open of a pipe waits for its writer, a
--- read of a device may never end.
+-- Reading regular files only (and none of the kernel's own file systems):
+-- the open of a pipe waits for its writer, a read of a device may never end.
 local function open(name, mode, level)
   local file, message, code, refused = openRegular(name, mode)
   if refused then error("reading " .. tostring(name) .. ", which is no regular file," .. suffix, level + 1) end
@@ -185,6 +186,16 @@ void pushOpenFailure(LuaModule& lua, lua_State* state, const char* name, int err
     lua.lua_pushinteger(state, error);
 }
 
+// A file of the kernel's own file systems: "regular" files there may wait
+// for ever on a read (the kernel's message log, a trace pipe).
+bool isKernelFile(int descriptor) {
+    constexpr long kProc = 0x9fa0, kSys = 0x62656572, kDebug = 0x64626720, kTrace = 0x74726163;
+    struct statfs system {};
+    if (::fstatfs(descriptor, &system) != 0) return true;
+    const long type = static_cast<long>(system.f_type);
+    return type == kProc || type == kSys || type == kDebug || type == kTrace;
+}
+
 // (name, mode) -> what the engine's open (upvalue 1) gives for a regular
 // file; nil, message, code for one that cannot be opened; and a fourth
 // result, true, for one that is no regular file. The file is looked at
@@ -208,7 +219,7 @@ int openRegular(lua_State* state) {
             pushOpenFailure(*lua, state, name, errno);
             return 3;
         }
-        if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || isKernelFile(descriptor)) {
             ::close(descriptor);
             descriptor = -1;
         }

@@ -120,7 +120,8 @@ TEST_P(ScriptSandboxTest, AProjectScriptReadsRegularFilesOnly) {
     // A pipe nobody writes: opening it waits for a writer, reading it for ever.
     ASSERT_EQ(mkfifo(path("pipe.lua").c_str(), 0600), 0);
     fs::create_directory(folder / "folder.lua");
-    const std::string targets[] = {path("pipe.lua"), path("folder.lua"), "/dev/zero"};
+    // The kernel's message log waits for the next message; its files are refused as a whole.
+    const std::string targets[] = {path("pipe.lua"), path("folder.lua"), "/dev/zero", "/proc/self/status"};
     for (const std::string& target : targets) {
         const std::string module = fs::path(target).stem().string();
         const std::string calls[] = {
