@@ -198,14 +198,15 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
                                 ? screenQuad(worldView, *image, frame.width, frame.height)
                                 : ScreenQuad{};
     const bool texelCopy = quad.affine && onTexelCentres(quad, *image);
-    // A movie frame still decoded is converted as it is drawn where the draw
-    // copies it texel by texel, opaque and without a blend mode, into a target
-    // of the image's own format (which then rounds each texel once, as the
-    // conversion's target does); any other draw reads it converted, made here
-    // before this draw binds its constants.
-    const bool convertsAsItReads = texelCopy && image->conversionPending() && view.opacity == 1.0f &&
-                                   view.blendMode == 0 && frame.format == image->format;
-    if (image && !convertsAsItReads) image->finishConversion();
+    // A movie frame still decoded is converted as the plain draw of its own
+    // quad reads it with the usual sampler (transparent outside the image):
+    // each pixel reads the decoded texels of its footprint and converts them,
+    // so a frame drawn at any size, place or turn costs no converted copy of
+    // the whole frame. Any other draw reads it converted, made here before
+    // this draw binds its constants.
+    const bool readsDecoded = image && image->conversionPending() && !camera && !context.vertexList &&
+                              !context.view.samplerState;
+    if (image && !readsDecoded) image->finishConversion();
 
     Constant constant{};
     writeRows(constant.projection, Platform::math::transpose(worldView));
@@ -248,9 +249,14 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
         unbindDepthTarget();
     } else {
         direct3D->setRenderTarget(frame);
-        if (convertsAsItReads) {
+        if (readsDecoded) {
             Media::ResourceBuffer::DecodedFrame& decoded = *image->decoded;
-            Media::bindShaderUvTexelDecoded();
+            if (texelCopy)
+                Media::bindShaderUvTexelDecoded();
+            else if (shrinksNowhere(quad, *image))
+                Media::bindShaderUvOnceDecoded();
+            else
+                Media::bindShaderUvDecoded();
             gpu.setConstantBuffer(ShaderStage::Pixel, 1, decoded.constants.buffer.get());
             drawVertexList(decoded.source.get(), list);
             gpu.setConstantBuffer(ShaderStage::Pixel, 1, nullptr);
@@ -258,7 +264,7 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
         }
         if (texelCopy)
             Media::bindShaderUvTexel();
-        else if (quad.affine && shrinksNowhere(quad, *image))
+        else if (shrinksNowhere(quad, *image))
             Media::bindShaderUvOnce();
         else
             list.setShader();

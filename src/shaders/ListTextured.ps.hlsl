@@ -3,9 +3,5 @@
 
 float4 main(TexturedVertex v) : SV_Target
 {
-    float4 color = readSource(v.uv);
-    // The target is read only for a blend mode: plain drawing skips the load.
-    if (blend != 0 && !applyBlend(color, frameBuffer.Load(int3(int2(v.position.xy), 0))))
-        discard;
-    return color * v.alpha;
+    return texturedOutput(readSource(v.uv), v);
 }

@@ -55,6 +55,42 @@ SamplerState sourceSampler : register(s0);
 Texture2D<float4> source : register(t0);
 Texture2D<float4> frameBuffer : register(t1);
 
+#ifdef DECODED_FRAME
+// The source is a movie frame still in its decoded form (YUY2 texels as U, Y,
+// V, or opaque colour through the identity), converted as it is read with the
+// input conversion's transform by rows and offset, bound at b1. Its view reads
+// alpha 1 everywhere, the border too, so a read carries in its alpha the share
+// of its bilinear weights that fell inside the image (the border's colour is
+// 0): the mean of such reads converts, the conversion being affine, to the
+// mean of the converted texels with the border transparent.
+cbuffer Conversion : register(b1)
+{
+    row_major float4x4 transform;
+    float4 offset;
+};
+
+float4 sampleSource(float2 uv)
+{
+    float width, height;
+    source.GetDimensions(width, height);
+    const float2 size = float2(width, height);
+    const float2 p = uv * size;
+    const float2 inside = saturate(min(p + 0.5, size + 0.5 - p));
+    return float4(source.SampleLevel(sourceSampler, uv, 0).rgb, inside.x * inside.y);
+}
+
+// A read (or a mean of reads) of the decoded frame converted, premultiplied.
+float4 converted(float4 read)
+{
+    return mul(transform, float4(read.rgb + offset.rgb * read.a, read.a));
+}
+#else
+float4 sampleSource(float2 uv)
+{
+    return source.SampleLevel(sourceSampler, uv, 0);
+}
+#endif
+
 // One filtered sample where the texture is not shrunk, otherwise the mean of
 // samples spread over the pixel's footprint so that shrinking does not alias.
 // The single sample is the footprint's one cell, so neither case pays for the
@@ -73,7 +109,7 @@ float4 readSource(float2 uv)
     float4 sum = 0;
     for (int y = 0; y < n.y; ++y)
         for (int x = 0; x < n.x; ++x)
-            sum += source.SampleLevel(sourceSampler, start + cx * x + cy * y, 0);
+            sum += sampleSource(start + cx * x + cy * y);
     return sum / (n.x * n.y);
 }
 
@@ -83,7 +119,7 @@ float4 readSource(float2 uv)
 float4 readSourceOnce(float2 uv)
 {
     const float2 gx = ddx(uv), gy = ddy(uv);
-    return source.SampleLevel(sourceSampler, uv - (gx + gy) * 0.5 + (gx + gy) * 0.5, 0);
+    return sampleSource(uv - (gx + gy) * 0.5 + (gx + gy) * 0.5);
 }
 
 // readSource where every pixel centre lies on a texel centre (the image at its
@@ -109,6 +145,16 @@ bool applyBlend(inout float4 color, float4 target)
         return false;
     color = blendMode(blend, color, target);
     return true;
+}
+
+// What a textured vertex-list shader writes for the colour it read: blended
+// with the target copy when a mode asks for it (the target is read only then,
+// so plain drawing skips the load), times the vertex alpha.
+float4 texturedOutput(float4 color, TexturedVertex v)
+{
+    if (blend != 0 && !applyBlend(color, frameBuffer.Load(int3(int2(v.position.xy), 0))))
+        discard;
+    return color * v.alpha;
 }
 
 #ifdef DEPTH_LAYERS

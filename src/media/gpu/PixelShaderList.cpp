@@ -53,6 +53,8 @@ PixelShaderList::PixelShaderList() {
     load(listTexturedOnce, "ListTexturedOnce");
     load(listTexturedTexel, "ListTexturedTexel");
     load(listTexturedTexelDecoded, "ListTexturedTexelDecoded");
+    load(listTexturedDecoded, "ListTexturedDecoded");
+    load(listTexturedOnceDecoded, "ListTexturedOnceDecoded");
     load(packBgr24, "PackBgr24");
     // The general shaders by index (src/shaders/GeneralNN).
     for (size_t i = 0; i < kGeneralCount; ++i) {

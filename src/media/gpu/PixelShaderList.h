@@ -43,7 +43,10 @@ public:
     Media::PixelShader listTexturedOnce;
     // The textured one (0) for draws whose pixel centres are the texel centres: the texel itself.
     Media::PixelShader listTexturedTexel;
-    // listTexturedTexel reading a decoded frame, converted with the constants at b1.
+    // The textured one (0), listTexturedOnce and listTexturedTexel reading a
+    // decoded frame, converted with the constants at b1.
+    Media::PixelShader listTexturedDecoded;
+    Media::PixelShader listTexturedOnceDecoded;
     Media::PixelShader listTexturedTexelDecoded;
     // The frame as a 24-bit bitmap's bottom-up rows, four bytes a texel (read-backs).
     Media::PixelShader packBgr24;

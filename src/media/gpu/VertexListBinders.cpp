@@ -29,21 +29,20 @@ void bindPair(size_t vertexShader, size_t pixelShader) {
     bindPair(list.listVertexShaders[vertexShader], list.listPixelShaders[pixelShader]);
 }
 
+// The textured vertex shader with one of the textured pixel shaders of the list.
+void bindTextured(PixelShader Shader::PixelShaderList::*pixelShader) {
+    Shader::PixelShaderList& list = shaderList();
+    bindPair(list.listVertexShaders[0], list.*pixelShader);
+}
+
 }  // namespace
 
 void bindShaderUv() { bindPair(0, 0); }
-void bindShaderUvOnce() {
-    Shader::PixelShaderList& list = shaderList();
-    bindPair(list.listVertexShaders[0], list.listTexturedOnce);
-}
-void bindShaderUvTexel() {
-    Shader::PixelShaderList& list = shaderList();
-    bindPair(list.listVertexShaders[0], list.listTexturedTexel);
-}
-void bindShaderUvTexelDecoded() {
-    Shader::PixelShaderList& list = shaderList();
-    bindPair(list.listVertexShaders[0], list.listTexturedTexelDecoded);
-}
+void bindShaderUvOnce() { bindTextured(&Shader::PixelShaderList::listTexturedOnce); }
+void bindShaderUvTexel() { bindTextured(&Shader::PixelShaderList::listTexturedTexel); }
+void bindShaderUvDecoded() { bindTextured(&Shader::PixelShaderList::listTexturedDecoded); }
+void bindShaderUvOnceDecoded() { bindTextured(&Shader::PixelShaderList::listTexturedOnceDecoded); }
+void bindShaderUvTexelDecoded() { bindTextured(&Shader::PixelShaderList::listTexturedTexelDecoded); }
 void bindShaderUvDepth() { bindPair(1, 1); }
 void bindShaderUvNormal() { bindPair(2, 2); }
 void bindShaderColor() { bindPair(3, 5); }

@@ -11,8 +11,10 @@ void bindShaderUvOnce();
 // The textured set for a draw at the image's own size, unturned and moved by
 // whole pixels, so that each pixel centre is a texel centre (the texel is copied).
 void bindShaderUvTexel();
-// bindShaderUvTexel for a frame still in its decoded form, converted as it is
-// read with the constants bound at b1.
+// bindShaderUv, bindShaderUvOnce and bindShaderUvTexel for a frame still in its
+// decoded form, converted as it is read with the constants bound at b1.
+void bindShaderUvDecoded();
+void bindShaderUvOnceDecoded();
 void bindShaderUvTexelDecoded();
 void bindShaderUvDepth();
 void bindShaderUvNormal();
