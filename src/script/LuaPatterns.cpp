@@ -587,6 +587,25 @@ int gsub(lua_State* L) {
     return 2;
 }
 
+// string.rep: an empty text repeated any number of times is empty at once
+// (the "lua" engine would count the repeats one by one); else the engine's
+// own (upvalue 1), whose result the memory cap bounds.
+int rep(lua_State* L) {
+    LuaModule* lua = moduleOf(L);
+    size_t length = 0;
+    lua->luaL_checklstring(L, 1, &length);
+    lua->luaL_checkinteger(L, 2);
+    if (length == 0 && lua->lua_type(L, 3) <= Lua::kTypeNil) {
+        lua->lua_pushlstring(L, "", 0);
+        return 1;
+    }
+    const int given = lua->lua_gettop(L);
+    lua->lua_pushvalue(L, LuaModule::upvalueIndex(1));
+    lua->lua_insert(L, 1);
+    lua->lua_call(L, given, 1);
+    return 1;
+}
+
 }  // namespace
 
 void LuaPatterns::install(LuaModule& lua, lua_State* state, bool graphClass) {
@@ -597,6 +616,9 @@ void LuaPatterns::install(LuaModule& lua, lua_State* state, bool graphClass) {
         lua.lua_pushcclosure(state, function.func, 1);
         lua.lua_setfield(state, -2, function.name);
     }
+    lua.lua_getfield(state, -1, "rep");
+    lua.lua_pushcclosure(state, rep, 1);
+    lua.lua_setfield(state, -2, "rep");
     lua.pop(state, 1);
 }
 

@@ -10,7 +10,8 @@ class LuaModule;
 // it backtracks: these give the same results, and look at the run's time
 // limit and stop requests as they go (LuaStateGuard::checkStop), so a
 // pattern that backtracks for ever ends with the run. A pattern nested
-// deeper than the engines allow ends with "pattern too complex".
+// deeper than the engines allow ends with "pattern too complex". string.rep
+// of an empty text returns at once instead of counting the repeats.
 class LuaPatterns {
 public:
     // Puts the functions into the state's "string" table, before any

@@ -151,6 +151,12 @@ TEST_P(ScriptRunLimitsTest, ALibraryCallThatRunsOnIsStoppedWithTheRun) {
                   std::string::npos);
     }
     EXPECT_EQ(runEffectText(*engine, "assert(('abc'):find('b') == 2)", true), "");
+    // Repeating nothing is nothing, at once; a repeat keeps its result.
+    EXPECT_EQ(runEffectText(*engine,
+                            "assert(string.rep('', 1e15) == '') assert(('ab'):rep(3) == 'ababab')\n"
+                            "assert(('a'):rep(0) == '' and ('a'):rep(-1) == '')",
+                            true),
+              "");
 }
 
 TEST_P(ScriptRunLimitsTest, JitOnLeavesTheCompilerOffInEveryState) {
@@ -217,7 +223,8 @@ TEST_P(ScriptRunLimitsTest, PatternFunctionsGiveTheEnginesOwnResults) {
         "('a'):find('%')", "('a'):find('[a')", "('a'):match('(a')", "('a'):match('%1')", "('a'):match('a)')",
         "('a'):find('%f')", "('a'):find('%b')", "('a'):find('%bx')", "('a'):match(string.rep('(', 40))",
         "string.find()", "string.find('a')", "string.gsub('a', 'a')", "string.gmatch('a')",
-        "('12'):find(2)", "string.find(12, 2)", "('abc'):find('b', '2')",
+        "('12'):find(2)", "string.find(12, 2)", "('abc'):find('b', '2')", "string.rep('', 5)", "string.rep('x', 3)",
+        "string.rep()", "string.rep('x')", "string.rep('x', 'y')", "string.rep(5, 2)", "string.rep('', -1)",
     };
     // A value as text, the same in both engines.
     const std::string show = R"lua(
