@@ -154,8 +154,12 @@ TEST_F(ScriptLoadRenderTest, ALoadResetsThePlacementAndGivesTheNewSize) {
         EXPECT_EQ(range.error, "") << engine;
         EXPECT_EQ(range.messages, "8") << engine;
 
+        // An image past the largest texture is refused, naming the script.
         const Run big = runScript(engine, "obj.load('plane', 20000, 2) mes(obj.w)");
-        EXPECT_EQ(big.messages, "16384") << engine;
+        EXPECT_NE(big.error.find("script 'loader' asked for an image of 20000 x 2, larger than the device makes"),
+                  std::string::npos)
+            << engine << big.error;
+        EXPECT_EQ(big.messages, "") << engine;
 
         // The temporary buffer, whole or a clamped region; an empty region
         // keeps the image.

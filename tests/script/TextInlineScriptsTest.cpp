@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "core/ServiceHolder.h"
@@ -40,9 +41,11 @@ TEST(TextInlineScriptsTest, ABlockIsReplacedByWhatItWrites) {
     for (const wchar_t* failing : {L"mes(", L"mes(nil)", L"mes('x') error('stop')", L"os.execute('true')"}) {
         LogCapture log;
         EXPECT_THROW(Plugin::TextInlineScripts::runBlock(L"テキスト", failing, nullptr), std::runtime_error);
-        ASSERT_FALSE(log.lines.empty());
-        EXPECT_EQ(log.lines.back().level, "SCRIPT");
-        EXPECT_EQ(log.lines.back().scope, "テキスト");
+        // The script's line names the text (a refused call is told to the user after it).
+        const auto line = std::find_if(log.lines.begin(), log.lines.end(),
+                                       [](const LogCapture::Line& l) { return l.level == "SCRIPT"; });
+        ASSERT_NE(line, log.lines.end());
+        EXPECT_EQ(line->scope, "テキスト");
     }
 }
 
