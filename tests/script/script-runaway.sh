@@ -10,19 +10,15 @@ set -euo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../support/window-test.sh" velmo-script-runaway
 
+# Writes FILE: a figure on layer 1 run through the typed script SCRIPT.
+script_project() {
+  { small_scene_head
+    printf '[0]\nlayer=0\nframe=0,29\n[0.0]\neffect.name=図形\n[0.1]\neffect.name=スクリプト制御\n'
+    printf 'スクリプト=%s\n[0.2]\neffect.name=標準描画\n' "$2"
+  } > "$1"
+}
 project="$work/runaway.vpj2"
-{ small_scene_head; cat; } > "$project" <<'PROJECT'
-[0]
-layer=0
-frame=0,29
-[0.0]
-effect.name=図形
-[0.1]
-effect.name=スクリプト制御
-スクリプト=debug_print('runaway started')\nwhile true do end
-[0.2]
-effect.name=標準描画
-PROJECT
+script_project "$project" "debug_print('runaway started')\\nwhile true do end"
 
 start_window_manager || fail "the window manager did not start"
 main_window_name='^(Velmo Kirta2|runaway\.vpj2|finalizer\.vpj2)$'
@@ -73,18 +69,8 @@ done
 # A project script that tries to leave a finalizer that never ends, kept in a
 # global until the program closes its states at exit: the program still ends.
 finalizer="$work/finalizer.vpj2"
-{ small_scene_head; cat; } > "$finalizer" <<'PROJECT'
-[0]
-layer=0
-frame=0,29
-[0.0]
-effect.name=図形
-[0.1]
-effect.name=スクリプト制御
-スクリプト=debug_print('runaway started')\nkept = newproxy(true)\ngetmetatable(kept).__gc = function() while true do end end
-[0.2]
-effect.name=標準描画
-PROJECT
+script_project "$finalizer" \
+  "debug_print('runaway started')\\nkept = newproxy(true)\\ngetmetatable(kept).__gc = function() while true do end end"
 program_settings 800 600
 rm -rf "$data/Log"
 start_program "$finalizer"
