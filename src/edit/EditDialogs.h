@@ -15,6 +15,8 @@ struct SceneValues {
     int32_t rate = 30;
     int32_t scale = 1;
     int32_t audioRate = 48000;
+
+    bool operator==(const SceneValues&) const = default;
 };
 
 // The modal dialogs, message boxes and the footer text the edit service

@@ -195,6 +195,7 @@ void EditService::renameScene(int32_t id) {
     std::wstring name = scene->name;
     if (!dialogs().inputName(L"シーン名を変更", name)) return;
     const auto scope = openSceneSection(project_.displayScene);
+    if (scene->name != name) markModified();
     scene->name = name;
     System::Log::info("Edit::EditService::renameScene", "update scnene name [%s](%d)",
                       System::wideToUtf8(scene->name).c_str(), scene->id);
@@ -203,10 +204,12 @@ void EditService::renameScene(int32_t id) {
 void EditService::settingScene(int32_t id) {
     const auto scene = project_.getScene(id);
     if (!scene) return;
-    SceneValues values{scene->name,      scene->videoWidth, scene->videoHeight,
-                       scene->videoRate, scene->videoScale, scene->audioRate};
+    const SceneValues before{scene->name,      scene->videoWidth, scene->videoHeight,
+                             scene->videoRate, scene->videoScale, scene->audioRate};
+    SceneValues values = before;
     if (!dialogs().sceneDialog(L"シーンの設定", true, values)) return;
     const auto scope = openSceneSection(project_.displayScene);
+    if (values != before) markModified();
     scene->name = values.name;
     scene->videoWidth = values.width;
     scene->videoHeight = values.height;
@@ -238,6 +241,7 @@ bool EditService::createScene(const std::wstring& name, int32_t width, int32_t h
     scene.videoRate = values.rate;
     scene.videoScale = values.scale;
     scene.audioRate = values.audioRate;
+    markModified();
     return true;
 }
 
@@ -256,6 +260,14 @@ void EditService::deleteScene(int32_t id) {
         logCurrentScene("Edit::EditService::updateScene", "set current scnene");
     }
     project_.deleteScene(id);
+    markModified();
+}
+
+void EditService::setSceneOrder(Scene& scene, int32_t order) {
+    if (scene.displayOrder == order) return;
+    const auto scope = openSection();
+    scene.displayOrder = order;
+    markModified();
 }
 
 bool EditService::importSceneFromKto(const std::wstring& path) {
@@ -264,6 +276,7 @@ bool EditService::importSceneFromKto(const std::wstring& path) {
     raise(*scope, Refresh::Scene);
     scope->sceneId = project_.displayScene;
     setCurrentScene(project_.displayScene);
+    markModified();
     return true;
 }
 
@@ -273,8 +286,12 @@ bool EditService::askOkCancel(const wchar_t* text) {
     return dialogs().askOkCancel(Translate::translated(Translate::TranslateService::Table::Message, text));
 }
 
+void EditService::markModified() {
+    if (undo_) undo_->setModified();
+}
+
 bool EditService::confirmDiscard() {
-    if (!undo_ || !undo_->modified) return true;
+    if (!undo_ || !undo_->isModified()) return true;
     return askOkCancel(L"現在の編集データは破棄されますがよろしいですか？");
 }
 
@@ -284,8 +301,8 @@ void EditService::clearProject() {
     System::StopRequest::Hold scripts;
     auto scope = openSection();
     if (undo_) {
-        undo_->modified = false;
         undo_->setHistory(nullptr);  // the scenes and their histories go
+        undo_->setUnmodified();
     }
     objectClipboard.reset();
     recovered_ = false;
@@ -348,7 +365,8 @@ bool EditService::loadProject(const std::wstring& path, bool ask, bool adoptPath
         // with the empty project.
         if (read && adoptPath) {
             const std::wstring& stored = project_.path;
-            if (hasFileName(stored) && !equalIgnoringCase(stored, file)) project_.updateEffectItemFilePath(file);
+            if (hasFileName(stored) && !equalIgnoringCase(stored, file) && project_.updateEffectItemFilePath(file))
+                markModified();  // the file still names the old places
             project_.path = file;
         }
         raise(*scope, Refresh::Scene);
@@ -361,7 +379,7 @@ bool EditService::loadProject(const std::wstring& path, bool ask, bool adoptPath
     backedUpCount_ = scopeCount_;  // the file holds what the model holds
     if (read && fromBackup) {
         recovered_ = true;
-        if (undo_) undo_->modified = true;
+        markModified();
     }
     for (const std::wstring& notice : mediaNotices_.scan(project_)) postError(notice);
     return read;
@@ -376,7 +394,7 @@ bool EditService::writeProject(const std::wstring& path, bool quiet, bool showAt
     try {
         project_.saveProjectFile(path);
         // A backup is not the user's save: the work is still unsaved.
-        if (!quiet && undo_) undo_->modified = false;
+        if (!quiet && undo_) undo_->setUnmodified();
     } catch (const std::exception& e) {
         System::Log::error("Edit::EditService::saveProject", "%s", e.what());
         if (showAtOnce)

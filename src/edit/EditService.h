@@ -121,6 +121,8 @@ public:
     bool createScene(const std::wstring& name, int32_t width, int32_t height, int32_t rate, int32_t scale,
                      int32_t audioRate);
     void deleteScene(int32_t id) override;
+    // Puts the scene at the place in the scene list (its display order).
+    void setSceneOrder(Scene& scene, int32_t order);
     // Reads an object exchange file as a new current scene; false when it failed.
     bool importSceneFromKto(const std::wstring& path);
 
@@ -139,7 +141,8 @@ public:
     // open project the error box names it and the objects that use it.
     void mediaUnreadable(const std::wstring& path);
     // False when writing failed (the error text is posted). A quiet save (a
-    // backup) leaves the modified flag and the recent list alone.
+    // backup) leaves the project counted as differing from its file, and
+    // the recent list, alone.
     bool saveProject(const std::wstring& path, bool quiet);
     bool saveProjectAs();
     bool saveProjectOverwrite();
@@ -198,6 +201,8 @@ public:
 private:
     // Shows an OK/Cancel question with the warning icon; true for OK.
     static bool askOkCancel(const wchar_t* text);
+    // A change that records no undo step: the project differs from its file.
+    void markModified();
     void logCurrentScene(const char* scope, const char* what) const;
     // An edit scope that refreshes the scene's listeners, which show the
     // scene with shownId when it closes.

@@ -227,7 +227,7 @@ bool Project::loadProjectFile(const std::wstring& filePath) {
     return sound;
 }
 
-void Project::updateEffectItemFilePath(const std::wstring& newPath) {
+bool Project::updateEffectItemFilePath(const std::wstring& newPath) {
     const auto folderOf = [](const std::wstring& p) {
         std::wstring folder = System::FileName::getDirectory(p);
         System::FileName::expandVariable(folder);
@@ -258,7 +258,7 @@ void Project::updateEffectItemFilePath(const std::wstring& newPath) {
                                 L"プロジェクトファイルのパスが変更されています。\n\n以前のプロジェクトパスの配下の指定"
                                 L"ファイルが存在しない場合は\n現在のプロジェクトパスの配下に変更しますか？";
                             question = Translate::translated(Translate::TranslateService::Table::Message, question);
-                            if (!host().askQuestion(question)) return;
+                            if (!host().askQuestion(question)) return false;
                             asked = true;
                         }
                         // Only the folder the path begins with: with "/" as the separator a
@@ -274,6 +274,7 @@ void Project::updateEffectItemFilePath(const std::wstring& newPath) {
             }
         }
     }
+    return asked;
 }
 
 }  // namespace Edit

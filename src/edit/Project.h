@@ -39,8 +39,8 @@ public:
     // text once and makes the result false.
     bool loadProjectFile(const std::wstring& path);
     // Moves effect file paths under the old project folder to the new one
-    // (after one question).
-    void updateEffectItemFilePath(const std::wstring& newPath);
+    // (after one question); true when it moved any.
+    bool updateEffectItemFilePath(const std::wstring& newPath);
 
     // Where loadProjectFile posts its error text: to the edit layer's host
     // (edit/Host.h), which shows it later on the UI thread. The model's

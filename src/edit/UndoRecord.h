@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,9 @@ namespace Undo {
 class UndoRecord {
 public:
     std::vector<std::unique_ptr<UndoItem>> items;
+    // Given by the undo service when the record is made, never twice: names
+    // the state the record leads to.
+    uint64_t serial = 0;
 };
 
 }  // namespace Undo

@@ -34,6 +34,37 @@ UndoService::UndoService() : binding_(group_, Setting::SettingService::mainSetti
 
 UndoService::~UndoService() = default;
 
+void UndoService::setHistory(UndoHistory* history) {
+    if (history == history_) return;
+    if (history_ && isAway(*history_)) ++othersAway_;
+    history_ = history;
+    if (!history_) return;
+    if (history_->savedIn != matches_)
+        takeSavedPosition(*history_);
+    else if (isAway(*history_))
+        --othersAway_;
+}
+
+bool UndoService::isAway(const UndoHistory& history) const {
+    return history.savedIn == matches_ && history.position() != history.savedPosition;
+}
+
+void UndoService::takeSavedPosition(UndoHistory& history) const {
+    history.savedPosition = history.position();
+    history.savedIn = matches_;
+}
+
+bool UndoService::isModified() const {
+    return changedOutside_ || othersAway_ > 0 || (history_ && isAway(*history_));
+}
+
+void UndoService::setUnmodified() {
+    ++matches_;
+    othersAway_ = 0;
+    changedOutside_ = false;
+    if (history_) takeSavedPosition(*history_);
+}
+
 void UndoService::openRecord(Edit::UpdateSection& scope) {
     if (scope.undoOpen) return;
     scope.undoOpen = true;
@@ -130,18 +161,22 @@ void UndoService::commitRecord() {
     for (auto& item : items)
         if (item->commit()) record.items.push_back(std::move(item));
     items.clear();
-    if (record.items.empty() || !history_) {
-        if (!record.items.empty()) modified = true;  // a change without a current scene still counts
+    if (record.items.empty()) return;
+    if (!history_) {
+        changedOutside_ = true;  // a change without a current scene still counts
         return;
     }
     while (history_->undone > 0) {
         history_->records.pop_front();
         --history_->undone;
     }
+    record.serial = nextSerial_++;
     history_->records.push_front(std::move(record));
     const size_t limit = undoMax_ > 0 ? static_cast<size_t>(undoMax_) : 0;
-    while (history_->records.size() > limit) history_->records.pop_back();
-    modified = true;
+    while (history_->records.size() > limit) {
+        history_->floor = history_->records.back().serial;
+        history_->records.pop_back();
+    }
 }
 
 std::unique_ptr<Edit::UpdateSection> UndoService::openScope(const char* logScope) {

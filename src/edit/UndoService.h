@@ -30,7 +30,7 @@ namespace Undo {
 // Collects the undo items an operation pushes, turns them into a record of
 // the current scene's history when the operation ends, and replays records
 // backwards (undo) or forwards (redo) inside an edit scope. Also carries the
-// project's modified flag and the recording flag.
+// recording flag and tells whether the project differs from its file.
 class UndoService {
 public:
     using SectionOpener = std::function<std::unique_ptr<Edit::UpdateSection>()>;
@@ -43,7 +43,7 @@ public:
     static UndoService* get() { return System::ServiceSlot<UndoService>::instance; }
 
     // The current scene's history; the edit service sets it with the current scene.
-    void setHistory(UndoHistory* history) { history_ = history; }
+    void setHistory(UndoHistory* history);
     UndoHistory* history() const { return history_; }
     // How undo and redo open their edit scope (the edit service's scope).
     void setSectionOpener(SectionOpener opener) { openSection_ = std::move(opener); }
@@ -94,10 +94,28 @@ public:
     void setUndoMax(int32_t value) { undoMax_ = value; }
     const std::vector<std::unique_ptr<UndoItem>>& pending() const { return pending_; }
 
-    bool modified = false;
+    // Whether the project differs from its file: some change was made that
+    // no history holds, or some scene's history stands elsewhere than where
+    // it stood when the project last matched its file. Undo and redo move
+    // away from that point or back to it; a new edit after an undo past it
+    // leaves it out of reach.
+    bool isModified() const;
+    // A change that no history holds (a scene made, renamed, set up,
+    // reordered or deleted, file references moved): the project differs from
+    // its file until setUnmodified.
+    void setModified() { changedOutside_ = true; }
+    // The project matches its file (saved, opened or new): where each
+    // history stands now is where it matches.
+    void setUnmodified();
+
     bool recording = false;
 
 private:
+    // Whether the history, current or not, stands away from where the project
+    // matched its file. A history takes that point when it is first made
+    // current after the project matched: it cannot have moved since.
+    bool isAway(const UndoHistory& history) const;
+    void takeSavedPosition(UndoHistory& history) const;
     std::unique_ptr<Edit::UpdateSection> openScope(const char* logScope);
     void replay(UndoRecord& record, Edit::UpdateSection& scope, bool backwards, bool keepPanels);
 
@@ -107,6 +125,14 @@ private:
     System::Config::ParameterBinding binding_;
     UndoHistory* history_ = nullptr;
     std::vector<std::unique_ptr<UndoItem>> pending_;
+    uint64_t nextSerial_ = 1;
+    // Counts the moments the project matched its file; a history's savedIn
+    // below it has not been current since.
+    uint64_t matches_ = 1;
+    // The histories not current that stand away from where the project
+    // matched its file (a deleted scene's among them until the next match).
+    uint32_t othersAway_ = 0;
+    bool changedOutside_ = false;
     SectionOpener openSection_;
 };
 

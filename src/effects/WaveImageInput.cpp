@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/Exception.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/PopupMenu.h"
@@ -217,25 +218,32 @@ std::shared_ptr<Media::ResourceBuffer> WaveImageInput::drawSpectrum(Render::Rend
 }
 
 void WaveImageInput::applyPreset(const Preset& row) {
+    const auto apply = [this, &row] {
+        resolutionX.value = row.resolutionX;
+        resolutionY.value = row.resolutionY;
+        spaceX.value = row.spaceX;
+        spaceY.value = row.spaceY;
+        spectrum.value = row.spectrum;
+        mirror.value = row.mirror;
+    };
     Edit::EditService* edit = Edit::EditService::instance();
-    std::unique_ptr<Edit::UpdateSection> scope = edit ? edit->openSection() : nullptr;
-    if (scope) {
-        scope->effectStateChanged = true;
-        // The undo item names this effect as the model holds it.
-        std::shared_ptr<EffectBase> self;
-        if (scope->scene)
-            for (const auto& layer : scope->scene->layers)
-                for (const auto& object : layer->objects)
-                    for (const auto& effect : object->effects)
-                        if (effect.get() == this) self = effect;
-        if (Undo::UndoService* undo = Undo::UndoService::get(); undo && self) undo->addEffectUndoUpdate(self);
+    if (!edit) {
+        apply();
+        return;
     }
-    resolutionX.value = row.resolutionX;
-    resolutionY.value = row.resolutionY;
-    spaceX.value = row.spaceX;
-    spaceY.value = row.spaceY;
-    spectrum.value = row.spectrum;
-    mirror.value = row.mirror;
+    // The undo step names this effect as the model holds it.
+    std::shared_ptr<EffectBase> self;
+    if (const std::shared_ptr<Edit::Scene>& scene = edit->currentScene())
+        for (const auto& layer : scene->layers)
+            for (const auto& object : layer->objects)
+                for (const auto& effect : object->effects)
+                    if (effect.get() == this) self = effect;
+    Edit::EditGesture::once(
+        Edit::Refresh::EffectState, nullptr,
+        [&self](Undo::UndoService& undo) {
+            if (self) undo.addEffectUndoUpdate(self);
+        },
+        [&apply](Edit::UpdateSection&) { apply(); });
 }
 
 void WaveImageInput::showPresetMenu() {

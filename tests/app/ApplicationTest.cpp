@@ -167,7 +167,7 @@ TEST(Application, ClosingTheWindowWithChangesAsksBeforeTheProgramEnds) {
     g_order.clear();
     App::Steps steps = closingSteps();
     steps.startup = [startup = steps.startup] {
-        Undo::UndoService::get()->modified = true;  // unsaved changes
+        Undo::UndoService::get()->setModified();  // unsaved changes
         startup();
     };
     steps.shutdown = [shutdown = steps.shutdown] {

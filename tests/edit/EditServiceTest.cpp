@@ -218,9 +218,9 @@ TEST_F(EditServiceTest, LoadAdoptsThePathAndSaveClearsTheModifiedFlag) {
     EXPECT_EQ(dialogs->footerTexts, (std::deque<std::wstring>{L"Loading...", L""}));
 
     editScene(L"changed");
-    EXPECT_TRUE(undo().modified);
+    EXPECT_TRUE(undo().isModified());
     ASSERT_TRUE(service().saveProjectOverwrite());
-    EXPECT_FALSE(undo().modified);
+    EXPECT_FALSE(undo().isModified());
     EXPECT_EQ(reopened(path), fileText(service().project(), root_ / "model.txt"));
     EXPECT_TRUE(boxes.shown.empty());
 }
@@ -319,7 +319,7 @@ TEST_F(EditServiceTest, MissingFileChangesNothing) {
     EXPECT_FALSE(service().loadProject(wide(root_ / "none.vpj2"), false, true));
     EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"指定のファイルが存在しません"}));
     EXPECT_EQ(current().name, L"kept");
-    EXPECT_TRUE(undo().modified);
+    EXPECT_TRUE(undo().isModified());
 }
 
 TEST_F(EditServiceTest, FailedSaveIsReportedAndSaveAsKeepsTheOldPath) {
@@ -329,13 +329,13 @@ TEST_F(EditServiceTest, FailedSaveIsReportedAndSaveAsKeepsTheOldPath) {
     const std::wstring unwritable = wide(root_ / "missing-folder" / "b.vpj2");
 
     EXPECT_FALSE(service().saveProject(unwritable, false));
-    EXPECT_TRUE(undo().modified);
+    EXPECT_TRUE(undo().isModified());
     EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"プロジェクトの保存に失敗しました"}));
 
     files.answers.push_back((root_ / "missing-folder" / "b.vpj2").string());
     EXPECT_FALSE(service().saveProjectAs());
     EXPECT_EQ(service().project().path, path);
-    EXPECT_TRUE(undo().modified);
+    EXPECT_TRUE(undo().isModified());
     EXPECT_EQ(service().projectHistory().getItemList(), (Strings{path}));
 
     // Save-as to a new place adopts it once written.
@@ -345,7 +345,7 @@ TEST_F(EditServiceTest, FailedSaveIsReportedAndSaveAsKeepsTheOldPath) {
     EXPECT_TRUE(service().saveProjectAs());
     EXPECT_EQ(service().project().path, other);
     EXPECT_EQ(sceneCalls, (std::vector<int>{0}));
-    EXPECT_FALSE(undo().modified);
+    EXPECT_FALSE(undo().isModified());
     EXPECT_EQ(service().projectHistory().getItemList(), (Strings{other, path}));
     EXPECT_EQ(files.asked.back().path, System::wideToUtf8(path));  // prefilled with the project's path
     EXPECT_TRUE(files.asked.back().save);
@@ -371,17 +371,17 @@ TEST_F(EditServiceTest, SaveAsOverAnExistingFileAsksBeforeReplacingIt) {
     files.answers = {(root_ / "taken").string()};
     EXPECT_TRUE(service().saveProjectAs());
     EXPECT_EQ(service().project().path, taken);
-    EXPECT_FALSE(undo().modified);
+    EXPECT_FALSE(undo().isModified());
 }
 
 TEST_F(EditServiceTest, QuietSaveLeavesTheModifiedFlagAndTheRecentList) {
     editScene(L"unsaved");
     EXPECT_TRUE(service().saveProject(wide(root_ / "quiet.vpj2"), true));
-    EXPECT_TRUE(undo().modified);
+    EXPECT_TRUE(undo().isModified());
     EXPECT_EQ(service().projectHistory().size(), 0u);
     EXPECT_TRUE(dialogs->footerTexts.empty());
     EXPECT_TRUE(service().saveProject(wide(root_ / "loud.vpj2"), false));
-    EXPECT_FALSE(undo().modified);
+    EXPECT_FALSE(undo().isModified());
 }
 
 TEST_F(EditServiceTest, ConfirmDiscardAsksOnlyForModifiedWork) {
@@ -393,7 +393,8 @@ TEST_F(EditServiceTest, ConfirmDiscardAsksOnlyForModifiedWork) {
     for (const Case& c :
          {Case{false, std::nullopt, true}, Case{true, W::kIdOk, true}, Case{true, W::kIdCancel, false}}) {
         boxes.shown.clear();
-        undo().modified = c.modified;
+        undo().setUnmodified();
+        if (c.modified) undo().setModified();
         if (c.answer) boxes.answers.push_back(*c.answer);
         EXPECT_EQ(service().confirmDiscard(), c.result);
         ASSERT_EQ(boxes.shown.size(), c.answer ? 1u : 0u);
@@ -529,7 +530,7 @@ TEST_F(EditServiceTest, CreateProjectStartsAFreshRootSceneFromTheDialog) {
     EXPECT_EQ(current().videoWidth, 1280);
     EXPECT_EQ(current().videoRate, 60000);
     EXPECT_EQ(current().length, 0);
-    EXPECT_FALSE(undo().modified);
+    EXPECT_FALSE(undo().isModified());
     EXPECT_FALSE(undo().canUndo());
     EXPECT_NE(service().backupHistory().timer().id(), 0u);  // re-armed
 }
@@ -541,7 +542,7 @@ TEST_F(EditServiceTest, ClearingPointsUndoAtTheNewRootScene) {
     service().clearProject();
     EXPECT_EQ(undo().history(), &current().undoHistory);
     EXPECT_FALSE(undo().canUndo());
-    EXPECT_FALSE(undo().modified);
+    EXPECT_FALSE(undo().isModified());
     EXPECT_EQ(service().objectClipboard, nullptr);
     // Undo and redo run on the new scene through the service's scope.
     nextLayer_ = 0;
@@ -792,7 +793,7 @@ TEST_F(EditServiceTest, ApplicationExceptionBacksUpAndDropsTheResumeFile) {
     EXPECT_EQ(reopened(backups[0]), fileText(service().project(), root_ / "model.txt"));
     EXPECT_FALSE(std::filesystem::exists(resume()));
     EXPECT_EQ(service().backupHistory().timer().id(), 0u);
-    EXPECT_TRUE(undo().modified);
+    EXPECT_TRUE(undo().isModified());
 
     service().onExit();  // an exception exit writes no resume file
     EXPECT_FALSE(std::filesystem::exists(resume()));
@@ -817,7 +818,7 @@ TEST_F(EditServiceTest, AutomaticBackupWritesOnlyChangedWorkAndKeepsEmergencyBac
     ASSERT_EQ(autos.size(), 1u);
     EXPECT_NE(autos[0], wide(backup() / "AutoBackup_2000-01-01_00-00-00-000.vpj2"));
     EXPECT_EQ(reopened(autos[0]), fileText(service().project(), root_ / "model.txt"));
-    EXPECT_TRUE(undo().modified);  // the work itself is still unsaved
+    EXPECT_TRUE(undo().isModified());  // the work itself is still unsaved
 
     tick();  // unchanged: no second file
     EXPECT_EQ(backupFiles("AutoBackup_*.vpj2"), autos);

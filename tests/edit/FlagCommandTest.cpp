@@ -280,7 +280,7 @@ TEST_F(FlagCommandTest, DisplaySwitchesAreStoredWithoutAnUndoStep) {
     auto previousStop = TestSupport::EditHost::setPlaybackStop([&] { ++stops; });
     int32_t redraws = 0;
     events.get()->objectChangedListeners.add([&](const auto&) { ++redraws; });
-    undo().modified = false;
+    undo().setUnmodified();
     LogCapture log;
     Cmd::setCameraGrid(false);
     Cmd::setCameraFreeView(true);
@@ -297,7 +297,7 @@ TEST_F(FlagCommandTest, DisplaySwitchesAreStoredWithoutAnUndoStep) {
     EXPECT_TRUE(logged(log, "set camera free view enable=1"));
     EXPECT_TRUE(logged(log, "set visible clipping object enable=0"));
     EXPECT_EQ(records(), 0u);
-    EXPECT_FALSE(undo().modified);
+    EXPECT_FALSE(undo().isModified());
     // Without a renderer the defaults are read.
     EXPECT_EQ(Cmd::getViewSwitch(Cmd::ViewSwitch::CameraGrid), 1);
     EXPECT_EQ(Cmd::getViewSwitch(Cmd::ViewSwitch::CameraFreeView), 0);

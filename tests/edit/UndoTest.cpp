@@ -103,7 +103,7 @@ TEST_F(UndoTest, EditsUndoAndRedoExactly) {
     remove(first);
     states.push_back(state());
     EXPECT_EQ(history().records.size(), 6u);
-    EXPECT_TRUE(undo.modified);
+    EXPECT_TRUE(undo.isModified());
     EXPECT_FALSE(undo.recording);
 
     for (size_t i = states.size() - 1; i > 0; --i) {
@@ -126,7 +126,7 @@ TEST_F(UndoTest, EmptyRecordKeepsHistoryAndRedo) {
     auto a = create(0, 0, 9);
     create(1, 0, 9);
     undo.undo();
-    undo.modified = false;
+    undo.setUnmodified();
     edit([&](Edit::UpdateSection&, Edit::Scene&) {
         undo.addObjectUndoFlag(a);
         a->camera = true;  // already on
@@ -134,7 +134,7 @@ TEST_F(UndoTest, EmptyRecordKeepsHistoryAndRedo) {
     });
     EXPECT_EQ(history().records.size(), 2u);
     EXPECT_EQ(history().undone, 1u);
-    EXPECT_FALSE(undo.modified);
+    EXPECT_FALSE(undo.isModified());
     EXPECT_TRUE(undo.canRedo());
     EXPECT_FALSE(undo.recording);
 }
@@ -155,11 +155,11 @@ TEST_F(UndoTest, NewEditDiscardsRedo) {
 TEST_F(UndoTest, UndoMaxLimitsTheHistory) {
     for (int32_t max : {1, 0, -3}) {
         undo.setUndoMax(max);
-        undo.modified = false;
+        undo.setUnmodified();
         create(max + 5, 0, 9);
         create(max + 5, 10, 19);
         EXPECT_EQ(history().records.size(), max > 0 ? 1u : 0u) << max;
-        EXPECT_TRUE(undo.modified);
+        EXPECT_TRUE(undo.isModified());
     }
 }
 
@@ -177,6 +177,71 @@ TEST_F(UndoTest, ScenesKeepTheirOwnHistories) {
     h.setCurrentScene(1);
     EXPECT_EQ(history().records.size(), 2u);
     EXPECT_EQ(history().undone, 1u);
+}
+
+// The project differs from its file exactly while some history stands away
+// from where it stood at the save, or a change no history holds was made.
+// Steps: e an edit, n an edit that changes nothing, u undo, r redo, s save,
+// x a change without a record, 0 and 1 switch to that scene. After each step
+// the project reads M (differs) or . (matches).
+TEST(UndoSavePoint, TheProjectMatchesItsFileWhereTheHistoryStoodAtTheSave) {
+    struct Case {
+        const char* what;
+        int32_t undoMax;
+        const char* steps;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"an edit, then saved", 100, "es", "M."},
+        {"undo past the save and redo back", 100, "esurur", "M.M.M."},
+        {"undo to before the save and redo to it", 100, "eesuurr", "MM.MMM."},
+        {"an edit undone back to the save", 100, "seu", ".M."},
+        {"two edits after the save, both undone", 100, "eseeuu", "M.MMM."},
+        {"a new edit after undoing past the save", 100, "esueu", "M.MMM"},
+        {"an edit that changes nothing", 100, "esn", "M.."},
+        {"the undo of the only edit kept", 1, "eseu", "M.M."},
+        {"no edits kept", 0, "ese", "M.M"},
+        {"a change without a record", 100, "sxeus", ".MMM."},
+        {"undoing in one scene leaves the other's edit", 100, "se1e0u1u", ".MMMMMM."},
+        {"both scenes away, one back", 100, "es1e0u1u", "M..MMMMM"},
+        {"a save while another scene is shown", 100, "e1es0u", "MMM..M"},
+        {"a scene first shown after the save", 100, "s1e", "..M"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditHarness fresh;
+        Undo::UndoService& u = fresh.undo();
+        u.setUndoMax(c.undoMax);
+        u.setUnmodified();
+        std::shared_ptr<Object> o;
+        std::string after;
+        int32_t frame = 0;
+        for (const char* step = c.steps; *step; ++step) {
+            const auto change = [&](bool changes) {
+                auto scope = fresh.open();
+                u.openRecord(*scope);
+                scope->layersChanged = scope->objectChanged = true;
+                auto made = scope->scene->createObject(kImage, 0, frame, frame + 9);
+                u.addObjectUndoCreate(made);
+                frame += 10;
+                if (!changes) {
+                    scope->scene->layers[0]->needsCompaction = true;
+                    made->layer = -1;
+                }
+            };
+            switch (*step) {
+            case 'e': change(true); break;
+            case 'n': change(false); break;
+            case 'u': EXPECT_TRUE(u.undo()) << step - c.steps; break;
+            case 'r': EXPECT_TRUE(u.redo()) << step - c.steps; break;
+            case 's': u.setUnmodified(); break;
+            case 'x': u.setModified(); break;
+            default: fresh.setCurrentScene(*step - '0');
+            }
+            after += u.isModified() ? 'M' : '.';
+        }
+        EXPECT_EQ(after, c.after);
+    }
 }
 
 TEST_F(UndoTest, LayerItemsRestoreNamesMovesInsertsAndDeletes) {

@@ -33,7 +33,13 @@ SceneButtonControl::SceneButtonControl(Control::ListItemControl& list, SceneList
 
 int32_t SceneButtonControl::order() const { return scene->displayOrder; }
 
-void SceneButtonControl::setOrder(int32_t value) { scene->displayOrder = value; }
+// The order is the project's: it is saved with it.
+void SceneButtonControl::setOrder(int32_t value) {
+    if (Edit::EditService* edit = Edit::EditService::instance())
+        edit->setSceneOrder(*scene, value);
+    else
+        scene->displayOrder = value;
+}
 
 bool SceneButtonControl::isMovable() const { return scene->id != 0; }
 

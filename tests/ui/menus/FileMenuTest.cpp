@@ -89,7 +89,8 @@ TEST_F(FileMenuTest, HistoriesShowTheCurrentListsAndOpenTheChosenProject) {
         SCOPED_TRACE(c.what);
         service().projectHistory().addItem(c.listed);
         service().backupHistory().addItem(c.listed);
-        undoService->get()->modified = c.modified;
+        undoService->get()->setUnmodified();
+        if (c.modified) undoService->get()->setModified();
         boxes.texts.clear();
         boxes.answers = {c.answer};
         bar->refresh();  // as the popup opens
