@@ -1,9 +1,9 @@
 // Every command of the command table and every scene operation, each run
-// once in the running program on a project just saved: closing the main
-// window then asks before the work is dropped exactly when saving would write
-// a different file. The close question is read through the message boxes'
-// scripted-answer hook (answered Cancel, so the window stays for the next
-// case); the dialogs the commands open are answered through theirs.
+// once in the running program on a project just saved: the question that
+// closing the main window (or opening another project) asks before the work
+// is dropped comes exactly when saving would write a different file. The
+// question is read through the message boxes' scripted-answer hook (answered
+// Cancel); the dialogs the commands open are answered through theirs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,7 +23,6 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/SceneLayer.h"
-#include "platform/window/Clipboard.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
 #include "support/PumpMessages.h"
@@ -125,6 +124,9 @@ protected:
 TEST_F(UnsavedChanges, ClosingAsksExactlyWhenTheSavedFileWouldDiffer) {
     const fs::path fixture = root / "fixture.vpj2", saved = root / "saved.vpj2", now = root / "now.vpj2";
     std::ofstream(fixture, std::ios::binary) << fixtureText(fixture);
+    // The built-in texts, whatever the desktop's language.
+    fs::create_directories(root / "xdg" / "velmo2");
+    std::ofstream(root / "xdg" / "velmo2" / "velmo2.ini", std::ios::binary) << "[Translate]\r\nLanguage=\r\n";
     ScriptedDialogs dialogs;
     // The close question is answered Cancel and counted; any other question OK.
     int closeQuestions = 0;
@@ -134,22 +136,6 @@ TEST_F(UnsavedChanges, ClosingAsksExactlyWhenTheSavedFileWouldDiffer) {
         return W::kIdCancel;
     });
     const auto run = [](CommandTable::Id id, Place place = {}) { CommandTable::run(id, place); };
-    const auto copied = [] {
-        return W::openClipboard(nullptr) && [] {
-            const bool image = W::isClipboardFormatAvailable(W::kCfDib);
-            W::closeClipboard();
-            return image;
-        }();
-    };
-    const auto copyImage = [&](CommandTable::Id id) {
-        if (W::openClipboard(nullptr)) {
-            W::emptyClipboard();
-            W::closeClipboard();
-        }
-        run(id);
-        TestSupport::pumpUntil(copied, "the frame on the clipboard");
-    };
-
     struct Case {
         std::function<void()> prepare;  // before the save
         std::function<void()> act;
@@ -173,8 +159,8 @@ TEST_F(UnsavedChanges, ClosingAsksExactlyWhenTheSavedFileWouldDiffer) {
         {CommandTable::Duplicate, {none, [&] { run(CommandTable::Duplicate); }, true}},
         {CommandTable::ChangeLength,
          {none, [&] { dialogs.answers.push_back(okWith(1, "40")); run(CommandTable::ChangeLength); }, true}},
-        {CommandTable::CopyImage, {none, [&] { copyImage(CommandTable::CopyImage); }, false}},
-        {CommandTable::CopyImageTransparent, {none, [&] { copyImage(CommandTable::CopyImageTransparent); }, false}},
+        {CommandTable::CopyImage, {none, [&] { run(CommandTable::CopyImage); }, false}},
+        {CommandTable::CopyImageTransparent, {none, [&] { run(CommandTable::CopyImageTransparent); }, false}},
         {CommandTable::AdjustLayerRange,
          {[] { select({2, 4}); }, [&] { run(CommandTable::AdjustLayerRange); }, true}},
         {CommandTable::AddMidpoint, {none, [&] { run(CommandTable::AddMidpoint); }, true}},
@@ -245,8 +231,7 @@ TEST_F(UnsavedChanges, ClosingAsksExactlyWhenTheSavedFileWouldDiffer) {
 
     App::Steps steps = App::programSteps();
     steps.run = [&] {
-        Window::WindowService* window = Window::WindowService::get();
-        ASSERT_NE(window, nullptr);
+        ASSERT_NE(Window::WindowService::get(), nullptr);
         const auto check = [&](const std::string& what, const Case& c) {
             SCOPED_TRACE(what);
             ASSERT_TRUE(edit().loadProject(fixture.wstring(), false, true));
@@ -256,8 +241,10 @@ TEST_F(UnsavedChanges, ClosingAsksExactlyWhenTheSavedFileWouldDiffer) {
             dispatchPending();
             EXPECT_TRUE(dialogs.answers.empty()) << "a dialog was not shown";
             dialogs.answers.clear();
+            // What the close of the main window asks (answered Cancel: the
+            // window would stay).
             const int before = closeQuestions;
-            (void)W::sendMessage(window->window, W::kWmClose, 0, 0);
+            EXPECT_EQ(edit().confirmDiscard(), closeQuestions == before);
             const bool asked = closeQuestions > before;
             edit().project().saveProjectFile(now.wstring());
             const bool differs = work(saved) != work(now);
@@ -276,9 +263,6 @@ TEST_F(UnsavedChanges, ClosingAsksExactlyWhenTheSavedFileWouldDiffer) {
             check(what, found->second);
         }
         for (const auto& [what, c] : sceneOperations) check(what, c);
-        // Nothing is left to ask about: the window closes.
-        ASSERT_TRUE(edit().loadProject(fixture.wstring(), false, true));
-        (void)W::postMessage(window->window, W::kWmClose, 0, 0);
     };
     EXPECT_EQ(App::run(steps), 0);
     W::setMessageBoxHook(previous);

@@ -79,7 +79,14 @@ open_menu() {
 more_shown() { [ "$(shown_count)" -gt "$base" ]; }
 retried scene_dialog open_menu || fail "no scene dialog: $(log | tail -5)"
 scene_made() { [ "$(logged_times "set current scnene (create)")" -ge 1 ]; }
-press_ok() { scene_dialog || return 0; xdotool windowactivate --sync "$dialog" key --clearmodifiers Return 2>/dev/null || true; }
+# Four rows and the button row; OK sits at the bottom right, four lines wide.
+press_ok() {
+  scene_dialog || return 0
+  local WIDTH HEIGHT X Y SCREEN WINDOW line
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  line=$(( (HEIGHT - 54) / 5 ))
+  xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $((WIDTH - 12 - 2 * line)) $((HEIGHT - 12 - line / 2)) click 1 || true
+}
 retried scene_made press_ok || fail "no scene was made: $(log | tail -5)"
 until_true windows_shown "$base" || fail "a window stayed open:$(visible_list)"
 close_asks "a new scene"
