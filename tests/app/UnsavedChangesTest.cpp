@@ -23,9 +23,9 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/SceneLayer.h"
+#include "effects/WaveImageInput.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
-#include "support/PumpMessages.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/framework/WindowService.h"
 #include "ui/menus/CommandTable.h"
@@ -42,7 +42,8 @@ constexpr const char* kCloseQuestion = "現在の編集データは破棄され�
 
 // Root (cursor at 30): A on layer 0 (the focus object), B on layer 1 with a
 // midpoint at frame 20, a group control on layer 2, D and E grouped on layers
-// 3 and 4, F on layer 5 after the cursor. Scene 1, "Second", holds one object.
+// 3 and 4, F on layer 5 after the cursor, a sound wave on layer 6. Scene 1,
+// "Second", holds one object.
 std::string fixtureText(const fs::path& path) {
     std::ostringstream out;
     out << "[project]\nfile=" << path.string() << "\ndisplay.scene=0\n";
@@ -58,7 +59,7 @@ std::string fixtureText(const fs::path& path) {
         out << "[" << n << "]\nlayer=" << layer << "\n";
         if (sceneId != 0) out << "scene=" << sceneId << "\n";
         out << "frame=" << frames << "\n" << extra << "[" << n << ".0]\neffect.name=" << effect << "\n";
-        if (std::string(effect) == "図形") out << "[" << n << ".1]\neffect.name=標準描画\n";
+        if (std::string(effect) != "グループ制御") out << "[" << n << ".1]\neffect.name=標準描画\n";
         ++n;
     };
     object(0, 0, "0,59", "focus=1\n", "図形");
@@ -67,6 +68,7 @@ std::string fixtureText(const fs::path& path) {
     object(0, 3, "0,59", "group=1\n", "図形");
     object(0, 4, "0,59", "group=1\n", "図形");
     object(0, 5, "70,99", "", "図形");
+    object(0, 6, "0,59", "", "音声波形表示");
     object(1, 0, "0,29", "", "図形");
     return out.str();
 }
@@ -220,6 +222,14 @@ TEST_F(UnsavedChanges, ClosingAsksExactlyWhenTheSavedFileWouldDiffer) {
         {"delete a scene", {none, [&] { edit().deleteScene(1); }, true}},
         {"delete the current scene", {[] { edit().updateScene(1); }, [&] { edit().deleteScene(1); }, true}},
         {"switch scenes", {none, [&] { edit().updateScene(1); }, false}},
+        // Not a command: the preset menu of the sound wave's button.
+        {"a sound wave preset",
+         {none,
+          [&] {
+              auto& wave = dynamic_cast<Effect::WaveImageInput&>(*objectOn(6)->effects[0]);
+              wave.applyPreset(Effect::WaveImageInput::presets()[2]);
+          },
+          true}},
         {"reorder scenes",
          {none,
           [&] {
@@ -263,6 +273,17 @@ TEST_F(UnsavedChanges, ClosingAsksExactlyWhenTheSavedFileWouldDiffer) {
             check(what, found->second);
         }
         for (const auto& [what, c] : sceneOperations) check(what, c);
+
+        // A project opened from a new place, whose missing files are moved
+        // there (the question answered OK), differs from the file it came from.
+        const fs::path moved = root / "moved.vpj2";
+        std::ofstream(moved, std::ios::binary)
+            << fixtureText("/elsewhere/old/p.vpj2") << "[8]\nlayer=7\nframe=0,9\n[8.0]\neffect.name=画像ファイル\n"
+            << "ファイル=/elsewhere/old/missing.png\n[8.1]\neffect.name=標準描画\n";
+        ASSERT_TRUE(edit().loadProject(moved.wstring(), false, true));
+        const int before = closeQuestions;
+        EXPECT_FALSE(edit().confirmDiscard());
+        EXPECT_EQ(closeQuestions, before + 1) << "no question after the files were moved";
     };
     EXPECT_EQ(App::run(steps), 0);
     W::setMessageBoxHook(previous);
