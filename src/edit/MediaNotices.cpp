@@ -10,6 +10,7 @@
 #include "edit/SceneLayer.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
+#include "effect/EffectItemCheck.h"
 
 namespace Edit {
 namespace {
@@ -18,14 +19,36 @@ std::wstring message(const wchar_t* text) {
     return Translate::translated(Translate::TranslateService::Table::Message, text);
 }
 
+// "folder/name0012.png" -> "folder/name*.png": the last run of digits before
+// the extension replaced, as a numbered sequence lists its files. Nothing
+// for a name without such digits.
+std::optional<std::wstring> sequenceKey(const std::wstring& path) {
+    const size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos || dot + 1 == path.size()) return std::nullopt;
+    size_t start = dot;
+    while (start > 0 && path[start - 1] >= L'0' && path[start - 1] <= L'9') --start;
+    if (start == dot || start == 0) return std::nullopt;
+    return path.substr(0, start) + L"*" + path.substr(dot);
+}
+
+bool isSequence(const Effect::EffectBase& effect) {
+    if (std::wcscmp(effect.name, L"画像ファイル") != 0) return false;
+    Effect::EffectItem* item = effect.findItemByName(L"連番ファイル");
+    const Effect::EffectItemCheck* check = item ? item->to<Effect::EffectItemCheck>() : nullptr;
+    return check && check->value != 0;
+}
+
 }  // namespace
 
 bool MediaNotices::isMediaSource(const wchar_t* effectName) {
-    return std::wcscmp(effectName, L"動画ファイル") == 0 || std::wcscmp(effectName, L"音声ファイル") == 0;
+    for (const wchar_t* source : {L"動画ファイル", L"音声ファイル", L"画像ファイル", L"図形", L"音声波形表示"})
+        if (std::wcscmp(effectName, source) == 0) return true;
+    return false;
 }
 
 std::vector<std::wstring> MediaNotices::scan(const Project& project) {
     std::map<std::wstring, std::vector<std::wstring>> found;
+    std::map<std::wstring, std::wstring> sequences;
     for (const auto& scene : project.getSceneList()) {
         for (int32_t i = 0; i <= scene->lastUsedLayer; ++i) {
             for (const auto& object : scene->getLayer(i).objects) {
@@ -38,34 +61,56 @@ std::vector<std::wstring> MediaNotices::scan(const Project& project) {
                         found[path].push_back(scene->name + L" / " + message(L"レイヤー") +
                                               std::to_wstring(object->layer + 1) + L" / " + message(L"フレーム") +
                                               std::to_wstring(object->start) + L" [" + effect->name + L"]");
+                        if (const auto key = sequenceKey(path); key && isSequence(*effect))
+                            sequences.emplace(*key, path);
                     }
                 }
             }
         }
     }
-    std::vector<std::wstring> missing;
+    std::vector<std::wstring> notices;
     std::lock_guard lock(mutex_);
     objects_ = std::move(found);
+    sequences_ = std::move(sequences);
     told_.clear();
     for (const auto& [path, _] : objects_) {
         if (System::File::exists(path)) continue;
         told_.insert(path);
-        missing.push_back(notice(L"ファイルが見つかりません", path));
+        notices.push_back(notice(L"ファイルが見つかりません", path, path));
     }
-    return missing;
+    // Read before the scan: the project's render may start before it.
+    for (const std::wstring& path : early_) {
+        const std::wstring* named = owner(path);
+        if (named && told_.insert(path).second) notices.push_back(notice(L"ファイルを読み込めません", path, *named));
+    }
+    early_.clear();
+    return notices;
 }
 
 std::optional<std::wstring> MediaNotices::unreadable(const std::wstring& path) {
     std::lock_guard lock(mutex_);
     // Only what the opened project names: a file merely probed (dropped,
-    // browsed) is not the project's.
-    if (!objects_.contains(path) || !told_.insert(path).second) return std::nullopt;
-    return notice(L"ファイルを読み込めません", path);
+    // browsed) is not the project's. What the scan has not seen yet may be
+    // of the project being opened.
+    const std::wstring* named = owner(path);
+    if (!named) {
+        early_.insert(path);
+        return std::nullopt;
+    }
+    if (!told_.insert(path).second) return std::nullopt;
+    return notice(L"ファイルを読み込めません", path, *named);
 }
 
-std::wstring MediaNotices::notice(const wchar_t* what, const std::wstring& path) const {
+const std::wstring* MediaNotices::owner(const std::wstring& path) const {
+    if (const auto found = objects_.find(path); found != objects_.end()) return &found->first;
+    const auto key = sequenceKey(path);
+    const auto sequence = key ? sequences_.find(*key) : sequences_.end();
+    return sequence != sequences_.end() ? &sequence->second : nullptr;
+}
+
+std::wstring MediaNotices::notice(const wchar_t* what, const std::wstring& path, const std::wstring& named) const {
     std::wstring text = message(what) + L"\n\n" + path;
-    const auto found = objects_.find(path);
+    const auto found = objects_.find(named);
     text += L"\n\n" + message(L"オブジェクト") + L" :";
     for (const std::wstring& object : found->second) text += L"\n" + object;
     return text;

@@ -10,28 +10,36 @@ namespace Edit {
 
 class Project;
 
-// Tells the user once per file of an opened project about the movie and
-// sound files its objects name that are missing or cannot be read. What the
-// opening finds missing is told at once; a file that exists but fails to open
-// is told when it is first read. Any thread may ask for a notice.
+// Tells the user once per file of an opened project about the files its
+// objects read (movies, sounds, images and their numbered sequences, figure
+// files) that are missing or cannot be read. What the opening finds missing
+// is told at once; a file that exists but fails to open, or fails later, is
+// told when it is first read. Any thread may ask for a notice, before the
+// project's scan as well as after it.
 class MediaNotices {
 public:
     // The sources whose files are told about.
     static bool isMediaSource(const wchar_t* effectName);
 
     // Forgets what was told and learns which objects of the project name
-    // which media files; returns the notices of the files that do not exist.
+    // which files; returns the notices of the files that do not exist and of
+    // those of the project reported unreadable before the scan.
     std::vector<std::wstring> scan(const Project& project);
-    // The notice of an unreadable file the scanned project names, once:
-    // empty for another file or one told already.
+    // The notice of an unreadable file the scanned project names (or a file
+    // of a numbered sequence it names), once: empty for another file or one
+    // told already. A report that comes before the scan is kept for it.
     std::optional<std::wstring> unreadable(const std::wstring& path);
 
 private:
-    std::wstring notice(const wchar_t* what, const std::wstring& path) const;
+    // Under mutex_: the key of objects_ the path belongs to, or nullptr.
+    const std::wstring* owner(const std::wstring& path) const;
+    std::wstring notice(const wchar_t* what, const std::wstring& path, const std::wstring& named) const;
 
     mutable std::mutex mutex_;
     std::map<std::wstring, std::vector<std::wstring>> objects_;  // path -> the objects naming it
+    std::map<std::wstring, std::wstring> sequences_;             // a sequence's name pattern -> its chosen path
     std::set<std::wstring> told_;
+    std::set<std::wstring> early_;  // reported before the scan of the project that names them
 };
 
 }  // namespace Edit

@@ -10,6 +10,7 @@
 #include "media/figure/SvgDocument.h"
 #include "media/gpu/ResourceBuffer.h"
 #include "media/gpu/ResourceService.h"
+#include "plugin/InputService.h"
 
 namespace Effect {
 
@@ -38,7 +39,12 @@ std::shared_ptr<Media::ResourceBuffer> FigureLoad::inputVideo(Render::RenderCont
     const Media::ColorRgba rgba{color.red / 255.0f, color.green / 255.0f, color.blue / 255.0f, 1};
     if (figure.index == -1) {
         if (figure.path.empty()) return nullptr;
-        return Media::SvgDocument::createResourceBuffer(figure.path, width, height, rgba, 0);
+        std::shared_ptr<Media::ResourceBuffer> drawn =
+            Media::SvgDocument::createResourceBuffer(figure.path, width, height, rgba, 0);
+        // A file gone or no longer a drawing is told as any unreadable file is.
+        if (!drawn && !Media::SvgDocument::canLoad(figure.path))
+            if (Plugin::InputService* input = Plugin::InputService::get()) input->reportUnreadable(figure.path);
+        return drawn;
     }
     const Resource::ResourceService* resources = Resource::ResourceService::get();
     if (!resources || !resources->figures) return nullptr;

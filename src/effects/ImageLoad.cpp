@@ -90,14 +90,17 @@ std::shared_ptr<Media::ResourceBuffer> ImageLoad::inputVideo(Render::RenderConte
     if (file.path.empty() || !cacheService) return nullptr;
     const std::wstring shown = sequence.value ? getSequenceFileName(context) : file.path;
     FailedFiles& failed = failedFiles();
-    if (failed.unreadable(shown)) return nullptr;
-    if (!System::File::exists(shown)) {
-        failed.missing(shown);
-        return nullptr;
+    std::shared_ptr<Media::ImageBuffer> image;
+    if (!failed.unreadable(shown)) {
+        if (!System::File::exists(shown))
+            failed.missing(shown);
+        else if (image = cacheService->imageCache.getImage(shown); !image)
+            failed.notRead(shown);
     }
-    std::shared_ptr<Media::ImageBuffer> image = cacheService->imageCache.getImage(shown);
     if (!image) {
-        failed.notRead(shown);
+        // Every time it is asked for: the user is told once, and an export
+        // that started since names it at its end.
+        if (Plugin::InputService* input = Plugin::InputService::get()) input->reportUnreadable(shown);
         return nullptr;
     }
     const std::lock_guard guard(uploadMutex_);

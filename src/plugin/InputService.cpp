@@ -184,6 +184,16 @@ InputService::UnreadableNotifier& unreadableNotifier() {
     return notifier;
 }
 
+// Tells the installed notifier, outside the service's locks.
+void notifyUnreadable(const std::wstring& path) {
+    InputService::UnreadableNotifier notifier;
+    {
+        std::lock_guard lock(notifierMutex());
+        notifier = unreadableNotifier();
+    }
+    if (notifier) notifier(path);
+}
+
 }  // namespace
 
 InputService::UnreadableNotifier InputService::setUnreadableNotifier(UnreadableNotifier notifier) {
@@ -193,12 +203,7 @@ InputService::UnreadableNotifier InputService::setUnreadableNotifier(UnreadableN
 }
 
 void InputService::reportUnreadable(const std::wstring& path) {
-    UnreadableNotifier notifier;
-    {
-        std::lock_guard lock(notifierMutex());
-        notifier = unreadableNotifier();
-    }
-    if (notifier) notifier(path);
+    notifyUnreadable(path);
     std::lock_guard lock(unreadableMutex_);
     if (unreadableLogged_.insert(path).second)
         System::Log::warn("Plugin::InputService::reportUnreadable", L"media file can not be read [%ls]", path.c_str());
@@ -206,6 +211,7 @@ void InputService::reportUnreadable(const std::wstring& path) {
 }
 
 void InputService::reportReadFailure(const std::wstring& path, int32_t frame, bool sound) {
+    notifyUnreadable(path);
     std::lock_guard lock(unreadableMutex_);
     Unreadable& entry = unreadable_[path];
     int32_t& first = sound ? entry.second : entry.frame;

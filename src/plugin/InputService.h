@@ -63,11 +63,12 @@ public:
     void clearFileCache();
 
     // A file whose media could not be read (missing, not media, no index, or
-    // cut off before a frame it lists): logged once per path at WARN, and
+    // cut off before a frame it lists; a still image or figure file the
+    // sources could not show): logged once per path at WARN, and
     // kept for the end of the running export, which reports it.
     void reportUnreadable(const std::wstring& path);
-    // Told of each report of a file that could not be read at all, from the
-    // reporting thread; the program installs the notice to the user. Returns
+    // Told of each report of a file that could not be read, at all or from
+    // some frame on, from the reporting thread; the program installs the notice to the user. Returns
     // the one installed before.
     using UnreadableNotifier = std::function<void(const std::wstring& path)>;
     static UnreadableNotifier setUnreadableNotifier(UnreadableNotifier notifier);

@@ -4,8 +4,8 @@
  * the host ("*.vin"). The environment variable VELMO_EXAMPLE_FAULT makes it
  * misbehave at frame 1, for the tests of the editor's guards: "hang"
  * never returns, "die" kills its process, "segv" faults, "garbage" writes
- * junk into its host's reply pipe; "hang-open" never returns from opening
- * any file. */
+ * junk into its host's reply pipe; "hang-open", "die-open" and "segv-open"
+ * do the same in the open of any file. */
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -50,9 +50,7 @@ static void toUtf8(const char16_t* in, char* out, size_t room) {
     out[n] = 0;
 }
 
-static void misbehave(int frame) {
-    const char* fault = getenv("VELMO_EXAMPLE_FAULT");
-    if (fault == NULL || frame != 1) return;
+static void act(const char* fault) {
     if (strcmp(fault, "hang") == 0) {
         for (;;) pause();
     } else if (strcmp(fault, "die") == 0) {
@@ -76,10 +74,20 @@ static void misbehave(int frame) {
     }
 }
 
-static INPUT_HANDLE rawOpen(const char16_t* name) {
+static void misbehave(int frame) {
     const char* fault = getenv("VELMO_EXAMPLE_FAULT");
-    if (fault != NULL && strcmp(fault, "hang-open") == 0)
-        for (;;) pause();
+    if (fault != NULL && frame == 1) act(fault);
+}
+
+static INPUT_HANDLE rawOpen(const char16_t* name) {
+    /* "<fault>-open": the fault in the open of any file. */
+    const char* fault = getenv("VELMO_EXAMPLE_FAULT");
+    const size_t length = fault != NULL ? strlen(fault) : 0;
+    if (length > 5 && strcmp(fault + length - 5, "-open") == 0) {
+        char what[32] = {0};
+        memcpy(what, fault, length - 5 < sizeof what - 1 ? length - 5 : sizeof what - 1);
+        act(what);
+    }
     char path[4096];
     toUtf8(name, path, sizeof path);
     FILE* stream = fopen(path, "rb");
