@@ -6,6 +6,9 @@
 // drawn the same way adds its upload and its conversion in the draw.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <memory>
 
 #include "edit/Object.h"
@@ -58,10 +61,10 @@ public:
     std::shared_ptr<Effect::EffectBase> createInstance() const override { return std::make_shared<BenchMovieSource>(); }
     std::shared_ptr<Media::ResourceBuffer> inputVideo(Render::RenderContext& context) override {
         if (!decoded) {
-            decoded = Media::ImageBuffer::make(format, kWidth, kHeight);
+            decoded = Media::ImageBuffer::make(format, width, height);
             for (uint32_t i = 0; i < decoded->usedSize(); ++i) decoded->data()[i] = static_cast<uint8_t>(i * 7);
         }
-        if (!kept) kept = std::make_shared<Media::ResourceBuffer>(kWidth, kHeight);
+        if (!kept) kept = std::make_shared<Media::ResourceBuffer>(width, height);
         if (context.drawOnlyInput == this && convertsInDraw)
             Media::ResourceConvert().convertWhenRead(*decoded, *kept);
         else
@@ -69,6 +72,7 @@ public:
         return kept;
     }
     static inline int32_t format = Media::PixelFormat::kB8G8R8X8Unorm;
+    static inline uint32_t width = kWidth, height = kHeight;
     static inline bool convertsInDraw = true;
     std::shared_ptr<Media::ImageBuffer> decoded;
     std::shared_ptr<Media::ResourceBuffer> kept;
@@ -79,6 +83,8 @@ public:
 // for 32-bit colour, by a full-frame pass for YUY2).
 void BM_MovieFrameComposite(benchmark::State& state) {
     BenchMovieSource::format = static_cast<int32_t>(state.range(0));
+    BenchMovieSource::width = kWidth;
+    BenchMovieSource::height = kHeight;
     BenchMovieSource::convertsInDraw = state.range(1) != 0;
     Bench::GpuServices gpu(Bench::GpuServices::kWithShaders);
     Effect::setFrameSizeReader(Media::renderBufferSize);
@@ -94,6 +100,43 @@ BENCHMARK(BM_MovieFrameComposite)
     ->Args({Media::PixelFormat::kB8G8R8X8Unorm, 0})
     ->Args({Media::PixelFormat::kYuy2, 1})
     ->Args({Media::PixelFormat::kYuy2, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A 4K movie frame (YUY2) drawn into a
+// 1080p frame at a zoom: 100 % shows its middle texel by texel, 50 % fits it
+// to the frame, 75 % and 25 % shrink it between and beyond. Args: the zoom in
+// percent; 1 when the draw reads the decoded frame as a movie's standard draw
+// does, 0 when the frame is converted whole before the draw (as any other
+// reader of it has it). "cpu ms/frame" is the CPU of the whole process,
+// lavapipe's threads included: on a busy machine it is the steadier figure.
+void BM_MovieFrame4kZoom(benchmark::State& state) {
+    constexpr int32_t kFrames4k = 30;
+    BenchMovieSource::format = Media::PixelFormat::kYuy2;
+    BenchMovieSource::width = 3840;
+    BenchMovieSource::height = 2160;
+    BenchMovieSource::convertsInDraw = state.range(1) != 0;
+    Bench::GpuServices gpu(Bench::GpuServices::kWithShaders);
+    Effect::setFrameSizeReader(Media::renderBufferSize);
+    Bench::Model<BenchMovieSource, Effect::VideoOutput> model(kWidth, kHeight);
+    auto object = model.scene->createObject(L"ベンチ動画", 0, 0, kFrames4k - 1);
+    dynamic_cast<Effect::VideoOutput&>(*object->effects[1]).zoom.setValue(static_cast<double>(state.range(0)), 0);
+    model.scene->update();
+    Render::RenderVideoWorker worker(model.reader(), Render::RenderVideoWorker::Settings{});
+    timespec start{}, end{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    Bench::measureExportFrames(state, worker, gpu.context(), kFrames4k);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    const double frames = static_cast<double>(state.iterations()) * kFrames4k;
+    state.counters["ms/frame"] =
+        benchmark::Counter(frames * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // The CPU of every thread of the process (lavapipe's included) per frame.
+    state.counters["cpu ms/frame"] =
+        ((end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) * 1e-6) / std::max(frames, 1.0);
+    Effect::setFrameSizeReader(nullptr);
+}
+BENCHMARK(BM_MovieFrame4kZoom)
+    ->ArgsProduct({{100, 75, 50, 25}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
