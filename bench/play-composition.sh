@@ -2,23 +2,27 @@
 # The preview yardstick: plays projects in the real editor (release build) on a
 # virtual screen with a window manager, each from its start for SECONDS, and
 # prints the player's own count of each run ("playback: shown S of F frames,
-# longest gap G ms"), the editor's CPU per shown frame while playing and its
-# CPU while stopped afterwards. The projects: the export yardstick's 1080p30
+# longest gap G ms"), the frames shown against the frames the scene has in the
+# time played (shown/scene), the editor's CPU per shown frame while playing and
+# its CPU while stopped afterwards. The projects: the export yardstick's 1080p30
 # composition (bench/export-composition.sh), a 1080p60 H.264 clip on a
-# 1080p60 scene and a 4K30 H.264 clip on a 1080p30 scene.
-#   bench/play-composition.sh [seconds] [stress]   (default 10; stress: stress-ng --cpu 4 runs beside it)
+# 1080p60 scene, a 4K30 H.264 clip on a 1080p30 scene at 100 % and the same
+# clip fitted to the scene (zoom 50 %).
+#   bench/play-composition.sh [seconds] [quiet|stress|both]
+# (default 10 seconds, both): quiet plays every project on its own, stress with
+# stress-ng --cpu 4 beside it (half the cores of an 8-core machine), both plays
+# every project quietly and then every one with the stress.
 # Each run also lists the CPU each of the editor's threads took while playing,
 # by thread name, the busiest first. VELMO_PLAY_PERF=FOLDER records a call-graph
 # profile of each play there (perf record -g), NAME.data per run;
-# VELMO_PLAY_RUNS="composition clip1080p60 clip4k30" chooses the runs.
+# VELMO_PLAY_RUNS="composition clip1080p60 clip4k30 clip4kfit" chooses the runs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-10}"
-stress=0
-case "${2:-}" in
-  "") ;;
-  stress) stress=1 ;;
-  *) echo "usage: $0 [seconds] [stress]" >&2; exit 2 ;;
+mode="${2:-both}"
+case "$mode" in
+  quiet | stress | both) ;;
+  *) echo "usage: $0 [seconds] [quiet|stress|both]" >&2; exit 2 ;;
 esac
 
 # The runs need a screen of their own: the script starts itself again on one.
@@ -49,12 +53,9 @@ ffmpeg -nostdin -v error -f lavfi -i "mandelbrot=size=800x600:rate=1" -frames:v 
 write_composition "$work/composition.vpj2" $(((seconds + 2) * 30)) "$work/video30.mp4" "$work/image.png" 1
 write_clip_scene "$work/clip60.vpj2" $(((seconds + 2) * 60)) "$work/video60.mp4" 1920 1080 60
 write_clip_scene "$work/clip4k.vpj2" $(((seconds + 2) * 30)) "$work/video4k.mp4" 1920 1080 30
+write_clip_scene "$work/clip4kfit.vpj2" $(((seconds + 2) * 30)) "$work/video4k.mp4" 1920 1080 30 50
 
 start_window_manager || fail "the window manager did not start"
-if [ "$stress" = 1 ]; then
-  stress-ng --cpu 4 --quiet &
-  pids+=("$!")
-fi
 
 log() { cat "$data"/Log/* 2>/dev/null || true; }
 frame_shown() { log | grep -q "frame 0 shown at"; }
@@ -87,10 +88,15 @@ thread_report() {  # BEFORE AFTER SHOWN
 }
 ticks=$(getconf CLK_TCK)
 
-# Plays one project: NAME PROJECT.
+# Plays one project: NAME PROJECT RATE (the scene's frames a second).
 run() {
-  local name=$1 project=$2 before after line shown idle
+  local name=$1 project=$2 rate=$3 before after line shown idle
   program_settings 1600 900
+  # The window named after the project: the bare caption it has for a moment
+  # before the project is read would let the clicks below miss.
+  local base
+  base=$(basename "$project")
+  main_window_name="^${base//./\\.}"
   start_program "$project"
   until_true frame_shown || fail "$name: no preview frame shown: $(tail -5 "$work/out.txt")"
   until_true buttons_placed || fail "$name: the playback bar never showed its buttons"
@@ -122,9 +128,10 @@ run() {
   sleep 5
   idle=$(($(cpu_ticks) - idle))
   shown=$(sed 's/playback: shown \([0-9]*\) .*/\1/' <<<"$line")
-  awk -v n="$name" -v l="$line" -v r="$rendered" -v c=$((after - before)) -v s="$shown" -v t="$ticks" -v i="$idle" 'BEGIN {
-    printf "%-12s %s; cpu/shown frame=%.1fms; cpu stopped=%.1f%%; rendered %d, cpu/rendered frame=%.1fms\n", n, l,
-      (s > 0 ? c * 1000 / t / s : 0), i * 100 / t / 5, r, (r > 0 ? c * 1000 / t / r : 0) }'
+  awk -v n="$name$label" -v l="$line" -v r="$rendered" -v c=$((after - before)) -v s="$shown" -v t="$ticks" -v i="$idle" \
+    -v f=$((seconds * rate)) 'BEGIN {
+    printf "%-20s %s; shown/scene=%d/%d (%.0f%%); cpu/shown frame=%.1fms; cpu stopped=%.1f%%; rendered %d, cpu/rendered frame=%.1fms\n",
+      n, l, s, f, s * 100 / f, (s > 0 ? c * 1000 / t / s : 0), i * 100 / t / 5, r, (r > 0 ? c * 1000 / t / r : 0) }'
   thread_report "$work/threads-before" "$work/threads-after" "$shown"
   kill "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true
@@ -132,13 +139,34 @@ run() {
   rm -rf "$XDG_DATA_HOME"
 }
 
-echo "machine: $(nproc) cores, $(uptime)$([ "$stress" = 1 ] && echo ', with stress-ng --cpu 4')"
-for name in ${VELMO_PLAY_RUNS:-composition clip1080p60 clip4k30}; do
-  case "$name" in
-    composition) run composition "$work/composition.vpj2" ;;
-    clip1080p60) run clip1080p60 "$work/clip60.vpj2" ;;
-    clip4k30) run clip4k30 "$work/clip4k.vpj2" ;;
-    *) fail "no run named $name" ;;
-  esac
-done
+# Every chosen project once: LABEL (printed after each name).
+play_all() {
+  label=$1
+  local name
+  for name in ${VELMO_PLAY_RUNS:-composition clip1080p60 clip4k30 clip4kfit}; do
+    case "$name" in
+      composition) run composition "$work/composition.vpj2" 30 ;;
+      clip1080p60) run clip1080p60 "$work/clip60.vpj2" 60 ;;
+      clip4k30) run clip4k30 "$work/clip4k.vpj2" 30 ;;
+      clip4kfit) run clip4kfit "$work/clip4kfit.vpj2" 30 ;;
+      *) fail "no run named $name" ;;
+    esac
+  done
+}
+
+echo "machine: $(nproc) cores, $(uptime)"
+if [ "$mode" != stress ]; then
+  play_all ""
+  echo "after the quiet runs: $(uptime)"
+fi
+if [ "$mode" != quiet ]; then
+  stress-ng --cpu 4 --quiet &
+  stress_pid=$!
+  pids+=("$stress_pid")
+  sleep 1
+  echo "with stress-ng --cpu 4: $(uptime)"
+  play_all "+stress"
+  kill "$stress_pid" 2>/dev/null || true
+  wait "$stress_pid" 2>/dev/null || true
+fi
 echo "after: $(uptime)"

@@ -461,11 +461,11 @@ int table() {
     struct Row {
         const char* key;
         const char* label;
-        double limit;  // the growth allowed from 2,000 to 20,000 objects
+        double limit;  // the growth allowed from 2,000 to 20,000 objects; 0: a reference, not the editor's
     } shown[] = {
         {"open_cpu_ms", "open, CPU (ms)", 12},       {"open_ms", "open, wall (ms)", 12},
         {"save_ms", "save (ms)", 12},                {"save_cpu_ms", "save, CPU (ms)", 12},
-        {"plain_write_ms", "plain write + fsync (ms)", 12},
+        {"plain_write_ms", "plain write + fsync (ms)", 0},
         {"undo_ms", "undo of a move (ms)", 2},       {"redo_ms", "redo of a move (ms)", 12},
         {"frame_ms", "frame render (ms)", 2},        {"timeline_paint_ms", "timeline paint (ms)", 2},
         {"hit_test_us", "timeline hit test (us)", 12}, {"object_list_ms", "object list refresh (ms)", 2},
@@ -476,10 +476,11 @@ int table() {
     for (const Row& row : shown) {
         const double a = rows[0][row.key], b = rows[1][row.key], c = rows[2][row.key];
         const double ab = a > 0 ? b / a : 0, bc = b > 0 ? c / b : 0;
-        const bool ok = bc <= row.limit;
+        const bool reference = row.limit == 0;
+        const bool ok = reference || bc <= row.limit;
         met = met && ok;
         std::printf("%-28s %12.3f %12.3f %12.3f %9.2f %9.2f%s\n", row.label, a, b, c, ab, bc,
-                    ok ? "" : "  over the growth budget");
+                    reference ? "  (reference)" : ok ? "" : "  over the growth budget");
     }
     std::printf("%-28s %12.0f %12.0f %12.0f\n", "objects in the frame", rows[0]["frame_objects"],
                 rows[1]["frame_objects"], rows[2]["frame_objects"]);

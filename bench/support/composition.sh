@@ -30,7 +30,8 @@ display.camera=
 EOT
 }
 
-# A movie object on layer LAYER over the frames 0..FRAMES-1: LAYER FRAMES VIDEO.
+# A movie object on layer LAYER over the frames 0..FRAMES-1, drawn at ZOOM
+# percent (default 100): LAYER FRAMES VIDEO [ZOOM].
 movie_layer() {
   cat <<EOT
 [$1]
@@ -43,7 +44,7 @@ effect.name=動画ファイル
 ファイル=$3
 ループ再生=0
 音声付き=0
-$(output "$1.1" 0 100 0)
+$(output "$1.1" 0 "${4:-100}" 0)
 EOT
 }
 
@@ -99,7 +100,8 @@ EOT
   } >"$project"
 }
 
-# One clip on a scene of the given size and rate: PROJECT FRAMES VIDEO WIDTH HEIGHT RATE.
+# One clip on a scene of the given size and rate, drawn at ZOOM percent
+# (default 100): PROJECT FRAMES VIDEO WIDTH HEIGHT RATE [ZOOM].
 write_clip_scene() {
-  { scene_head "$1" "$4" "$5" "$6"; movie_layer 0 "$2" "$3"; } >"$1"
+  { scene_head "$1" "$4" "$5" "$6"; movie_layer 0 "$2" "$3" "${7:-100}"; } >"$1"
 }
