@@ -113,19 +113,19 @@ size_t MoviePlayer::queuedAudio() {
     return audioQueue_.size();
 }
 
-bool MoviePlayer::presentedImage(PresentedImage& out) const {
-    out = {};
-    if (frames_.empty() || !frames_.front().image) return false;
-    const QueuedFrame& front = frames_.front();
+Media::FrameReadBack::Rows MoviePlayer::PlayedFrame::rows() const {
+    if (!image) return {};
     try {
-        const Media::FrameReadBack::Rows rows = front.image->rows();
-        if (rows.data == nullptr) return false;
-        out = {rows.data, rows.pitch, front.width, rows.height, front.frameWidth, front.frameHeight};
-        return true;
+        return image->rows();
     } catch (const std::exception& e) {
-        System::Log::error("Render::MoviePlayer::presentedImage", "frame %d: %s", front.frame, e.what());
-        return false;
+        System::Log::error("Render::MoviePlayer::PlayedFrame::rows", "frame %d: %s", frame, e.what());
+        return {};
     }
+}
+
+std::shared_ptr<const MoviePlayer::PlayedFrame> MoviePlayer::presentedFrame() {
+    Platform::os::MutexLock lock(frameMutex_);
+    return presented_;
 }
 
 void MoviePlayer::play() {
@@ -191,32 +191,39 @@ void MoviePlayer::tick() {
 void MoviePlayer::presentFrames() {
     if (!playing_.load()) return;
     requestFrames();
-    for (int i = 0; i < kFramesPerTick; ++i) {
-        Platform::os::MutexLock lock(frameMutex_);
-        if (frames_.empty()) break;
+    for (int i = 0; i < kFramesPerTick && playing_.load(); ++i) {
         const double now = clock();
-        const double wait = frameTime(frames_.front().frame) - now;
-        if (wait > 0) {
-            // Due before the next tick: the timer wakes the player at its time.
-            // The clock's counter ticks leave a wait of whole milliseconds a hair
-            // above them, which must not cost a millisecond more.
-            const double ms = std::max(1.0, std::ceil(wait * 1000 - 1e-6));
-            if (ms < kTickMs) timer_.setInterval(static_cast<uint32_t>(ms), kTickMs);
-            break;
+        int32_t frame = 0;
+        {
+            Platform::os::MutexLock lock(frameMutex_);
+            if (frames_.empty()) break;
+            const double wait = frameTime(frames_.front()->frame) - now;
+            if (wait > 0) {
+                // Due before the next tick: the timer wakes the player at its time.
+                // The clock's counter ticks leave a wait of whole milliseconds a hair
+                // above them, which must not cost a millisecond more.
+                const double ms = std::max(1.0, std::ceil(wait * 1000 - 1e-6));
+                if (ms < kTickMs) timer_.setInterval(static_cast<uint32_t>(ms), kTickMs);
+                break;
+            }
+            presented_ = std::move(frames_.front());
+            frames_.pop_front();
+            frame = presented_->frame;
         }
-        presentFront(now);
+        presentFront(frame, now);
     }
 }
 
-void MoviePlayer::presentFront(double now) {
-    const int32_t frame = frames_.front().frame;
+void MoviePlayer::presentFront(int32_t frame, double now) {
     scene_->playFrame = frame;
-    if (connections_.events) connections_.events->renderResultListeners.call(kRenderPlayback, frame);
     if (lastShown_ >= 0) longestGap_ = std::max(longestGap_, now - lastShown_);
     lastShown_ = now;
     ++shown_;
-    // Its staging memory goes back to be read into again by a frame to come.
-    frames_.pop_front();
+    if (connections_.events) connections_.events->renderResultListeners.call(kRenderPlayback, frame);
+    // Its staging memory goes back to be read into again by a frame to come
+    // once the listeners that kept it let it go.
+    Platform::os::MutexLock lock(frameMutex_);
+    presented_.reset();
 }
 
 void MoviePlayer::requestFrames() {
@@ -254,7 +261,8 @@ void MoviePlayer::onFrameRendered(int32_t frame, Media::RenderBuffer& buffer) {
         width = buffer.width;
         height = buffer.height;
     }
-    QueuedFrame queued{frame, shownFrames_->submit(buffer, width, height), width, height, buffer.width, buffer.height};
+    auto queued = std::make_shared<const PlayedFrame>(
+        PlayedFrame{frame, shownFrames_->submit(buffer, width, height), width, height, buffer.width, buffer.height});
     imagesMade_.store(static_cast<int32_t>(shownFrames_->stagingMade()));
     Platform::os::MutexLock lock(frameMutex_);
     if (!playing_.load()) return;  // stopped meanwhile
@@ -359,6 +367,7 @@ void MoviePlayer::stop() {
     {
         Platform::os::MutexLock lock(frameMutex_);
         frames_.clear();
+        presented_.reset();
     }
     {
         Platform::os::MutexLock lock(audioMutex_);

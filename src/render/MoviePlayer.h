@@ -10,6 +10,7 @@
 #include "core/ConfigParameterBinding.h"
 #include "core/ConfigParameterGroup.h"
 #include "core/TimerSync.h"
+#include "media/gpu/FrameReadBack.h"
 #include "platform/os/ThreadSafety.h"
 #include "platform/os/Wait.h"
 
@@ -21,7 +22,6 @@ class EventService;
 }
 namespace Media {
 class AudioBuffer;
-class FrameReadBack;
 class RenderBuffer;
 class ShownFrames;
 class XAudio2Service;
@@ -109,20 +109,22 @@ public:
     // read back at it where it shrinks them (0 x 0: at their own size). Any thread.
     void setShownSize(uint32_t width, uint32_t height);
 
-    // The frame being presented: rows of 8-bit premultiplied B8G8R8A8 pixels,
-    // width x rows.height, showing a frame of frameWidth x frameHeight.
-    struct PresentedImage {
-        const uint8_t* data = nullptr;
-        uint32_t pitch = 0;
-        uint32_t width = 0;
-        uint32_t height = 0;
-        uint32_t frameWidth = 0;
-        uint32_t frameHeight = 0;
+    // A presented frame, handed over read-only to whoever shows it: rows of
+    // 8-bit premultiplied B8G8R8A8 pixels, width x rows' height, showing a
+    // frame of frameWidth x frameHeight. Its staging memory goes back to be
+    // read into again by a frame to come once its last holder lets it go.
+    struct PlayedFrame {
+        int32_t frame = 0;
+        std::shared_ptr<Media::FrameReadBack> image;
+        uint32_t width = 0, height = 0;  // of the read-back
+        uint32_t frameWidth = 0, frameHeight = 0;
+        // Any thread: waits for the rows; none (logged) when the read-back failed.
+        Media::FrameReadBack::Rows rows() const;
     };
-    // Waits for the frame's rows. Valid only inside a render-result listener
-    // called with (2, frame), which runs with the frame queue locked; false
-    // (logged) when the read-back failed.
-    bool presentedImage(PresentedImage& out) const NO_THREAD_SAFETY_ANALYSIS;
+    // The frame the render-result listeners called with (2, frame) are told
+    // of, taken from the frame queue before they are called: they may keep
+    // it, and call back into the player. Null outside their call.
+    std::shared_ptr<const PlayedFrame> presentedFrame();
 
     // The state of the playback in progress, for whoever watches it.
     int32_t framesAhead() const { return framesAhead_; }
@@ -144,19 +146,14 @@ public:
     int32_t bufferTime = 500;
 
 private:
-    struct QueuedFrame {
-        int32_t frame;
-        std::shared_ptr<Media::FrameReadBack> image;
-        uint32_t width, height;  // of the read-back
-        uint32_t frameWidth, frameHeight;
-    };
     struct QueuedAudio {
         int32_t frame;
         std::unique_ptr<System::AlignedBuffer> block;
     };
 
     double frameTime(int64_t frame) const;
-    void presentFront(double now) REQUIRES(frameMutex_);
+    // Tells the listeners of the frame handed over, with the frame queue let go.
+    void presentFront(int32_t frame, double now);
     void logShown();
     bool renderersIdle();
     // When the output has started and its voice holds nothing.
@@ -183,7 +180,9 @@ private:
     int32_t scale_ = 1;
     int64_t origin_ = 0;
     Sync::Timer timer_;
-    std::deque<QueuedFrame> frames_ GUARDED_BY(frameMutex_);
+    std::deque<std::shared_ptr<const PlayedFrame>> frames_ GUARDED_BY(frameMutex_);
+    // The frame being presented, while its listeners are called.
+    std::shared_ptr<const PlayedFrame> presented_ GUARDED_BY(frameMutex_);
     // The frames' conversion and read-back; render thread only.
     std::unique_ptr<Media::ShownFrames> shownFrames_;
     std::atomic<int32_t> imagesMade_{0};

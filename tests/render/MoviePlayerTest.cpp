@@ -151,14 +151,17 @@ protected:
         events.renderResultListeners.add([this](int type, int frame) {
             ASSERT_EQ(Render::kRenderPlayback, type);
             watch.presented.push_back(frame);
-            MoviePlayer::PresentedImage image;
-            ASSERT_TRUE(player && player->presentedImage(image));
-            ASSERT_NE(nullptr, image.data);
-            watch.widths.push_back(image.width);
-            watch.heights.push_back(image.height);
-            watch.frameWidths.push_back(image.frameWidth);
-            watch.frameHeights.push_back(image.frameHeight);
-            if (watch.firstPixel.empty()) watch.firstPixel.assign(image.data, image.data + 4);
+            ASSERT_TRUE(player);
+            const std::shared_ptr<const MoviePlayer::PlayedFrame> shown = player->presentedFrame();
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(frame, shown->frame);
+            const Media::FrameReadBack::Rows rows = shown->rows();
+            ASSERT_NE(nullptr, rows.data);
+            watch.widths.push_back(shown->width);
+            watch.heights.push_back(rows.height);
+            watch.frameWidths.push_back(shown->frameWidth);
+            watch.frameHeights.push_back(shown->frameHeight);
+            if (watch.firstPixel.empty()) watch.firstPixel.assign(rows.data, rows.data + 4);
         });
         events.playStateListeners.add([this](bool on) { watch.states.push_back(on); });
         events.cursorFrameListeners.add([this](int frame) { watch.cursors.push_back(frame); });
@@ -403,6 +406,43 @@ TEST_F(MoviePlayerTest, FrameCopiesAreReusedOnceTheFirstFramesAreShown) {
     EXPECT_EQ(90u, watch.presented.size());
     EXPECT_LE(madeEarly, p.framesAhead() + 1);
     EXPECT_EQ(madeEarly, p.imagesMade());
+}
+
+// The presented frame is handed over with the frame queue let go: a listener
+// calls back into the player, the render thread queues the frames it asks for
+// meanwhile, and the frame it keeps stays readable after its call.
+TEST_F(MoviePlayerTest, AListenerCallsBackIntoThePlayerWhileTheRenderThreadQueuesFrames) {
+    picture(29);
+    MoviePlayer& p = makePlayer(0, nullptr, 0);
+    std::shared_ptr<const MoviePlayer::PlayedFrame> kept;
+    size_t queuedBefore = 0, queuedAfter = 0;
+    events.renderResultListeners.add([&](int, int frame) {
+        if (frame != 0) return;
+        kept = p.presentedFrame();
+        queuedBefore = p.queuedFrames();
+        p.requestFrames();  // the room the presented frame left
+        video.waitAll();    // the render thread queues the frame meanwhile
+        queuedAfter = p.queuedFrames();
+    });
+    p.play();
+    tick();
+    tick();
+    ASSERT_EQ(std::vector<int32_t>{0}, watch.presented);
+    EXPECT_EQ(1u, queuedBefore);
+    EXPECT_EQ(2u, queuedAfter);
+    EXPECT_EQ(nullptr, p.presentedFrame()) << "held past the listeners' call";
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(0, kept->frame);
+    const Media::FrameReadBack::Rows rows = kept->rows();
+    ASSERT_NE(nullptr, rows.data);
+    EXPECT_EQ(watch.firstPixel, std::vector<uint8_t>(rows.data, rows.data + 4));
+    kept.reset();
+    for (int32_t f = 1; f <= 29; ++f) {
+        p.setClock(frameTime(f));
+        tick();
+    }
+    EXPECT_EQ(30u, watch.presented.size());
+    EXPECT_EQ(29, watch.presented.back());
 }
 
 // Frames are read back at the size the window shows them at where that

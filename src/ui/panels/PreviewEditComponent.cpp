@@ -451,10 +451,11 @@ void PreviewEditComponent::takePlayerFrame(int32_t frame) {
     if (renderService_ == nullptr) return;
     // Into the kept vector: no allocation a played frame.
     objectsAt(frame, shownObjects_);
-    // Called with the player's frame queue locked.
-    Render::MoviePlayer& player = renderService_->player();
-    if (Render::MoviePlayer::PresentedImage image; player.presentedImage(image))
-        canvas_->setPixels(image.data, image.pitch, image.width, image.height, image.frameWidth, image.frameHeight);
+    // Handed over by the player, whose frame queue is not held meanwhile.
+    if (const auto shown = renderService_->player().presentedFrame()) {
+        if (const Media::FrameReadBack::Rows rows = shown->rows(); rows.data != nullptr)
+            canvas_->setPixels(rows.data, rows.pitch, shown->width, rows.height, shown->frameWidth, shown->frameHeight);
+    }
     tellShownSize();
     canvas_->anchors().clear();
     canvas_->canvas().layoutAnchors();
