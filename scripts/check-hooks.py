@@ -13,15 +13,27 @@ class or namespace (`Render::setHost`), or that names a class of the hook's
 header which installs it (`System::NoticePresenterScope`). A hook that only a
 test installs leaves the program without what the lower layer asks for.
 
+Setters of another shape install hooks too: one returning nothing that takes a
+callback (a std::function, a function pointer, a struct of std::function
+slots) or a pointer to a class, called by code of a higher layer than its
+header's (`Translate::TranslateService::setRebuildHandler`, called from ui/).
+Each counts its slots: the std::function members of a struct, else one.
+
 Usage: scripts/check-hooks.py [src-folder] [--list]
   --list  also prints every hook with the files that install it.
 """
+import importlib.util
 import os
 import re
 import sys
 
+_spec = importlib.util.spec_from_file_location(
+    "check_layers", os.path.join(os.path.dirname(os.path.abspath(__file__)), "check-layers.py"))
+_layers = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_layers)
+
 # `<name>(<one parameter>)` followed by a declaration's end or a body.
-SETTER = re.compile(r"\b(set\w+)\s*\(([^()]*)\)\s*(?:noexcept\s*)?[;{]")
+SETTER = re.compile(r"\b(set\w+)\s*\(((?:[^()]|\([^()]*\))*)\)\s*(?:noexcept\s*)?[;{]")
 # What opens a scope: a namespace, a class, or any other brace.
 SCOPE = re.compile(r"\bnamespace\s+([\w:]+)\s*\{|\b(?:class|struct)\s+(?:\[\[\w+\]\]\s*)?(\w+)\s*(?:final\s*)?"
                    r"(?::[^;{}()]*)?\{|[{}]")
@@ -73,15 +85,56 @@ def hooks_of(text, events):
     return found
 
 
+def layer_of(rel):
+    """The index of the layer of a file under src/ in the layer order."""
+    top = rel.split("/")[0]
+    for i, layer in enumerate(_layers.LAYERS):
+        if top == layer or (isinstance(layer, tuple) and top in layer):
+            return i
+    return -1
+
+
+def callback_slots(parameter, text):
+    """How many slots a parameter of that type installs: 0 when it is no callback nor pointer to a class."""
+    kind = type_of(parameter)
+    if kind.startswith("std::function<") or re.fullmatch(r"[A-Z][\w:]*\*", kind):
+        return 1
+    name = re.escape(kind.split("::")[-1])
+    if re.search(rf"\busing\s+{name}\s*=[^;]*(?:\(\s*\*\s*\)|std::function<)", text):
+        return 1
+    body = re.search(rf"\bstruct\s+{name}\s*\{{(.*?)\}};", text, re.S)
+    return len(re.findall(r"std::function<", body.group(1))) if body else 0
+
+
+def other_hooks_of(text, events, headers):
+    """Setters of the other shape: (line, scope name, setter name, position, slots)."""
+    found = []
+    for m in SETTER.finditer(text):
+        name = m.group(1)
+        parameter = re.sub(r"\s*\b\w+$", "", m.group(2).strip()) if re.search(r"[\w>*&)]\s+\w+$", m.group(2).strip()) \
+            else m.group(2).strip()
+        start = max(text.rfind(c, 0, m.start()) for c in ";{}")
+        result = re.sub(r"^\s*(?:public|private|protected)\s*:", "", text[start + 1:m.start()])
+        if type_of(result) != "void" or "," in parameter:
+            continue
+        slots = callback_slots(parameter, text + headers)
+        stack = scopes_at(events, m.start())
+        if slots and stack and None not in stack:
+            found.append((text.count("\n", 0, m.start()) + 1, stack[-1], name, m.start(), slots))
+    return found
+
+
 def check(src, listing=False):
-    texts = {}
+    texts, includes = {}, {}
     for folder, _, files in os.walk(src):
         for name in sorted(files):
             if name.endswith((".h", ".cpp", ".hpp", ".cc")):
                 full = os.path.join(folder, name)
                 rel = os.path.relpath(full, src).replace(os.sep, "/")
                 with open(full, encoding="utf-8", errors="replace") as f:
-                    texts[rel] = blank(f.read())
+                    raw = f.read()
+                texts[rel] = blank(raw)
+                includes[rel] = set(re.findall(r'^\s*#\s*include\s*"([^"]+)"', raw, re.M))
     problems, hooks = [], []
     for rel, text in sorted(texts.items()):
         if not rel.endswith((".h", ".hpp")) or rel.startswith("platform/"):
@@ -97,12 +150,29 @@ def check(src, listing=False):
                     names.append(stack[-1])
             pattern = re.compile("|".join(rf"\b{re.escape(n)}\b" for n in names))
             installers = sorted(f for f, t in texts.items() if f not in own and pattern.search(t))
-            hooks.append((rel, line, names[0], installers))
+            hooks.append((rel, line, names[0], installers, 1))
             if not installers:
                 problems.append(f"{rel}:{line}: the hook {names[0]} has no installer in the program")
+    headers = "\n".join(t for f, t in sorted(texts.items()) if f.endswith((".h", ".hpp")))
+    for rel, text in sorted(texts.items()):
+        if not rel.endswith((".h", ".hpp")) or rel.startswith("platform/"):
+            continue
+        events = list(SCOPE.finditer(text))
+        own = {rel, os.path.splitext(rel)[0] + ".cpp"}
+        for line, scope, name, at, slots in other_hooks_of(text, events, headers):
+            # A static setter or free function is named with its scope, a member called on its object.
+            static = re.search(r"\bstatic\s+void\s*$", text[max(text.rfind(c, 0, at) for c in ";{}:") + 1:at])
+            pattern = re.compile(rf"\b{re.escape(scope)}::{name}\s*\(" if static else rf"(?:\.|->|::)\s*{name}\s*\(|"
+                                 rf"^\s*{name}\s*\(", re.M)
+            # A member's caller names its class or includes its header, telling it from a namesake's.
+            named = re.compile(rf"\b{re.escape(scope)}\b")
+            installers = sorted(f for f, t in texts.items() if f not in own and layer_of(f) > layer_of(rel) and
+                                pattern.search(t) and (static or named.search(t) or rel in includes[f]))
+            if installers:
+                hooks.append((rel, line, f"{scope}::{name}", installers, slots))
     if listing:
-        for rel, line, name, installers in hooks:
-            print(f"{name} ({rel}:{line}): {', '.join(installers) or '-'}")
+        for rel, line, name, installers, slots in hooks:
+            print(f"{name} ({rel}:{line}, {slots} slot{'s' if slots > 1 else ''}): {', '.join(installers) or '-'}")
     return hooks, problems
 
 
@@ -115,7 +185,8 @@ def main():
     if problems:
         print(f"check-hooks: {len(problems)} of {len(hooks)} hooks without an installer", file=sys.stderr)
         return 1
-    print(f"check-hooks: {len(hooks)} hooks, each installed by the program")
+    slots = sum(h[4] for h in hooks)
+    print(f"check-hooks: {len(hooks)} hooks with {slots} slots, each installed by the program")
     return 0
 
 
