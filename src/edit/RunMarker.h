@@ -3,16 +3,21 @@
 
 namespace Edit {
 
-// The record that the program is running: a file in the data folder holding
-// the running process's id, written at start and removed by a clean end. A
-// record left by a process that no longer runs is a run that did not end
-// cleanly (a crash, a kill, an emergency exit).
+// The record that the program is running: a file per running process in the
+// data folder, named after the process's id and holding it, written at start
+// and removed by a clean end. Several copies of the program on one data folder
+// each keep their own. A record left by a process that no longer runs is a run
+// that did not end cleanly (a crash, a kill, an emergency exit).
 class RunMarker {
 public:
-    static constexpr const wchar_t* kFile = L"%AppData%/running.pid";
+    // The records, "running.<id>.pid"; older versions kept one for every copy.
+    static constexpr const wchar_t* kFiles = L"%AppData%/running.*.pid";
+    static constexpr const wchar_t* kSharedFile = L"%AppData%/running.pid";
 
-    // Reads what the last run left, then records this run. Never throws: a
-    // record that cannot be written only means the next start cannot tell.
+    // Reads the records other runs left: those of processes that no longer
+    // run are runs that did not end cleanly, told once (their records go).
+    // Then records this run. Never throws: a record that cannot be written
+    // only means the next start cannot tell.
     void begin();
     // Removes this run's record (a clean end).
     void end();
@@ -21,7 +26,7 @@ public:
 
 private:
     bool lastRunCrashed_ = false;
-    bool begun_ = false;
+    std::wstring path_;  // this run's record, while it is kept
 };
 
 }  // namespace Edit
