@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -82,6 +83,7 @@
 #include "platform/os/AlignedMemory.h"
 #include "platform/os/Com.h"
 #include "platform/os/CrashGuard.h"
+#include "platform/os/Event.h"
 #include "platform/window/KeyMap.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
@@ -389,20 +391,48 @@ void shutdownSteps() {
         endWithoutTeardown();
 }
 
+// Asked to end from outside (SIGTERM, SIGHUP): the main loop ends the
+// program as a close does, without the question, once unsaved work is in an
+// emergency backup.
+void endOnRequest(Window::WindowService& windows) {
+    System::Log::info("App::mainLoop", "ended from outside by signal %d", Platform::os::endRequestSignal());
+    if (Edit::EditService* edit = Edit::EditService::instance()) edit->endRequested();
+    Platform::window::destroyWindow(windows.window);
+}
+
+// Set by SIGTERM and SIGHUP from the start-up to the main loop's end (a
+// request during start-up waits for the main loop); null outside run.
+Platform::os::Event* g_endRequest = nullptr;
+Platform::os::Event* setEndRequest(Platform::os::Event* event) { return std::exchange(g_endRequest, event); }
+
 void mainLoop() {
     // The main window keeps the program running until it is closed. Without a
     // display nobody can close it: such a start ends after start-up.
     Window::WindowService* windows = Window::WindowService::get();
-    if (windows != nullptr && Platform::window::hasDisplay()) windows->processMessage();
+    if (windows == nullptr || !Platform::window::hasDisplay()) return;
+    Platform::os::Event* request = g_endRequest;
+    if (request == nullptr) {
+        windows->processMessage();
+        return;
+    }
+    windows->registerWaitHandle(request->handle(), [windows] { endOnRequest(*windows); });
+    struct Unregister {
+        Window::WindowService& windows;
+        Platform::os::WaitHandle handle;
+        ~Unregister() { windows.unregisterWaitHandle(handle); }
+    } unregister{*windows, request->handle()};
+    windows->processMessage();
 }
 
 // A fatal signal ends the process: the open project goes to an emergency
-// backup first. The write runs in the signal handler, on its alternate stack,
-// although writing a project is not async-signal-safe: the process is dying
-// either way, the handler has the fatal signals at their default action (a
-// second fault just ends it) and an alarm ends it should the write block on a
-// lock the dying thread held. A snapshot kept ready at every edit would cost
-// a full project text per edit for the rare crash.
+// backup first. The write runs in the signal handler, on the failing thread's
+// alternate stack, although writing a project is not async-signal-safe: the
+// process is dying either way, the handler has the fatal signals at their
+// default action (a second fault just ends it) and an alarm ends it should the
+// write block on a lock the dying thread held. It writes only while no edit
+// scope is open, so the backup is the project as the last closed scope left
+// it; a snapshot kept ready at every edit would cost a full project text per
+// edit for the rare crash.
 void onFatalSignal(int) {
     if (Edit::EditService* edit = Edit::EditService::instance()) edit->crashBackup();
 }
@@ -458,6 +488,8 @@ int run(const Steps& steps) {
     const HookScope frameSize(Effect::setFrameSizeReader, Media::renderBufferSize);
     const HookScope probe(Effect::EffectService::setMediaFileProbe, mediaFileProbe());
     const HookScope fatal(Platform::os::setFatalSignalHandler, onFatalSignal);
+    Platform::os::Event ending;
+    const HookScope endRequest(setEndRequest, Platform::succeeded(ending.create(false)) ? &ending : nullptr);
     {
         System::ServiceStack stack;
         try {
@@ -469,10 +501,16 @@ int run(const Steps& steps) {
             (void)Os::setProcessDpiAwarenessPerMonitorV2();  // older systems keep the default scaling
 
             if (steps.build) steps.build(stack);
+            // Outside start-up and the main loop the signals that ask the
+            // program to end keep their default course and end it at once.
+            std::optional<HookScope<Platform::os::Event*>> ending;
+            if (g_endRequest != nullptr) ending.emplace(Platform::os::setEndRequestEvent, g_endRequest);
             if (steps.startup) steps.startup();
             try {
                 if (steps.run) steps.run();
+                ending.reset();
             } catch (const std::exception& e) {
+                ending.reset();
                 if (!steps.loopException) throw;
                 steps.loopException(e);
             }

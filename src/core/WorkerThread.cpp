@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/Process.h"
 #include "platform/os/Com.h"
+#include "platform/os/CrashGuard.h"
 #include "platform/os/Thread.h"
 
 namespace Worker {
@@ -155,6 +156,7 @@ bool WorkerThread::processTask() {
 }
 
 void WorkerThread::threadMain() {
+    Platform::os::useAlternateSignalStack();
     Platform::os::setCurrentThreadName(name_);
     System::Process::SetThreadPriority("WorkerThreadPriority");
     namespace Os = Platform::os;

@@ -130,7 +130,7 @@ EditService::~EditService() {
     projectHistory_.save();
     backupHistory_.save();
     backupHistory_.stopTimer();
-    if (!exceptionExit_) runMarker_.end();
+    endRun();
 }
 
 EditDialogs& EditService::dialogs() {
@@ -630,29 +630,59 @@ void EditService::mediaUnreadable(const std::wstring& path) {
     if (const std::optional<std::wstring> notice = mediaNotices_.unreadable(path)) postError(*notice);
 }
 
-void EditService::crashBackup() noexcept {
-    exceptionExit_ = true;
+bool EditService::writeEmergencyBackup(Project::SaveThreads threads) noexcept {
+    constexpr const char* kScope = "Edit::EditService::crashBackup";
     try {
-        // An edit scope the crash interrupted never ends: after a moment the
-        // write goes ahead without the lock.
+        // Only the project as the last closed edit scope left it: an open
+        // scope may be half-way through a change. One on another thread is
+        // waited for a moment; one that never ends (the failing thread's own)
+        // leaves nothing written, and the last automatic backup the newest.
         std::shared_lock lock(lock_, std::defer_lock);
         for (int32_t tries = 0; tries < 100 && !lock.try_lock(); ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!lock.owns_lock()) {
+            System::Log::error(kScope, "no exception backup: an edit did not end");
+            return false;
+        }
         const std::wstring name = System::FileName::createTimeStampName(
             BackupHistory::kFolder, BackupHistory::kExceptionPrefix, kProjectExtension);
-        // A dying process starts no threads.
-        project_.saveProjectFile(name, Project::SaveThreads::one);
+        // Written beside its place and renamed into it: a write cut short
+        // leaves nothing under the name.
+        project_.saveProjectFile(name, threads);
+        System::Log::info(kScope, L"exception backup : %ls", name.c_str());
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void EditService::crashBackup() noexcept {
+    exceptionExit_ = true;
+    // A dying process starts no threads.
+    if (!writeEmergencyBackup(Project::SaveThreads::one)) return;
+    try {
         System::File::deleteFile(expanded(kResumeFile));
-        System::Log::info("Edit::EditService::crashBackup", L"exception backup : %ls", name.c_str());
     } catch (...) {
         // Nothing more can be done for a dying process.
     }
 }
 
+void EditService::endRequested() {
+    System::Log::info("Edit::EditService::endRequested", "the program is asked to end");
+    if (undo_ == nullptr || !undo_->modified) return;
+    // The next start offers the backup as after a crash.
+    endedUnsaved_ = true;
+    writeEmergencyBackup(Project::SaveThreads::several);
+}
+
+void EditService::endRun() {
+    if (!exceptionExit_ && !endedUnsaved_) runMarker_.end();
+}
+
 void EditService::endWithoutTeardown() {
     backupHistory_.stopTimer();
     projectHistory_.save();
-    runMarker_.end();
+    endRun();
 }
 
 void EditService::copyFrameImage(int32_t format, Media::RenderBuffer& buffer) {

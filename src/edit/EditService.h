@@ -187,8 +187,14 @@ public:
     // open project and deletes the resume file, showing nothing. Waits only a
     // moment for an edit scope to end (the dying thread may hold it).
     void crashBackup() noexcept;
+    // The program is asked to end from outside (logout, shutdown, kill) and
+    // ends without a question: unsaved work goes to an emergency backup, and
+    // the run is not recorded as ended cleanly, so the next start offers the
+    // backup as after a crash. The exit that follows writes the resume file.
+    void endRequested();
     // The program ends without its teardown (a call into a plug-in that never
-    // returned): writes the recent list and records the run as ended cleanly.
+    // returned): writes the recent list and records the run as ended (cleanly
+    // unless it failed or ended with unsaved work).
     void endWithoutTeardown();
     // Arms or stops the automatic backup from the settings.
     void updateBackupTimer();
@@ -215,6 +221,11 @@ private:
     // saveProject; a failure is shown at once instead of posted when no main
     // loop is left to show it.
     bool writeProject(const std::wstring& path, bool quiet, bool showAtOnce);
+    // The emergency backup of the project as the last closed edit scope left
+    // it; false when nothing was written (an edit in progress, a failure).
+    bool writeEmergencyBackup(Project::SaveThreads threads) noexcept;
+    // Removes the run's record unless the run failed or ended with unsaved work.
+    void endRun();
 
     Event::EventService* events_;
     Undo::UndoService* undo_;
@@ -234,6 +245,7 @@ private:
     std::shared_ptr<Scene> currentScene_;
     std::shared_mutex lock_;
     bool exceptionExit_ = false;
+    bool endedUnsaved_ = false;  // asked to end from outside with unsaved work
     bool recovered_ = false;
     MediaNotices mediaNotices_;
     RunMarker runMarker_;

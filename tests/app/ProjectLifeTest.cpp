@@ -243,17 +243,33 @@ TEST_F(ProjectLife, KilledProgramLeavesItsBackupAndTheSavedProject) {
     EXPECT_EQ(reopened(project).find("video.width=1280"), std::string::npos);
 }
 
+// A fatal signal, sent or raised by a fault on any thread (a worker whose own
+// stack is exhausted too), leaves the backup of the unsaved edit.
 TEST_F(ProjectLife, CrashSignalLeavesAnEmergencyBackupThatIsListedAndOpens) {
     ASSERT_TRUE(fs::exists(binaryDir() / "velmo2_backup_child"));
-    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) {
-        SCOPED_TRACE(strsignal(signal));
-        const fs::path dataHome = root / ("xdg-" + std::to_string(signal));
+    struct Case {
+        const char* what;
+        const char* then;  // the child's second argument
+        int signal;        // sent once the edit is made; 0: the child fails by itself
+    } cases[] = {
+        {"SIGSEGV", "", SIGSEGV},
+        {"SIGBUS", "", SIGBUS},
+        {"SIGFPE", "", SIGFPE},
+        {"SIGABRT", "", SIGABRT},
+        {"a worker thread's stack overflow", "--overflow", 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dataHome = root / ("xdg-" + std::to_string(n++));
         int out = -1;
-        const pid_t pid = spawnChild({"--edit"}, dataHome, out);
+        std::vector<std::string> arguments{"--edit"};
+        if (c.then[0] != '\0') arguments.emplace_back(c.then);
+        const pid_t pid = spawnChild(arguments, dataHome, out);
         ASSERT_GT(pid, 0);
         std::string output;
         const bool edited = readLine(out, "edited", output).has_value();
-        kill(pid, signal);
+        if (c.signal != 0) kill(pid, c.signal);
         int status = 0;
         waitpid(pid, &status, 0);
         close(out);
@@ -273,6 +289,31 @@ TEST_F(ProjectLife, CrashSignalLeavesAnEmergencyBackupThatIsListedAndOpens) {
         EXPECT_EQ(backup.filename().string().rfind("ExceptionBackup_", 0), 0u) << backup;
         EXPECT_EQ(sceneName(backup), "crashed work");
     }
+}
+
+// A crash while an edit scope is open writes no backup of the half-made
+// change: the last automatic backup stays as it was and the newest one.
+TEST_F(ProjectLife, CrashDuringAnEditWritesNoHalfEditedBackup) {
+    ASSERT_TRUE(fs::exists(binaryDir() / "velmo2_backup_child"));
+    const fs::path automatic = writeBackup("AutoBackup_2026-01-02_03-04-05-006.vpj2", root / "work.vpj2", L"automatic");
+    const std::string automaticText = readFile(automatic);
+    int out = -1;
+    const pid_t pid = spawnChild({"--edit", "--hold"}, root / "xdg", out);
+    ASSERT_GT(pid, 0);
+    std::string output;
+    const bool editing = readLine(out, "editing", output).has_value();
+    kill(pid, SIGSEGV);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(out);
+    ASSERT_TRUE(editing) << output;
+
+    EXPECT_TRUE(backups("ExceptionBackup_").empty()) << sceneName(backups("ExceptionBackup_")[0]);
+    EXPECT_EQ(readFile(automatic), automaticText);
+    Edit::BackupHistory listed;
+    listed.load();
+    ASSERT_FALSE(listed.getItemList().empty());
+    EXPECT_EQ(fs::path(System::wideToUtf8(listed.getItemList()[0])), automatic);
 }
 
 // Recovered work: opened from the backup folder, the project keeps the path
@@ -335,7 +376,8 @@ TEST_F(ProjectLife, StartAfterACrashOffersTheNewerBackupOnce) {
     const fs::path project = root / "work.vpj2";
     writeProject(project, L"on disk");
     const fs::path backup = writeBackup("ExceptionBackup_2026-01-02_03-04-05-006.vpj2", project, L"crashed work");
-    const auto crashedRun = [&] { writeFile(appData() / "running.pid", "1"); };  // no copy of this program
+    // The record of a run whose process (1) is no copy of this program.
+    const auto crashedRun = [&] { writeFile(appData() / "running.1.pid", "1"); };
     struct Run {
         std::vector<Platform::window::MessageBoxRequest> boxes;
         std::string scene;
@@ -369,7 +411,7 @@ TEST_F(ProjectLife, StartAfterACrashOffersTheNewerBackupOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove(appData() / "running.pid");
+        fs::remove(appData() / "running.1.pid");
         if (c.crashed) crashedRun();
         const auto backupTime = fs::last_write_time(backup);
         fs::last_write_time(project, c.projectNewer ? backupTime + std::chrono::seconds(10)

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/os/CrashGuard.h"
+
 namespace Platform::audio {
 namespace {
 
@@ -60,6 +62,9 @@ void SystemOutputDevice::close() {
 }
 
 void SystemOutputDevice::fill(void* user, uint8_t* stream, int bytes) {
+    // The device's thread is the audio library's: it gets its signal stack
+    // with the first call (at once on every later one).
+    os::useAlternateSignalStack();
     auto* self = static_cast<SystemOutputDevice*>(user);
     std::memset(stream, 0, static_cast<size_t>(bytes));
     const auto frames = static_cast<uint32_t>(bytes) / static_cast<uint32_t>(sizeof(float) * self->channels_);

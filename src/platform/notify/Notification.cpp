@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/os/CrashGuard.h"
 #include "platform/os/ThreadSafety.h"
 
 namespace Platform::notify {
@@ -68,6 +69,7 @@ public:
 
 private:
     void run() {
+        os::useAlternateSignalStack();
         GMainContext* context = g_main_context_new();
         g_main_context_push_thread_default(context);
         for (;;) {

@@ -1,15 +1,20 @@
 #include "platform/os/CrashGuard.h"
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
 #include <mutex>
 #include <ucontext.h>
+
+#include "platform/os/Event.h"
 
 namespace Platform::os {
 namespace {
@@ -112,17 +117,78 @@ void install() {
     for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &g_previous[i]);
 }
 
-// A stack of its own for the fatal handler on the installing thread: a
-// stack overflow leaves none, and the sanitizers' own is too small for
-// writing a project.
-void useAlternateStack() {
-    constexpr size_t kSize = size_t{8} << 20;
-    void* memory = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (memory == MAP_FAILED) return;
-    stack_t stack{};
-    stack.ss_sp = memory;
-    stack.ss_size = kSize;
-    if (sigaltstack(&stack, nullptr) != 0) munmap(memory, kSize);
+// A stack of the calling thread's own for the signal handlers: a stack
+// overflow leaves none, and the sanitizers' own is too small for writing a
+// project. Made once per thread; as the thread ends, the stack it had before
+// is put back and this one freed.
+class AlternateStack {
+public:
+    AlternateStack() {
+        void* memory = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (memory == MAP_FAILED) return;
+        stack_t stack{};
+        stack.ss_sp = memory;
+        stack.ss_size = kSize;
+        if (sigaltstack(&stack, &previous_) != 0) {
+            munmap(memory, kSize);
+            return;
+        }
+        memory_ = memory;
+    }
+    ~AlternateStack() {
+        if (memory_ == nullptr) return;
+        if ((previous_.ss_flags & SS_DISABLE) != 0) {
+            previous_.ss_sp = nullptr;
+            previous_.ss_size = kMinimumSize;
+        }
+        if (sigaltstack(&previous_, nullptr) == 0) munmap(memory_, kSize);
+    }
+    AlternateStack(const AlternateStack&) = delete;
+    AlternateStack& operator=(const AlternateStack&) = delete;
+
+private:
+    static constexpr size_t kSize = size_t{8} << 20;
+    static constexpr size_t kMinimumSize = size_t{64} << 10;
+    void* memory_ = nullptr;
+    stack_t previous_{};
+};
+
+// SIGTERM and SIGHUP: the request to end, handed to the event of whoever
+// serves it, once; without one (or asked again before it was served) the
+// signal takes its previous course.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP};
+constexpr int kEndSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
+struct sigaction g_endPrevious[kEndSignalCount];
+std::mutex g_endMutex;
+bool g_endInstalled = false;
+Event* g_endEvent = nullptr;
+std::atomic<int> g_endFd{-1};
+std::atomic<bool> g_endAsked{false};
+std::atomic<int> g_endSignal{0};
+
+void onEndSignal(int sig, siginfo_t* si, void* uc) {
+    const int savedErrno = errno;
+    const int fd = g_endFd.load();
+    if (fd >= 0 && !g_endAsked.exchange(true)) {
+        g_endSignal.store(sig);
+        const uint64_t one = 1;
+        if (::write(fd, &one, sizeof one) == sizeof one) {
+            errno = savedErrno;
+            return;
+        }
+    }
+    const int index = sig == kEndSignals[0] ? 0 : 1;
+    const struct sigaction& prev = g_endPrevious[index];
+    if ((prev.sa_flags & SA_SIGINFO) && prev.sa_sigaction != nullptr) {
+        prev.sa_sigaction(sig, si, uc);
+    } else if (prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN && prev.sa_handler != nullptr) {
+        prev.sa_handler(sig);
+    } else if (prev.sa_handler != SIG_IGN) {
+        // Raised again at the default action: delivered as the handler returns.
+        signal(sig, SIG_DFL);
+        raise(sig);
+    }
+    errno = savedErrno;
 }
 
 }  // namespace
@@ -139,10 +205,39 @@ std::string moduleNameOf(const void* address) {
 
 FatalSignalHandler setFatalSignalHandler(FatalSignalHandler handler) {
     std::call_once(g_installed, install);
-    static std::once_flag stackMade;
-    std::call_once(stackMade, useAlternateStack);
+    useAlternateSignalStack();
     return g_fatal.exchange(handler);
 }
+
+void useAlternateSignalStack() { thread_local const AlternateStack stack; }
+
+Event* setEndRequestEvent(Event* event) {
+    std::lock_guard lock(g_endMutex);
+    Event* const previous = g_endEvent;
+    g_endEvent = event;
+    g_endAsked.store(false);
+    g_endSignal.store(0);
+    if (event != nullptr && !g_endInstalled) {
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        action.sa_sigaction = onEndSignal;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        // The fd first: a signal in between finds it.
+        g_endFd.store(event->nativeFd());
+        for (int i = 0; i < kEndSignalCount; ++i) sigaction(kEndSignals[i], &action, &g_endPrevious[i]);
+        g_endInstalled = true;
+    } else if (event == nullptr && g_endInstalled) {
+        for (int i = 0; i < kEndSignalCount; ++i) sigaction(kEndSignals[i], &g_endPrevious[i], nullptr);
+        g_endFd.store(-1);
+        g_endInstalled = false;
+    } else {
+        g_endFd.store(event != nullptr ? event->nativeFd() : -1);
+    }
+    return previous;
+}
+
+int endRequestSignal() { return g_endSignal.load(); }
 
 bool runGuarded(void (*fn)(void*), void* context, CrashInfo& info) {
     std::call_once(g_installed, install);

@@ -43,4 +43,21 @@ inline constexpr unsigned kFatalHandlerSeconds = 30;
 // Installs the signal handlers now; returns the handler installed before.
 FatalSignalHandler setFatalSignalHandler(FatalSignalHandler handler);
 
+// Gives the calling thread a signal stack of its own (once; freed as the
+// thread ends), large enough for the fatal handler to write a project: a
+// thread whose own stack is exhausted still runs it. Every thread the
+// program starts calls it first.
+void useAlternateSignalStack();
+
+class Event;
+// SIGTERM and SIGHUP (logout, shutdown, kill) ask the program to end. While
+// an event is installed, the first of them only sets it: the owner's loop,
+// which waits on it, ends the program its own way. Without one, or when the
+// request comes again before the event was reset by a new install, the
+// signal takes its previous course (the default ends the process). Null
+// puts the previous actions back. Returns the event installed before.
+Event* setEndRequestEvent(Event* event);
+// The signal that set the installed event, 0 while none has.
+int endRequestSignal();
+
 }  // namespace Platform::os

@@ -3,27 +3,54 @@
 // then changed again; once an automatic backup of that state is written the
 // model is saved to the second argument for comparison and the backup's path
 // printed as "backup <path>". The program then keeps running until killed.
-// With "--edit" alone the unsaved project's root scene is renamed "crashed
-// work", "edited" printed, and the program runs on until a signal ends it.
+// With "--edit" the unsaved project's root scene is renamed "crashed work",
+// "edited" printed, and the program runs on until a signal ends it; with
+// "--edit --overflow" a worker thread then exhausts its stack; with
+// "--edit --hold" an edit scope is then opened that renames the scene
+// "half-way", "editing" printed, and the scope never closes.
 // With "--setting" the automatic backup interval becomes 7 minutes and the
 // log panel is opened, "changed" is printed, and the program runs on.
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "app/Application.h"
 #include "core/TextConvert.h"
 #include "core/Timer.h"
+#include "core/WorkerThread.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
 #include "core/ServiceHolder.h"
 #include "ui/panels/LogComponent.h"
 
+namespace {
+
+volatile bool g_bottom = false;  // never set: the recursion has no end the compiler could see
+
+// Recurses until the thread's stack is exhausted.
+int exhaustStack(int depth) {
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    if (g_bottom) return frame[0];
+    return exhaustStack(depth + 1) + frame[0];
+}
+
+void say(const char* line) {
+    std::puts(line);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::string(argv[1]) == "--edit" || std::string(argv[1]) == "--setting")) {
+    if (argc >= 2 && (std::string(argv[1]) == "--edit" || std::string(argv[1]) == "--setting")) {
         const bool edit = std::string(argv[1]) == "--edit";
+        const std::string then = argc >= 3 ? argv[2] : "";
         App::Steps steps = App::programSteps();
-        steps.run = [edit] {
+        steps.run = [edit, then] {
             Edit::EditService& service = *Edit::EditService::instance();
             if (edit) {
                 auto scope = service.openSection();
@@ -32,8 +59,17 @@ int main(int argc, char** argv) {
                 service.settings().autoBackupInterval = 7;
                 System::ServiceSlot<Component::LogComponent>::instance->placement.hide = 0;
             }
-            std::puts(edit ? "edited" : "changed");
-            std::fflush(stdout);
+            say(edit ? "edited" : "changed");
+            std::optional<Worker::WorkerThread> overflow;
+            if (then == "--overflow") {
+                overflow.emplace("StackOverflow");
+                overflow->addTask(0, [] { exhaustStack(0); });
+            } else if (then == "--hold") {
+                auto scope = service.openSection();
+                service.currentScene()->name = L"half-way";
+                say("editing");
+                for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
             App::runMessageLoop();
         };
         return App::run(steps);
@@ -48,8 +84,7 @@ int main(int argc, char** argv) {
             edit.currentScene()->name = L"saved";
         }
         if (!edit.saveProjectOverwrite()) {
-            std::puts("save failed");
-            std::fflush(stdout);
+            say("save failed");
             return;
         }
         {
