@@ -101,8 +101,10 @@ protected:
         return found;
     }
     // Starts the backup child with the arguments, without a display, its
-    // standard output on a pipe; the reading end goes to out.
-    static pid_t spawnChild(const std::vector<std::string>& arguments, const fs::path& dataHome, int& out) {
+    // standard output on a pipe; the reading end goes to out. Sanitizer
+    // options given are added to those in force.
+    static pid_t spawnChild(const std::vector<std::string>& arguments, const fs::path& dataHome, int& out,
+                            const std::string& sanitizerOptions = "") {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0) return -1;
         posix_spawn_file_actions_t actions;
@@ -110,10 +112,16 @@ protected:
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
         std::vector<std::string> environment;
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("DISPLAY=", 0) != 0 && std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0)
-                environment.emplace_back(*e);
+        std::string asan = "ASAN_OPTIONS=";
+        for (char** e = environ; *e; ++e) {
+            const std::string entry(*e);
+            if (entry.rfind("ASAN_OPTIONS=", 0) == 0)
+                asan = entry + ":";
+            else if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0)
+                environment.push_back(entry);
+        }
         environment.push_back("XDG_DATA_HOME=" + dataHome.string());
+        environment.push_back(asan + sanitizerOptions);
         std::vector<char*> envp;
         for (auto& e : environment) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -258,6 +266,9 @@ TEST_F(ProjectLife, CrashSignalLeavesAnEmergencyBackupThatIsListedAndOpens) {
         {"SIGABRT", "", SIGABRT},
         {"a worker thread's stack overflow", "--overflow", 0},
     };
+    // The threads have only the stacks the program gives them, not the
+    // address sanitizer's own for every thread.
+    const std::string ownStacksOnly = "use_sigaltstack=0";
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -265,7 +276,7 @@ TEST_F(ProjectLife, CrashSignalLeavesAnEmergencyBackupThatIsListedAndOpens) {
         int out = -1;
         std::vector<std::string> arguments{"--edit"};
         if (c.then[0] != '\0') arguments.emplace_back(c.then);
-        const pid_t pid = spawnChild(arguments, dataHome, out);
+        const pid_t pid = spawnChild(arguments, dataHome, out, ownStacksOnly);
         ASSERT_GT(pid, 0);
         std::string output;
         const bool edited = readLine(out, "edited", output).has_value();
