@@ -669,7 +669,7 @@ void EditService::crashBackup() noexcept {
 
 void EditService::endRequested() {
     System::Log::info("Edit::EditService::endRequested", "the program is asked to end");
-    if (undo_ == nullptr || !undo_->modified) return;
+    if (undo_ == nullptr || !undo_->isModified()) return;
     // The next start offers the backup as after a crash.
     endedUnsaved_ = true;
     writeEmergencyBackup(Project::SaveThreads::several);
