@@ -72,6 +72,7 @@ ExternalOutputFile::ExternalOutputFile(std::wstring path, const ExportScene& sce
 
 bool ExternalOutputFile::save() {
     if (table_.func_output == nullptr) return false;
+    checkRange(INT32_MAX);  // the plug-in's sample count is 32-bit
     currentJob = this;
     setVideoBufferSize(4);
     setAudioBufferSize(4);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/Exception.h"
 #include "media/audio/RawAudioBuffer.h"
 #include "media/image/ImageBuffer.h"
 
@@ -11,15 +12,31 @@ namespace Plugin {
 
 OutputFile::OutputFile(std::wstring path, bool notify, const ExportScene& scene, ExportSource* source)
     : outputPath(std::move(path)), notify(notify), scene(scene), lastFrame(scene.lastFrame), source_(source) {
-    if (scene.selectionStart >= 0 && scene.selectionEnd >= 0) {
-        startFrame = std::min(scene.selectionStart, lastFrame);
-        frameCount = std::max(0, std::min(scene.selectionEnd, lastFrame) - startFrame + 1);
-    } else {
-        startFrame = 0;
-        frameCount = lastFrame + 1;
-    }
+    frameRange = framesAsked(scene, startFrame);
+    frameCount = frameRange <= kFramesMax ? static_cast<int32_t>(frameRange) : 0;
     audioStart = frameFirstSample(startFrame);
     audioCount = frameFirstSample(frameCount);
+}
+
+int64_t OutputFile::framesAsked(const ExportScene& scene, int32_t& first) {
+    const int64_t last = scene.lastFrame;
+    if (scene.selectionStart >= 0 && scene.selectionEnd >= 0) {
+        first = static_cast<int32_t>(std::min<int64_t>(scene.selectionStart, last));
+        return std::max<int64_t>(0, std::min<int64_t>(scene.selectionEnd, last) - first + 1);
+    }
+    first = 0;
+    return std::max<int64_t>(last + 1, 0);
+}
+
+void OutputFile::checkRange(int64_t samplesMax) const {
+    constexpr const char* kScope = "Plugin::OutputFile::checkRange";
+    if (frameRange > kFramesMax)
+        throw System::formatException(kScope, "export range too long.", L"%lld frames, at most %lld",
+                                      static_cast<long long>(frameRange), static_cast<long long>(kFramesMax));
+    if (audioCount > samplesMax)
+        throw System::formatException(kScope, "export range too long.", L"%lld frames: %lld sound samples, at most %lld",
+                                      static_cast<long long>(frameRange), static_cast<long long>(audioCount),
+                                      static_cast<long long>(samplesMax));
 }
 
 OutputFile::~OutputFile() = default;

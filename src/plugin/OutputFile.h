@@ -22,6 +22,17 @@ public:
     // True when the file was written; failures throw.
     virtual bool save() = 0;
 
+    // The most frames one export writes: what the writers and the plug-ins'
+    // frame counts (32-bit) hold.
+    static constexpr int64_t kFramesMax = INT32_MAX;
+    // The frames the scene asks to export (its selection, or the whole scene)
+    // and the first of them, counted without overflow.
+    static int64_t framesAsked(const ExportScene& scene, int32_t& first);
+    // A movie writer's first step: throws "export range too long", naming the
+    // number of frames asked, when they are more than kFramesMax (frameCount
+    // is then 0) or their sound more samples than the writer's samplesMax.
+    void checkRange(int64_t samplesMax) const;
+
     // The frame (clamped into the scene) in the format, or empty when it could not be rendered.
     std::shared_ptr<Media::ImageBuffer> getVideo(int32_t frame, int32_t format, bool copy);
     // Whether the source packs 24-bit bitmap rows itself (getBgr24Bits), and
@@ -44,7 +55,8 @@ public:
     const bool notify;
     const ExportScene scene;
     int32_t startFrame = 0;
-    int32_t frameCount = 0;
+    int32_t frameCount = 0;  // the frames asked, 0 when they are more than kFramesMax
+    int64_t frameRange = 0;  // the frames asked
     int64_t audioStart = 0;
     int64_t audioCount = 0;
     int32_t lastFrame = 0;

@@ -68,6 +68,7 @@ void OutputPipe32::showSetting(void* ownerWindow) {
 }
 
 bool OutputPipe32File::save() {
+    checkRange(INT32_MAX);  // the host is sent 32-bit counts
     setVideoBufferSize(4);
     setAudioBufferSize(4);
     return plugin_.processOutputFile(*this);

@@ -2,7 +2,10 @@
 // the end of the scene, with silence where a block could not be rendered.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "media/audio/RawAudioBuffer.h"
@@ -55,6 +58,47 @@ TEST(OutputFile, RangeComesFromTheSelectionCutAtTheLastFrame) {
         EXPECT_EQ(job.frameCount, c.count);
         EXPECT_EQ(job.audioStart, c.audioStart);
         EXPECT_EQ(job.audioCount, c.audioCount);
+    }
+}
+
+// A scene reaching the last frame a 32-bit number holds asks for one frame
+// more than a count holds: the range is counted without overflow, and a
+// writer refuses what its counts cannot hold, naming the length.
+TEST(OutputFile, RangesPastWhatAWriterCountsAreRefusedNamingTheirLength) {
+    constexpr int32_t kLast = INT32_MAX;
+    struct Case {
+        const char* name;
+        int32_t lastFrame, selectionStart, selectionEnd;
+        int64_t samplesMax;
+        int32_t start, count;
+        int64_t range;
+        const char* refusal;  // empty: written
+    } cases[] = {
+        {"the whole of the longest scene", kLast, -1, -1, INT64_MAX, 0, 0, 2147483648, "2147483648 frames, at most 2147483647"},
+        {"all but its last frame", kLast, 0, kLast - 1, INT64_MAX, 0, kLast, kLast, ""},
+        {"all but its last frame, sound counted in 32 bits", kLast, 0, kLast - 1, INT32_MAX, 0, kLast, kLast,
+         "2147483647 frames: 3435973835200 sound samples, at most 2147483647"},
+        {"its last frame alone", kLast, kLast, kLast, INT32_MAX, kLast, 1, 1, ""},
+        {"an ordinary scene", 99, -1, -1, INT32_MAX, 0, 100, 100, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job job(L"out", false, makeScene(30, 1, c.lastFrame, c.selectionStart, c.selectionEnd), nullptr);
+        EXPECT_EQ(job.startFrame, c.start);
+        EXPECT_EQ(job.frameCount, c.count);
+        EXPECT_EQ(job.frameRange, c.range);
+        std::string refusal;
+        try {
+            job.checkRange(c.samplesMax);
+        } catch (const std::exception& e) {
+            refusal = e.what();
+        }
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(refusal, "");
+        } else {
+            EXPECT_NE(refusal.find("export range too long."), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+        }
     }
 }
 

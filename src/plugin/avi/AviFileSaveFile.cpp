@@ -358,11 +358,14 @@ void AviFileSaveFile::changeRiff() {
 bool AviFileSaveFile::save() {
     // A few frames rendered ahead keep the render workers busy while this
     // thread converts and writes the frame before.
+    checkRange(UINT32_MAX);  // the stream header's length is 32-bit
     setVideoBufferSize(kFramesAhead);
     setAudioBufferSize(kFramesAhead);
     file_.open(outputPath, System::File::kWrite);
     position_ = 0;
-    index_.reserve(2 * (static_cast<size_t>(std::max(frameCount, 0)) + 1));
+    // The index holds one RIFF's entries: a long export starts with room for a
+    // few thousand frames, not for all of them.
+    index_.reserve(2 * (static_cast<size_t>(std::clamp(frameCount, 0, kIndexFramesReserved)) + 1));
     writeHeaders();
     for (int32_t i = 0; i < frameCount; ++i) {
         if (abort) break;

@@ -22,6 +22,8 @@ public:
     static constexpr uint32_t kRiffMax = Avi::kSuperIndexEntries;
     // Frames the export caches render ahead of the one being written.
     static constexpr int32_t kFramesAhead = 4;
+    // The frames whose index entries are reserved at the start.
+    static constexpr int32_t kIndexFramesReserved = 8192;
 
     AviFileSaveFile(const std::wstring& path, const ExportScene& scene, ExportSource* source,
                     const std::wstring& videoType, const std::wstring& audioType);
