@@ -160,11 +160,7 @@ RenderAudioWorker::AudioSection::AudioSection(RenderAudioWorker& worker, Edit::S
     });
 
     const int32_t key = scene.id;
-    if (!worker.sceneKeys_.insert(key).second) {
-        System::Log::warn("Render::RenderWorkerBase::RenderSection::RenderSection", "recursive scene. index=%d num=%d",
-                          key, static_cast<int32_t>(worker.sceneKeys_.size()));
-        return;  // the mix stays silent
-    }
+    if (!worker.enterScene(scene, key)) return;  // the mix stays silent
     struct KeyRelease {
         RenderAudioWorker& worker;
         int32_t key;

@@ -2,8 +2,16 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
+#include "core/EventCommandPost.h"
 #include "core/Log.h"
+#include "core/TextConvert.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
@@ -18,7 +26,38 @@ using Effect::EffectBase;
 
 bool named(const EffectBase& effect, const wchar_t* name) { return std::wcscmp(effect.name, name) == 0; }
 
+// A scene too deep is told once per scene (by its id and name) in the run:
+// in the log and, in the program, in an error box.
+void tellTooDeep(const Edit::Scene& scene) {
+    static std::mutex mutex;
+    static auto* told = new std::set<std::pair<int32_t, std::wstring>>;  // used by render threads to the end
+    {
+        std::lock_guard lock(mutex);
+        if (!told->emplace(scene.id, scene.name).second) return;
+    }
+    const std::wstring text = L"scene nested too deep: \"" + scene.name + L"\" lies within more than " +
+                              std::to_wstring(RenderWorkerBase::kSceneDepthMax) +
+                              L" scenes shown one in another and is not drawn.";
+    System::Log::warn("Render::RenderWorkerBase::enterScene", L"%ls", text.c_str());
+    auto posted = std::make_unique<std::runtime_error>(System::wideToUtf8(text));
+    if (Event::postEventCommand(Event::EventCommandType::ShowException, reinterpret_cast<intptr_t>(posted.get())))
+        (void)posted.release();
+}
+
 }  // namespace
+
+bool RenderWorkerBase::enterScene(const Edit::Scene& scene, int32_t key) {
+    constexpr const char* kScope = "Render::RenderWorkerBase::RenderSection::RenderSection";
+    if (sceneKeys_.size() >= kSceneDepthMax) {
+        tellTooDeep(scene);
+        return false;
+    }
+    if (!sceneKeys_.insert(key).second) {
+        System::Log::warn(kScope, "recursive scene. index=%d num=%d", key, static_cast<int32_t>(sceneKeys_.size()));
+        return false;
+    }
+    return true;
+}
 
 int64_t RenderWorkerBase::layerRange(const Edit::Object& control) {
     Effect::EffectItemInteger* range = control.effects.front()->getLayerRange();
@@ -41,11 +80,7 @@ RenderWorkerBase::RenderSection::RenderSection(RenderWorkerBase& worker, Edit::S
     worker.queueSizing(*this, target, scene.videoWidth, scene.videoHeight);
 
     const int32_t key = scene.id + (preInput ? kPreInputKey : 0);
-    if (!worker.sceneKeys_.insert(key).second) {
-        System::Log::warn("Render::RenderWorkerBase::RenderSection::RenderSection", "recursive scene. index=%d num=%d",
-                          key, static_cast<int32_t>(worker.sceneKeys_.size()));
-        return;  // the target stays cleared
-    }
+    if (!worker.enterScene(scene, key)) return;  // the target stays cleared
     struct KeyRelease {
         RenderWorkerBase& worker;
         int32_t key;

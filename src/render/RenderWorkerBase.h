@@ -20,7 +20,8 @@ namespace Render {
 
 // Base of the render workers: the scene walk over one frame's layers and the
 // keys of the walks in progress on the worker's render thread, which stop a
-// scene from rendering itself.
+// scene from rendering itself and scenes from nesting deeper than
+// kSceneDepthMax (each nested walk runs on the render thread's stack).
 class RenderWorkerBase {
 public:
     static constexpr int32_t kAllLayers = 2147483647;
@@ -28,6 +29,9 @@ public:
     static constexpr int32_t kPreInputKey = 1000000000;
     // A layer range of 0 stands for this many layers.
     static constexpr int32_t kWholeRange = 1000000;
+    // The most walks open within one another on a render thread: a scene
+    // shown through this many scenes (or renders ahead) draws nothing.
+    static constexpr size_t kSceneDepthMax = 64;
 
     // One pass over the scene's layers at one frame, run by its constructor on
     // the render thread. It decides what each layer's object means and queues
@@ -93,6 +97,11 @@ protected:
     virtual void finishClipping(RenderSection& section) = 0;
     // Per-object thread: the walk is over.
     virtual void queueClosing(RenderSection& section) = 0;
+
+    // Opens the walk of the scene under its key: false (logged, and a scene
+    // too deep told once) when the scene's walk is already open, which
+    // would render it within itself, or kSceneDepthMax walks are open.
+    bool enterScene(const Edit::Scene& scene, int32_t key);
 
     // Touched only by the render thread.
     std::unordered_set<int32_t> sceneKeys_;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <future>
+#include <string>
+#include <vector>
 
 #include "media/audio/AudioBlockBuffer.h"
 #include "media/image/ImageBuffer.h"
@@ -57,6 +60,40 @@ TEST_F(SceneFrameTest, ASceneShowingItselfIsCaughtAndAnswersCleared) {
     const auto image = frameOf(*scene, 0);
     ASSERT_TRUE(image);
     EXPECT_FALSE(log.messages("WARN").empty());
+}
+
+// Scenes each showing the next, 10,000 deep: the walks stop at the depth
+// limit instead of running the render thread out of stack, and the first
+// scene past it draws nothing and is named once, however often it is asked for.
+TEST_F(SceneFrameTest, ScenesNestedPastTheLimitStopThereAndTheTooDeepOneIsNamedOnce) {
+    RenderTest::ThreadLog log;
+    constexpr int32_t kScenes = 10000;
+    constexpr auto kLimit = static_cast<int32_t>(Render::RenderWorkerBase::kSceneDepthMax);
+    std::vector<std::shared_ptr<Edit::Scene>> chain{scene};
+    for (int32_t id = 1; id < kScenes; ++id) {
+        chain.push_back(std::make_shared<Edit::Scene>(id, id));
+        chain.back()->name = L"Deep" + std::to_wstring(id);
+        chain.back()->videoWidth = 4;
+        chain.back()->videoHeight = 2;
+    }
+    int32_t deepest = -1, answers = 0;
+    for (int32_t i = 0; i < kScenes; ++i) {
+        auto object = chain[i]->createObject(RenderTest::kSolid, 0, 0, 99);
+        chain[i]->update();
+        if (i + 1 == kScenes) continue;
+        source(*object).onPrepare = [&, i](Render::RenderContext&) {
+            deepest = std::max(deepest, i);
+            worker.renderSceneFrame(*chain[i + 1], 0, [&](std::shared_ptr<Media::ImageBuffer>) { ++answers; });
+        };
+    }
+    for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(render(0).frame, 0);
+    EXPECT_EQ(deepest, kLimit - 1);
+    EXPECT_EQ(answers, 2 * kLimit);  // every scene asked for answers, the one too deep with its cleared frame
+    std::vector<std::string> told;
+    for (const std::string& message : log.messages("WARN"))
+        if (message.find("scene nested too deep") != std::string::npos) told.push_back(message);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("\"Deep" + std::to_string(kLimit) + "\""), std::string::npos) << told[0];
 }
 
 TEST_F(SceneFrameTest, TheSceneSourceAnswersAMissingSceneOnceWithNothing) {
