@@ -2,11 +2,16 @@
 //   bench_export PROJECT.vpj2 OUTPUT OUTPUT_FILE
 // OUTPUT is the output plug-in's index or display name. The whole scene is
 // exported (the still writers take the cursor frame); the last line is
-// "frames=N seconds=S fps=F". A failed export exits with 1 and its reason.
+// "frames=N seconds=S fps=F". A failed export exits with 1 and its reason;
+// so does one that ended because a frame did not come within the export's
+// wait. For tests: VELMO_EXPORT_FRAME_WAIT_MS sets that wait in
+// milliseconds, and the files of the folder VELMO_EXPORT_PLUGINS join the
+// (otherwise empty) plug-in folder.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -21,6 +26,7 @@
 #include "plugin/OutputFile.h"
 #include "plugin/OutputPlugin.h"
 #include "plugin/OutputService.h"
+#include "plugin/PluginCalls.h"
 #include "plugin/image/JpgFileSave.h"
 #include "plugin/image/PngFileSave.h"
 #include "platform/os/AlignedMemory.h"
@@ -50,6 +56,15 @@ int main(int argc, char** argv) {
     }
     const Bench::ProgramFolders folders("velmo-bench-export-");
     if (!folders.ready()) return 1;
+    if (const char* plugins = std::getenv("VELMO_EXPORT_PLUGINS")) {
+        std::error_code error;
+        std::filesystem::copy(plugins, System::wideToUtf8(System::FileName::getExpandedPath(L"%Plugin%")),
+                              std::filesystem::copy_options::overwrite_existing, error);
+        if (error) {
+            std::fprintf(stderr, "cannot copy the plug-ins of %s: %s\n", plugins, error.message().c_str());
+            return 1;
+        }
+    }
 
     std::string failure = "the program did not start";
     int32_t frames = 0;
@@ -63,6 +78,8 @@ int main(int argc, char** argv) {
             failure = std::string("cannot open the project ") + argv[1];
             return;
         }
+        if (const char* wait = std::getenv("VELMO_EXPORT_FRAME_WAIT_MS"))
+            output->setFrameWaitLimit(static_cast<uint32_t>(std::strtoul(wait, nullptr, 10)));
         const int index = findPlugin(*output, argv[2]);
         if (index < 0) {
             failure = std::string("no output plug-in ") + argv[2] + "; there are:";
@@ -100,6 +117,19 @@ int main(int argc, char** argv) {
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         frames = still ? 1 : job->frameCount;
         failure = output->lastExportSucceeded() ? "" : output->lastFailure();
+    };
+    // A plug-in call that never returned holds a render thread: the program
+    // cannot be torn down under it (and would end without its failure), so
+    // the failure is told and the tool ends here.
+    const std::function<void()> programShutdown = steps.shutdown;
+    steps.shutdown = [&] {
+        if (!failure.empty() && !Plugin::PluginCalls::running().empty()) {
+            std::fprintf(stderr, "export failed: %s\n", failure.c_str());
+            std::fflush(stderr);
+            folders.~ProgramFolders();
+            std::_Exit(1);
+        }
+        if (programShutdown) programShutdown();
     };
     App::run(steps);
     if (!failure.empty()) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "core/ErrorPresenter.h"
 #include "core/EventCommandPost.h"
@@ -30,6 +31,7 @@
 #include "plugin/OutputFile.h"
 #include "plugin/OutputPipe32.h"
 #include "plugin/OutputPlugin.h"
+#include "plugin/PluginCalls.h"
 #include "plugin/avi/AviFileSave.h"
 #include "plugin/image/JpgFileSave.h"
 #include "plugin/image/PngFileSave.h"
@@ -86,7 +88,10 @@ struct IntHash {
 // and reads the frame back once, in the format the writer asked for. The
 // render thread only submits the read-back; the writer's thread waits for it
 // and takes the bytes, so the next frames are drawn while it converts and
-// writes this one.
+// writes this one. The writer waits for a frame within the wait limit; a
+// frame that does not come by then stalls the export: the job is stopped,
+// every wait released, and the cause kept for the export's end. Once closed
+// (stalled, or the export aborted) the caches give nothing more at once.
 class OutputService::ExportCaches : public ExportSource {
 public:
     ExportCaches() : video_(1), audio_(1) {}
@@ -100,6 +105,30 @@ public:
         setBufferSize(false, 1);
     }
 
+    // The job a stall stops, and how long a frame is waited for.
+    void watch(const std::shared_ptr<OutputFile>& job, uint32_t waitLimitMs) {
+        job_ = job;
+        setWaitLimit(waitLimitMs);
+    }
+    void setWaitLimit(uint32_t limitMs) { waitLimitMs_ = limitMs; }
+
+    // Gives nothing more and releases the writer's wait at once, without
+    // waiting for the loads in progress (a plug-in call may never return).
+    void close() {
+        closed_ = true;
+        video_.release();
+        audio_.release();
+    }
+
+    // Why a frame never came, or empty.
+    std::wstring stallCause() {
+        std::lock_guard lock(stallMutex_);
+        return stall_;
+    }
+
+    // No load queued or running: nothing of the render refers to these caches.
+    bool idle() { return video_.idle() && audio_.idle(); }
+
     void clear() {
         video_.clear();
         audio_.clear();
@@ -112,6 +141,7 @@ public:
     }
 
     std::shared_ptr<Media::ImageBuffer> renderVideo(int32_t frame, int32_t format, bool copy) override {
+        if (closed_) return nullptr;
         const std::shared_ptr<Media::FrameReadBack> readBack = videoReadBack(frame, format, copy);
         if (!readBack) return nullptr;
         try {
@@ -127,6 +157,7 @@ public:
     // The rows are waited for here, on the writer's thread, as renderVideo
     // waits for its image.
     std::shared_ptr<Media::FrameReadBack> renderBgr24Bits(int32_t frame) override {
+        if (closed_) return nullptr;
         const std::shared_ptr<Media::FrameReadBack> readBack = videoReadBack(frame, kBgr24Bits, false);
         if (!readBack) return nullptr;
         try {
@@ -139,10 +170,12 @@ public:
     }
 
     std::shared_ptr<Media::RawAudioBuffer> renderAudio(int32_t frame, int32_t sampleFormat) override {
+        if (closed_) return nullptr;
         audio_.removeIf([frame](int32_t key) { return key < frame; });
-        const int32_t ahead = std::min<int64_t>(scene_.lastFrame, static_cast<int64_t>(frame) + audioLimit_ / 2);
-        for (int32_t next = frame + 1; next <= ahead; ++next) audio_.preload(next, audioLoader(next, sampleFormat));
-        return audio_.get(frame, audioLoader(frame, sampleFormat));
+        const int64_t ahead = std::min<int64_t>(scene_.lastFrame, static_cast<int64_t>(frame) + audioLimit_ / 2);
+        for (int64_t next = int64_t{frame} + 1; next <= ahead; ++next)
+            audio_.preload(static_cast<int32_t>(next), audioLoader(static_cast<int32_t>(next), sampleFormat));
+        return waitFor(audio_, frame, audioLoader(frame, sampleFormat));
     }
 
     void setBufferSize(bool video, int32_t frames) override {
@@ -159,17 +192,57 @@ public:
 private:
     // The format the loader reads back as 24-bit bitmap rows packed on the GPU.
     static constexpr int32_t kBgr24Bits = -24;
+    // The step of the wait for a frame.
+    static constexpr uint32_t kWaitStepMs = 100;
 
     std::shared_ptr<Media::FrameReadBack> videoReadBack(int32_t frame, int32_t format, bool copy) {
         // The frames before this one are written: their rows go back to the
         // pool for the frames ahead instead of waiting to be evicted.
         video_.removeIf([frame](int32_t key) { return key < frame; });
-        const int32_t ahead = std::min<int64_t>(scene_.lastFrame, static_cast<int64_t>(frame) + videoLimit_ / 2);
+        const int64_t ahead = std::min<int64_t>(scene_.lastFrame, static_cast<int64_t>(frame) + videoLimit_ / 2);
         // The frame waited for is asked first: the loads run in order, and at
         // the start none of the frames ahead is asked yet.
         video_.preload(frame, videoLoader(frame, format, copy));
-        for (int32_t next = frame + 1; next <= ahead; ++next) video_.preload(next, videoLoader(next, format, copy));
-        return video_.get(frame, videoLoader(frame, format, copy));
+        for (int64_t next = int64_t{frame} + 1; next <= ahead; ++next)
+            video_.preload(static_cast<int32_t>(next), videoLoader(static_cast<int32_t>(next), format, copy));
+        return waitFor(video_, frame, videoLoader(frame, format, copy));
+    }
+
+    // The frame from the cache within the wait limit; past it the export
+    // stalls. The wait goes in steps, each measured against the limit then
+    // in force.
+    template <class Value>
+    std::shared_ptr<Value> waitFor(System::PreLoadCache<int32_t, Value, IntHash>& cache, int32_t frame,
+                                   const std::function<void()>& loader) {
+        const auto started = std::chrono::steady_clock::now();
+        for (;;) {
+            bool expired = false;
+            auto value = cache.getWithin(frame, loader, kWaitStepMs, expired);
+            if (!expired || closed_) return value;
+            const auto waited = std::chrono::steady_clock::now() - started;
+            if (waited >= std::chrono::milliseconds(waitLimitMs_.load())) {
+                stalled(frame);
+                return value;
+            }
+        }
+    }
+
+    // Names the plug-in calls that have not returned (their plug-in, library
+    // and file), stops the job and releases every wait.
+    void stalled(int32_t frame) {
+        wchar_t head[160];
+        std::swprintf(head, sizeof head / sizeof head[0], L"frame %d was not rendered within %g s", frame,
+                      waitLimitMs_.load() / 1000.0);
+        std::wstring cause = head;
+        for (const std::wstring& call : PluginCalls::running()) cause += L"\nplug-in did not return: " + call;
+        {
+            std::lock_guard lock(stallMutex_);
+            if (!stall_.empty()) return;
+            stall_ = cause;
+        }
+        System::Log::error("Plugin::OutputService::renderVideo", L"%ls", cause.c_str());
+        if (const std::shared_ptr<OutputFile> job = job_.lock()) job->abort = true;
+        close();
     }
 
     std::function<void()> videoLoader(int32_t frame, int32_t format, bool copy) {
@@ -257,6 +330,11 @@ private:
     System::PreLoadCache<int32_t, Media::FrameReadBack, IntHash> video_;
     System::PreLoadCache<int32_t, Media::RawAudioBuffer, IntHash> audio_;
     ExportScene scene_;
+    std::weak_ptr<OutputFile> job_;
+    std::atomic<uint32_t> waitLimitMs_{kFrameWaitLimitMs};
+    std::atomic<bool> closed_{false};
+    std::mutex stallMutex_;
+    std::wstring stall_;
     std::atomic<int32_t> videoLimit_{1};
     std::atomic<int32_t> audioLimit_{1};
     static inline std::atomic<bool> silenceLogged_{false};
@@ -299,8 +377,10 @@ OutputService::~OutputService() {
     // A save still running is released from its waits and finishes before
     // the caches it reads go away.
     caches_->stop();
+    for (const auto& caches : stranded_) caches->stop();
     worker_.stop();
     caches_.reset();
+    stranded_.clear();
     progressTimer_.clear();
     current_.reset();
 }
@@ -339,6 +419,7 @@ void OutputService::outputFile(int32_t index) {
     if (InputService* input = InputService::get()) (void)input->takeUnreadable();
     std::shared_ptr<OutputFile> job = plugin.createOutputFile(path, scene, caches_.get());
     if (!job) return;
+    caches_->watch(job, frameWaitLimitMs_);
     System::Log::info(kOutputFileScope, L"export file start : %ls", job->outputPath.c_str());
 
     result_ = SaveResult::Written;
@@ -353,9 +434,11 @@ void OutputService::outputFile(int32_t index) {
             result_ = job->save() ? SaveResult::Written : SaveResult::NotWritten;
         } catch (const std::exception& e) {
             result_ = SaveResult::Threw;
+            // A stopped export (aborted, or a frame that never came) says why
+            // at its end, not through what the writer made of the missing frames.
             auto posted = std::make_unique<std::runtime_error>(e.what());
-            const bool shown = Event::postEventCommand(Event::EventCommandType::ShowException,
-                                                       reinterpret_cast<intptr_t>(posted.get()));
+            const bool shown = !job->abort.load() && Event::postEventCommand(Event::EventCommandType::ShowException,
+                                                                            reinterpret_cast<intptr_t>(posted.get()));
             if (shown) (void)posted.release();
             std::lock_guard lock(failureMutex_);
             failure_ = e.what();
@@ -403,12 +486,21 @@ void OutputService::showProgress() {
 
 bool OutputService::abortRequest() {
     if (!current_ || current_->abort.load()) return false;
+    // The question's message loop may see the export end (or end stopped)
+    // before the answer: an OK then changes nothing.
+    const std::shared_ptr<OutputFile> job = current_;
     if (Edit::EditService::dialogs().askOkCancel(
-            translated(Translate::TranslateService::Table::Message, L"ファイル出力を中断しますか？"))) {
-        current_->abort = true;
+            translated(Translate::TranslateService::Table::Message, L"ファイル出力を中断しますか？")) &&
+        current_ == job && !job->abort.exchange(true)) {
+        caches_->close();               // the writer stops waiting for a frame
         System::StopRequest::raise();  // the script running now ends at once
     }
     return false;
+}
+
+void OutputService::setFrameWaitLimit(uint32_t limitMs) {
+    frameWaitLimitMs_ = limitMs;
+    caches_->setWaitLimit(limitMs);
 }
 
 void OutputService::waitExport() {
@@ -420,8 +512,19 @@ void OutputService::waitExport() {
 void OutputService::outputFileEnd() {
     if (!current_ || saved_.load() != current_.get()) return;
     worker_.waitAll();
-    if (Render::RenderService* render = Render::RenderService::get()) render->video().waitAll();
-    caches_->clear();
+    const std::wstring stall = caches_->stallCause();
+    if (current_->abort.load()) {
+        // A stopped export does not wait for the frames still being rendered:
+        // a plug-in call among them may never return. Its caches stay for the
+        // render callbacks still to come, and fresh ones serve the next export.
+        caches_->close();
+        stranded_.push_back(std::move(caches_));
+        caches_ = std::make_unique<ExportCaches>();
+    } else {
+        if (Render::RenderService* render = Render::RenderService::get()) render->video().waitAll();
+        caches_->clear();
+    }
+    std::erase_if(stranded_, [](const std::unique_ptr<ExportCaches>& caches) { return caches->idle(); });
     progressTimer_.clear();
     if (presenter.progress) presenter.progress(L"", L"", 0.0f);
     if (presenter.setInput) presenter.setInput(true);
@@ -437,7 +540,11 @@ void OutputService::outputFileEnd() {
     lastFailure_.clear();
     InputService* input = InputService::get();
     const std::vector<std::wstring> unreadable = input ? input->takeUnreadable() : std::vector<std::wstring>{};
-    if (current_->abort.load()) {
+    if (!stall.empty()) {
+        System::Log::error(kOutputFileEndScope, L"export file incomplete : %ls", current_->outputPath.c_str());
+        lastFailure_ = System::wideToUtf8(stall);
+        Edit::EditService::dialogs().showError(L"export file incomplete: " + stall + L"\n\n" + current_->outputPath);
+    } else if (current_->abort.load()) {
         System::Log::info(kOutputFileEndScope, "export file cancel");
     } else if (result_ != SaveResult::Written) {
         // A save that threw or wrote nothing has not exported anything: say so

@@ -87,8 +87,9 @@ public:
     // Without a window nothing receives the posted end: waits until the
     // job's save has run, then ends the export here.
     void waitExport();
-    // Esc or the close button during an export: asks once whether to stop,
-    // and sets the job's abort flag on OK. Always false (the message is swallowed).
+    // Esc or the close button during an export: asks once whether to stop;
+    // an OK while the export still runs sets the job's abort flag and ends
+    // the writer's wait for a frame at once. Always false (the message is swallowed).
     bool abortRequest();
     // The progress of the running export, at once.
     void showProgress();
@@ -96,6 +97,12 @@ public:
     bool lastExportSucceeded() const { return lastSucceeded_; }
     // Why the last export failed; empty after one that succeeded or was aborted.
     const std::string& lastFailure() const { return lastFailure_; }
+
+    // How long the export waits for one frame before it ends incomplete,
+    // naming the plug-in calls that did not return.
+    static constexpr uint32_t kFrameWaitLimitMs = 30000;
+    // For tests: that wait, from now on (the running export's too).
+    void setFrameWaitLimit(uint32_t limitMs);
 
     // "%3.2f%% (%d/%d)", after 15 s with 15 frames done with the remaining
     // time and the frames per second.
@@ -113,6 +120,9 @@ private:
     std::shared_ptr<OutputFile> current_;
     System::Timer progressTimer_;
     std::unique_ptr<ExportCaches> caches_;
+    // The caches of stopped exports whose loads have not ended yet.
+    std::vector<std::unique_ptr<ExportCaches>> stranded_;
+    uint32_t frameWaitLimitMs_ = kFrameWaitLimitMs;
     std::atomic<SaveResult> result_{SaveResult::Written};
     // The job whose save has run: an end posted for an earlier export that
     // was already ended another way does not end the next one.

@@ -42,21 +42,24 @@ public:
     // Without a loader an absent key is not waited for: the result is empty
     // and nothing is left pending. A pending key is waited for either way.
     std::shared_ptr<Value> get(const Key& key, Loader loader) {
-        std::unique_lock lock(mutex_);
-        if (auto value = store_.find(key)) return value;
-        std::shared_ptr<LoadTask> task;
-        bool post = false;
-        if (auto it = pending_.find(key); it != pending_.end()) {
-            task = it->second;
-        } else {
-            if (!loader) return nullptr;
-            task = std::make_shared<LoadTask>();
-            pending_.emplace(key, task);
-            post = true;
+        std::shared_ptr<Value> found;
+        const std::shared_ptr<LoadTask> task = ask(key, std::move(loader), found);
+        return task ? waitFor(*task) : found;
+    }
+
+    // As get, waiting at most limitMs for the key; expired is set when the
+    // time ran out first (the key stays pending for its load). A waiter
+    // released by release comes back empty, with expired left false.
+    std::shared_ptr<Value> getWithin(const Key& key, Loader loader, uint32_t limitMs, bool& expired) {
+        expired = false;
+        std::shared_ptr<Value> found;
+        const std::shared_ptr<LoadTask> task = ask(key, std::move(loader), found);
+        if (!task) return found;
+        if (!task->event.waitFor(limitMs)) {
+            expired = true;
+            return nullptr;
         }
-        lock.unlock();
-        if (post) postLoad(key, task, std::move(loader));
-        return waitFor(*task);
+        return task->value;  // written before the event was set
     }
 
     // Asks for the key without waiting for it. A cached key keeps its place:
@@ -137,9 +140,20 @@ public:
     void stop() {
         worker_.stop();
         std::lock_guard lock(mutex_);
-        for (auto& [key, task] : pending_) task->event.set();
-        pending_.clear();
+        releaseWaiters();
     }
+
+    // Releases every waiter with an empty value and empties the store, without
+    // waiting for the load in progress (which may never end): what it
+    // completes later is stored as usual.
+    void release() {
+        std::lock_guard lock(mutex_);
+        releaseWaiters();
+        store_.clear();
+    }
+
+    // No load queued or running.
+    bool idle() { return worker_.pendingTaskCount() == 0; }
 
     // For tests and the cache dialog.
     bool isCached(const Key& key) const {
@@ -160,6 +174,26 @@ private:
         Sync::Event event;  // manual reset, signalled when the key is answered
         std::shared_ptr<Value> value;
     };
+
+    // The cached value in found (and no task), or the task of the key to wait
+    // for, its load posted when the key was absent. An absent key without a
+    // loader gives neither.
+    std::shared_ptr<LoadTask> ask(const Key& key, Loader loader, std::shared_ptr<Value>& found) {
+        std::unique_lock lock(mutex_);
+        if ((found = store_.find(key))) return nullptr;
+        if (auto it = pending_.find(key); it != pending_.end()) return it->second;
+        if (!loader) return nullptr;
+        auto task = std::make_shared<LoadTask>();
+        pending_.emplace(key, task);
+        lock.unlock();
+        postLoad(key, task, std::move(loader));
+        return task;
+    }
+
+    void releaseWaiters() {
+        for (auto& [key, task] : pending_) task->event.set();
+        pending_.clear();
+    }
 
     static std::shared_ptr<Value> waitFor(LoadTask& task) {
         task.event.wait();

@@ -5,8 +5,12 @@
 // plug-ins as libraries and once as older plug-ins run by the hosts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +28,7 @@
 #include "media/gpu/RenderBuffer.h"
 #include "media/image/ImageBuffer.h"
 #include "media/image/PixelFormat.h"
+#include "platform/window/KeyMap.h"
 #include "platform/window/Message.h"
 #include "platform/window/MessageQueue.h"
 #include "plugin/InputPlugin.h"
@@ -33,6 +38,7 @@
 #include "render/RenderService.h"
 #include "support/ScriptedBoxes.h"
 #include "support/ScriptedFiles.h"
+#include "ui/framework/WindowService.h"
 
 namespace fs = std::filesystem;
 
@@ -96,6 +102,29 @@ protected:
             if (!any && output.isRunning()) W::waitMessage();
         }
     }
+
+    // Dispatches the window's messages until the condition holds.
+    static void dispatchUntil(const std::function<bool()>& condition) {
+        namespace W = Platform::window;
+        while (!condition()) {
+            W::Message message{};
+            while (W::peekMessage(message, nullptr, 0, 0, W::kPmRemove)) {
+                W::translateMessage(message);
+                W::dispatchMessage(message);
+            }
+            if (!condition()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    // The example reader installed alone as a library that holds its read
+    // of frame 1 at the gate: the file GATE, made by the test.
+    void holdFrameOneAt(const fs::path& gate) {
+        installOnly("HangIn.vin2");
+        setenv("VELMO_EXAMPLE_FAULT", "gate", 1);
+        setenv("VELMO_EXAMPLE_GATE", gate.c_str(), 1);
+    }
+    // The reader has come to the gate.
+    static bool reachedGate(const fs::path& gate) { return fs::exists(gate.string() + ".reached"); }
 
     fs::path root;
     fs::path plugins;
@@ -224,6 +253,125 @@ TEST_F(ProgramPlugins, AFailedReadDuringAnExportLeavesItIncomplete) {
         EXPECT_NE(told.find("export file incomplete"), std::string::npos) << told;
         EXPECT_NE(told.find(named), std::string::npos) << told;
     }
+}
+
+// A library whose read of frame 1 does not return during an AVI export of
+// frames 1 to 3 (held at a gate the test opens only afterwards): once the
+// call is stuck, the export's wait for the frame ends by its limit (lowered
+// to nothing then) or by the abort answer. Either way the export ends at
+// once with the window's input back on; past the limit it ends incomplete,
+// naming the plug-in, its library and the movie, while an abort ends it as
+// cancelled. Without an end to the wait neither export ever ends.
+TEST_F(ProgramPlugins, AReadThatDoesNotReturnEndsTheExportAtItsLimitOrAtTheAbort) {
+    struct Case {
+        const char* name;
+        bool escape;  // Esc pressed in the main window and the question answered OK, else the limit lowered
+    } cases[] = {{"past the limit", false}, {"aborted", true}};
+    const RawMedia movie = RawMedia::make(64, 48, 24, 4, 48000, 0);
+    const fs::path moviePath = root / "movie.vraw";
+    movie.write(moviePath);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path gate = root / (std::string(c.name) + ".gate");
+        holdFrameOneAt(gate);
+        ScriptedBoxes boxes;
+        ScriptedFiles files;
+        bool succeeded = true, inputOn = false;
+        std::string failure;
+        App::Steps steps = App::programSteps();
+        steps.run = [&] {
+            namespace W = Platform::window;
+            openMovieProject(moviePath, 3);
+            if (HasFatalFailure()) return;
+            Edit::Scene& scene = *Edit::EditService::instance()->currentScene();
+            scene.selectedStart = 1;
+            scene.selectedEnd = 3;
+            Plugin::OutputService& output = *Plugin::OutputService::get();
+            files.answers.push_back((root / (std::string(c.name) + ".avi")).string());
+            output.outputFile(0);
+            ASSERT_TRUE(output.isRunning());
+            dispatchUntil([&] { return reachedGate(gate); });
+            Window::WindowService& windows = *Window::WindowService::get();
+            if (c.escape)
+                ASSERT_TRUE(W::postMessage(windows.window, W::kWmKeyDown, W::kVkEscape, 0));
+            else
+                output.setFrameWaitLimit(0);
+            dispatchUntilTheExportEnds(output);
+            succeeded = output.lastExportSucceeded();
+            failure = output.lastFailure();
+            inputOn = windows.inputEnabled;
+            // The read returns now, so that the program's end finds its render threads free.
+            std::ofstream{gate};
+        };
+        EXPECT_EQ(App::run(steps), 0);
+        unsetenv("VELMO_EXAMPLE_FAULT");
+        unsetenv("VELMO_EXAMPLE_GATE");
+        EXPECT_FALSE(succeeded);
+        EXPECT_TRUE(inputOn);
+        const std::string call =
+            "Raw Example Reader (HangIn.vin2) [" + moviePath.string() + "] table.func_read_video";
+        ASSERT_EQ(boxes.shown.size(), 1u);  // the question, or the export's end; no box of the writer's
+        const std::string& told = boxes.shown[0].text;
+        if (c.escape) {
+            EXPECT_EQ(failure, "");
+            EXPECT_EQ(told.find("export file"), std::string::npos) << told;
+        } else {
+            EXPECT_NE(failure.find("frame 1 was not rendered within 0 s"), std::string::npos) << failure;
+            EXPECT_NE(failure.find("plug-in did not return: " + call), std::string::npos) << failure;
+            EXPECT_NE(told.find("export file incomplete"), std::string::npos) << told;
+            EXPECT_NE(told.find(call), std::string::npos) << told;
+        }
+    }
+}
+
+// Esc during an export asks whether to stop it; the question stays up while
+// the export goes on to its end (its message loop takes the export's end),
+// and the OK given after that changes nothing: the export stays written, and
+// the program goes on.
+TEST_F(ProgramPlugins, AnAbortAnsweredAfterTheExportEndedChangesNothing) {
+    const RawMedia movie = RawMedia::make(64, 48, 24, 4, 48000, 0);
+    const fs::path moviePath = root / "movie.vraw";
+    movie.write(moviePath);
+    const fs::path gate = root / "late.gate";
+    holdFrameOneAt(gate);
+    ScriptedFiles files;
+    std::vector<std::string> asked;
+    bool endedWhileAsked = false, succeeded = false;
+    App::Steps steps = App::programSteps();
+    steps.run = [&] {
+        namespace W = Platform::window;
+        openMovieProject(moviePath, 3);
+        if (HasFatalFailure()) return;
+        Plugin::OutputService& output = *Plugin::OutputService::get();
+        // The question, as its box does, dispatches the window's messages
+        // until the user answers: here once the export has ended.
+        const W::MessageBoxHook previous = W::setMessageBoxHook([&](const W::MessageBoxRequest& request) {
+            asked.push_back(request.text);
+            std::ofstream{gate};
+            dispatchUntil([&] { return !output.isRunning(); });
+            endedWhileAsked = true;
+            return W::kIdOk;
+        });
+        files.answers.push_back((root / "late.avi").string());
+        output.outputFile(0);
+        ASSERT_TRUE(output.isRunning());
+        dispatchUntil([&] { return reachedGate(gate); });
+        ASSERT_TRUE(W::postMessage(Window::WindowService::get()->window, W::kWmKeyDown, W::kVkEscape, 0));
+        dispatchUntil([&] { return !asked.empty(); });
+        W::setMessageBoxHook(previous);
+        succeeded = output.lastExportSucceeded();
+        EXPECT_FALSE(output.isRunning());
+    };
+    EXPECT_EQ(App::run(steps), 0);
+    unsetenv("VELMO_EXAMPLE_FAULT");
+    unsetenv("VELMO_EXAMPLE_GATE");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(endedWhileAsked);
+    EXPECT_TRUE(succeeded);
+    std::ifstream written(root / "late.avi", std::ios::binary);
+    std::string riff(4, '\0');
+    written.read(riff.data(), 4);
+    EXPECT_EQ(riff, "RIFF");
 }
 
 }  // namespace

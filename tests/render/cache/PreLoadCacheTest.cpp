@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <future>
 #include <string>
 #include <thread>
@@ -173,6 +174,45 @@ TEST(PreLoadCacheTest, StopReleasesWaitersWithNothing) {
     store.stop();
     EXPECT_FALSE(reader.get());
     EXPECT_FALSE(store.isPending(key));
+}
+
+// A load stuck for good (its loader held at a gate) does not hold a bounded
+// reader: the wait ends at its limit with the key still pending, and release
+// sends every reader away empty at once without waiting for the load, which
+// still stores its value when it ends.
+TEST(PreLoadCacheTest, ABoundedReadEndsAtItsLimitAndReleaseEndsEveryWaitWithoutTheLoad) {
+    Store store(10);
+    const Key key{L"movie.vraw", 1}, cached{L"movie.vraw", 0};
+    store.complete(cached, std::make_shared<std::string>("kept"), 1);
+    std::promise<void> started, open;
+    std::shared_future<void> gate = open.get_future().share();
+    auto loader = [&] {
+        started.set_value();
+        gate.wait();
+        store.complete(key, std::make_shared<std::string>("late"), 1);
+    };
+    bool expired = false;
+    EXPECT_EQ(*store.getWithin(cached, loader, 0, expired), "kept");
+    EXPECT_FALSE(expired);
+    EXPECT_FALSE(store.getWithin(key, loader, 1, expired));
+    EXPECT_TRUE(expired);
+    started.get_future().wait();
+    EXPECT_TRUE(store.isPending(key));
+    auto reader = std::async(std::launch::async, [&] {
+        bool readerExpired = true;
+        auto value = store.getWithin(key, nullptr, UINT32_MAX, readerExpired);
+        return std::make_pair(value, readerExpired);
+    });
+    store.release();
+    const auto [value, readerExpired] = reader.get();
+    EXPECT_FALSE(value);
+    EXPECT_FALSE(readerExpired);
+    EXPECT_FALSE(store.isPending(key));
+    EXPECT_FALSE(store.isCached(cached));
+    EXPECT_FALSE(store.idle());  // the load is still held
+    open.set_value();
+    store.clear();  // waits for the load
+    EXPECT_TRUE(store.idle());
 }
 
 TEST(PreLoadCacheTest, RemoveIfDropsCachedEntriesOfAPathAndLeavesPendingOnes) {

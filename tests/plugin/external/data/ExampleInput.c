@@ -5,11 +5,14 @@
  * misbehave at frame 1, for the tests of the editor's guards: "hang"
  * never returns, "die" kills its process, "segv" faults, "garbage" writes
  * junk into its host's reply pipe; "hang-open", "die-open" and "segv-open"
- * do the same in the open of any file. */
+ * do the same in the open of any file; "gate" makes the file
+ * VELMO_EXAMPLE_GATE with ".reached" added and returns only once the file
+ * VELMO_EXAMPLE_GATE exists. */
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "RawFormat.h"
@@ -53,6 +56,15 @@ static void toUtf8(const char16_t* in, char* out, size_t room) {
 static void act(const char* fault) {
     if (strcmp(fault, "hang") == 0) {
         for (;;) pause();
+    } else if (strcmp(fault, "gate") == 0) {
+        const char* gate = getenv("VELMO_EXAMPLE_GATE");
+        if (gate == NULL) return;
+        char reached[4096];
+        snprintf(reached, sizeof reached, "%s.reached", gate);
+        FILE* mark = fopen(reached, "w");
+        if (mark) fclose(mark);
+        const struct timespec step = {0, 10000000};
+        while (access(gate, F_OK) != 0) nanosleep(&step, NULL);
     } else if (strcmp(fault, "die") == 0) {
         kill(getpid(), SIGKILL);
     } else if (strcmp(fault, "segv") == 0) {

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The export tool on projects that once made it wait for ever, crash or report
+# a failure as success:
+# - an in-process input plug-in whose read of frame 1 never returns: the
+#   export ends at the frame wait (lowered to 10 s), exits 1 and names the
+#   plug-in call, its library and the movie;
+# - an object ending on the last frame a 32-bit number holds: the range of
+#   2^31 frames is refused, naming its length, with exit 1 and no file;
+# - 10,000 scenes each showing the next: written whole, without a crash.
+# Usage: export-tool.sh BENCH_EXPORT EXAMPLE_INPUT
+set -euo pipefail
+tool=$(realpath "$1")
+plugin=$(realpath "$2")
+work=$(mktemp -d /tmp/velmo-export-tool-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+passed=0
+
+# A raw movie of 4 frames of 64 x 48 (tests/plugin/external/data/RawFormat.h), no sound.
+python3 - "$work/movie.vraw" <<'PY'
+import struct, sys
+w, h, frames = 64, 48, 4
+row = (w * 24 + 31) // 32 * 4
+with open(sys.argv[1], "wb") as f:
+    f.write(b"VRAW" + struct.pack("<9I", w, h, 24, frames, 30, 1, 48000, 0, 0))
+    f.write(bytes(range(256)) * (row * h * frames // 256) + bytes(row * h * frames % 256))
+PY
+project_head() {
+  printf '[project]\r\nfile=%s\r\ndisplay.scene=0\r\n' "$1"
+}
+scene() {  # id name
+  printf '[scene.%d]\r\nscene=%d\r\nname=%s\r\nvideo.width=64\r\nvideo.height=48\r\nvideo.rate=30\r\nvideo.scale=1\r\naudio.rate=48000\r\n' "$3" "$1" "$2"
+}
+
+# 1. The read that never returns.
+mkdir -p "$work/plugins"
+cp "$plugin" "$work/plugins/HangIn.vin2"
+{
+  project_head "$work/hang.vpj2"; scene 0 Root 0
+  printf '[0]\r\nlayer=0\r\nframe=0,3\r\n[0.0]\r\neffect.name=動画ファイル\r\nファイル=%s\r\n[0.1]\r\neffect.name=標準描画\r\n' "$work/movie.vraw"
+} > "$work/hang.vpj2"
+code=0
+VELMO_EXAMPLE_FAULT=hang VELMO_EXPORT_FRAME_WAIT_MS=10000 VELMO_EXPORT_PLUGINS="$work/plugins" \
+  "$tool" "$work/hang.vpj2" 0 "$work/hang.avi" >"$work/out" 2>"$work/err" || code=$?
+[ "$code" -eq 1 ] || fail "a stuck read: exit $code: $(cat "$work/out" "$work/err")"
+grep -qF "was not rendered within 10 s" "$work/err" || fail "a stuck read: no wait named: $(cat "$work/err")"
+grep -qF "plug-in did not return: Raw Example Reader (HangIn.vin2) [$work/movie.vraw] table.func_read_video" "$work/err" ||
+  fail "a stuck read: the plug-in is not named: $(cat "$work/err")"
+passed=$((passed + 1))
+
+# 2. A range past what the writers count.
+{
+  project_head "$work/long.vpj2"; scene 0 Root 0
+  printf '[0]\r\nlayer=0\r\nframe=0,2147483647\r\n[0.0]\r\neffect.name=図形\r\n[0.1]\r\neffect.name=標準描画\r\n'
+} > "$work/long.vpj2"
+code=0
+"$tool" "$work/long.vpj2" 0 "$work/long.avi" >"$work/out" 2>"$work/err" || code=$?
+[ "$code" -eq 1 ] || fail "a range of 2^31 frames: exit $code: $(cat "$work/out" "$work/err")"
+grep -qF "export range too long." "$work/err" && grep -qF "2147483648 frames, at most 2147483647" "$work/err" ||
+  fail "a range of 2^31 frames: the length is not named: $(cat "$work/err")"
+[ ! -s "$work/long.avi" ] || fail "a range of 2^31 frames: a file was written"
+passed=$((passed + 1))
+
+# 3. Scenes nested 10,000 deep.
+python3 - "$work/deep.vpj2" <<'PY'
+import sys
+n = 10000
+out = ["[project]", "file=" + sys.argv[1], "display.scene=0"]
+for i in range(n):
+    out += ["[scene.%d]" % i, "scene=%d" % i, "name=%s" % ("Root" if i == 0 else "Deep%d" % i),
+            "video.width=64", "video.height=48", "video.rate=30", "video.scale=1", "audio.rate=48000"]
+for i in range(n):
+    out += ["[%d]" % i] + (["scene=%d" % i] if i else []) + ["layer=0", "frame=0,1"]
+    out += ["[%d.0]" % i] + (["effect.name=シーン", "シーン=%d" % (i + 1)] if i < n - 1 else ["effect.name=図形"])
+    out += ["[%d.1]" % i, "effect.name=標準描画"]
+open(sys.argv[1], "w", encoding="utf-8").write("\r\n".join(out) + "\r\n")
+PY
+code=0
+"$tool" "$work/deep.vpj2" 0 "$work/deep.avi" >"$work/out" 2>"$work/err" || code=$?
+[ "$code" -eq 0 ] || fail "scenes 10,000 deep: exit $code: $(tail -5 "$work/err")"
+grep -qx "frames=2 .*" "$work/out" || fail "scenes 10,000 deep: $(cat "$work/out")"
+passed=$((passed + 1))
+echo "export tool: $passed passed, 0 failed"
