@@ -31,6 +31,8 @@
 #include "plugin/image/PngFileSave.h"
 #include "platform/os/AlignedMemory.h"
 #include "platform/window/FileDialog.h"
+#include "platform/window/Message.h"
+#include "platform/window/MessageQueue.h"
 #include "support/ProgramFolders.h"
 
 namespace {
@@ -58,8 +60,9 @@ int main(int argc, char** argv) {
     if (!folders.ready()) return 1;
     if (const char* plugins = std::getenv("VELMO_EXPORT_PLUGINS")) {
         std::error_code error;
-        std::filesystem::copy(plugins, System::wideToUtf8(System::FileName::getExpandedPath(L"%Plugin%")),
-                              std::filesystem::copy_options::overwrite_existing, error);
+        namespace fs = std::filesystem;
+        fs::copy(plugins, System::wideToUtf8(System::FileName::getExpandedPath(L"%Plugin%")),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
         if (error) {
             std::fprintf(stderr, "cannot copy the plug-ins of %s: %s\n", plugins, error.message().c_str());
             return 1;
@@ -114,6 +117,14 @@ int main(int argc, char** argv) {
         const bool still = dynamic_cast<const Plugin::PngFileSave*>(plugin) != nullptr ||
                            dynamic_cast<const Plugin::JpgFileSave*>(plugin) != nullptr;
         output->waitExport();
+        // What the render threads posted for the window (a notice to show) is
+        // shown, as the program's message loop would show it.
+        namespace W = Platform::window;
+        W::Message message{};
+        while (W::peekMessage(message, nullptr, 0, 0, W::kPmRemove)) {
+            W::translateMessage(message);
+            W::dispatchMessage(message);
+        }
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         frames = still ? 1 : job->frameCount;
         failure = output->lastExportSucceeded() ? "" : output->lastFailure();

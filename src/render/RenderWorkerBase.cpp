@@ -5,13 +5,11 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "core/EventCommandPost.h"
 #include "core/Log.h"
-#include "core/TextConvert.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
@@ -26,6 +24,8 @@ using Effect::EffectBase;
 
 bool named(const EffectBase& effect, const wchar_t* name) { return std::wcscmp(effect.name, name) == 0; }
 
+void discardText(intptr_t payload) { delete reinterpret_cast<std::wstring*>(payload); }
+
 // A scene too deep is told once per scene (by its id and name) in the run:
 // in the log and, in the program, in an error box.
 void tellTooDeep(const Edit::Scene& scene) {
@@ -35,13 +35,14 @@ void tellTooDeep(const Edit::Scene& scene) {
         std::lock_guard lock(mutex);
         if (!told->emplace(scene.id, scene.name).second) return;
     }
-    const std::wstring text = L"scene nested too deep: \"" + scene.name + L"\" lies within more than " +
+    const std::wstring text = L"scene nested too deep: \"" + scene.name + L"\" lies within " +
                               std::to_wstring(RenderWorkerBase::kSceneDepthMax) +
-                              L" scenes shown one in another and is not drawn.";
+                              L" scenes shown one in another, the most there may be, and is not drawn.";
     System::Log::warn("Render::RenderWorkerBase::enterScene", L"%ls", text.c_str());
-    auto posted = std::make_unique<std::runtime_error>(System::wideToUtf8(text));
-    if (Event::postEventCommand(Event::EventCommandType::ShowException, reinterpret_cast<intptr_t>(posted.get())))
-        (void)posted.release();
+    auto posted = std::make_unique<std::wstring>(text);
+    if (Event::postEventCommandOnceBound(Event::EventCommandType::ShowError, reinterpret_cast<intptr_t>(posted.get()),
+                                         discardText))
+        (void)posted.release();  // the UI thread frees it after showing it
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #   plug-in call, its library and the movie;
 # - an object ending on the last frame a 32-bit number holds: the range of
 #   2^31 frames is refused, naming its length, with exit 1 and no file;
-# - 10,000 scenes each showing the next: written whole, without a crash.
+# - 10,000 scenes each showing the next: written whole, without a crash,
+#   the first scene past the depth limit named once.
 # Usage: export-tool.sh BENCH_EXPORT EXAMPLE_INPUT
 set -euo pipefail
+# Without a display every box the tool would show answers at once.
+unset DISPLAY
 tool=$(realpath "$1")
 plugin=$(realpath "$2")
 work=$(mktemp -d /tmp/velmo-export-tool-XXXXXX)
@@ -79,5 +82,7 @@ code=0
 "$tool" "$work/deep.vpj2" 0 "$work/deep.avi" >"$work/out" 2>"$work/err" || code=$?
 [ "$code" -eq 0 ] || fail "scenes 10,000 deep: exit $code: $(tail -5 "$work/err")"
 grep -qx "frames=2 .*" "$work/out" || fail "scenes 10,000 deep: $(cat "$work/out")"
+[ "$(grep -c 'scene nested too deep: "Deep64"' "$work/err")" -eq 1 ] ||
+  fail "scenes 10,000 deep: the scene too deep is not named once: $(cat "$work/err")"
 passed=$((passed + 1))
 echo "export tool: $passed passed, 0 failed"
