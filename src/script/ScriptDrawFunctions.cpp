@@ -454,7 +454,7 @@ int getoption(ScriptCall& call) {
     if (name == "script_name") {
         const int64_t offset = call.has(2) ? call.integer64(2) : 0;
         const bool enabledOnly = call.has(3) && call.boolean(3);
-        const Effect::ScriptEffect& own = instance.getEffect();
+        const Effect::EffectBase& own = instance.getEffect().listedEffect();
         const Edit::Object* object = instance.genericContext().object.get();
         if (object == nullptr) return call.pushString("");
         const auto& effects = object->effects;

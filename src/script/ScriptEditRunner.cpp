@@ -29,6 +29,22 @@ public:
     std::shared_ptr<EffectBase> createInstance() const override { return nullptr; }
 };
 
+// One run of a typed text: the shared engine and name, standing in the
+// object's effect list as the filter that holds the text, so that the
+// script finds its own place there (obj.effect() runs the filters after it).
+class TypedScriptRun : public Effect::ScriptEffect {
+public:
+    TypedScriptRun(const TypedScriptEffect& shared, const Effect::ScriptEdit& filter)
+        : ScriptEffect(filter.name, kFilter, kVideo), filter_(filter) {
+        shareResource(shared);
+    }
+    std::shared_ptr<EffectBase> createInstance() const override { return nullptr; }
+    const EffectBase& listedEffect() const override { return filter_; }
+
+private:
+    const Effect::ScriptEdit& filter_;
+};
+
 }  // namespace
 
 ScriptEditRunner::ScriptEditRunner() : previous_(Effect::ScriptEdit::setRunner(this)) {}
@@ -51,8 +67,8 @@ std::shared_ptr<Media::ResourceBuffer> ScriptEditRunner::run(Effect::ScriptEdit&
                                                              Effect::ScriptEdit::Binding& binding,
                                                              Render::RenderContext& context,
                                                              std::shared_ptr<Media::ResourceBuffer> image) {
-    return static_cast<TypedScriptEffect&>(binding).runScript(context, std::move(image),
-                                                              System::wideToUtf8(effect.script.text), kScope);
+    TypedScriptRun run(static_cast<const TypedScriptEffect&>(binding), effect);
+    return run.runScript(context, std::move(image), System::wideToUtf8(effect.script.text), kScope);
 }
 
 }  // namespace Plugin

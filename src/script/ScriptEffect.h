@@ -101,6 +101,11 @@ public:
     bool anchorEvent(const Anchor::AnchorEvent& event) override;
     void moveAnchor(const Anchor::AnchorEvent& event);
 
+    // The effect that stands for this run in the object's effect list: the
+    // effect itself, or the filter whose typed text it runs. obj.effect()
+    // and the effect-list walks start from it.
+    virtual const EffectBase& listedEffect() const { return *this; }
+
     CommonResource& commonResource() const { return *commonResource_; }
     bool hasCommonResource() const { return commonResource_ != nullptr; }
     const VariableMap& variableMap() const { return variables_; }

@@ -71,7 +71,7 @@ int effect(ScriptCall& call) {
     if (filter) {
         image = filter->filterVideo(context, std::move(image));
     } else {
-        Effect::ScriptEffect& own = instance.getEffect();
+        const Effect::EffectBase& own = instance.getEffect().listedEffect();
         image = Render::VideoPass::applyFilters(context, std::move(image), &own, nullptr);
     }
     instance.setObjectImage(std::move(image));

@@ -1,0 +1,87 @@
+// The typed script of スクリプト制御 drawn by the render worker: it stands in
+// the object's effect list as that filter, so obj.effect() runs the filters
+// after it and obj.getoption("script_name") walks the list from it, as a
+// script-file filter does.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ScriptRenderFixture.h"
+#include "core/TextConvert.h"
+#include "effects/ImageLoad.h"
+#include "filters/ClipFilter.h"
+#include "filters/ScriptEdit.h"
+#include "script/ScriptFilter.h"
+
+namespace SourceTest {
+namespace {
+
+class ScriptControlRenderTest : public ScriptRenderFixture {
+protected:
+    // Columns of the picture with anything drawn in them.
+    static uint32_t drawnWidth(const Picture& picture) {
+        uint32_t columns = 0;
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            bool drawn = false;
+            for (uint32_t y = 0; y < picture.height && !drawn; ++y) drawn = picture.at(x, y)[3] != 0;
+            columns += drawn;
+        }
+        return columns;
+    }
+    // Inserts the filter before the object's drawing effect, as the menu does.
+    static void addFilter(Edit::Object& object, std::shared_ptr<Effect::EffectBase> filter) {
+        object.effects.insert(object.effects.end() - 1, std::move(filter));
+    }
+    static std::shared_ptr<Effect::EffectBase> typed(const std::string& text) {
+        auto edit = std::make_shared<Effect::ScriptEdit>();
+        edit->createCommonResource();
+        edit->script.text = System::utf8ToWide(text);
+        return edit;
+    }
+    static std::shared_ptr<Effect::EffectBase> clipLeft(double amount) {
+        auto clip = std::make_shared<Effect::ClipFilter>();
+        clip->createCommonResource();
+        clip->left.fromString(std::to_string(amount));
+        return clip;
+    }
+};
+
+// A 200 px wide picture: obj.effect() without arguments runs the clipping
+// after the script once more, typed or from a file; the walk from the typed
+// script finds the script filter after it.
+TEST_F(ScriptControlRenderTest, TheTypedScriptRunsAsTheObjectsOwnFilter) {
+    writePng(root_ / "red.png", solid(200, 150, 0, 0, 255));
+    constexpr const char* kClipRightBeforeClipper =
+        "if obj.getoption('script_name', 1) == 'clipper' then obj.effect('クリッピング', '右', 50) end";
+    enum Kind { kTyped, kFile };
+    struct Case {
+        const char* what;
+        Kind kind;
+        const char* text;
+        bool clipAfter;
+        uint32_t width;
+    };
+    const Case cases[] = {
+        {"typed, nothing", kTyped, "", true, 150},
+        {"typed obj.effect()", kTyped, "obj.effect()", true, 100},
+        {"file obj.effect()", kFile, "obj.effect()", true, 100},
+        {"typed script_name", kTyped, kClipRightBeforeClipper, false, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        newScene(400, 300);
+        std::shared_ptr<Edit::Object> object = add(Effect::ImageLoad::kName, 0);
+        static_cast<Effect::ImageLoad&>(*object->effects[0]).file.path = wide(root_ / "red.png");
+        addFilter(*object, c.kind == kTyped ? typed(c.text) : scriptEffect<Effect::ScriptFilter>(L"own", c.text));
+        if (c.clipAfter)
+            addFilter(*object, clipLeft(50));
+        else
+            addFilter(*object, scriptEffect<Effect::ScriptFilter>(L"clipper", "obj.effect('クリッピング', '左', 50)"));
+        EXPECT_EQ(drawnWidth(render(0)), c.width);
+    }
+    EXPECT_TRUE(std::none_of(log.lines.begin(), log.lines.end(), [](const auto& l) { return l.level == "WARN"; }));
+}
+
+}  // namespace
+}  // namespace SourceTest
