@@ -25,6 +25,7 @@
 #include "edit/KeyHoldRouter.h"
 #include "edit/Layer.h"
 #include "edit/Object.h"
+#include "edit/ObjectClipboard.h"
 #include "edit/ProjectConvert.h"
 #include "edit/Scene.h"
 #include "edit/UndoService.h"
@@ -304,7 +305,7 @@ void EditService::clearProject() {
         undo_->setHistory(nullptr);  // the scenes and their histories go
         undo_->setUnmodified();
     }
-    objectClipboard.reset();
+    if (objectClipboard) objectClipboard->dropCopies();
     recovered_ = false;
     project_.clear();
     (void)mediaNotices_.scan(project_);

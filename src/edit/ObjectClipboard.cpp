@@ -79,9 +79,13 @@ ObjectRange ObjectClipboard::getObjectRange(const std::vector<std::shared_ptr<Ob
 }
 
 void ObjectClipboard::clear() {
+    dropCopies();
+    publishedText.clear();
+}
+
+void ObjectClipboard::dropCopies() {
     objects.clear();
     range = ObjectRange{};
-    publishedText.clear();
 }
 
 void ObjectClipboard::addObject(const Object& object) {

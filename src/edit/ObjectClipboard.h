@@ -39,6 +39,9 @@ public:
 
     bool empty() const { return objects.empty(); }
     void clear();
+    // Drops the copies but remembers the text last exchanged, so that our
+    // own copy still on the desktop clipboard does not bring them back.
+    void dropCopies();
     // Appends a copy of the object.
     void addObject(const Object& object);
     // The block's top layer at layer, its first frame at frame or later:

@@ -110,9 +110,12 @@ ObjectClipboard& editClipboard() {
 }
 
 bool canPaste() {
-    if (!editClipboard().empty()) return true;
+    const ObjectClipboard& clipboard = editClipboard();
+    if (!clipboard.empty()) return true;
+    // Copies on the desktop clipboard other than the ones last exchanged.
     std::wstring text;
-    return System::Clipboard::getText(text) && text.rfind(L"[ObjectClipboard]", 0) == 0;
+    return System::Clipboard::getText(text) && text != clipboard.publishedText &&
+           text.rfind(L"[ObjectClipboard]", 0) == 0;
 }
 
 bool canSplitAt(const Object& object, int32_t frame) { return object.layer >= 0 && holds(object, frame); }

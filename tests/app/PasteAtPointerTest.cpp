@@ -15,6 +15,9 @@
 #include "platform/window/KeyMap.h"
 #include "platform/window/Message.h"
 #include "support/ScriptedBoxes.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/dialogs/DialogTemplate.h"
+#include "platform/window/Menu.h"
 #include "ui/framework/WindowMouseService.h"
 #include "ui/panels/EditComponent.h"
 #include "ui/panels/EditLayerObjectControl.h"
@@ -92,6 +95,60 @@ TEST_F(PasteAtPointer, CtrlVPastesUnderThePointerOverTheTimelineElseAtTheCursor)
     };
     EXPECT_EQ(App::run(steps), 0);
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+}
+
+// Whether the Edit popup of the main window's bar offers paste, as it shows
+// when opened.
+bool pasteOffered() {
+    Window::WindowMouseService* router = Window::WindowMouseService::get();
+    const W::MenuHandle bar = W::getWindowMenu(router->window);
+    for (int32_t top = 0; top < W::getMenuItemCount(bar); ++top) {
+        std::string label;
+        if (!W::getMenuStringAt(bar, top, label) || label.rfind("編集", 0) != 0) continue;
+        (void)W::openWindowMenuPopup(router->window, top, 0);
+        const W::MenuHandle edit = W::getSubMenu(bar, top);
+        for (int32_t i = 0; i < W::getMenuItemCount(edit); ++i) {
+            std::string text;
+            if (W::getMenuStringAt(edit, i, text) && text.rfind("オブジェクトを貼り付け", 0) == 0)
+                return W::isMenuItemEnabledAt(edit, i);
+        }
+    }
+    ADD_FAILURE() << "no paste entry in the Edit menu";
+    return false;
+}
+
+// Ctrl+N's new project (answered OK) empties the edit clipboard with the old
+// project: paste is greyed and Ctrl+V pastes nothing, though our own copy is
+// still on the desktop clipboard.
+TEST_F(PasteAtPointer, ANewProjectEmptiesTheEditClipboard) {
+    ScriptedBoxes boxes;
+    ScriptedDialogs dialogs;
+    dialogs.answers.push_back([](W::DialogWindow& d) { d.press(Dialog::DialogTemplate::kOkButtonId); });
+    bool before = false, after = true;
+    size_t pasted = 1;
+    App::Steps steps = App::programSteps();
+    steps.run = [&] {
+        Component::EditComponent* timeline = Component::EditComponent::get();
+        ASSERT_NE(timeline, nullptr);
+        Edit::EditService& edit = *Edit::EditService::instance();
+        (void)Edit::EditCommand::createObject(L"図形", 0, 10);
+        timeline->showScene(edit.currentScene());
+        keyWithControl('C');
+        before = pasteOffered();
+        keyWithControl('N');
+        ASSERT_EQ(dialogs.shown.size(), 1u) << "the new project's dialog";
+        after = pasteOffered();
+        Window::WindowMouseService* router = Window::WindowMouseService::get();
+        router->dispatch(router->window, W::kWmMouseLeave, 0, 0);
+        keyWithControl('V');
+        pasted = 0;
+        const Edit::Scene& scene = *edit.currentScene();
+        for (int32_t i = 0; i < scene.layerCount(); ++i) pasted += scene.getLayer(i).objects.size();
+    };
+    EXPECT_EQ(App::run(steps), 0);
+    EXPECT_TRUE(before) << "paste offered after the copy";
+    EXPECT_FALSE(after) << "paste greyed in the new project";
+    EXPECT_EQ(pasted, 0u);
 }
 
 }  // namespace

@@ -543,7 +543,7 @@ TEST_F(EditServiceTest, ClearingPointsUndoAtTheNewRootScene) {
     EXPECT_EQ(undo().history(), &current().undoHistory);
     EXPECT_FALSE(undo().canUndo());
     EXPECT_FALSE(undo().isModified());
-    EXPECT_EQ(service().objectClipboard, nullptr);
+    EXPECT_TRUE(service().objectClipboard == nullptr || service().objectClipboard->empty());
     // Undo and redo run on the new scene through the service's scope.
     nextLayer_ = 0;
     editScene(L"b");
