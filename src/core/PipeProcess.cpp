@@ -8,6 +8,7 @@
 #include "core/TextFormat.h"
 #include "platform/os/ErrorText.h"
 #include "platform/os/Pipe.h"
+#include "platform/window/ForeignWindows.h"
 #include "platform/window/MessageQueue.h"
 
 namespace System {
@@ -84,8 +85,13 @@ bool PipeProcess::isAlive() {
     return process_.valid() && Platform::succeeded(process_.exitCode(code)) && code == Platform::os::kStillActive;
 }
 
-void PipeProcess::waitMutexProcessMessage(Platform::window::WindowHandle /*window*/) {
+void PipeProcess::waitMutexProcessMessage(Platform::window::WindowHandle window) {
     namespace W = Platform::window;
+    constexpr uint32_t kNcLButtonUp = 0x00A2;
+    // A click on the editor brings forward the windows bearing the asking
+    // window's title and those of the child, whose window is what waits.
+    const std::string title = W::ForeignWindows::titleOf(window);
+    const int32_t child = process_.valid() ? static_cast<int32_t>(process_.pid()) : 0;
     bool quit = false;
     int quitCode = 0;
     for (;;) {
@@ -104,6 +110,8 @@ void PipeProcess::waitMutexProcessMessage(Platform::window::WindowHandle /*windo
                 quitCode = static_cast<int>(msg.wParam);
                 continue;
             }
+            if (msg.message == kNcLButtonUp || msg.message == W::kWmLButtonUp || msg.message == W::kWmRButtonUp)
+                (void)W::ForeignWindows::raise(title, child);
             if (isDropped(msg.message)) continue;
             W::translateMessage(msg);
             W::dispatchMessage(msg);

@@ -31,7 +31,8 @@ public:
     void kill();
     bool isAlive();
     // Waits until the child does not hold the mutex, painting and timers
-    // going on meanwhile while user input to the editor is dropped.
+    // going on meanwhile while user input to the editor is dropped; a click
+    // brings the windows titled as the window, and the child's, to the front.
     void waitMutexProcessMessage(Platform::window::WindowHandle window);
 
     // The editor's ends: read what the child writes, write what it reads.

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <regex>
 #include <thread>
 
 #include "core/TextConvert.h"
 #include "platform/os/Pipe.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/TopLevel.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -110,6 +114,53 @@ TEST(PipeProcess, WaitReturnsWhenTheChildLetsGoOfTheMutex) {
     release.get();
     sendBlock(process, "still there");
     EXPECT_EQ(receiveBlock(process), "still there");
+}
+
+// The editor's own window, recording the mouse buttons it is given.
+std::atomic<int> g_buttons{0};
+intptr_t countingProc(Platform::window::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    namespace W = Platform::window;
+    if (message >= W::kWmLButtonDown && message <= W::kWmRButtonUp) ++g_buttons;
+    return W::defWindowProc(window, message, wParam, lParam);
+}
+
+// While the child holds the mutex its window lies under the editor's window
+// of the same title; a real click on the editor's window is not given to
+// it but brings the child's window to the front.
+TEST(PipeProcess, AClickWhileWaitingRaisesTheWindowOfTheSameTitle) {
+    namespace W = Platform::window;
+    if (std::getenv("DISPLAY") == nullptr || !W::hasDisplay()) GTEST_SKIP() << "no display: run under xvfb-run";
+    const std::string title = "Plug-in settings " + std::to_string(getpid());
+    setenv("VELMO_PIPE_CHILD_TITLE", title.c_str(), 1);
+    ChildMode mode("window");
+    System::PipeProcess process;
+    process.start(kChild);
+    sendBlock(process, std::to_string(process.mutexHandle()));
+    ASSERT_EQ(receiveBlock(process), "held");
+    W::WindowDesc desc;
+    desc.title = title;
+    desc.width = 200;
+    desc.height = 200;
+    desc.procedure = countingProc;
+    const W::WindowHandle editor = W::createWindow(desc);
+    ASSERT_NE(editor, nullptr);
+    W::showWindow(editor, W::kSwShow);
+    g_buttons = 0;
+    std::string covered, raised;
+    auto user = std::async(std::launch::async, [&] {
+        sendBlock(process, "watch");
+        covered = receiveBlock(process);
+        if (covered == "covered") (void)std::system("xdotool mousemove --sync 100 100 click 1");
+        raised = receiveBlock(process);
+        sendBlock(process, "release");
+    });
+    process.waitMutexProcessMessage(editor);
+    user.get();
+    EXPECT_EQ(covered, "covered");
+    EXPECT_EQ(raised, "raised");
+    EXPECT_EQ(g_buttons.load(), 0) << "the click reached the editor";
+    W::destroyWindow(editor);
+    unsetenv("VELMO_PIPE_CHILD_TITLE");
 }
 
 }  // namespace

@@ -6,7 +6,13 @@
 //   mutex - takes the mutex whose descriptor comes as the first block, says "held",
 //           releases it when the next block arrives, then echoes
 //   exit  - ends at once with code 3
+//   window - as mutex, showing a window titled VELMO_PIPE_CHILD_TITLE at 0,0
+//           (200 x 200) meanwhile; on the block "watch" it says "covered" once
+//           another window lies over it and then "raised" once it is on top
+//           again ("not raised" after 20 s)
+#include <X11/Xlib.h>
 #include <pthread.h>
+#include <time.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -53,6 +59,61 @@ bool writeBlock(const std::string& block) {
     return writeAll(&size, sizeof size) && writeAll(block.data(), block.size());
 }
 
+// Whether the window is the topmost mapped child of the root.
+bool onTop(Display* display, Window window) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return false;
+    bool top = false;
+    for (unsigned int i = count; i-- > 0;) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+        top = children[i] == window;
+        break;
+    }
+    if (children != nullptr) XFree(children);
+    return top;
+}
+
+// Waits (20 s at most) until the window's being on top is as asked.
+bool waitOnTop(Display* display, Window window, bool wanted) {
+    for (int i = 0; i < 2000; ++i) {
+        if (onTop(display, window) == wanted) return true;
+        const timespec tick{0, 10 * 1000 * 1000};
+        nanosleep(&tick, nullptr);
+    }
+    return false;
+}
+
+int showWindow(pthread_mutex_t* mutex) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 7;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = False;
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 200, 200, 0, CopyFromParent,
+                                        InputOutput, CopyFromParent, 0, &attributes);
+    const char* title = std::getenv("VELMO_PIPE_CHILD_TITLE");
+    XStoreName(display, window, title ? title : "");
+    XSelectInput(display, window, StructureNotifyMask);
+    XMapWindow(display, window);
+    for (XEvent event;;) {
+        XNextEvent(display, &event);
+        if (event.type == MapNotify) break;
+    }
+    writeBlock("held");
+    std::string block;
+    if (!readBlock(block)) return 6;
+    if (block == "watch") {
+        writeBlock(waitOnTop(display, window, false) ? "covered" : "not covered");
+        writeBlock(waitOnTop(display, window, true) ? "raised" : "not raised");
+        if (!readBlock(block)) return 6;
+    }
+    pthread_mutex_unlock(mutex);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+    return 0;
+}
+
 void echo() {
     std::string block;
     while (readBlock(block)) writeBlock(block);
@@ -73,7 +134,7 @@ int main(int argc, char** argv) {
         }
         for (;;) pause();
     }
-    if (m == "mutex") {
+    if (m == "mutex" || m == "window") {
         std::string block;
         if (!readBlock(block)) return 4;
         const int fd = std::atoi(block.c_str());
@@ -81,6 +142,12 @@ int main(int argc, char** argv) {
         if (memory == MAP_FAILED) return 5;
         auto* mutex = static_cast<pthread_mutex_t*>(memory);
         pthread_mutex_lock(mutex);
+        if (m == "window") {
+            const int shown = showWindow(mutex);
+            if (shown != 0) return shown;
+            echo();
+            return 0;
+        }
         writeBlock("held");
         if (!readBlock(block)) return 6;
         pthread_mutex_unlock(mutex);
