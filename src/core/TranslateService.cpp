@@ -110,7 +110,8 @@ void TranslateService::updateLanguage() {
 }
 
 std::vector<std::wstring> TranslateService::getLanguageList() const {
-    std::vector<std::wstring> list{L"Default"};
+    // The built-in texts first, named as the language they are in.
+    std::vector<std::wstring> list{isActive() ? translate(Table::Dialog, kBuiltInLanguage) : kBuiltInLanguage};
     const std::wstring folder = System::FileName::getExpandedPath(L"%Language%");
     for (const auto& entry : System::File::getFileList(folder + System::kPathSeparator + L"*.vln2"))
         list.push_back(System::FileName::getBaseName(entry.name));

@@ -38,8 +38,10 @@ public:
     void loadLanguage();
     // Reloads and has the menus, the window and the panels rebuild their texts.
     void updateLanguage();
-    // "Default", then the base name of every "%Language%/*.vln2".
+    // The name of the built-in texts' language (through the Dialog table),
+    // then the base name of every "%Language%/*.vln2".
     std::vector<std::wstring> getLanguageList() const;
+    static constexpr const wchar_t* kBuiltInLanguage = L"日本語(標準)";
     // Copies the file into %Language%, makes it the language and says so.
     void registerLanguageFile(const std::wstring& path);
 

@@ -209,6 +209,11 @@ struct ShownTexts {
             note(c->cue, "cue");
             if (c->kind == W::DialogControlKind::DropList || c->kind == W::DialogControlKind::EditCombo)
                 for (const std::string& choice : d.choices(id)) note(choice, "choice");
+            if (c->kind == W::DialogControlKind::ListView) {
+                for (const W::DialogListColumn& column : d.listColumns(id)) note(column.header, "list header");
+                for (const W::DialogListLine& line : d.listLines(id))
+                    for (const std::string& cell : line.cells) note(cell, "list cell");
+            }
         }
     }
     // A text drawn in the settings panel: its language, and whether it stays

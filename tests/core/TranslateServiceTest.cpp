@@ -55,7 +55,8 @@ protected:
 TEST_F(TranslateServiceTest, StarOnAJapaneseUiMeansBuiltInTextsForGood) {
     UiLanguage ui("ja_JP.UTF-8");
     std::filesystem::create_directories(language_);
-    writeFile(language_ / "A.vln2", "[Menu]\n\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab=File\n");
+    writeFile(language_ / "A.vln2", "[Menu]\n\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab=File\n"
+                                     "[Dialog]\n日本語(標準)=Japanese (built-in)\n");
     start("");  // no settings file: the default "*"
     EXPECT_FALSE(Translate::TranslateService::isActive());
     EXPECT_EQ(service().language(), L"");
@@ -73,7 +74,8 @@ TEST_F(TranslateServiceTest, StarOnAnotherUiPicksTheFirstListedFile) {
     EXPECT_EQ(service().language(), L"A");
     EXPECT_EQ(menu(L"ファイル"), L"File");
     EXPECT_EQ(menu(L"編集"), L"編集");
-    EXPECT_EQ(service().getLanguageList(), (std::vector<std::wstring>{L"Default", L"A", L"B"}));
+    // The built-in texts named as their language, in the active one.
+    EXPECT_EQ(service().getLanguageList(), (std::vector<std::wstring>{L"Japanese (built-in)", L"A", L"B"}));
     restart();
     EXPECT_EQ(service().language(), L"A");
 }
@@ -82,7 +84,7 @@ TEST_F(TranslateServiceTest, StarWithoutFilesAndMissingFilesFallBack) {
     UiLanguage ui("en");
     start("*");
     EXPECT_FALSE(Translate::TranslateService::isActive());
-    EXPECT_EQ(service().getLanguageList(), std::vector<std::wstring>{L"Default"});
+    EXPECT_EQ(service().getLanguageList(), std::vector<std::wstring>{L"日本語(標準)"});
 
     service_.reset();
     settings_.reset();

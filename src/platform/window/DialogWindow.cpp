@@ -618,6 +618,11 @@ std::vector<DialogListLine> DialogWindow::listLines(int32_t id) const {
     return c != nullptr ? c->lines : std::vector<DialogListLine>{};
 }
 
+std::vector<DialogListColumn> DialogWindow::listColumns(int32_t id) const {
+    const Control* c = find(id);
+    return c != nullptr ? c->columns : std::vector<DialogListColumn>{};
+}
+
 void DialogWindow::setListSelection(int32_t id, int32_t line) {
     Control* c = find(id);
     if (c == nullptr) return;

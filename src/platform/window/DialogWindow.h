@@ -164,6 +164,7 @@ public:
     void setListLines(int32_t id, const std::vector<DialogListLine>& lines);
     void setListLine(int32_t id, int32_t line, const DialogListLine& value);
     std::vector<DialogListLine> listLines(int32_t id) const;
+    std::vector<DialogListColumn> listColumns(int32_t id) const;
     void setListSelection(int32_t id, int32_t line);
     int32_t listSelection(int32_t id) const;
     void scrollList(int32_t id, int32_t lines);

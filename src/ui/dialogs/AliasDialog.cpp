@@ -8,6 +8,7 @@
 #include "effect/EffectService.h"
 #include "ui/dialogs/DialogItemNameComboBox.h"
 #include "ui/dialogs/DialogItemNameText.h"
+#include "ui/dialogs/MenuLabel.h"
 
 namespace Dialog {
 
@@ -16,12 +17,6 @@ namespace {
 std::wstring dialogText(const wchar_t* text) {
     if (!Translate::TranslateService::isActive()) return text;
     return Translate::translated(Translate::TranslateService::Table::Dialog, text);
-}
-
-// A menu label as the effect menus show it: through the effect table.
-std::wstring shownLabel(const std::wstring& label) {
-    if (label.empty() || !Translate::TranslateService::isActive()) return label;
-    return Translate::translated(Translate::TranslateService::Table::Effect, label.c_str());
 }
 
 }  // namespace
@@ -40,17 +35,12 @@ bool AliasDialog::show(std::wstring& name, std::wstring& label) {
     std::vector<std::wstring> builtIn;
     if (const Effect::EffectService* effects = Effect::EffectService::get())
         for (const std::wstring* text : effects->getEffectLabelList()) builtIn.push_back(*text);
-    auto labelBox = std::make_unique<DialogItemNameComboBox>(L"ラベル", shownLabel(label));
-    for (const std::wstring& text : builtIn) labelBox->choices.push_back(shownLabel(text));
+    auto labelBox = std::make_unique<DialogItemNameComboBox>(L"ラベル", MenuLabel::shown(label));
+    for (const std::wstring& text : builtIn) labelBox->choices.push_back(MenuLabel::shown(text));
     DialogItemNameComboBox* labelItem = append(std::move(labelBox));
     if (!create()) return false;
     name = nameItem->text;
-    label = labelItem->text;
-    for (const std::wstring& text : builtIn)
-        if (label == shownLabel(text)) {
-            label = text;
-            break;
-        }
+    label = MenuLabel::stored(labelItem->text, builtIn);
     return true;
 }
 

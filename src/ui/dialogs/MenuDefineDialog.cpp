@@ -4,6 +4,7 @@
 
 #include "effect/MenuDefineBase.h"
 #include "ui/dialogs/DialogItemNameComboBox.h"
+#include "ui/dialogs/MenuLabel.h"
 
 namespace Dialog {
 
@@ -12,16 +13,21 @@ MenuDefineDialogBase::MenuDefineItem::MenuDefineItem(Menu::MenuDefineBase& entry
 
 std::wstring MenuDefineDialogBase::MenuDefineItem::getText(int32_t column) const {
     if (column == 0) return name;
-    if (column == 1) return label;
+    if (column == 1) return MenuLabel::shown(label);
     return {};
 }
 
 void MenuDefineDialogBase::MenuDefineItem::fillEditor(int32_t column, DialogItem& editor) {
-    if (auto* combo = dynamic_cast<DialogItemComboBox*>(&editor); combo != nullptr && column == 1) combo->text = label;
+    if (auto* combo = dynamic_cast<DialogItemComboBox*>(&editor); combo != nullptr && column == 1)
+        combo->text = MenuLabel::shown(label);
 }
 
 void MenuDefineDialogBase::MenuDefineItem::readEditor(int32_t column, DialogItem& editor) {
-    if (auto* combo = dynamic_cast<DialogItemComboBox*>(&editor); combo != nullptr && column == 1) label = combo->text;
+    auto* combo = dynamic_cast<DialogItemComboBox*>(&editor);
+    if (combo == nullptr || column != 1) return;
+    // The label as stored: a shown translation goes back to its built-in text.
+    if (combo->text == MenuLabel::shown(label)) return;
+    label = knownLabels ? MenuLabel::stored(combo->text, *knownLabels) : combo->text;
 }
 
 bool MenuDefineDialogBase::open() {
@@ -34,10 +40,18 @@ bool MenuDefineDialogBase::open() {
     fillItems(*list);
     // The labels of the rows join the choices as they are met; none is taken away.
     labels->provider = [list](std::vector<std::wstring>& choices) {
-        for (const MenuDefineItem* row : list->getItemList())
-            if (!row->label.empty() && std::find(choices.begin(), choices.end(), row->label) == choices.end())
-                choices.push_back(row->label);
+        for (const MenuDefineItem* row : list->getItemList()) {
+            const std::wstring shown = MenuLabel::shown(row->label);
+            if (!shown.empty() && std::find(choices.begin(), choices.end(), shown) == choices.end())
+                choices.push_back(shown);
+        }
     };
+    // The stored labels the rows opened with, for typed translations.
+    auto opened = std::make_shared<std::vector<std::wstring>>();
+    for (const MenuDefineItem* row : list->getItemList())
+        if (!row->label.empty() && std::find(opened->begin(), opened->end(), row->label) == opened->end())
+            opened->push_back(row->label);
+    for (MenuDefineItem* row : list->getItemList()) row->knownLabels = opened;
 
     Window::PopupMenu& menu = list->contextMenu;
     menu.insertItem(L"先頭に移動", [list] {

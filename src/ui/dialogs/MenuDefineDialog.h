@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/dialogs/DialogItemListView.h"
 #include "ui/dialogs/DialogTemplate.h"
@@ -31,6 +33,9 @@ public:
         std::wstring label;
         bool visible = true;
         Menu::MenuDefineBase* entry = nullptr;
+        // The labels the rows opened with: a typed translation of one of
+        // them is stored as that label.
+        std::shared_ptr<const std::vector<std::wstring>> knownLabels;
     };
     using List = DialogItemListView<MenuDefineItem>;
 

@@ -16,7 +16,8 @@ void ShortcutKeyDialog::ShortcutItem::setCode(int32_t value) {
 }
 
 std::wstring ShortcutKeyDialog::ShortcutItem::getText(int32_t column) const {
-    if (column == 0) return entry.name;
+    // The name in the active language; the key file keeps the built-in one.
+    if (column == 0) return entry.displayName.empty() ? entry.name : entry.displayName;
     if (column == 1) return codeText;
     return {};
 }

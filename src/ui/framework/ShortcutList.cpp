@@ -12,6 +12,7 @@
 #include "core/TextConvert.h"
 #include "edit/UndoService.h"
 #include "platform/window/KeyMap.h"
+#include "platform/window/KeyboardLayout.h"
 #include "ui/framework/MenuText.h"
 
 namespace Window {
@@ -36,6 +37,10 @@ bool parseDecimal(const std::string& text, int32_t& value) {
 }  // namespace
 
 ShortcutList::ShortcutList() {
+    // The punctuation keys by the symbols of the keyboard in use; system.conf may rename them.
+    for (const uint32_t vk : Platform::window::KeyboardLayout::kPunctuationKeys)
+        Shortcut::setKeyName(static_cast<int32_t>(vk),
+                             System::utf8ToWide(Platform::window::KeyboardLayout::keyLabel(vk)));
     if (auto* settings = Setting::SettingService::get()) {
         const auto& sections = settings->system.document.sections();
         auto it = sections.find("KeyCode");

@@ -397,6 +397,7 @@ TEST_F(ShortcutDialog, OkAppliesSavesAndRenamesTheMenuItem) {
 
 #include "effect/MenuDefineBase.h"
 #include "ui/dialogs/MenuDefineDialog.h"
+#include "support/ActiveLanguage.h"
 #include "platform/window/GtkRuntime.h"
 
 namespace {
@@ -513,6 +514,33 @@ TEST_F(MenuDefines, ContextActionsTicksAndLabelsAreStoredOnOk) {
               (std::vector<std::string>{"先頭に移動", "最後に移動", "", "同じラベルの項目を全て先頭に移動",
                                         "同じラベルの項目を全て最後に移動", "", "全ての項目をラベルのグループで纏める", "",
                                         "全ての項目の表示を有効にする", "全ての項目の表示を無効にする"}));
+}
+
+// With a language active the labels show as the menus show them; a shown
+// label typed or kept is stored as the built-in label it stands for, a new
+// one as typed.
+TEST_F(MenuDefines, LabelsShowTranslatedAndAreStoredBuiltIn) {
+    ActiveLanguage english("[Effect]\n色調整=Colour correction\nクリッピング=Clipping\n");
+    entries.push_back(std::make_unique<Entry>(L"r0", 10, L"色調整"));
+    entries.push_back(std::make_unique<Entry>(L"r1", 20, L"クリッピング"));
+    entries.push_back(std::make_unique<Entry>(L"r2", 30, L"Mine"));
+    std::vector<std::string> shown, offered;
+    dialogs.answers.push_back([&](W::DialogWindow& d) {
+        shown = linesOf(d);
+        click(d, 1, 1);
+        const int32_t combo = shownEditor(d);
+        offered = d.choices(combo);
+        d.setText(combo, "Colour correction");
+        click(d, 2, 1);
+        d.setText(shownEditor(d), "Other");
+        click(d, 0, 0);
+        d.press(kOk);
+    });
+    EntryDialog dialog(entries);
+    EXPECT_TRUE(dialog.open());
+    EXPECT_EQ(shown, (std::vector<std::string>{"+r0|Colour correction", "+r1|Clipping", "+r2|Mine"}));
+    EXPECT_EQ(offered, (std::vector<std::string>{"Colour correction", "Clipping", "Mine"}));
+    EXPECT_EQ(stored(), "0r0色調整 1r1色調整 2r2Other ");
 }
 
 }  // namespace

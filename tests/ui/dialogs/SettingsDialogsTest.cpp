@@ -328,9 +328,9 @@ TEST_F(SettingsDialogs, LanguageDialogListsTheLanguagesAndStoresTheChoice) {
         const char* chosen;  // nullptr: OK as it stands
         std::wstring after;
     } cases[] = {
-        {"Default stores an empty language", L"English", "Default", L""},
+        {"the built-in Japanese stores an empty language", L"English", "日本語(標準)", L""},
         {"a file's language", L"", "English", L"English"},
-        {"an empty setting shows Default", L"", nullptr, L""},
+        {"an empty setting shows the built-in Japanese", L"", nullptr, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,8 +349,8 @@ TEST_F(SettingsDialogs, LanguageDialogListsTheLanguagesAndStoresTheChoice) {
         Dialog::LanguageDialog dialog(L"言語の設定");
         EXPECT_TRUE(dialog.open());
         EXPECT_TRUE(dialogs.shown.back().okButton);  // one item, still an OK button
-        EXPECT_EQ(choices, (std::vector<std::string>{"Default", "Deutsch", "English"}));
-        EXPECT_EQ(shown, c.before.empty() ? "Default" : System::wideToUtf8(c.before));
+        EXPECT_EQ(choices, (std::vector<std::string>{"日本語(標準)", "Deutsch", "English"}));
+        EXPECT_EQ(shown, c.before.empty() ? "日本語(標準)" : System::wideToUtf8(c.before));
         EXPECT_EQ(translate.get()->language(), c.after);
     }
 }

@@ -127,6 +127,21 @@ TEST_F(DisplayMenuTest, PanelsInCreationOrderThenZoomsSwitchesAndPlay) {
     TestSupport::EditHost::setViewSwitches(std::move(previous));
 }
 
+// The timeline zoom keys are named by their symbols on the keyboard in use
+// (the test display's US keyboard, and the US symbols without a display):
+// the quote and the backslash key.
+TEST_F(DisplayMenuTest, TimelineZoomKeysShowTheKeyboardsOwnSymbols) {
+    addDefaultPanels();
+    build();
+    const W::MenuHandle timeline = W::getSubMenu(popup(), positionOf(popup(), "レイヤー編集の拡大表示"));
+    ASSERT_NE(timeline, nullptr);
+    std::string in, out;
+    (void)W::getMenuStringAt(timeline, 0, in);
+    (void)W::getMenuStringAt(timeline, 1, out);
+    EXPECT_EQ(in, "ズームイン\t'");
+    EXPECT_EQ(out, "ズームアウト\t\\");
+}
+
 TEST_F(DisplayMenuTest, PanelEntriesShowAndHideTheirPanels) {
     addDefaultPanels();
     build();
@@ -170,14 +185,17 @@ TEST_F(DisplayMenuTest, HidingTheLastShownPanelLeavesTheEmptyWindowAndShowingItA
     EXPECT_GT(only.clientRect.h, 0);
 }
 
-TEST_F(DisplayMenuTest, WithoutExplorersThereIsNoExplorerSubmenu) {
+TEST_F(DisplayMenuTest, WithoutExplorersTheExplorerSubmenuIsThereAndEmpty) {
     add("preview", {0.2f, 0, 0.8f, 0.7f, 2, true});
     add("log", {0, 0.7f, 1, 1, 4, false});
     build();
     const std::vector<std::string> got = entries(popup());
-    ASSERT_GE(got.size(), 3u);
-    EXPECT_EQ((std::vector<std::string>(got.begin(), got.begin() + 3)),
-              (std::vector<std::string>{"[x] preview", "log", "-"}));
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>(got.begin(), got.begin() + 4)),
+              (std::vector<std::string>{"[x] preview", "log", "> メディアエクスプローラー", "-"}));
+    const W::MenuHandle explorers = W::getSubMenu(popup(), 2);
+    ASSERT_NE(explorers, nullptr);
+    EXPECT_EQ(W::getMenuItemCount(explorers), 0);
 }
 
 TEST_F(DisplayMenuTest, ZoomPresetsSkipWhatIsNotAZoomAndAnEmptyListLeavesTheTwoZoomEntries) {
