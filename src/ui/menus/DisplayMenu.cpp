@@ -127,7 +127,8 @@ void DisplayMenu::createMenu() {
             WindowMenuManager::setShortcut(item, 0);
         }
     }
-    if (!explorers.empty()) {
+    {
+        // Made also while no explorer panel exists (then empty).
         Window::BaseMenu sub(menu, L"メディアエクスプローラー");
         sub.label = menu.label;
         for (Window::WindowClient* panel : explorers) {
