@@ -7,7 +7,7 @@ namespace Effect {
 
 EffectItemInteger::EffectItemInteger(ItemList* list, std::wstring name, int32_t value, int32_t minimum, int32_t maximum,
                                      uint8_t type)
-    : EffectItem(list, type, std::move(name)), value(value), minimum(minimum), maximum(maximum) {}
+    : EffectItem(list, type, std::move(name)), value(value), defaultValue(value), minimum(minimum), maximum(maximum) {}
 
 void EffectItemInteger::copyFrom(const EffectItem& other) {
     const auto& o = static_cast<const EffectItemInteger&>(other);

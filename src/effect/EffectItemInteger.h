@@ -8,6 +8,7 @@ namespace Effect {
 class EffectItemInteger : public EffectItem {
 public:
     int32_t value = 0;
+    int32_t defaultValue = 0;  // the value it was made with
     int32_t minimum = 0;
     int32_t maximum = 0;
     const wchar_t* placeholder = nullptr;  // shown for the unset value

@@ -20,9 +20,8 @@ EffectItemIntegerControl::EffectItemIntegerControl(Window::ControlContainer& par
     slider.hideCursorWhileDragging = panel().slideMouseHidden != 0;
     slider.hideButtons = panel().sliderButtonHidden != 0;
     slider.showSliderCursor = false;
-    // The default the item was made with is not kept apart: the entry's empty
-    // text falls back to the value the row opened with.
-    slider.setRange(integer.value, integer.minimum, integer.maximum, 1.0);
+    // The entry's empty text falls back to the value the item was made with.
+    slider.setRange(integer.defaultValue, integer.minimum, integer.maximum, 1.0);
     if (integer.placeholder != nullptr) slider.zeroText = Translate::translated(Translate::TranslateService::Table::Effect, integer.placeholder);
     slider.sliderEdit.setGroup(panel().focusChain());
     slider.beginAction = [this](Control::SliderInputControl&) { beginGesture(); };

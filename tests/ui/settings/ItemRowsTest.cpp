@@ -345,6 +345,22 @@ TEST_F(ItemRows, TypedIntegersAreLimitedAndEachEntryIsOneStep) {
     EXPECT_EQ(effect.range.value, 0);
 }
 
+// An emptied entry gives the value the item was made with (5), not the one
+// the row opened with.
+TEST_F(ItemRows, AnEmptiedIntegerEntryGivesTheItemsDefault) {
+    auto object = addRowsObject(0);
+    rowsOf(object).integer.value = 30;
+    Component::EffectSetting& block = show(object);
+    RowsEffect& effect = rowsOf(object);
+    auto& integer = rowOf<Component::EffectItemIntegerControl>(block, effect.integer);
+    click(integer.slider.sliderButton);
+    ASSERT_TRUE(integer.slider.sliderEdit.visible) << "a click opens the entry";
+    for (int i = 0; i < 3; ++i) key(W::kVkBack);
+    key(W::kVkReturn);
+    EXPECT_EQ(effect.integer.value, 5);
+    EXPECT_EQ(integer.slider.valueText, L"5");
+}
+
 TEST_F(ItemRows, EscapePutsADraggedIntegerBackAndLeavesTheHistoryAsBeforeThePress) {
     auto object = addRowsObject(0);
     Component::EffectSetting& block = show(object);
