@@ -233,11 +233,7 @@ void EffectColorPaletteControl::procPaint() {
                                        ? resources->textFormats[Resource::ResourceService::kControl].get()
                                        : nullptr;
     bool namesFit = false;
-    if (format != nullptr) {
-        Resource::TextLayout probe;
-        probe.create(*format, L"Ag", 2);
-        namesFit = 2 * std::ceil(probe.getSize().height) < float(h / 8);
-    }
+    if (format != nullptr) namesFit = 2 * std::ceil(format->getLineHeight()) < float(h / 8);
     const Platform::draw2d::SolidColorBrush shade({0, 0, 0, 128.0f / 255.0f});
     for (int32_t i = 0; i < 8; ++i)
         for (int32_t j = 0; j < 8; ++j) {
