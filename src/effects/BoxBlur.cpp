@@ -1,11 +1,14 @@
 #include "effects/BoxBlur.h"
 
 #include <algorithm>
+#include <exception>
+#include <typeinfo>
 #include <vector>
 
 #include "core/Exception.h"
 #include "edit/EffectCatalog.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectService.h"
 #include "media/gpu/ResourceBuffer.h"
 #include "shaders/BuiltinShaders.h"
 
@@ -48,10 +51,17 @@ BoxBlur::CommonResource::~CommonResource() = default;
 BoxBlur::~BoxBlur() = default;
 
 const BoxBlur& BoxBlur::registered() {
-    const Edit::EffectCatalog* catalog = Edit::EffectCatalog::current();
-    if (!catalog) throw System::messageException("Effect::BoxBlur::registered", "no effect catalogue.");
-    const auto* blur = dynamic_cast<const BoxBlur*>(&catalog->findEffect(kName));
-    if (!blur) throw System::messageException("Effect::BoxBlur::registered", "not found blur filter.");
+    // Missing, or registered as another class: the default-effect lookup's failure.
+    const BoxBlur* blur = nullptr;
+    if (const Edit::EffectCatalog* catalog = Edit::EffectCatalog::current()) {
+        try {
+            blur = dynamic_cast<const BoxBlur*>(&catalog->findEffect(kName));
+        } catch (const std::exception&) {
+        }
+    }
+    if (!blur)
+        throw System::messageException("Effect::EffectService::getDefaultEffect", "default effect not found",
+                                       EffectService::typeName(typeid(BoxBlur)).c_str());
     return *blur;
 }
 

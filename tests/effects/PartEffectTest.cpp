@@ -3,6 +3,8 @@
 // and the pattern put back through the mask, compared with a reference
 // computed here.
 #include <array>
+#include <memory>
+#include <stdexcept>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -226,6 +228,40 @@ TEST_F(PartFilter, AFilterGivingNoImageLeavesTheFrame) {
             for (int k = 0; k < 4; ++k) ASSERT_NEAR(frame.rgba[i * 4 + k], kBase[k], 0.01f) << c.name << " pixel " << i;
     }
     EXPECT_EQ(PatternFilter::runs, 2);  // the filter object below ran for the partial filter only
+}
+
+// The blur the partial filter borrows is looked up as a default effect: a
+// missing one, or another class under its name, fails as that lookup does.
+TEST(BoxBlurLookup, AMissingOrForeignBlurFailsAsTheDefaultEffectLookup) {
+    class ForeignBlur : public AddedCatalog {
+        const Effect::EffectBase* added(const std::wstring& name) const override {
+            return name == Effect::BoxBlur::kName ? &pattern_ : nullptr;
+        }
+        PatternFilter pattern_;
+    };
+    class NoBlur : public AddedCatalog {
+        const Effect::EffectBase* added(const std::wstring&) const override { return nullptr; }
+        const Effect::EffectBase& findEffect(const std::wstring&) const override {
+            throw std::runtime_error("not found effect.");
+        }
+    };
+    for (const bool foreign : {true, false}) {
+        SCOPED_TRACE(foreign ? "another class" : "missing");
+        std::unique_ptr<AddedCatalog> catalog;
+        if (foreign)
+            catalog = std::make_unique<ForeignBlur>();
+        else
+            catalog = std::make_unique<NoBlur>();
+        try {
+            (void)Effect::BoxBlur::registered();
+            ADD_FAILURE() << "no exception";
+        } catch (const std::exception& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("default effect not found"), std::string::npos) << what;
+            EXPECT_NE(what.find("Effect::EffectService::getDefaultEffect"), std::string::npos) << what;
+            EXPECT_NE(what.find("Effect::BoxBlur"), std::string::npos) << what;
+        }
+    }
 }
 
 }  // namespace
