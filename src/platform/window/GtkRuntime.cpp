@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/window/SessionBus.h"
+
 namespace Platform::window::gtk {
 namespace {
 std::once_flag g_once;
@@ -30,6 +32,7 @@ bool ensure() {
         // the program had it, so numbers in files keep "C" and system texts
         // do not change language under the program's feet.
         const std::string before = std::setlocale(LC_ALL, nullptr);
+        SessionBus::chooseSettingsStore();
         g_available = gtk_init_check(nullptr, nullptr) != FALSE;
         const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
         std::setlocale(LC_ALL, before.c_str());

@@ -11,7 +11,11 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/out.txt" ] && cat "$work/out.txt" >&2;
 start_window_manager || fail "the window manager did not start"
 
 touch "$work/clip.vpj2"
-"$probe" save "$work/clip" >"$work/out.txt" 2>&1 &
+# No session bus to reach: the chooser's settings stay in memory, without a
+# warning on the error output.
+mkdir -p "$work/run"
+env -u DBUS_SESSION_BUS_ADDRESS -u GSETTINGS_BACKEND XDG_RUNTIME_DIR="$work/run" \
+  "$probe" save "$work/clip" >"$work/out.txt" 2>&1 &
 app_pid=$!
 
 # Activates the window named $1 and presses Return in it (its default button).
@@ -36,4 +40,5 @@ shown=$window
 awaited program_exited again_while_shown || fail "the overwrite question stayed open: $(cat "$work/out.txt")"
 wait_program_end
 grep -qx "chosen: $work/clip.vpj2" "$work/out.txt" || fail "unexpected result: $(cat "$work/out.txt")"
+! grep -qi "dconf\|GLib-GIO" "$work/out.txt" || fail "settings-store warnings: $(grep -i "dconf\|GLib-GIO" "$work/out.txt" | head -3)"
 echo "1 passed, 0 failed"
