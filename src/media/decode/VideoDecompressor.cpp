@@ -60,8 +60,9 @@ bool VideoDecompressor::begin(uint32_t compression, uint16_t bits) {
     return false;
 }
 
-bool VideoDecompressor::ownOutput(uint32_t& compression, uint16_t& bits) const {
-    return Codecs::ownOutput(codec_, compression, bits);
+bool VideoDecompressor::ownOutput(uint32_t& compression, uint16_t& bits, const void* keyFrame,
+                                  uint32_t keyFrameSize) const {
+    return Codecs::ownOutput(codec_, compression, bits, keyFrame, keyFrameSize);
 }
 
 bool VideoDecompressor::decode(const void* data, uint32_t size, bool flag) {

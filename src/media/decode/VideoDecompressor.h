@@ -21,8 +21,9 @@ public:
     // bits 0 means the source's bit count.
     bool begin(uint32_t compression, uint16_t bits);
     // The output that keeps the stream's pixels unconverted, when the codec
-    // knows it before the first frame.
-    bool ownOutput(uint32_t& compression, uint16_t& bits) const;
+    // knows it before the first frame or from the key frame given.
+    bool ownOutput(uint32_t& compression, uint16_t& bits, const void* keyFrame = nullptr,
+                   uint32_t keyFrameSize = 0) const;
     // flag set: the frame is not a key frame.
     bool decode(const void* data, uint32_t size, bool flag);
     void close();

@@ -125,12 +125,30 @@ AVPixelFormat formatOfTag(AVCodecID id, uint32_t tag) {
     return AV_PIX_FMT_NONE;
 }
 
+// The pixel format the key frame decodes to; the decoder is left as opened.
+AVPixelFormat formatOfFrame(VideoCodec* codec, const void* data, uint32_t size) {
+    if (data == nullptr || size == 0 || size > static_cast<uint32_t>(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE))
+        return AV_PIX_FMT_NONE;
+    if (av_new_packet(codec->packet, static_cast<int>(size)) < 0) return AV_PIX_FMT_NONE;
+    std::memcpy(codec->packet->data, data, size);
+    const int sent = avcodec_send_packet(codec->context, codec->packet);
+    av_packet_unref(codec->packet);
+    AVPixelFormat format = AV_PIX_FMT_NONE;
+    if (sent >= 0 && avcodec_receive_frame(codec->context, codec->frame) >= 0)
+        format = static_cast<AVPixelFormat>(codec->frame->format);
+    av_frame_unref(codec->frame);
+    avcodec_flush_buffers(codec->context);
+    return format;
+}
+
 }  // namespace
 
-bool ownOutput(VideoCodec* codec, uint32_t& compression, uint16_t& bits) {
+bool ownOutput(VideoCodec* codec, uint32_t& compression, uint16_t& bits, const void* keyFrame,
+               uint32_t keyFrameSize) {
     if (!codec) return false;
     AVPixelFormat format = codec->context->pix_fmt;
     if (format == AV_PIX_FMT_NONE) format = formatOfTag(codec->context->codec_id, codec->context->codec_tag);
+    if (format == AV_PIX_FMT_NONE) format = formatOfFrame(codec, keyFrame, keyFrameSize);
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
     if (d == nullptr) return false;
     const bool rgb = (d->flags & AV_PIX_FMT_FLAG_RGB) != 0;

@@ -53,8 +53,10 @@ VideoCodec* openVideoCodec(uint32_t fourCC, const BitmapHeader& source, const vo
                            size_t extraSize = 0);
 // The output that keeps the decoded pixels as they are: BI_RGB 32 bits for
 // RGB with alpha, BI_RGB 24 bits for RGB or grey without, "YUY2" 16 bits for
-// YUV. False when the stream says what it holds only in its frames.
-bool ownOutput(VideoCodec* codec, uint32_t& compression, uint16_t& bits);
+// YUV. A stream that says what it holds only in its frames (FFV1) is told by
+// its first key frame, when given; false when it stays unknown.
+bool ownOutput(VideoCodec* codec, uint32_t& compression, uint16_t& bits, const void* keyFrame = nullptr,
+               uint32_t keyFrameSize = 0);
 IcResult decompressQuery(VideoCodec* codec, const BitmapHeader& source, const BitmapHeader& output);
 IcResult decompressBegin(VideoCodec* codec, const BitmapHeader& source, const BitmapHeader& output);
 IcResult decompressExBegin(VideoCodec* codec, const DecompressEx& record);

@@ -394,6 +394,12 @@ bool AviFileInput::open(const std::wstring& path) {
         return false;
     }
     if (info.flags & kVideo) {
+        // The decoder may need the first key frame to learn what the stream holds.
+        try {
+            videoFile_.open(path, System::File::kRead);
+        } catch (const std::exception&) {
+            return false;
+        }
         if (info.frameCount <= 0 || !setupVideoDecoder()) info.flags &= ~kVideo;
         if (refused_) return false;
     }
@@ -403,7 +409,6 @@ bool AviFileInput::open(const std::wstring& path) {
                      std::all_of(videoIndex_.begin(), videoIndex_.end(),
                                  [](const VideoIndexEntry& e) { return !e.notKey && e.size != 0; });
     try {
-        if (info.flags & kVideo) videoFile_.open(path, System::File::kRead);
         if (info.flags & kAudio) audioFile_.open(path, System::File::kRead);
     } catch (const std::exception&) {
         return false;
@@ -481,9 +486,33 @@ std::unique_ptr<Media::VideoDecompressor> AviFileInput::openDecoder(Media::Bitma
     if (!codec) codec = Codecs::openVideoCodec(header->biCompression, codecHeader, extra, extraSize);
     if (!codec) return nullptr;
     auto decoder = std::make_unique<Media::VideoDecompressor>(header, codec);
-    if (ownFormat && !decoder->ownOutput(compression, bits)) return nullptr;
+    if (ownFormat) {
+        const std::vector<uint8_t> keyFrame = firstKeyFrame();
+        if (!decoder->ownOutput(compression, bits, keyFrame.data(), static_cast<uint32_t>(keyFrame.size())))
+            return nullptr;
+    }
     if (!decoder->begin(compression, bits)) return nullptr;
     return decoder;
+}
+
+std::vector<uint8_t> AviFileInput::firstKeyFrame() {
+    std::vector<uint8_t> data;
+    if (!videoFile_.isOpen()) return data;
+    // No compressed frame is larger than the picture at 8 bytes a pixel, with room for headers.
+    const uint64_t largest = uint64_t{static_cast<uint32_t>(info.width)} * static_cast<uint32_t>(info.height) * 8 + 65536;
+    for (const VideoIndexEntry& entry : videoIndex_) {
+        if (entry.size == 0 || entry.notKey) continue;
+        if (entry.size > largest || entry.size > static_cast<uint32_t>(INT32_MAX)) break;
+        try {
+            data.resize(entry.size);
+            videoFile_.seek(entry.position);
+            videoFile_.readBlock(data.data(), static_cast<int32_t>(entry.size));
+        } catch (const std::exception&) {
+            data.clear();
+        }
+        break;
+    }
+    return data;
 }
 
 int32_t AviFileInput::framesDecodedAhead() {

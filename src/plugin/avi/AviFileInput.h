@@ -67,6 +67,8 @@ private:
     // A decoder of the video stream on the format record at header (the
     // reader's own or a copy), begun on the output format, or with ownFormat
     // on the one that keeps the stream's pixels as they are.
+    // The stored data of the first key frame (empty when none can be read).
+    std::vector<uint8_t> firstKeyFrame();
     std::unique_ptr<Media::VideoDecompressor> openDecoder(Media::BitmapInfoHeader* header, uint32_t compression,
                                                           uint16_t bits, bool ownFormat = false);
     // Asks the workers for the frames after the one read, starting them first.

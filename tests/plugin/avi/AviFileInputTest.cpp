@@ -441,6 +441,10 @@ TEST(AviFileInputTest, LosslessRgbStreamsReadExactly) {
         {"magicyuv-rgba.avi", "-c:v magicyuv -pix_fmt gbrap", true},
         {"huffyuv-rgb24.avi", "-c:v huffyuv -pix_fmt rgb24", false},
         {"ffvhuff-bgra.avi", "-c:v ffvhuff -pix_fmt bgra", true},
+        // FFV1 names its pixel format only in its frames.
+        {"ffv1-bgr0.avi", "-c:v ffv1 -pix_fmt bgr0", false},
+        {"ffv1-bgr0-level3.avi", "-c:v ffv1 -level 3 -slices 4 -pix_fmt bgr0", false},
+        {"ffv1-bgra.avi", "-c:v ffv1 -pix_fmt bgra", true},
     };
     auto& media = GeneratedMedia::instance();
     constexpr uint32_t W = 96, H = 54;
