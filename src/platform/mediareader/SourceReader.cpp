@@ -35,6 +35,9 @@ constexpr AVRational kHundredNs{1, 10000000};
 // Frames beyond this edge are refused: a damaged header must not ask for gigabytes.
 constexpr int kMaxEdge = 16384;
 constexpr int kMaxSampleRate = 768000;
+// The finest grid of frame times taken as a video's rate (a stamp grid finer
+// than this is the container's clock, not a frame rate).
+constexpr int kMaxGridRate = 240;
 // The most one allocation inside the demuxers and decoders may take: far above any
 // frame plane up to the edge limit at 8 bits, far below what a header can claim
 // (a chunk size of 4 GB in a file of 60 bytes).
@@ -898,6 +901,12 @@ Result SourceReader::setCurrentMediaType(uint32_t stream, const MediaType& type)
         t.height = static_cast<uint32_t>(h);
         AVRational rate = av->avg_frame_rate;
         if (rate.num <= 0 || rate.den <= 0) rate = av->r_frame_rate;
+        // A variable rate averages below the grid its stamps lie on (frames
+        // left out, pauses): positions on that grid meet each frame's own time,
+        // where the average's would fall before some and show the one before.
+        const AVRational grid = av->r_frame_rate;
+        if (grid.num > 0 && grid.den > 0 && av_cmp_q(grid, rate) > 0 && av_cmp_q(grid, AVRational{kMaxGridRate, 1}) <= 0)
+            rate = grid;
         if (rate.num <= 0 || rate.den <= 0) rate = AVRational{25, 1};
         t.frameRateNumerator = static_cast<uint32_t>(rate.num);
         t.frameRateDenominator = static_cast<uint32_t>(rate.den);

@@ -129,6 +129,24 @@ std::vector<double> frameTimes(const std::string& path) {
     return times;
 }
 
+// A file ffmpeg makes, opened with its video selected, beside the frames
+// ffmpeg decodes from it and their own times.
+struct ClipWithFrames {
+    MediaSourceReader reader;
+    std::vector<std::vector<uint8_t>> frames;
+    std::vector<double> times;
+};
+void openClip(ClipWithFrames& clip, const char* name, const std::string& args) {
+    const std::string path = FfmpegFiles::instance().make(name, args);
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(clip.reader.open(System::utf8ToWide(path)));
+    ASSERT_TRUE(clip.reader.selectVideoStream());
+    const auto& info = clip.reader.videoInfo;
+    clip.frames = referenceFrames(path, static_cast<size_t>(info.pitch) * info.height);
+    clip.times = frameTimes(path);
+    ASSERT_EQ(clip.times.size(), clip.frames.size());
+}
+
 // At each position the frame on screen then: the last one whose own time is
 // at or before the position's time (to the millisecond the container keeps),
 // and the positions reach the last frame.
@@ -146,16 +164,13 @@ TEST(MediaSourceReaderFiles, VariableFrameRateShowsTheFrameOnScreenAtEachPositio
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = FfmpegFiles::instance().make(c.name, c.args);
-        ASSERT_FALSE(path.empty());
-        MediaSourceReader reader;
-        ASSERT_TRUE(reader.open(System::utf8ToWide(path)));
-        ASSERT_TRUE(reader.selectVideoStream());
+        ClipWithFrames clip;
+        ASSERT_NO_FATAL_FAILURE(openClip(clip, c.name, c.args));
+        MediaSourceReader& reader = clip.reader;
         const auto& info = reader.videoInfo;
-        const auto frames = referenceFrames(path, static_cast<size_t>(info.pitch) * info.height);
-        const std::vector<double> times = frameTimes(path);
+        const auto& frames = clip.frames;
+        const std::vector<double>& times = clip.times;
         ASSERT_GE(frames.size(), 60u);
-        ASSERT_EQ(times.size(), frames.size());
         const double step = static_cast<double>(info.frameRateDenominator) / info.frameRateNumerator;
         int wrong = 0;
         std::vector<bool> shown(frames.size());
@@ -176,6 +191,32 @@ TEST(MediaSourceReaderFiles, VariableFrameRateShowsTheFrameOnScreenAtEachPositio
         EXPECT_EQ(wrong, 0);
         EXPECT_TRUE(shown.back()) << "the last frame at " << times.back() << " s; " << info.frameCount
                                   << " positions of " << step << " s";
+    }
+}
+
+// A clip that pauses (30 frames a second, then nothing from 0.967 s to
+// 1.700 s): at the time of each of its frames, taken to the nearest position
+// as the image cache does, that frame shows, also the first after the pause.
+TEST(MediaSourceReaderFiles, AtTheTimeOfEachFrameOfAPausingClipThatFrameShows) {
+    ClipWithFrames clip;
+    ASSERT_NO_FATAL_FAILURE(openClip(clip, "pause.mp4",
+                                     "-f lavfi -i testsrc2=s=96x64:r=30 -frames:v 60 -vf "
+                                     "settb=1/90000,setpts='(N/30+gte(N\\,30)*0.7)/TB' -fps_mode passthrough "
+                                     "-enc_time_base 1/90000 -c:v libx264 -pix_fmt yuv420p -video_track_timescale 90000"));
+    MediaSourceReader& reader = clip.reader;
+    const auto& info = reader.videoInfo;
+    const auto& frames = clip.frames;
+    const std::vector<double>& times = clip.times;
+    ASSERT_EQ(times.size(), 60u);
+    EXPECT_NEAR(times[30] - times[0], 1.7, 0.001);
+    const double rate = static_cast<double>(info.frameRateNumerator) / info.frameRateDenominator;
+    for (size_t f = 0; f < times.size(); ++f) {
+        const auto position = static_cast<int32_t>(std::llround((times[f] - times[0]) * rate));
+        const auto image = reader.readVideo(position);
+        ASSERT_TRUE(image) << f;
+        const auto [index, distance] = closest(image->data(), frames, static_cast<int>(f));
+        EXPECT_TRUE(index == static_cast<int>(f) && distance < kSamePicture)
+            << "at " << times[f] - times[0] << " s frame " << index << " shows, not " << f;
     }
 }
 
