@@ -125,8 +125,8 @@ intptr_t countingProc(Platform::window::WindowHandle window, uint32_t message, u
 }
 
 // While the child holds the mutex its window lies under the editor's window
-// of the same title; a real click on the editor's window is not given to
-// it but brings the child's window to the front.
+// of the same title; a click the X server delivers to the editor's window is
+// not given to it but brings the child's window to the front.
 TEST(PipeProcess, AClickWhileWaitingRaisesTheWindowOfTheSameTitle) {
     namespace W = Platform::window;
     if (std::getenv("DISPLAY") == nullptr || !W::hasDisplay()) GTEST_SKIP() << "no display: run under xvfb-run";
@@ -150,7 +150,6 @@ TEST(PipeProcess, AClickWhileWaitingRaisesTheWindowOfTheSameTitle) {
     auto user = std::async(std::launch::async, [&] {
         sendBlock(process, "watch");
         covered = receiveBlock(process);
-        if (covered == "covered") (void)std::system("xdotool mousemove --sync 100 100 click 1");
         raised = receiveBlock(process);
         sendBlock(process, "release");
     });

@@ -101,8 +101,11 @@ int32_t ForeignWindows::raise(const std::string& title, int32_t pid) {
     for (unsigned int i = 0; i < count; ++i) {
         const ::Window client = clientOf(display, children[i], atoms, 2);
         if (client == None) continue;
+        // Our own windows (GDK knows them, or they bear our process id) stay where they are.
         const int32_t owner = pidOf(display, client, atoms);
-        if (owner == own) continue;
+        if (owner == own || gdk_x11_window_lookup_for_display(gdkDisplay, children[i]) != nullptr ||
+            gdk_x11_window_lookup_for_display(gdkDisplay, client) != nullptr)
+            continue;
         const bool matches = (pid != 0 && owner == pid) || (!title.empty() && nameOf(display, client, atoms) == title);
         if (!matches) continue;
         // Raised directly, and asked of a window manager that keeps the stacking.

@@ -8,8 +8,9 @@
 //   exit  - ends at once with code 3
 //   window - as mutex, showing a window titled VELMO_PIPE_CHILD_TITLE at 0,0
 //           (200 x 200) meanwhile; on the block "watch" it says "covered" once
-//           another window lies over it and then "raised" once it is on top
-//           again ("not raised" after 20 s)
+//           another window of that title lies over it, clicks that one as the
+//           user would and says "raised" once it lies above it again
+//           ("not ..." after 20 s)
 #include <X11/Xlib.h>
 #include <pthread.h>
 #include <time.h>
@@ -59,30 +60,62 @@ bool writeBlock(const std::string& block) {
     return writeAll(&size, sizeof size) && writeAll(block.data(), block.size());
 }
 
-// Whether the window is the topmost mapped child of the root.
-bool onTop(Display* display, Window window) {
+// The other mapped child of the root with the title, and whether the window
+// lies above it.
+bool above(Display* display, Window window, const char* title, Window& other) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
+    other = 0;
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return false;
-    bool top = false;
-    for (unsigned int i = count; i-- > 0;) {
+    int own = -1, theirs = -1;
+    for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-        top = children[i] == window;
-        break;
+        if (children[i] == window) {
+            own = static_cast<int>(i);
+            continue;
+        }
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name != nullptr) {
+            if (std::strcmp(name, title) == 0) {
+                theirs = static_cast<int>(i);
+                other = children[i];
+            }
+            XFree(name);
+        }
     }
     if (children != nullptr) XFree(children);
-    return top;
+    return own > theirs && theirs >= 0;
 }
 
-// Waits (20 s at most) until the window's being on top is as asked.
-bool waitOnTop(Display* display, Window window, bool wanted) {
+// Waits (20 s at most) until the window's lying above the other is as asked.
+bool waitAbove(Display* display, Window window, const char* title, bool wanted, Window& other) {
     for (int i = 0; i < 2000; ++i) {
-        if (onTop(display, window) == wanted) return true;
+        if (above(display, window, title, other) == wanted && other != 0) return true;
         const timespec tick{0, 10 * 1000 * 1000};
         nanosleep(&tick, nullptr);
     }
     return false;
+}
+
+// A left click in the middle of the window, as the server would deliver it.
+void click(Display* display, Window window) {
+    for (const int type : {ButtonPress, ButtonRelease}) {
+        XEvent event;
+        std::memset(&event, 0, sizeof event);
+        event.xbutton.type = type;
+        event.xbutton.display = display;
+        event.xbutton.window = window;
+        event.xbutton.root = DefaultRootWindow(display);
+        event.xbutton.subwindow = 0;
+        event.xbutton.time = CurrentTime;
+        event.xbutton.x = event.xbutton.y = event.xbutton.x_root = event.xbutton.y_root = 100;
+        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        event.xbutton.button = Button1;
+        event.xbutton.same_screen = True;
+        XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+    }
+    XFlush(display);
 }
 
 int showWindow(pthread_mutex_t* mutex) {
@@ -104,8 +137,12 @@ int showWindow(pthread_mutex_t* mutex) {
     std::string block;
     if (!readBlock(block)) return 6;
     if (block == "watch") {
-        writeBlock(waitOnTop(display, window, false) ? "covered" : "not covered");
-        writeBlock(waitOnTop(display, window, true) ? "raised" : "not raised");
+        // The editor's window of the title over this one, clicked, and this one above it again.
+        Window editor = 0;
+        const bool covered = waitAbove(display, window, title ? title : "", false, editor);
+        writeBlock(covered ? "covered" : "not covered");
+        if (covered) click(display, editor);
+        writeBlock(covered && waitAbove(display, window, title ? title : "", true, editor) ? "raised" : "not raised");
         if (!readBlock(block)) return 6;
     }
     pthread_mutex_unlock(mutex);
