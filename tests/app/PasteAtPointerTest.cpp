@@ -8,6 +8,8 @@
 
 #include "ProgramMenuFixture.h"
 #include "app/Application.h"
+#include "core/TextConvert.h"
+#include "core/TranslateService.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/ObjectCreateCommands.h"
@@ -100,16 +102,21 @@ TEST_F(PasteAtPointer, CtrlVPastesUnderThePointerOverTheTimelineElseAtTheCursor)
 // Whether the Edit popup of the main window's bar offers paste, as it shows
 // when opened.
 bool pasteOffered() {
+    // The labels in the language the program chose.
+    const auto shown = [](const wchar_t* text) {
+        return System::wideToUtf8(Translate::TranslateService::get()->getMenuText(text));
+    };
+    const std::string editLabel = shown(L"編集"), pasteLabel = shown(L"オブジェクトを貼り付け");
     Window::WindowMouseService* router = Window::WindowMouseService::get();
     const W::MenuHandle bar = W::getWindowMenu(router->window);
     for (int32_t top = 0; top < W::getMenuItemCount(bar); ++top) {
         std::string label;
-        if (!W::getMenuStringAt(bar, top, label) || label.rfind("編集", 0) != 0) continue;
+        if (!W::getMenuStringAt(bar, top, label) || label.rfind(editLabel, 0) != 0) continue;
         (void)W::openWindowMenuPopup(router->window, top, 0);
         const W::MenuHandle edit = W::getSubMenu(bar, top);
         for (int32_t i = 0; i < W::getMenuItemCount(edit); ++i) {
             std::string text;
-            if (W::getMenuStringAt(edit, i, text) && text.rfind("オブジェクトを貼り付け", 0) == 0)
+            if (W::getMenuStringAt(edit, i, text) && text.rfind(pasteLabel + "\t", 0) == 0)
                 return W::isMenuItemEnabledAt(edit, i);
         }
     }
