@@ -4,6 +4,7 @@
 // script-file filter does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
