@@ -55,8 +55,7 @@ protected:
 TEST_F(TranslateServiceTest, StarOnAJapaneseUiMeansBuiltInTextsForGood) {
     UiLanguage ui("ja_JP.UTF-8");
     std::filesystem::create_directories(language_);
-    writeFile(language_ / "A.vln2", "[Menu]\n\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab=File\n"
-                                     "[Dialog]\n日本語(標準)=Japanese (built-in)\n");
+    writeFile(language_ / "A.vln2", "[Menu]\n\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab=File\n");
     start("");  // no settings file: the default "*"
     EXPECT_FALSE(Translate::TranslateService::isActive());
     EXPECT_EQ(service().language(), L"");
@@ -68,7 +67,8 @@ TEST_F(TranslateServiceTest, StarOnAJapaneseUiMeansBuiltInTextsForGood) {
 TEST_F(TranslateServiceTest, StarOnAnotherUiPicksTheFirstListedFile) {
     UiLanguage ui("en_US.UTF-8");
     writeFile(language_ / "B.vln2", "[Menu]\n\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab=Datei\n");
-    writeFile(language_ / "A.vln2", "[Menu]\n\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab=File\n");
+    writeFile(language_ / "A.vln2", "[Menu]\n\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab=File\n"
+                                     "[Dialog]\n日本語(標準)=Japanese (built-in)\n");
     start("*");
     EXPECT_TRUE(Translate::TranslateService::isActive());
     EXPECT_EQ(service().language(), L"A");

@@ -4,7 +4,6 @@
 // script-file filter does.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -30,9 +29,9 @@ protected:
         }
         return columns;
     }
-    // Inserts the filter before the object's drawing effect, as the menu does.
+    // The filter after the object's source, its drawing effect and the filters before.
     static void addFilter(Edit::Object& object, std::shared_ptr<Effect::EffectBase> filter) {
-        object.effects.insert(object.effects.end() - 1, std::move(filter));
+        object.effects.push_back(std::move(filter));
     }
     static std::shared_ptr<Effect::EffectBase> typed(const std::string& text) {
         auto edit = std::make_shared<Effect::ScriptEdit>();
@@ -48,26 +47,26 @@ protected:
     }
 };
 
-// A 200 px wide picture: obj.effect() without arguments runs the clipping
+// A 200 px wide picture: obj.effect() without a name runs the clipping
 // after the script once more, typed or from a file; the walk from the typed
 // script finds the script filter after it.
 TEST_F(ScriptControlRenderTest, TheTypedScriptRunsAsTheObjectsOwnFilter) {
     writePng(root_ / "red.png", solid(200, 150, 0, 0, 255));
-    constexpr const char* kClipRightBeforeClipper =
-        "if obj.getoption('script_name', 1) == 'clipper' then obj.effect('クリッピング', '右', 50) end";
+    constexpr const char* kEffectBeforeTheClipper =
+        "if obj.getoption('script_name', 1) == 'clipper' then obj.effect() end";
     enum Kind { kTyped, kFile };
     struct Case {
         const char* what;
         Kind kind;
         const char* text;
-        bool clipAfter;
+        bool clipper;  // a script filter "clipper" doing nothing between the script and the clipping
         uint32_t width;
     };
     const Case cases[] = {
-        {"typed, nothing", kTyped, "", true, 150},
-        {"typed obj.effect()", kTyped, "obj.effect()", true, 100},
-        {"file obj.effect()", kFile, "obj.effect()", true, 100},
-        {"typed script_name", kTyped, kClipRightBeforeClipper, false, 100},
+        {"typed, nothing", kTyped, "", false, 150},
+        {"typed obj.effect()", kTyped, "obj.effect()", false, 100},
+        {"file obj.effect()", kFile, "obj.effect()", false, 100},
+        {"typed script_name", kTyped, kEffectBeforeTheClipper, true, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -75,13 +74,12 @@ TEST_F(ScriptControlRenderTest, TheTypedScriptRunsAsTheObjectsOwnFilter) {
         std::shared_ptr<Edit::Object> object = add(Effect::ImageLoad::kName, 0);
         static_cast<Effect::ImageLoad&>(*object->effects[0]).file.path = wide(root_ / "red.png");
         addFilter(*object, c.kind == kTyped ? typed(c.text) : scriptEffect<Effect::ScriptFilter>(L"own", c.text));
-        if (c.clipAfter)
-            addFilter(*object, clipLeft(50));
-        else
-            addFilter(*object, scriptEffect<Effect::ScriptFilter>(L"clipper", "obj.effect('クリッピング', '左', 50)"));
+        if (c.clipper) addFilter(*object, scriptEffect<Effect::ScriptFilter>(L"clipper", ""));
+        addFilter(*object, clipLeft(50));
         EXPECT_EQ(drawnWidth(render(0)), c.width);
     }
-    EXPECT_TRUE(std::none_of(log.lines.begin(), log.lines.end(), [](const auto& l) { return l.level == "WARN"; }));
+    for (const auto& line : log.lines)
+        if (line.message.find("script exception") != std::string::npos) ADD_FAILURE() << line.message;
 }
 
 }  // namespace

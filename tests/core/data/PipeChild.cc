@@ -8,10 +8,11 @@
 //   exit  - ends at once with code 3
 //   window - as mutex, showing a window titled VELMO_PIPE_CHILD_TITLE at 0,0
 //           (200 x 200) meanwhile; on the block "watch" it says "covered" once
-//           another window of that title lies over it, clicks that one as the
-//           user would and says "raised" once it lies above it again
+//           another window of that title lies over it, clicks the pointer at
+//           100, 100 and says "raised" once it lies above that one again
 //           ("not ..." after 20 s)
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <pthread.h>
 #include <time.h>
 #include <sys/mman.h>
@@ -98,23 +99,12 @@ bool waitAbove(Display* display, Window window, const char* title, bool wanted, 
     return false;
 }
 
-// A left click in the middle of the window, as the server would deliver it.
-void click(Display* display, Window window) {
-    for (const int type : {ButtonPress, ButtonRelease}) {
-        XEvent event;
-        std::memset(&event, 0, sizeof event);
-        event.xbutton.type = type;
-        event.xbutton.display = display;
-        event.xbutton.window = window;
-        event.xbutton.root = DefaultRootWindow(display);
-        event.xbutton.subwindow = 0;
-        event.xbutton.time = CurrentTime;
-        event.xbutton.x = event.xbutton.y = event.xbutton.x_root = event.xbutton.y_root = 100;
-        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-        event.xbutton.button = Button1;
-        event.xbutton.same_screen = True;
-        XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-    }
+// A left click of the pointer at 100, 100 on the screen (the test's own
+// screen), delivered by the server to the window lying there.
+void click(Display* display) {
+    XTestFakeMotionEvent(display, -1, 100, 100, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
     XFlush(display);
 }
 
@@ -141,7 +131,7 @@ int showWindow(pthread_mutex_t* mutex) {
         Window editor = 0;
         const bool covered = waitAbove(display, window, title ? title : "", false, editor);
         writeBlock(covered ? "covered" : "not covered");
-        if (covered) click(display, editor);
+        if (covered) click(display);
         writeBlock(covered && waitAbove(display, window, title ? title : "", true, editor) ? "raised" : "not raised");
         if (!readBlock(block)) return 6;
     }

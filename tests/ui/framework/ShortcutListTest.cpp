@@ -76,11 +76,11 @@ TEST(ShortcutCodeName, NamesModifiersAndKeys) {
 TEST_F(ShortcutKeys, SystemConfNamesFurtherKeys) {
     // The settings service needs the shipped style; the test's own system values.
     std::filesystem::copy_file(std::filesystem::current_path() / "style.conf", install() / "style.conf");
-    writeFile(install() / "system.conf", "[KeyCode]\n186=OEM1\nabc=Bad\n187=\n");
+    writeFile(install() / "system.conf", "[KeyCode]\n186=OEM1\nabc=Bad\n232=\n");
     System::ServiceHolder<Setting::SettingService> settings;
     ShortcutList list;
     EXPECT_EQ(Shortcut::getCodeName(186 | kCtrl), L"Ctrl+OEM1");
-    EXPECT_FALSE(Shortcut::hasKeyName(187));
+    EXPECT_FALSE(Shortcut::hasKeyName(232));
 }
 
 TEST_F(ShortcutKeys, LoadReadsContiguousSectionsAndSkipsBrokenOnes) {

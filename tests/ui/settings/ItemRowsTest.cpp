@@ -355,7 +355,7 @@ TEST_F(ItemRows, AnEmptiedIntegerEntryGivesTheItemsDefault) {
     auto& integer = rowOf<Component::EffectItemIntegerControl>(block, effect.integer);
     click(integer.slider.sliderButton);
     ASSERT_TRUE(integer.slider.sliderEdit.visible) << "a click opens the entry";
-    for (int i = 0; i < 3; ++i) key(W::kVkBack);
+    type(u"\b\b\b");  // Backspace: the entry's text "30" gone, selected or not
     key(W::kVkReturn);
     EXPECT_EQ(effect.integer.value, 5);
     EXPECT_EQ(integer.slider.valueText, L"5");
