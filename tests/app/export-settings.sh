@@ -92,23 +92,18 @@ set_quality() {
 # (the $2-th "export file complete").
 save_as() {
   # Into the name field at the chooser's top (a settings dialog took the focus from it).
-  xdotool windowactivate --sync "$chooser"
-  eval "$(xdotool getwindowgeometry --shell "$chooser")"
-  xdotool mousemove --window "$chooser" --sync $((WIDTH / 2)) 24 click 1
-  xdotool key --clearmodifiers ctrl+a BackSpace
-  xdotool type --delay 20 "$1"
-  xdotool windowactivate --sync "$chooser" key --clearmodifiers Return
-  local tries=0
-  ended() {
-    logged "export file complete" "$2" && return 0
-    tries=$((tries + 1))
-    # A Return the name field's completion took is pressed again while the chooser stays.
-    if [ $((tries % 10)) -eq 0 ] && xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$chooser"; then
-      xdotool windowactivate --sync "$chooser" key --clearmodifiers Return 2>/dev/null || true
-    fi
-    return 1
+  # Made again only when the program never received it.
+  _type_name() {
+    xdotool windowactivate --sync "$chooser"
+    eval "$(xdotool getwindowgeometry --shell "$chooser")"
+    xdotool mousemove --window "$chooser" --sync $((WIDTH / 2)) 24 click 1
+    xdotool key --clearmodifiers ctrl+a BackSpace
+    xdotool type --delay 20 "$1"
+    xdotool windowactivate --sync "$chooser" key --clearmodifiers Return
   }
-  until_true ended "$1" "$2" || fail "the export to $1 did not end: $(cat "$data"/Log/* | tail -5)"
+  _export_count=$2
+  _export_ended() { logged "export file complete" "$_export_count"; }
+  retried _export_ended _type_name "$1" || fail "the export to $1 did not end: $(cat "$data"/Log/* | tail -5)"
 }
 
 # 1. JPEG at quality 40, then at 95, each set in the save dialog.

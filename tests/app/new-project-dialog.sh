@@ -3,7 +3,8 @@
 # "プロジェクトを作成" with the project's defaults; OK as it stands gives a
 # 1920 x 1080 project at 30/1 and 44100; a width of 31 is refused (the dialog
 # stays), 16384 is accepted; 1280 x 720 entered and OK gives a root scene of
-# that size in the file Ctrl+S saves. Enter in a field does not submit.
+# that size in the file Ctrl+S saves. Enter in a field accepts the dialog as
+# OK does, the first time.
 # Usage: new-project-dialog.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$(realpath "$1")
@@ -50,8 +51,8 @@ open_dialog() {
   retried find_dialog xdotool windowactivate --sync "$main" key --clearmodifiers ctrl+n ||
     fail "Ctrl+N showed no dialog: $(cat "$work/out.txt")"
 }
-# Presses OK, or Escape, until the dialog has gone; a press the busy program
-# or window manager passed over is made again while the dialog still shows.
+# Presses OK, or Escape, until the dialog has gone; made again only when the
+# program never received it.
 ok_while_shown() { find_dialog || return 0; press_ok || true; }
 escape_while_shown() { find_dialog || return 0; keys Escape || true; }
 
@@ -61,36 +62,24 @@ save_as() {
   local chooser=""
   find_chooser() { chooser=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Save As$' 2>/dev/null | head -1); [ -n "$chooser" ]; }
   retried find_chooser xdotool windowactivate --sync "$main" key --clearmodifiers ctrl+s || fail "Ctrl+S showed no save dialog"
-  xdotool windowactivate --sync "$chooser" key --clearmodifiers ctrl+a BackSpace
-  # The chooser opens in the program's working folder, the work folder.
-  xdotool type --delay 20 "$1"
-  xdotool windowactivate --sync "$chooser" key --clearmodifiers Return
-  # A Return the name field's completion took is pressed again while the
-  # chooser stays (once a second).
-  local tries=0
-  saved() {
-    [ -f "$path" ] && return 0
-    tries=$((tries + 1))
-    if [ $((tries % 10)) -eq 0 ] && xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$chooser"; then
-      xdotool windowactivate --sync "$chooser" key --clearmodifiers Return 2>/dev/null || true
-    fi
-    return 1
+  # The chooser opens in the program's working folder, the work folder: the
+  # name typed and Return, again only when the program never received them.
+  saved() { [ -f "$path" ]; }
+  _type_name() {
+    xdotool windowactivate --sync "$chooser" key --clearmodifiers ctrl+a BackSpace
+    xdotool type --delay 20 "$1"
+    xdotool windowactivate --sync "$chooser" key --clearmodifiers Return
   }
-  until_true saved || fail "the project was not saved as $path: $(ls "$work")"
+  retried saved _type_name "$1" || fail "the project was not saved as $path: $(ls "$work")"
   sed -n '/^\[scene\.0\]/,/^\[/p' "$path" | tr -d '\r' | grep -E '^(video|audio)\.'
 }
 
-# 1. The defaults as they stand.
+# 1. The defaults as they stand, accepted by Enter in a field: one project.
 open_dialog
-# Enter in a field does nothing with an OK button: the dialog is still there
-# for the click that follows (activating a closed one fails), and one
-# project is made.
 type_field 1 0 30
-keys Return
-press_ok
-awaited no_dialog ok_while_shown || fail "OK did not close the dialog"
+return_while_shown() { find_dialog || return 0; keys Return || true; }
+retried no_dialog return_while_shown || fail "Enter in a field did not accept the dialog"
 until_true created 1 || fail "no project was created"
-created 2 && fail "Enter and OK made two projects"
 scene=$(save_as first.vpj2)
 expected=$'video.width=1920\nvideo.height=1080\nvideo.rate=30\nvideo.scale=1\naudio.rate=44100'
 [ "$scene" == "$expected" ] || fail "the defaults gave: $scene"

@@ -72,12 +72,14 @@ app_pid=$!
 until_true has_window "$app_pid" || fail "the first window did not appear"
 until_true logged "$work/a" "load project file" || fail "the project was not opened"
 copied() { logged "$work/a" "copy object num=1"; }
+input_log="$work/a/velmo2/Log/*"
 retried copied press "$app_pid" ctrl+c || fail "the copy did not run"
 
 XDG_DATA_HOME="$work/b" "$program" >"$work/b.txt" 2>&1 &
 second_pid=$!
 until_true has_window "$second_pid" || fail "the second window did not appear"
 pasted() { logged "$work/b" "paste object num=1"; }
+input_log="$work/b/velmo2/Log/*"
 retried pasted press "$second_pid" ctrl+v || fail "the paste did not run: $(cat "$work"/b/velmo2/Log/* 2>/dev/null)"
 
 # The second program first: the first one owns the clipboard until it ends.

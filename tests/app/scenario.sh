@@ -119,41 +119,38 @@ expect() {  # what, wanted, actual
 }
 
 # Types into the save dialog (a chooser that opens in the work folder) and
-# waits for the file; a Return the name field's completion took is pressed
-# again while the chooser stays.
+# waits for the file.
 save_in_chooser() {  # title, file name, condition to wait for
   find_named "^$1\$" || until_true find_named "^$1\$" || fail "no save dialog titled $1: $(cat "$work/out.txt")"
-  local chooser=$found tries=0 condition=$3
-  xdotool windowactivate --sync "$chooser"
-  eval "$(xdotool getwindowgeometry --shell "$chooser")"
-  xdotool mousemove --window "$chooser" --sync $((WIDTH / 2)) 24 click 1
-  xdotool key --clearmodifiers ctrl+a BackSpace
-  xdotool type --delay 20 "$2"
-  xdotool windowactivate --sync "$chooser" key --clearmodifiers Return
-  done_saving() {
-    "$condition" && return 0
-    tries=$((tries + 1))
-    if [ $((tries % 10)) -eq 0 ] && xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$chooser"; then
-      xdotool windowactivate --sync "$chooser" key --clearmodifiers Return 2>/dev/null || true
-    fi
-    return 1
+  _chooser=$found
+  # Made again only when the program never received it.
+  _type_name() {
+    xdotool windowactivate --sync "$_chooser"
+    eval "$(xdotool getwindowgeometry --shell "$_chooser")"
+    xdotool mousemove --window "$_chooser" --sync $((WIDTH / 2)) 24 click 1
+    xdotool key --clearmodifiers ctrl+a BackSpace
+    xdotool type --delay 20 "$1"
+    xdotool windowactivate --sync "$_chooser" key --clearmodifiers Return
   }
-  until_true done_saving || fail "saving into $2 did not end: $(log | tail -5)"
+  retried "$3" _type_name "$2" || fail "saving into $2 did not end: $(log | tail -5)"
 }
 
 # Makes a gesture (a command) until the saved project shows it took: the
 # program takes the input in order, so the save after it shows its effect. A
-# gesture the busy window manager or program passed over left the read value
-# as it was and is made again; one that changed it is not.
+# gesture the program never received is made again; one it received that
+# left the read value as it was fails the test.
 # Usage: until_saved_changes READER GESTURE...
 until_saved_changes() {
-  local reader=$1 before
+  local reader=$1 before mark
   shift
   before=$($reader)
   for _ in 1 2 3 4 5 6; do
+    mark=$(inputs_received)
     "$@"
+    received_since "$mark" "$*" || continue
     save
     [ "$($reader)" == "$before" ] || return 0
+    fail "$*: the program received it and the saved project did not change"
   done
 }
 # A way through the program's menus: closes what a step before left open,

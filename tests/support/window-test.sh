@@ -41,12 +41,63 @@ until_true() {
   return 1
 }
 
-# Repeats a step that a busy window manager or program may drop until its
-# effect shows: runs the step, polls the check for up to 20 s, and so on up to
-# six times; then fails naming the step, with what the DETAIL command prints
-# if one is given. Check and step are commands (a function's name, say). The
-# check runs before every try, so a step that toggles is made only while its
-# effect is missing; it must be safe to repeat once it took effect.
+# The program logs the arrival of every key and button event ("] input: "
+# lines) at its most verbose level, in the files $input_log names (by
+# default the data folder's Log; program_settings turns that level on). A
+# gesture is made again only when the log shows that the program never
+# received it (the X server or the window manager lost it); one the program
+# received and did not act on fails the test at once. Each repeat says so in
+# a line of its own ("window-test: repeat ... (not received)").
+input_log() {
+  # shellcheck disable=SC2086  # the name may be a pattern of files
+  if [ -n "${input_log:-}" ]; then cat $input_log 2>/dev/null || true; else cat "${data:-/nonexistent}"/Log/* 2>/dev/null || true; fi
+}
+inputs_received() { input_log | grep -c '\] input: ' || true; }
+# Waits for the effect (CHECK) of a step (named WHAT) made after the log held
+# MARK input lines: true once it shows. After 20 s without it, a step the
+# program received is waited for 180 s more (a slow program) and then fails
+# the test; one it never received is false, to be made again.
+# Usage: effect_or_lost CHECK MARK WHAT
+effect_or_lost() {
+  local check=$1 mark=$2 what=$3 end=$((SECONDS + 20))
+  while [ "$SECONDS" -lt "$end" ]; do
+    "$check" && return 0
+    sleep 0.1
+  done
+  if [ "$(inputs_received)" -gt "$mark" ]; then
+    end=$((SECONDS + 180))
+    while [ "$SECONDS" -lt "$end" ]; do
+      "$check" && return 0
+      sleep 0.2
+    done
+    fail "$what: the program received it and did not act on it: $(input_log | grep '\] input: ' | tail -4)"
+  fi
+  [ -n "$(input_log | head -1)" ] || fail "$what: no effect, and no input log tells whether the program received it"
+  echo "window-test: repeat $what (not received)"
+  return 1
+}
+
+# Waits up to 20 s for input to arrive after the log held MARK input lines:
+# true once some did (the gesture made since was received). When none did,
+# says that the gesture is made again.
+# Usage: received_since MARK WHAT || continue
+received_since() {
+  local end=$((SECONDS + 20))
+  while [ "$SECONDS" -lt "$end" ]; do
+    [ "$(inputs_received)" -gt "$1" ] && return 0
+    sleep 0.1
+  done
+  [ -n "$(input_log | head -1)" ] || fail "$2: no input log tells whether the program received it"
+  echo "window-test: repeat $2 (not received)"
+  return 1
+}
+
+# Makes a step (a gesture) until its effect shows: the check runs first, so
+# a step that toggles is made only while its effect is missing; the step is
+# made again, up to six times in all, only while the program never received
+# it (effect_or_lost). Then fails naming the step, with what the DETAIL
+# command prints if one is given. Check and step are commands (a function's
+# name, say).
 # Usage: repeat_until "WHAT" CHECK STEP [DETAIL]
 repeat_until() {
   local what=$1 check=$2 step=$3 detail=${4:-}
@@ -57,30 +108,15 @@ repeat_until() {
 # are its arguments.
 # Usage: retried CHECK STEP [ARG...] || fail "..."
 retried() {
-  local check=$1 step=$2 attempt end
+  local check=$1 step=$2 attempt mark
   shift 2
+  "$check" && return 0
   for attempt in 1 2 3 4 5 6; do
-    "$check" && return 0
+    mark=$(inputs_received)
     "$step" "$@"
-    end=$((SECONDS + 20))
-    while [ "$SECONDS" -lt "$end" ]; do
-      "$check" && return 0
-      sleep 0.1
-    done
+    effect_or_lost "$check" "$mark" "$step $*" && return 0
   done
   "$check"
-}
-
-# The same for a step the test has made already: its effect is awaited for
-# 20 s before the step is made again.
-# Usage: step; awaited CHECK STEP [ARG...] || fail "..."
-awaited() {
-  local end=$((SECONDS + 20))
-  while [ "$SECONDS" -lt "$end" ]; do
-    "$1" && return 0
-    sleep 0.1
-  done
-  retried "$@"
 }
 
 # Like until_true, for a condition written as one string: it is evaluated
@@ -184,19 +220,12 @@ popup_heights() {
 popup_height() { popup_heights | awk 'NR == 1'; }
 popup_taller() { local h; h=$(popup_height); [ -n "$h" ] && [ "$h" -gt "$1" ]; }
 # Opens the File popup by a click on its label once the popups before are
-# gone. A click the busy program passes over (the screen's grab of the popup
-# before still being let go) is made again after a while.
+# gone; a click the program never received is made again.
 open_file_popup() {
   until_true windows_shown 1 || fail "a popup stayed open:$(visible_list)"
-  local attempt i
-  for attempt in 1 2 3 4 5; do
-    xdotool mousemove --window "$window" 20 10 click 1
-    for i in $(seq 50); do
-      windows_shown 2 && return 0
-      sleep 0.1
-    done
-  done
-  fail "the File popup did not open:$(visible_list)"
+  _file_popup_open() { windows_shown 2; }
+  _click_file_label() { xdotool mousemove --window "$window" 20 10 click 1; }
+  retried _file_popup_open _click_file_label || fail "the File popup did not open:$(visible_list)"
 }
 # Sets $popup to a shown window of the program besides the main one that is
 # taller than a tooltip (one line of text): a popup or a box.
@@ -250,23 +279,14 @@ popup_step() {
 # Ends the program with the last entry of its File popup and waits for its
 # end. The popup is opened by a click on its label at (20, 10) of the main
 # window; End then selects its last entry however often it comes, and Return
-# runs it. Whatever a busy program or window manager drops is done again
-# until the program's windows are gone.
+# runs it. A gesture the program never received is made again.
 quit_from_file_popup() {
   _windows_gone() { windows_shown 0; }
-  _quit_step() {
-    local end
-    if ! find_popup; then
-      xdotool mousemove --window "$window" 20 10 click 1
-      end=$((SECONDS + 20))
-      until find_popup; do
-        [ "$SECONDS" -lt "$end" ] || return 0  # the click was dropped: the next try clicks again
-        sleep 0.1
-      done
-    fi
-    xdotool key End Return
-  }
-  repeat_until "the File popup's last entry ending the program" _windows_gone _quit_step
+  _file_popup_shown() { find_popup; }
+  _click_file_label() { xdotool mousemove --window "$window" 20 10 click 1; }
+  _end_return() { xdotool key End Return; }
+  retried _file_popup_shown _click_file_label || fail "the File popup did not open:$(visible_list)"
+  repeat_until "the File popup's last entry ending the program" _windows_gone _end_return
   wait_program_end
 }
 

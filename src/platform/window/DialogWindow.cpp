@@ -8,6 +8,7 @@
 
 #include "platform/os/ThreadSafety.h"
 #include "platform/window/GtkRuntime.h"
+#include "platform/window/InputHooks.h"
 #include "platform/window/KeyMap.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
@@ -280,7 +281,9 @@ struct DialogSignals {
                 return;
             }
     }
-    static gboolean keyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+    static gboolean keyPress(GtkWidget* window, GdkEventKey* event, gpointer data) {
+        if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter || event->keyval == GDK_KEY_ISO_Enter)
+            return enter(GTK_WINDOW(window), *static_cast<DialogWindow*>(data));
         if (event->keyval != GDK_KEY_Escape) return FALSE;
         auto* dialog = static_cast<DialogWindow*>(data);
         // A key-capturing field takes Escape as a key.
@@ -288,6 +291,19 @@ struct DialogSignals {
             c != nullptr && c->spec.keyCapture && c->entry != nullptr && gtk_widget_has_focus(c->entry))
             return FALSE;
         dialog->send(kDialogIdCancel, kDialogClicked);
+        return TRUE;
+    }
+    // Enter accepts the dialog wherever the focus is. A field takes it
+    // itself (its input method first, then its activation sends the same
+    // command); a focused push button is pressed as a click would press it.
+    static gboolean enter(GtkWindow* window, DialogWindow& dialog) {
+        GtkWidget* focus = gtk_window_get_focus(window);
+        for (const auto& c : dialog.controls_) {
+            if (focus == nullptr) break;
+            if (c->entry == focus) return FALSE;
+            if (c->spec.kind == DialogControlKind::Button && c->widget == focus) return FALSE;
+        }
+        dialog.send(kDialogIdOk, kDialogClicked);
         return TRUE;
     }
     static gboolean deleted(GtkWidget*, GdkEvent*, gpointer data) {
@@ -319,6 +335,7 @@ int DialogWindow::run(WindowHandle owner, const std::string& caption, DialogHand
         hook = g_hook;
     }
     if (!WindowData::isLive(owner)) owner = nullptr;
+    enterModal();
     DialogWindow dialog(owner, caption, handler);
     if (!hook) {
         if (MessageBoxHook boxes = messageBoxHook())

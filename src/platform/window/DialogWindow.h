@@ -68,7 +68,7 @@ struct DialogListEvent {
 };
 
 // Command ids the dialog sends itself.
-inline constexpr int32_t kDialogIdOk = 1;      // Enter in a field
+inline constexpr int32_t kDialogIdOk = 1;      // Enter, unless a focused push button takes it
 inline constexpr int32_t kDialogIdCancel = 2;  // Escape or the close box
 // Notification codes of a command.
 inline constexpr int32_t kDialogClicked = 0;

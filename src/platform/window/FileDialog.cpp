@@ -7,6 +7,7 @@
 
 #include "platform/os/ThreadSafety.h"
 #include "platform/window/GtkRuntime.h"
+#include "platform/window/InputHooks.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/ModalDialog.h"
@@ -133,6 +134,7 @@ std::optional<std::string> asked(const FileDialogRequest& request) {
         os::MutexLock lock(g_hookMutex);
         hook = g_hook;
     }
+    enterModal();
     if (hook) return hook(request);
     if (gtk::ensure()) return shown(request);
     std::fprintf(stderr, "[%s]\n%s\n", request.save ? "Save As" : "Open", request.path.c_str());

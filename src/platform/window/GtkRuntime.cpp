@@ -34,6 +34,7 @@ bool ensure() {
         const std::string before = std::setlocale(LC_ALL, nullptr);
         SessionBus::chooseSettingsStore();
         g_available = gtk_init_check(nullptr, nullptr) != FALSE;
+        if (g_available) gdk_event_handler_set(doEvent, nullptr, nullptr);
         const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
         std::setlocale(LC_ALL, before.c_str());
         std::setlocale(LC_CTYPE, ctype.c_str());

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 
+typedef union _GdkEvent GdkEvent;
+
 // GTK on the process's main thread, started when first needed (layer-internal).
 // That thread is the UI thread: it owns every GTK object, and its queue waits
 // run GLib's loop. Other threads' windows are message-only.
@@ -15,5 +17,11 @@ bool available();
 // One blocking GLib iteration that also ends when one of the descriptors
 // polls readable or after timeoutMs (negative: no limit). Nothing is read.
 void iterate(const int* fds, size_t count, int timeoutMs);
+
+// The layer's handler of every display event: the input is noted (the
+// program's input log), then GTK handles the event.
+void doEvent(GdkEvent* event, void* data);
+// Tells the input log hook of a key or button event; other events pass.
+void noteInput(const GdkEvent* event);
 
 }  // namespace Platform::window::gtk

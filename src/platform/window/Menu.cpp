@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/window/GtkRuntime.h"
+#include "platform/window/InputHooks.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/ThreadQueue.h"
 #include "platform/window/TopLevel.h"
@@ -525,11 +526,8 @@ void whileTracking(GdkEvent* event, gpointer data) {
             gtk_widget_get_toplevel(grab) != owner->toplevel)
             postMessage(owner, kWmClose, 0, 0);
     }
-    gtk_main_do_event(event);
+    gtk::doEvent(event, nullptr);
 }
-
-// GTK's own handler of every event, which the tracking one stands in for.
-void mainDoEvent(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
 
 // The grab needs an event with a pointer. Input reaches the program through
 // its queue, so GTK has no current event by the time a popup opens: it is
@@ -582,10 +580,11 @@ uint32_t trackOnScreen(MenuHandle menu, const Point& at, WindowHandle owner) {
     if (gtk_widget_get_visible(gtkMenu)) {
         // The popup has the pointer now, and the release of the press that
         // opened it goes to the popup: the window holding the capture loses it.
-        if (getCapture() != nullptr) releaseCapture();
+        // The program's router ends its press and hides its tip.
+        enterModal();
         gdk_event_handler_set(whileTracking, owner, nullptr);
         g_main_loop_run(tracking.loop);
-        gdk_event_handler_set(mainDoEvent, nullptr, nullptr);
+        gdk_event_handler_set(gtk::doEvent, nullptr, nullptr);
     }
     g_main_loop_unref(tracking.loop);
     gtk_widget_destroy(gtkMenu);

@@ -6,6 +6,7 @@
 
 #include "platform/os/ThreadSafety.h"
 #include "platform/window/GtkRuntime.h"
+#include "platform/window/InputHooks.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/ModalDialog.h"
 #include "platform/window/WindowData.h"
@@ -88,6 +89,7 @@ int messageBox(WindowHandle owner, const std::string& text, const std::string& t
         os::MutexLock lock(g_hookMutex);
         hook = g_hook;
     }
+    enterModal();
     if (hook) return hook(MessageBoxRequest{owner, text, title, style});
     if (gtk::ensure()) return shown(owner, text, title, style);
     // No display (or not the UI thread): the question goes to standard error

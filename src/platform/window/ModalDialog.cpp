@@ -41,6 +41,12 @@ ModalEnd runModal(GtkWidget* dialog, const std::function<void()>& shown) {
     }
     g_signal_handler_disconnect(dialog, handler);
     g_signal_handler_disconnect(dialog, kept);
+    // The owner takes the keyboard back at once, so the next click on it is
+    // a click, not the one that brings it forward.
+    if (GtkWindow* owner = gtk_window_get_transient_for(GTK_WINDOW(dialog)); owner != nullptr) {
+        gtk_widget_hide(dialog);
+        gtk_window_present(owner);
+    }
     return end;
 }
 

@@ -222,7 +222,8 @@ void DialogTemplate::command(W::DialogWindow& dialog, int32_t id, int32_t code) 
     for (auto& item : items)
         if (item->notify(id, code)) return;
     if (id == W::kDialogIdOk && code == W::kDialogClicked) {
-        if (!okButton && submitItems()) dialog.end(1);
+        // Enter accepts the dialog, as its OK button does.
+        if (submitItems()) dialog.end(1);
     } else if (id == W::kDialogIdCancel && code == W::kDialogClicked) {
         dialog.end(0);
     } else if (id == kOkButtonId && code == W::kDialogClicked) {

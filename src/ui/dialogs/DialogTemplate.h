@@ -12,7 +12,7 @@
 // labelled items, laid out in one column when the dialog opens (labels on
 // the left, one line per item unless an item is taller), with an "OK"
 // button at the bottom right when there is more than one item, a tall item
-// or button mode 1. OK (or Enter in a dialog without the button) asks every
+// or button mode 1. OK or Enter (wherever the focus is) asks every
 // item in order to submit its value; the first refusal keeps the dialog
 // open. Escape and the close box cancel.
 namespace Dialog {

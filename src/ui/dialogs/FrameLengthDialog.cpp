@@ -32,11 +32,6 @@ void FrameLengthDialog::addItems(int32_t initialFrames) {
 }
 
 bool FrameLengthDialog::onMessage(W::DialogWindow& dialog, int32_t id, int32_t code) {
-    // Enter in either field confirms, as the OK button does.
-    if (id == W::kDialogIdOk && code == W::kDialogClicked) {
-        if (submitItems()) dialog.end(1);
-        return true;
-    }
     if (code != W::kDialogEditUpdate || seconds == nullptr || frames == nullptr) return false;
     if (id != seconds->control && id != frames->control) return false;
     // Before the frame-count field exists its text reads empty.

@@ -6,8 +6,10 @@
 #include <cstdlib>
 
 #include "core/Exception.h"
+#include "core/Log.h"
 #include "core/SettingService.h"
 #include "platform/window/Cursor.h"
+#include "platform/window/InputHooks.h"
 #include "platform/window/InputMethod.h"
 #include "platform/window/KeyMap.h"
 #include "platform/window/MessageQueue.h"
@@ -149,7 +151,7 @@ void MouseCursor::updateWindowCursor() {
     if (router->window != nullptr) W::setWindowCursor(router->window, cursor != nullptr ? cursor->handle : nullptr);
 }
 
-WindowMouseService::WindowMouseService() {
+WindowMouseService::WindowMouseService() : thread_(std::this_thread::get_id()) {
     hooks.getCursorPos = [](W::Point& p) { return W::getCursorPos(p); };
     hooks.setCursorPos = [](const W::Point& p) { return W::setCursorPos(p.x, p.y); };
     hooks.screenPixel = [](const W::Point& p, uint8_t rgb[3]) { return W::screenPixel(p.x, p.y, rgb); };
@@ -161,9 +163,15 @@ WindowMouseService::WindowMouseService() {
         return static_cast<uint64_t>(
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     };
+    W::setModalEntryHook([this] { endInputForModal(); });
+    // The arrival of every key and button event, for telling a lost input
+    // from one the program received and passed over.
+    W::setInputLogHook([](const std::string& line) { System::Log::verbose("Platform::window", "%s", line.c_str()); });
 }
 
 WindowMouseService::~WindowMouseService() {
+    W::setModalEntryHook(nullptr);
+    W::setInputLogHook(nullptr);
     // Objects that outlive the router must not reach it any more.
     for (WindowMouse* mouse : mice) mouse->service = mouse->secondService = nullptr;
 }
@@ -374,6 +382,20 @@ void WindowMouseService::cancelCaptureForShortcut() {
 void WindowMouseService::endDragByEscape() {
     if (captureTarget != nullptr) captureTarget->dragging = false;
     dragArmed = false;
+    currentCursor = defaultCursor;
+    applyCursor();
+}
+
+void WindowMouseService::endInputForModal() {
+    if (std::this_thread::get_id() != thread_) return;
+    if (hooks.hideToolTip) hooks.hideToolTip(false);
+    endCapture();
+    dragArmed = false;
+    dragStarted = false;
+    // The click after the question is a click of its own, never the second of a double click.
+    pressMessage = 0;
+    leaveHover();
+    lastMovePos = 0xFFFFFFFFu;
     currentCursor = defaultCursor;
     applyCursor();
 }
@@ -660,7 +682,11 @@ bool WindowMouseService::dispatch(W::WindowHandle, uint32_t message, uintptr_t w
     case W::kWmMouseHover:
         if (hoverTarget != nullptr && !hoverTarget->dragging) hoverTarget->procMouseHover();
         return true;
-    case W::kWmMouseLeave: leaveHover(); return true;
+    case W::kWmMouseLeave:
+        // The pointer left the window: no tip of its stays behind.
+        leaveHover();
+        if (hooks.hideToolTip) hooks.hideToolTip(false);
+        return true;
     case kWmDragOver:
     case kWmDrop: return drop(message, lParam);
     case kWmDragLeave: dropLeave(); return true;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ServiceHolder.h"
@@ -91,6 +92,11 @@ public:
     // Escape taken by the dragged object: the drag ends without a release or
     // a loss of the capture reaching the object.
     void endDragByEscape();
+    // A modal question or a popup is opening (the window layer's modal entry
+    // hook): the press, the drag and the capture end, the object that held
+    // them told it lost the capture; the hover ends and the tip hides. The
+    // first click after the question goes where it points.
+    void endInputForModal();
     void prepareButtonDown(uint32_t message, uintptr_t wParam, intptr_t lParam);
     WindowMouse* findTarget(int32_t x, int32_t y);
     WindowMouse* findTargetIf(int32_t x, int32_t y, const std::function<bool(WindowMouse&)>& filter);
@@ -126,6 +132,7 @@ public:
     bool sysKeyResult = false;
 
 private:
+    std::thread::id thread_;
     int32_t dragWidth() const;
     int32_t dragHeight() const;
     uint32_t doubleClickTime() const;

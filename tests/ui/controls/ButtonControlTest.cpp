@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@
 #include "ui/controls/TextButtonControl.h"
 #include "ui/controls/TextButtonWheelControl.h"
 #include "ui/controls/TextIconButtonControl.h"
+#include "platform/window/DialogWindow.h"
+#include "platform/window/FileDialog.h"
+#include "platform/window/MessageBox.h"
 #include "core/SettingService.h"
 #include "ui/controls/ZoomGaugeControl.h"
 #include "ui/framework/ToolTips.h"
@@ -152,6 +157,151 @@ TEST_F(Buttons, TheIconOfATextIconButtonIsAButtonOfItsOwnOnlyWhileItHasABitmap) 
                 at(Input::Release, button, -40)});
     EXPECT_EQ((std::vector<std::string>{"icon", "click"}), log);
     EXPECT_FALSE(button.iconPart.dragging) << "the icon does not claim the press";
+}
+
+// A dialog of one button, answered by the scripted hook: Escape or its OK.
+class OneButtonDialog : public Platform::window::DialogHandler {
+public:
+    void initDialog(Platform::window::DialogWindow& dialog) override {
+        Platform::window::DialogControlSpec ok;
+        ok.kind = Platform::window::DialogControlKind::Button;
+        ok.id = 6;
+        ok.text = "OK";
+        ok.defaultButton = true;
+        ok.width = 60;
+        ok.height = 20;
+        dialog.createControl(ok);
+    }
+    void command(Platform::window::DialogWindow& dialog, int32_t id, int32_t) override {
+        if (id == 6 || id == Platform::window::kDialogIdOk) dialog.end(1);
+        if (id == Platform::window::kDialogIdCancel) dialog.end(0);
+    }
+};
+
+// Every kind of button and a text-icon button's icon open each kind of
+// modal question from the press that reaches them, answered either way; the
+// release of that press goes to the question (lost to the window) or comes
+// after it. Then one click on another button is that button's click: the
+// first is neither pressed again nor left holding the mouse.
+TEST_F(Buttons, TheFirstClickAfterAQuestionOpenedByAPressGoesWhereItPoints) {
+    namespace W = Platform::window;
+    Strip strip(container, 10, 10, 200, 24);
+    Control::TextIconButtonControl textIcon(strip, 150, L"name");
+    textIcon.setIcon(Window::StyleBitmapList::Setting);
+    Control::TextButtonControl text(container, 10, 60, 80, 24, 0);
+    Control::IconButtonControl icon(container, 100, 60, 24, 24, Control::GlyphTriangleRight, true);
+    Control::CheckTextButtonControl check(container, 140, 60, 80, 24, L"on");
+    Control::TextButtonControl elsewhere(container, 300, 200, 80, 24, 0);
+    container.updateChildLayout();
+
+    bool accept = false;
+    const W::DialogWindow::Hook dialogs = W::DialogWindow::setHook([&](W::DialogWindow& d) {
+        d.press(accept ? 6 : W::kDialogIdCancel);
+    });
+    const W::FileDialogHook files = W::setFileDialogHook([&](const W::FileDialogRequest&) -> std::optional<std::string> {
+        if (accept) return std::string("/tmp/chosen.png");
+        return std::nullopt;
+    });
+    const W::MessageBoxHook boxes =
+        W::setMessageBoxHook([&](const W::MessageBoxRequest&) { return accept ? W::kIdOk : W::kIdCancel; });
+
+    const struct {
+        const char* what;
+        std::function<void()> ask;
+    } questions[] = {
+        {"a dialog",
+         [&] {
+             OneButtonDialog handler;
+             (void)W::DialogWindow::run(service->window, "question", handler);
+         }},
+        {"a file dialog",
+         [&] {
+             W::FileDialogRequest request;
+             request.owner = service->window;
+             (void)W::fileDialog(request);
+         }},
+        {"a message box", [&] { (void)W::messageBox(service->window, "text", "title", W::kMbOkCancel); }},
+    };
+    const struct {
+        const char* what;
+        RouterStep press;
+        std::function<void(std::function<void()>)> setAction;
+    } openers[] = {
+        {"a text-icon button's icon",
+         {Input::Press, textIcon.iconRect.x + textIcon.iconRect.w / 2, textIcon.iconRect.y + textIcon.iconRect.h / 2},
+         [&](std::function<void()> f) { textIcon.iconAction = [f](Control::ButtonControl&) { f(); }; }},
+        {"a text button", at(Input::Press, text),
+         [&](std::function<void()> f) { text.clickAction = [f](Control::ButtonControl&) { f(); }; }},
+        {"an icon button", at(Input::Press, icon),
+         [&](std::function<void()> f) { icon.clickAction = [f](Control::ButtonControl&) { f(); }; }},
+        {"a check button", at(Input::Press, check),
+         [&](std::function<void()> f) { check.clickAction = [f](Control::ButtonControl&) { f(); }; }},
+    };
+    int elsewhereClicks = 0;
+    elsewhere.clickAction = [&](Control::ButtonControl&) { ++elsewhereClicks; };
+    for (const auto& opener : openers)
+        for (const auto& question : questions)
+            for (const bool accepted : {false, true})
+                for (const bool releaseLost : {true, false}) {
+                    const std::string name = std::string(opener.what) + " opening " + question.what +
+                                             (accepted ? ", accepted" : ", cancelled") +
+                                             (releaseLost ? ", its release lost" : ", released after it");
+                    accept = accepted;
+                    int asked = 0;
+                    opener.setAction([&] {
+                        ++asked;
+                        question.ask();
+                    });
+                    elsewhereClicks = 0;
+                    driver.send(opener.press);
+                    if (!releaseLost) driver.send({Input::Release, opener.press.x, opener.press.y});
+                    driver.run({at(Input::Press, elsewhere), at(Input::Release, elsewhere)});
+                    EXPECT_EQ(1, asked) << name;
+                    EXPECT_EQ(1, elsewhereClicks) << name << ": the click after the question";
+                    EXPECT_FALSE(elsewhere.dragging) << name;
+                }
+    W::DialogWindow::setHook(dialogs);
+    W::setFileDialogHook(files);
+    W::setMessageBoxHook(boxes);
+}
+
+// A tip goes when a question opens and when the pointer leaves the window:
+// one the pointer's rest showed (following the cursor) and one kept until
+// hidden.
+TEST_F(Buttons, ATipHidesWhenAQuestionOpensAndWhenThePointerLeavesTheWindow) {
+    namespace W = Platform::window;
+    Control::TextButtonControl button(container, 10, 60, 80, 24, 0);
+    button.toolTipText = L"tip";
+    container.updateChildLayout();
+    const W::MessageBoxHook boxes = W::setMessageBoxHook([](const W::MessageBoxRequest&) { return W::kIdOk; });
+    const struct {
+        const char* what;
+        std::function<void()> show;
+    } tips[] = {
+        {"the hover tip", [&] { driver.run({at(Input::Move, button), at(Input::Hover, button)}); }},
+        {"a tip kept until hidden",
+         [&] {
+             driver.send(at(Input::Move, button));
+             Window::ToolTips::show({100, 100}, L"kept", 0);
+         }},
+    };
+    const struct {
+        const char* what;
+        std::function<void()> after;
+    } cases[] = {
+        {"a message box", [&] { (void)W::messageBox(service->window, "text", "title", W::kMbOk); }},
+        {"the pointer leaving", [&] { driver.send({Input::Leave}); }},
+    };
+    for (const auto& tip : tips)
+        for (const auto& c : cases) {
+            tip.show();
+            ASSERT_TRUE(Window::ToolTips::shown) << tip.what << ": not shown";
+            c.after();
+            EXPECT_FALSE(Window::ToolTips::shown) << tip.what << ", " << c.what;
+            Window::ToolTips::hide();
+            driver.send({Input::Move, 500, 300});
+        }
+    W::setMessageBoxHook(boxes);
 }
 
 TEST_F(Buttons, ARepeatButtonClicksAtThePressThenRepeatsFromTheMainLoopUntilReleased) {

@@ -54,8 +54,7 @@ press_ok() {
   find_dialog || return 0
   xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $(( WIDTH - 12 - 2 * line )) $(( HEIGHT - 12 - line / 2 )) click 1 || true
 }
-press_ok
-awaited no_dialog press_ok || fail "OK did not close the dialog"
+retried no_dialog press_ok || fail "OK did not close the dialog"
 
 # The file may be written a moment after the dialog has gone: it is read until
 # it holds the key.

@@ -87,11 +87,11 @@ focus_object=$(sed -n '/^\[0\]/,/^\[0\.0\]/p' "$project" | tr -d '\r')
 [[ "$focus_object" == *"frame=0,15,30"* ]] || fail "no midpoint at 15 in the focus object: $focus_object"
 [[ "$focus_object" != *"group="* ]] || fail "the focus object kept its group: $focus_object"
 
-press ctrl+z
-press ctrl+z
-# One more Ctrl+Z while the two have not both been seen (one the busy program passed over).
+# Two Ctrl+Z, each seen before the next.
+one_undo() { logged_times "Undo:" 1; }
 two_undos() { logged_times "Undo:" 2; }
-awaited two_undos press ctrl+z || fail "the undo steps did not run"
+retried one_undo press ctrl+z || fail "the first undo step did not run"
+retried two_undos press ctrl+z || fail "the second undo step did not run"
 save $((saves + 1))
 restored=$(objects)
 [ "$restored" = "$first" ] || fail "undo did not restore the objects:

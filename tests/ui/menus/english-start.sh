@@ -12,7 +12,10 @@ program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/window-test.sh" velmo-english-start
 export XDG_DATA_HOME="$work/xdg"
 data="$XDG_DATA_HOME/velmo2"
-# No settings file: the first start. An English desktop.
+# No settings file but the log's (the arrival of keys and clicks): the first
+# start. An English desktop.
+mkdir -p "$data"
+printf '[Logger]\r\nFileLogLevel=1\r\n' > "$data/velmo2.ini"
 unset LANGUAGE LC_ALL LC_MESSAGES
 export LANG=C.UTF-8
 
@@ -74,9 +77,8 @@ escape_dialog() {
   find_dialog "$1" || return 0
   xdotool windowactivate --sync "$dialog" key --clearmodifiers Escape 2>/dev/null || true
 }
-escape_dialog "Language settings"
 gone_english() { dialog_gone "Language settings"; }
-awaited gone_english escape_dialog "Language settings" || fail "the dialog stayed after Escape"
+retried gone_english escape_dialog "Language settings" || fail "the dialog stayed after Escape"
 
 # The File popup's last entry ("Quit") ends the program, which keeps English.
 until_true windows_shown 1 || fail "a popup stayed open:$(visible_list)"
@@ -94,9 +96,8 @@ new_dialog_shown() { find_dialog "Create project"; }
 press_ctrl_n() { xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+n 2>/dev/null || true; }
 # A Ctrl+N a busy program passed over is pressed again after a while.
 repeat_until "Ctrl+N opening \"Create project\" under $LANG" new_dialog_shown press_ctrl_n
-escape_dialog "Create project"
 gone_create() { dialog_gone "Create project"; }
-awaited gone_create escape_dialog "Create project" || fail "the project dialog stayed after Escape"
+retried gone_create escape_dialog "Create project" || fail "the project dialog stayed after Escape"
 until_true windows_shown 1 || fail "a popup stayed open:$(visible_list)"
 quit_from_file_popup
 echo "english start: 1 passed, 0 failed"

@@ -29,11 +29,10 @@ open_file_menu
 until_true popup_filled || fail "the File popup opened at heights $(popup_heights | tr '\n' ' ')"
 xdotool key Down Down Down Right
 until_true windows_shown 3 || fail "the recent-project submenu did not open"
-xdotool key Return
-# Return again while the submenu still shows (a key the busy popup passed over).
+# Return, again while the submenu still shows when the program never received it.
 return_in_submenu() { windows_shown 3 && xdotool key Return || true; }
 popups_closed() { windows_shown 1; }
-awaited popups_closed return_in_submenu || fail "the popups did not close"
+retried popups_closed return_in_submenu || fail "the popups did not close"
 
 # The last entry ends the program.
 quit_from_file_popup

@@ -90,28 +90,20 @@ until_true rows_placed "object list" || fail "the object list never showed its r
 click_row "object list" 0
 # Closing keeps the project in the resume file, with the focus object marked.
 close_window() { xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null || true; }
-close_window
-# A question is answered; a close the busy window manager passed over (the
-# main window still the only one shown after a few seconds) is asked again.
-polls=0
-resumed() {
-  [ -f "$data/resume.vpj2" ] && return 0
-  if xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qvx "$window"; then
-    xdotool key Return
-    polls=0
-  elif [ $((polls += 1)) -ge 50 ] && xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$window"; then
-    close_window
-    polls=0
-  fi
-  return 1
-}
+# The close, and Return for a question it brings; each made again only when
+# the program never received it.
+resumed() { [ -f "$data/resume.vpj2" ]; }
+asked_or_resumed() { resumed || xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qvx "$window"; }
+return_in_question() { resumed || xdotool key Return; }
 # What the program's threads were doing, for the message of a program that did not close.
 stacks() {
   if command -v gdb >/dev/null; then
     timeout 60 gdb -p "$app_pid" -batch -ex "thread apply all bt 12" 2>/dev/null | grep -E '^(Thread|#)' | head -150
   fi
 }
-until_true resumed || fail "the program kept no resume file: $(log | tail -5)
+retried asked_or_resumed close_window || fail "the close was not obeyed: $(log | tail -5)
+$(stacks)"
+retried resumed return_in_question || fail "the program kept no resume file: $(log | tail -5)
 $(stacks)"
 tr -d '\r' < "$data/resume.vpj2" | sed -n '/^\[0\]/,/^\[/p' | grep -qx "focus=1" \
   || fail "the clicked object is not the focus object: $(tr -d '\r' < "$data/resume.vpj2")"

@@ -75,16 +75,17 @@ drag() {  # x0 y0 x1 y1: press, move in two steps, release
 }
 # Makes a gesture (a command) until the saved project shows it took: the
 # program takes the input in order, so the save after it shows its effect. A
-# gesture the busy window manager or program passed over left the project as
-# it was and is made again; one that changed anything is not. Then checks
-# the step as check_step does.
+# gesture the program never received is made again; one it received is not.
+# Then checks the step as check_step does.
 edit_step() {  # what, reader, after, before, gesture...
-  local what=$1 reader=$2 after=$3 before=$4
+  local what=$1 reader=$2 after=$3 before=$4 mark
   shift 4
   for _ in 1 2 3 4 5 6; do
+    mark=$(inputs_received)
     "$@"
+    received_since "$mark" "$what" || continue
     save
-    [ "$($reader)" == "$before" ] || break
+    break
   done
   check_step "$what" "$reader" "$after" "$before"
 }

@@ -69,29 +69,19 @@ click_place() {
   read -r x y w h <<<"$(place "$what")"
   xdotool mousemove --sync $((x + w * across / 4)) $((y + h / 2)) click 1
 }
-# The rows may still be laid out again after they first show (a busy machine
-# paints late): while no popup shows, the place is read and clicked again
-# every ten seconds.
-opening_polls=0
-popup_opened() {
-  find_popup && return 0
-  opening_polls=$((opening_polls + 1))
-  [ $((opening_polls % 100)) -eq 0 ] && click_place "$@"
-  return 1
-}
-# Clicks the first entry of the popup ($popup) until the condition holds: a
-# click the window manager dropped is made again every ten seconds while the
-# same popup still shows.
-entry_polls=0
-entry_ran() {
-  eval "$1" && return 0
-  entry_polls=$((entry_polls + 1))
-  if [ $((entry_polls % 100)) -eq 1 ] && xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$popup"; then
-    local ex ey
-    read -r ex ey <<<"$(entry_place)"
-    xdotool mousemove --sync "$ex" "$ey" click 1
-  fi
-  return 1
+# Opens a popup by one click on the logged place; the click is made again
+# (where the place was last logged) only when the program never received it.
+popup_opener=()
+_click_opener() { click_place "${popup_opener[@]}"; }
+# Clicks the first entry of the popup ($popup) until the condition holds;
+# again only while the program never received the click.
+entry_condition=""
+_entry_condition() { eval "$entry_condition"; }
+_click_entry() {
+  xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$popup" || return 0
+  local ex ey
+  read -r ex ey <<<"$(entry_place)"
+  xdotool mousemove --sync "$ex" "$ey" click 1
 }
 
 # Clicks the logged place (at a quarter across) once, sees the popup stay
@@ -100,11 +90,10 @@ entry_ran() {
 open_and_choose() {
   local name=$1 what=$2 across=$3 ran=$4
   until_eval 'test -n "$(place "$what")"' || fail "$name: the panel never showed $what: $(log | tail -5)"
-  opening_polls=0
-  click_place "$what" "$across"
-  until_true popup_opened "$what" "$across" || fail "$name: one click opened no popup (or it closed at the release)"
-  entry_polls=0
-  until_true entry_ran "$ran" ||
+  popup_opener=("$what" "$across")
+  retried find_popup _click_opener || fail "$name: one click opened no popup (or it closed at the release)"
+  entry_condition=$ran
+  retried _entry_condition _click_entry ||
     fail "$name: a click on the first entry did not run it: $(log | grep -vE " at [0-9]+,[0-9]+ " | tail -5)"
   until_true no_popup || fail "$name: the popup stayed open after its entry ran"
 }
@@ -193,20 +182,15 @@ until_true no_popup || fail "the release on the entry left the popup open"
 echo "ok: press, drag and release on the add button's popup"
 
 # The scene object of the object list's second row: its scene row lists Sub
-# alone, its mask row the file choice, a separator and Sub last.
-# A click a busy program passed over is made again every three seconds.
-row_polls=0
-second_row_chosen() {
-  [ -n "$(place "scene row \[シーン\] name")" ] && return 0
-  row_polls=$((row_polls + 1))
-  if [ $((row_polls % 30)) -eq 1 ]; then
-    local ox oy ow oh
-    read -r ox oy ow oh <<<"$(place "object list rows")"
-    xdotool mousemove --sync $((ox + ow / 3)) $((oy + oh + oh / 2)) click 1
-  fi
-  return 1
+# alone, its mask row the file choice, a separator and Sub last. A click the
+# program never received is made again.
+second_row_chosen() { [ -n "$(place "scene row \[シーン\] name")" ]; }
+click_second_row() {
+  local ox oy ow oh
+  read -r ox oy ow oh <<<"$(place "object list rows")"
+  xdotool mousemove --sync $((ox + ow / 3)) $((oy + oh + oh / 2)) click 1
 }
-until_true second_row_chosen || fail "a click on the object list's second row did not show the scene object"
+retried second_row_chosen click_second_row || fail "a click on the object list's second row did not show the scene object"
 run_saved_cases "the scene row's name|scene row \[シーン\] name|2|first|1.0 シーン|1"
 # The mask (after the standard drawing) lies below the panel's lower edge
 # while the colour and time panels share its column: the wheel scrolls the
@@ -217,18 +201,23 @@ in_view() {
   read -r px py pw ph <<<"$(place "settings panel \[\] area")"
   [ -n "$h" ] && [ "$h" -gt 10 ] && [ $((y + h)) -le $((py + ph)) ]
 }
-wheel_polls=0
-scrolled_to() {
-  in_view "$1" && return 0
-  wheel_polls=$((wheel_polls + 1))
-  if [ $((wheel_polls % 20)) -eq 1 ]; then
-    local px py pw ph
-    read -r px py pw ph <<<"$(place "settings panel \[\] area")"
-    xdotool mousemove --sync $((px + pw / 2)) $((py + ph / 2)) click --repeat 3 5
-  fi
-  return 1
+# One wheel gesture (three steps down) over the panel, made again only when
+# the program never received it; each moves the rows, until the mask row
+# shows whole.
+wheel_target="mask row \[マスクの種類\] name"
+row_place=""
+row_moved() { in_view "$wheel_target" || [ "$(place "$wheel_target")" != "$row_place" ]; }
+wheel_panel() {
+  local px py pw ph
+  read -r px py pw ph <<<"$(place "settings panel \[\] area")"
+  xdotool mousemove --sync $((px + pw / 2)) $((py + ph / 2)) click --repeat 3 5
 }
-until_true scrolled_to "mask row \[マスクの種類\] name" || fail "the wheel did not bring the mask row into view"
+for _ in $(seq 20); do
+  in_view "$wheel_target" && break
+  row_place=$(place "$wheel_target")
+  retried row_moved wheel_panel || fail "the wheel did not move the rows"
+done
+in_view "$wheel_target" || fail "the wheel did not bring the mask row into view"
 run_saved_cases "the mask row's name|mask row \[マスクの種類\] name|2|last|1.2 マスクの種類|Sub"
 
 echo "click popups: 1 passed, 0 failed"

@@ -23,20 +23,7 @@ start_settings_program
 
 # Choosing the object shows its rows; the colour row's window button opens the panel.
 choose_object "colour row \[色\] window button"
-# The rows may still be laid out again after they first show (a busy machine
-# paints late): the button is clicked where it was last drawn, again each
-# second until the panel shows.
-clicks=0
-panel_open() {
-  [ -n "$(place "colour circle")" ] && return 0
-  clicks=$((clicks + 1))
-  if [ $((clicks % 10)) -eq 1 ]; then
-    read -r bx by bw bh <<<"$(place "colour row \[色\] window button")"
-    xdotool mousemove --sync $((bx + bw / 2)) $((by + bh / 2)) click 1
-  fi
-  return 1
-}
-until_true panel_open || fail "the colour setting panel did not open: $(log | tail -5)"
+click_until_shown "colour row \[色\] window button" "colour circle" || fail "the colour setting panel did not open: $(log | tail -5)"
 
 # The bottom of the ring is hue 240 (the top shows 60); the orange's
 # saturation and value stay full: pure blue.

@@ -45,38 +45,24 @@ find_chooser() {
   chooser=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Open$' 2>/dev/null | grep -vx "$main" | head -1)
   [ -n "$chooser" ]
 }
-# The rows may be laid out again after they first show (a busy machine
-# paints late): the button is clicked where it was last drawn, again each
-# second until the chooser shows.
-clicks=0
-chooser_open() {
-  find_chooser && return 0
-  clicks=$((clicks + 1))
-  if [ $((clicks % 10)) -eq 1 ]; then
-    read -r bx by bw bh <<<"$(place "file row \[ファイル\] button")"
-    xdotool mousemove --sync $((bx + bw / 2)) $((by + bh / 2)) click 1
-  fi
-  return 1
+# One click on the button where it was last drawn; again only when the
+# program never received it.
+click_file_button() {
+  read -r bx by bw bh <<<"$(place "file row \[ファイル\] button")"
+  xdotool mousemove --sync $((bx + bw / 2)) $((by + bh / 2)) click 1
 }
-until_true chooser_open || fail "the file row's button opened no chooser: $(log | tail -5)"
+retried find_chooser click_file_button || fail "the file row's button opened no chooser: $(log | tail -5)"
 
-# The movie's path typed into the chooser's location field, and Return. A
-# key the chooser took before it was ready (its folder still loading, the
-# field's completion taking the Return) leaves it open: then the path is
-# typed again each second until it closes.
-tries=0
-chosen() {
-  xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$chooser" || return 0
-  tries=$((tries + 1))
-  if [ $((tries % 10)) -eq 1 ]; then
-    xdotool windowactivate --sync "$chooser" key --clearmodifiers ctrl+l 2>/dev/null || return 1
-    xdotool key --clearmodifiers ctrl+a BackSpace
-    xdotool type --delay 20 "$movie"
-    xdotool windowactivate --sync "$chooser" key --clearmodifiers Return 2>/dev/null || true
-  fi
-  return 1
+# The movie's path typed into the chooser's location field, and Return;
+# all of it again only when the program never received it.
+chooser_closed() { ! xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$chooser"; }
+type_movie() {
+  xdotool windowactivate --sync "$chooser" key --clearmodifiers ctrl+l 2>/dev/null || return 0
+  xdotool key --clearmodifiers ctrl+a BackSpace
+  xdotool type --delay 20 "$movie"
+  xdotool windowactivate --sync "$chooser" key --clearmodifiers Return 2>/dev/null || true
 }
-until_true chosen || fail "the chooser did not take the movie"
+retried chooser_closed type_movie || fail "the chooser did not take the movie"
 
 # The choice is one edit on the program's thread before the save key is read.
 save "after the choice"

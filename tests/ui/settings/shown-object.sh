@@ -121,21 +121,18 @@ asked() {
 dialog=""
 find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^プロジェクトを作成$' 2>/dev/null | head -1); [ -n "$dialog" ]; }
 # The project was changed: a box asks first whether to drop the changes;
-# Enter answers OK (again every three seconds while the box stays).
-box_polls=0
-past_the_box() {
+# Enter answers OK, again only when the program never received it.
+return_in_box() {
   find_dialog && return 0
-  box_polls=$((box_polls + 1))
-  [ $((box_polls % 30)) -eq 1 ] || return 1
   local w
   for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
     [ "$w" != "$window" ] && xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_DIALOG' &&
       xdotool windowactivate --sync "$w" key --clearmodifiers Return
   done
-  return 1
+  return 0
 }
 retried asked key ctrl+n || fail "Ctrl+N showed neither box nor dialog: $(visible_list)"
-until_true past_the_box || fail "Ctrl+N showed no project dialog: $(visible_list)"
+retried find_dialog return_in_box || fail "Ctrl+N showed no project dialog: $(visible_list)"
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 line=$(((HEIGHT - 48) / 4))
 press_ok() {

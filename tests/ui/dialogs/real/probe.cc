@@ -4,18 +4,27 @@
 //   probe save-twice PATH   the same, then one without a path
 //   probe box           an OK/Cancel question
 //   probe length N      the frame-length dialog at 30 fps, N frames at first
+//   probe avi           the AVI writer's formats (two drop-down lists)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "core/TextConvert.h"
+#include "platform/window/InputHooks.h"
 #include "platform/window/MessageBox.h"
+#include "ui/dialogs/AviFileSaveDialog.h"
 #include "ui/dialogs/DialogItemInteger.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/FrameLengthDialog.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
+    // The arrival of every key and button event, as the program logs it:
+    // the tests make a key again only when it never arrived.
+    Platform::window::setInputLogHook([](const std::string& line) {
+        std::fprintf(stderr, "[probe] %s\n", line.c_str());
+        std::fflush(stderr);
+    });
     const std::string mode = argv[1];
     if (mode == "box") {
         namespace W = Platform::window;
@@ -30,6 +39,15 @@ int main(int argc, char** argv) {
             return 0;
         }
         std::printf("frames: %d\n", dialog.frames->value);
+        return 0;
+    }
+    if (mode == "avi") {
+        Dialog::AviFileSaveDialog dialog(L"probe-avi");
+        std::wstring video = L"YUY2", audio = L"PCM16bit";
+        if (!dialog.open(nullptr, video, audio))
+            std::printf("cancelled\n");
+        else
+            std::printf("formats: %s %s\n", System::wideToUtf8(video).c_str(), System::wideToUtf8(audio).c_str());
         return 0;
     }
     if ((mode != "save" && mode != "save-twice") || argc < 3) return 2;

@@ -12,32 +12,28 @@ start_window_manager || fail "the window manager did not start"
 
 touch "$work/clip.vpj2"
 # No session bus to reach: the chooser's settings stay in memory, without a
-# warning on the error output.
+# warning on the error output. The probe writes the arrival of each key to
+# its output.
 mkdir -p "$work/run"
+input_log="$work/out.txt"
 env -u DBUS_SESSION_BUS_ADDRESS -u GSETTINGS_BACKEND XDG_RUNTIME_DIR="$work/run" \
   "$probe" save "$work/clip" >"$work/out.txt" 2>&1 &
 app_pid=$!
 
-# Activates the window named $1 and presses Return in it (its default button).
-press_return_in() {
-  until_true find_window "^$1\$" || fail "no window named $1"
-  xdotool windowactivate --sync "$window"
-  xdotool key --clearmodifiers Return
-}
-# Return again in the window while it still shows: a key the busy program
-# passed over (or the name field's completion took) leaves it open.
+# Return again in the window while it still shows, when the probe never
+# received the one before.
 again_while_shown() {
   xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | grep -qx "$shown" || return 0
   xdotool windowactivate --sync "$shown" 2>/dev/null && xdotool key --clearmodifiers Return || true
 }
 
-press_return_in "Save As"  # the chooser: its name field holds "clip"
-shown=$window
+until_true find_window "^Save As\$" || fail "no window named Save As"
+shown=$window  # the chooser: its name field holds "clip"
 gone() { ! xdotool search --onlyvisible --name '^Save As$' >/dev/null 2>&1 || [ "$(xdotool search --onlyvisible --name '^Save As$' | head -1)" != "$shown" ]; }
-awaited gone again_while_shown || fail "the chooser stayed open"
-press_return_in "Save As"  # the overwrite question: Yes is the default
-shown=$window
-awaited program_exited again_while_shown || fail "the overwrite question stayed open: $(cat "$work/out.txt")"
+retried gone again_while_shown || fail "the chooser stayed open"
+until_true find_window "^Save As\$" || fail "no overwrite question"
+shown=$window  # the overwrite question: Yes is the default
+retried program_exited again_while_shown || fail "the overwrite question stayed open: $(cat "$work/out.txt")"
 wait_program_end
 grep -qx "chosen: $work/clip.vpj2" "$work/out.txt" || fail "unexpected result: $(cat "$work/out.txt")"
 ! grep -qi "dconf\|GLib-GIO" "$work/out.txt" || fail "settings-store warnings: $(grep -i "dconf\|GLib-GIO" "$work/out.txt" | head -3)"

@@ -1,0 +1,84 @@
+#include "platform/window/InputHooks.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+
+#include "platform/os/ThreadSafety.h"
+#include "platform/window/GtkRuntime.h"
+#include "platform/window/TopLevel.h"
+
+namespace Platform::window {
+
+namespace {
+os::Mutex g_hookMutex;
+ModalEntryHook g_modalHook GUARDED_BY(g_hookMutex);
+InputLogHook g_logHook GUARDED_BY(g_hookMutex);
+}  // namespace
+
+ModalEntryHook setModalEntryHook(ModalEntryHook hook) {
+    os::MutexLock lock(g_hookMutex);
+    std::swap(g_modalHook, hook);
+    return hook;
+}
+
+void enterModal() {
+    // The capture goes first: its loss reaches the window that held it.
+    if (gtk::onUiThread() && getCapture() != nullptr) releaseCapture();
+    ModalEntryHook hook;
+    {
+        os::MutexLock lock(g_hookMutex);
+        hook = g_modalHook;
+    }
+    if (hook) hook();
+}
+
+InputLogHook setInputLogHook(InputLogHook hook) {
+    os::MutexLock lock(g_hookMutex);
+    std::swap(g_logHook, hook);
+    return hook;
+}
+
+namespace gtk {
+
+void noteInput(const GdkEvent* event) {
+    const char* what = nullptr;
+    switch (event->type) {
+    case GDK_KEY_PRESS: what = "key press"; break;
+    case GDK_KEY_RELEASE: what = "key release"; break;
+    case GDK_BUTTON_PRESS: what = "button press"; break;
+    case GDK_BUTTON_RELEASE: what = "button release"; break;
+    case GDK_SCROLL: what = "scroll"; break;
+    case GDK_DELETE: what = "close request"; break;
+    default: return;
+    }
+    InputLogHook hook;
+    {
+        os::MutexLock lock(g_hookMutex);
+        hook = g_logHook;
+    }
+    if (!hook) return;
+    char line[160];
+    if (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE) {
+        const char* name = gdk_keyval_name(event->key.keyval);
+        std::snprintf(line, sizeof line, "input: %s %s", what, name != nullptr ? name : "?");
+    } else if (event->type == GDK_SCROLL) {
+        std::snprintf(line, sizeof line, "input: %s at %d,%d", what, static_cast<int>(event->scroll.x_root),
+                      static_cast<int>(event->scroll.y_root));
+    } else if (event->type == GDK_DELETE) {
+        std::snprintf(line, sizeof line, "input: %s", what);
+    } else {
+        std::snprintf(line, sizeof line, "input: %s %u at %d,%d", what, event->button.button,
+                      static_cast<int>(event->button.x_root), static_cast<int>(event->button.y_root));
+    }
+    hook(line);
+}
+
+void doEvent(GdkEvent* event, void*) {
+    noteInput(event);
+    gtk_main_do_event(event);
+}
+
+}  // namespace gtk
+
+}  // namespace Platform::window
