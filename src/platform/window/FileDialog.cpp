@@ -71,6 +71,28 @@ GtkWidget* buildStrip(FileDialogStrip& strip) {
     return box;
 }
 
+// Return in the save dialog's name field saves the name it holds at once,
+// the first time: the chooser's own handling may pass the key over while it
+// still reads the folder. A name that is a folder is left to the chooser
+// (it opens the folder).
+gboolean saveOnReturn(GtkWidget* dialog, GdkEventKey* event, gpointer) {
+    if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter && event->keyval != GDK_KEY_ISO_Enter)
+        return FALSE;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+    if (focus == nullptr || !GTK_IS_ENTRY(focus)) return FALSE;
+    // The input method first: a Return that commits what it composes is its own.
+    if (gtk_entry_im_context_filter_keypress(GTK_ENTRY(focus), event)) return TRUE;
+    if (gtk_entry_get_text_length(GTK_ENTRY(focus)) == 0) return FALSE;
+    gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+    if (name == nullptr) return FALSE;
+    std::error_code ec;
+    const bool folder = std::filesystem::is_directory(name, ec);
+    g_free(name);
+    if (folder) return FALSE;
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    return TRUE;
+}
+
 std::optional<std::string> shown(const FileDialogRequest& request) {
     GtkWindow* parent = nullptr;
     if (WindowData::isLive(request.owner) && request.owner->toplevel != nullptr)
@@ -109,6 +131,7 @@ std::optional<std::string> shown(const FileDialogRequest& request) {
         gtk_file_chooser_set_current_folder(chooser, request.folder.c_str());
     if (request.save && request.strip != nullptr)
         gtk_file_chooser_set_extra_widget(chooser, buildStrip(*request.strip));
+    if (request.save) g_signal_connect(dialog, "key-press-event", G_CALLBACK(saveOnReturn), nullptr);
     const ModalEnd end = runModal(dialog, [&] {
         if (request.save && request.strip != nullptr) request.strip->stripOpened();
     });

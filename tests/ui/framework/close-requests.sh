@@ -23,12 +23,12 @@ close_and_wait() {
 # one, one line high.
 tip_shown() { local h; h=$(popup_height); [ -n "$h" ] && [ "$h" -lt 40 ]; }
 no_tip() { ! tip_shown; }
-# Rests the pointer on the play button until its tip shows.
+# Rests the pointer on the play button, coming from the window's middle.
 hover_play() {
   local place bsize bx by bw bh
   read -r _ _ _ place bsize _ <<<"$buttons"
   bx=${place%%,*}; by=${place#*,}; bw=${bsize%x*}; bh=${bsize#*x}; bh=${bh%,}
-  xdotool mousemove $((bx + bw / 2 - 2)) $((by + bh / 2)) mousemove $((bx + bw / 2)) $((by + bh / 2))
+  xdotool mousemove 400 300 sleep 0.5 mousemove $((bx + bw / 2 - 2)) $((by + bh / 2)) mousemove $((bx + bw / 2)) $((by + bh / 2))
 }
 
 # 1. The pointer leaving the window takes the tip with it.
