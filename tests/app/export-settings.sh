@@ -77,7 +77,7 @@ press_setting() {
 # closes it with Enter, typed again over the field while the dialog stays.
 set_quality() {
   find_quality() { find_named '^JPEGファイル出力$' "$chooser" && quality=$found; }
-  awaited find_quality press_setting || fail "the setting button opened no dialog"
+  retried find_quality press_setting || fail "the setting button opened no dialog"
   quality_gone() { ! xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$quality"; }
   type_quality() {
     quality_gone && return 0
@@ -108,11 +108,9 @@ save_as() {
 
 # 1. JPEG at quality 40, then at 95, each set in the save dialog.
 export_with 2 'JPEGファイル出力'
-press_setting
 set_quality 40
 save_as low.jpg 1
 export_with 2 'JPEGファイル出力'
-press_setting
 set_quality 95
 save_as high.jpg 2
 low=$(stat -c %s "$work/low.jpg")
@@ -128,8 +126,7 @@ log_line notify && fail "a JPEG export showed a notice: $(cat "$work/notify.log"
 export_with 1 'PNGファイル出力'
 before=$(others | wc -l)
 more_others() { [ "$(others | wc -l)" -gt "$before" ]; }
-press_setting
-awaited more_others press_setting || fail "the setting button opened no menu"
+retried more_others press_setting || fail "the setting button opened no menu"
 # The menu opens at the pointer: its second entry lies 33 to 61 pixels below.
 # A click a busy program takes before the menu holds the pointer is lost: it
 # is made again while the menu stays open.
@@ -150,10 +147,9 @@ until_true shown || fail "the server was not shown the notice: $(cat "$work/noti
 closed() { grep -qx $'close\t1' "$work/notify.log"; }
 until_true closed || fail "the notice was not closed: $(cat "$work/notify.log")"
 
-wmctrl -i -c "$main"
-# Asked again while the program runs on (a request the busy window manager passed over).
+# Asked again only when the program never received the request.
 close_again() { program_exited || wmctrl -i -c "$main" 2>/dev/null || true; }
-awaited program_exited close_again || fail "the program did not end after the close"
+retried program_exited close_again || fail "the program did not end after the close"
 wait_program_end
 stored=$(tr -d '\r' < "$data/velmo2.ini")
 grep -qx "quality=95" <<<"$stored" || fail "quality 95 was not stored: $stored"

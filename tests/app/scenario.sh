@@ -216,9 +216,8 @@ press_ok() {
   project_dialog || return 0
   xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $(( WIDTH - 12 - 2 * line )) $(( HEIGHT - 12 - line / 2 )) click 1 || true
 }
-press_ok
 no_project_dialog() { no_named '^プロジェクトを作成$'; }
-awaited no_project_dialog press_ok || fail "OK did not close the project dialog"
+retried no_project_dialog press_ok || fail "OK did not close the project dialog"
 until_true logged "create project file" || fail "no project was created: $(log | tail -5)"
 
 # 2. The movie dragged from the media explorer onto Layer1 at frame 0.
@@ -414,11 +413,10 @@ save
 [ "$(saved scene.0 cursor.frame)" -gt 0 ] || fail "the cursor stayed at frame $(saved scene.0 cursor.frame)"
 
 # 11. Closed and opened again from the saved file (the close asked again
-# while the program runs on: a request the busy window manager passed over).
+# only when the program never received it).
 close_again() { program_exited || wmctrl -i -c "$main" 2>/dev/null || true; }
 close_main() {
-  wmctrl -i -c "$main"
-  awaited program_exited close_again || fail "the program did not end after the close"
+  retried program_exited close_again || fail "the program did not end after the close"
   wait_program_end
 }
 close_main

@@ -30,10 +30,9 @@ ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 # above what the close needs) for the program to end.
 close_while_running() {
   until_true running || fail "$1: the script did not start: $(log | tail -5)"
-  wmctrl -i -c "$window"
-  # Asked again while the program runs on (a request the busy window manager passed over).
+  # Asked again only when the program never received the request.
   close_again() { ended || wmctrl -i -c "$window" 2>/dev/null || true; }
-  awaited ended close_again || fail "$1: the program did not end after the close"
+  retried ended close_again || fail "$1: the program did not end after the close"
   wait_program_end
 }
 

@@ -76,20 +76,25 @@ TEST(DialogTemplate, WhoGetsAnOkButtonAndWhetherEnterSubmits) {
         for (int i = 0; i < c.items; ++i) items.push_back(dialog.addInteger(L"数", 1, 1, 9));
         items[0]->height = c.tallHeight;
         dialog.buttonMode = c.buttonMode;
-        bool enterEnded = false, okEnded = false;
+        // Enter submits whether or not there is an OK button, as the button does.
+        bool enterEnded = false;
         dialogs.answers.push_back([&](W::DialogWindow& d) {
             d.press(W::kDialogIdOk);
             enterEnded = d.ended();
-            if (!d.ended() && d.hasControl(kOk)) {
-                d.press(kOk);
-                okEnded = d.ended();
-            }
         });
         EXPECT_EQ(dialog.create(), true);
         EXPECT_EQ(dialog.okButton, c.okButton);
         EXPECT_EQ(dialogs.shown[0].okButton, c.okButton);
-        EXPECT_EQ(enterEnded, !c.okButton);
-        EXPECT_EQ(okEnded, c.okButton);
+        EXPECT_TRUE(enterEnded);
+        bool okEnded = false;
+        if (c.okButton) {
+            dialogs.answers.push_back([&](W::DialogWindow& d) {
+                d.press(kOk);
+                okEnded = d.ended();
+            });
+            EXPECT_EQ(dialog.create(), true);
+            EXPECT_TRUE(okEnded);
+        }
     }
 }
 
