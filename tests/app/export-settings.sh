@@ -93,17 +93,9 @@ set_quality() {
 save_as() {
   # Into the name field at the chooser's top (a settings dialog took the focus from it).
   # Made again only when the program never received it.
-  _type_name() {
-    xdotool windowactivate --sync "$chooser"
-    eval "$(xdotool getwindowgeometry --shell "$chooser")"
-    xdotool mousemove --window "$chooser" --sync $((WIDTH / 2)) 24 click 1
-    xdotool key --clearmodifiers ctrl+a BackSpace
-    xdotool type --delay 20 "$1"
-    xdotool windowactivate --sync "$chooser" key --clearmodifiers Return
-  }
   _export_count=$2
   _export_ended() { logged "export file complete" "$_export_count"; }
-  retried _export_ended _type_name "$1" || fail "the export to $1 did not end: $(cat "$data"/Log/* | tail -5)"
+  retried _export_ended type_in_chooser "$chooser" "$1" || fail "the export to $1 did not end: $(cat "$data"/Log/* | tail -5)"
 }
 
 # 1. JPEG at quality 40, then at 95, each set in the save dialog.

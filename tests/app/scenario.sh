@@ -122,17 +122,8 @@ expect() {  # what, wanted, actual
 # waits for the file.
 save_in_chooser() {  # title, file name, condition to wait for
   find_named "^$1\$" || until_true find_named "^$1\$" || fail "no save dialog titled $1: $(cat "$work/out.txt")"
-  _chooser=$found
   # Made again only when the program never received it.
-  _type_name() {
-    xdotool windowactivate --sync "$_chooser"
-    eval "$(xdotool getwindowgeometry --shell "$_chooser")"
-    xdotool mousemove --window "$_chooser" --sync $((WIDTH / 2)) 24 click 1
-    xdotool key --clearmodifiers ctrl+a BackSpace
-    xdotool type --delay 20 "$1"
-    xdotool windowactivate --sync "$_chooser" key --clearmodifiers Return
-  }
-  retried "$3" _type_name "$2" || fail "saving into $2 did not end: $(log | tail -5)"
+  retried "$3" type_in_chooser "$found" "$2" || fail "saving into $2 did not end: $(log | tail -5)"
 }
 
 # Makes a gesture (a command) until the saved project shows it took: the

@@ -290,6 +290,18 @@ quit_from_file_popup() {
   wait_program_end
 }
 
+# Types the name into the name field at the top of a save chooser (the
+# window) over what it holds, and presses Return.
+# Usage: type_in_chooser WINDOW NAME
+type_in_chooser() {
+  xdotool windowactivate --sync "$1"
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove --window "$1" --sync $((WIDTH / 2)) 24 click 1
+  xdotool key --clearmodifiers ctrl+a BackSpace
+  xdotool type --delay 20 "$2"
+  xdotool windowactivate --sync "$1" key --clearmodifiers Return
+}
+
 # The head of a project file with one scene, Root, 640 x 360 at 30 fps and
 # 48 kHz, its cursor at frame 0; the objects follow it.
 small_scene_head() {
