@@ -92,6 +92,8 @@ return_in_first() {
   xdotool windowactivate --sync "$first" 2>/dev/null && xdotool key --clearmodifiers Return || true
 }
 retried second return_in_first || fail "no second save dialog: $(cat "$work/out.txt")"
+# Keys wait for the second dialog to be drawn and still (its focus shown).
+wait_settled "$work/second.png"
 # The name is typed (over what the field holds) and Return pressed; all of
 # it again when the probe never received it (keys that come before the
 # dialog is on the screen).
