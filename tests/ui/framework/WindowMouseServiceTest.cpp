@@ -242,7 +242,8 @@ TEST_F(Router, LeavingTheWindowHidesATipTheHoverShowedAtTheCursor) {
     EXPECT_TRUE(router->dispatch(nullptr, W::kWmMouseHover, 0, 0));
     EXPECT_TRUE(hidden.empty());
     EXPECT_TRUE(router->dispatch(nullptr, W::kWmMouseLeave, 0, 0));
-    EXPECT_EQ(hidden, std::vector<bool>{true});
+    // The hover's tip with the hover, then any tip left, whatever showed it.
+    EXPECT_EQ(hidden, (std::vector<bool>{true, false}));
 }
 
 TEST_F(Router, UnclaimedPressKeepsMovesOnThePressedObjectButConsumesNothing) {
