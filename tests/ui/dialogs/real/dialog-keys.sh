@@ -92,17 +92,11 @@ return_in_first() {
   xdotool windowactivate --sync "$first" 2>/dev/null && xdotool key --clearmodifiers Return || true
 }
 retried second return_in_first || fail "no second save dialog: $(cat "$work/out.txt")"
-# Keys wait for the second dialog to be drawn and still (its focus shown).
-wait_settled "$work/second.png"
-# The name is typed (over what the field holds) and Return pressed; all of
-# it again when the probe never received it (keys that come before the
-# dialog is on the screen).
+# The name typed into the second dialog's name field (clicked first: the
+# focus may start elsewhere) and Return; again only when the probe never
+# received them.
 saved() { grep -q "^chosen: .*/next.vpj2" "$work/out.txt"; }
-type_and_return() {
-  xdotool windowactivate --sync "$window" 2>/dev/null && xdotool key --clearmodifiers ctrl+a &&
-    xdotool type --clearmodifiers next && xdotool key --clearmodifiers Return || true
-}
-retried saved type_and_return || fail "the second save dialog saved nothing: $(cat "$work/out.txt")"
+retried saved type_in_chooser "$window" next || fail "the second save dialog saved nothing: $(cat "$work/out.txt")"
 wait_program_end
 grep -qx "chosen: $work/chosen/next.vpj2" "$work/out.txt" || fail "the second dialog chose elsewhere: $(cat "$work/out.txt")"
 echo "1 passed, 0 failed"
