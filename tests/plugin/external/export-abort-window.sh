@@ -94,8 +94,8 @@ retried menu_open file_menu || fail "the File menu did not open after the answer
 close_menus
 log_has "export file cancel" && fail "the late answer stopped the export"
 [ "$(head -c 4 "$work/late.avi")" = RIFF ] || fail "the written file is no AVI"
-wmctrl -i -c "$main"
+# The close, asked again only when the program never received it.
 close_again() { program_exited || wmctrl -i -c "$main" 2>/dev/null || true; }
-awaited program_exited close_again || fail "the program did not end after the close"
+retried program_exited close_again || fail "the program did not end after the close"
 wait_program_end
 echo "export abort window: 1 passed, 0 failed"
