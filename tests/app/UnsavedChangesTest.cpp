@@ -26,6 +26,7 @@
 #include "effects/WaveImageInput.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
+#include "support/PumpMessages.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/framework/WindowService.h"
 #include "ui/menus/CommandTable.h"
@@ -132,7 +133,9 @@ TEST_F(UnsavedChanges, ClosingAsksExactlyWhenTheSavedFileWouldDiffer) {
     ScriptedDialogs dialogs;
     // The close question is answered Cancel and counted; any other question OK.
     int closeQuestions = 0;
+    int missingFileBoxes = 0;
     const W::MessageBoxHook previous = W::setMessageBoxHook([&](const W::MessageBoxRequest& r) {
+        if (r.text.find("missing.png") != std::string::npos) ++missingFileBoxes;
         if (r.text != kCloseQuestion) return W::kIdOk;
         ++closeQuestions;
         return W::kIdCancel;
@@ -281,6 +284,8 @@ TEST_F(UnsavedChanges, ClosingAsksExactlyWhenTheSavedFileWouldDiffer) {
             << fixtureText("/elsewhere/old/p.vpj2") << "[8]\nlayer=7\nframe=0,9\n[8.0]\neffect.name=画像ファイル\n"
             << "ファイル=/elsewhere/old/missing.png\n[8.1]\neffect.name=標準描画\n";
         ASSERT_TRUE(edit().loadProject(moved.wstring(), false, true));
+        // The picture that is still missing is told in a box, shown before the end.
+        TestSupport::pumpUntil([&] { return missingFileBoxes > 0; }, "the box naming the missing picture");
         const int before = closeQuestions;
         EXPECT_FALSE(edit().confirmDiscard());
         EXPECT_EQ(closeQuestions, before + 1) << "no question after the files were moved";

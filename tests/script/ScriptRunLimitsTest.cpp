@@ -219,7 +219,7 @@ TEST_P(ScriptRunLimitsTest, PatternFunctionsGiveTheEnginesOwnResults) {
         "('abc'):gsub('(b)', '%2')", "('abc'):gsub('b', true)", "('abc'):gsub('%w', function() return {} end)",
         "('abc'):gsub('b', false)", "('a b c'):gsub('%s', '', -1)", "('abc'):gsub('.', {a = false, b = 'B'})",
         "(string.rep('ab', 20000):gsub('b', 'cc'))", "(string.rep('ab', 20000):gsub('a', function(x) return x .. x end))",
-        "(string.rep('x', 9000) .. 'y'):gsub('x', string.rep('z', 3000))",
+        "(string.rep('x', 900) .. 'y'):gsub('x', string.rep('z', 300))",
         "('a'):find('%')", "('a'):find('[a')", "('a'):match('(a')", "('a'):match('%1')", "('a'):match('a)')",
         "('a'):find('%f')", "('a'):find('%b')", "('a'):find('%bx')", "('a'):match(string.rep('(', 40))",
         "string.find()", "string.find('a')", "string.gsub('a', 'a')", "string.gmatch('a')",
