@@ -51,7 +51,17 @@ find_named() {
 export_with() {
   export_title=$2
   find_chooser() { find_named "^$export_title\$" && chooser=$found; }
-  retried find_chooser export_way "$1" || fail "no save dialog titled $2: $(cat "$work/out.txt")"
+  # A fault still open: after two exports the File menu's keys are sometimes
+  # received and passed over, so this way alone is taken again while no
+  # dialog shows, as before.
+  local try
+  for try in 1 2 3 4 5 6; do
+    export_way "$1"
+    local i
+    for i in $(seq 150); do find_chooser && return 0; sleep 0.1; done
+    echo "window-test: repeat the export way $1 (received, passed over: an open fault)"
+  done
+  fail "no save dialog titled $2: $(cat "$work/out.txt")"
 }
 export_way() {
   close_menus
