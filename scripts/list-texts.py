@@ -35,6 +35,8 @@ DIRECT = re.compile(r'Table::(Effect|Message|Menu|Dialog|Name)\b')
 EXCEPTIONS = [
     # The font tag the text editor's menu puts into the user's text: a font name, user content.
     ("ui/settings/EffectTextSettingControl.cpp", r"^<@"),
+    # Effect and item names the media check matches as the project file holds them.
+    ("edit/MediaNotices.cpp", r"^(動画ファイル|音声ファイル|画像ファイル|連番ファイル|図形|音声波形表示)$"),
 ]
 
 EFFECT_FOLDERS = ("effects/", "filters/", "effect/")

@@ -71,10 +71,18 @@ GtkWidget* buildStrip(FileDialogStrip& strip) {
     return box;
 }
 
+// The answer of a save dialog whose name field took Return: the name it held
+// is kept on the dialog under this key.
+constexpr gint kResponseTypedName = 1;
+constexpr char kTypedNameKey[] = "velmo-typed-name";
+
 // Return in the save dialog's name field saves the name it holds at once,
-// the first time: the chooser's own handling may pass the key over while it
-// still reads the folder. A name that is a folder is left to the chooser
-// (it opens the folder).
+// the first time. The chooser's own answer to Return first checks the folder
+// in the background, and that check is sometimes dropped while the chooser
+// still reads the folder, leaving the dialog open on a name already typed;
+// the name is taken here instead, under an answer of our own. A name that is
+// a folder, or whose folder is missing, is left to the chooser (it opens the
+// folder, or says what is wrong).
 gboolean saveOnReturn(GtkWidget* dialog, GdkEventKey* event, gpointer) {
     if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter && event->keyval != GDK_KEY_ISO_Enter)
         return FALSE;
@@ -85,11 +93,14 @@ gboolean saveOnReturn(GtkWidget* dialog, GdkEventKey* event, gpointer) {
     if (gtk_entry_get_text_length(GTK_ENTRY(focus)) == 0) return FALSE;
     gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
     if (name == nullptr) return FALSE;
+    const std::filesystem::path path(name);
     std::error_code ec;
-    const bool folder = std::filesystem::is_directory(name, ec);
-    g_free(name);
-    if (folder) return FALSE;
-    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    if (std::filesystem::is_directory(path, ec) || !std::filesystem::is_directory(path.parent_path(), ec)) {
+        g_free(name);
+        return FALSE;
+    }
+    g_object_set_data_full(G_OBJECT(dialog), kTypedNameKey, name, g_free);
+    gtk_dialog_response(GTK_DIALOG(dialog), kResponseTypedName);
     return TRUE;
 }
 
@@ -136,7 +147,9 @@ std::optional<std::string> shown(const FileDialogRequest& request) {
         if (request.save && request.strip != nullptr) request.strip->stripOpened();
     });
     std::optional<std::string> chosen;
-    if (end.answered && end.response == GTK_RESPONSE_ACCEPT) {
+    if (end.answered && end.response == kResponseTypedName) {
+        chosen = static_cast<const char*>(g_object_get_data(G_OBJECT(dialog), kTypedNameKey));
+    } else if (end.answered && end.response == GTK_RESPONSE_ACCEPT) {
         if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
             chosen = name;
             g_free(name);

@@ -135,6 +135,25 @@ void onItemActivate(GtkMenuItem*, gpointer data) {
 
 void freeTarget(gpointer data, GClosure*) { delete static_cast<ItemTarget*>(data); }
 
+// Home and End select the popup's first and last entry, and Up its last, even
+// while none is selected yet: GTK hands the keys of a bar's popup with no
+// selection to the bar, which has no use for them.
+gboolean onMenuKey(GtkWidget* widget, GdkEventKey* event, gpointer) {
+    const bool first = event->keyval == GDK_KEY_Home || event->keyval == GDK_KEY_KP_Home;
+    const bool last = event->keyval == GDK_KEY_End || event->keyval == GDK_KEY_KP_End ||
+                      event->keyval == GDK_KEY_Up || event->keyval == GDK_KEY_KP_Up;
+    if (!first && !last) return FALSE;
+    if (gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(widget)) != nullptr) return FALSE;
+    g_signal_emit_by_name(widget, "move-scroll", first ? GTK_SCROLL_START : GTK_SCROLL_END);
+    return TRUE;
+}
+
+GtkWidget* newGtkMenu() {
+    GtkWidget* gtkMenu = gtk_menu_new();
+    g_signal_connect(gtkMenu, "key-press-event", G_CALLBACK(onMenuKey), nullptr);
+    return gtkMenu;
+}
+
 void fillGtkMenu(GtkWidget* gtkMenu, MenuHandle menu, WindowHandle window);
 
 GtkWidget* makeItem(const MenuItem& item, WindowHandle window) {
@@ -150,7 +169,7 @@ GtkWidget* makeItem(const MenuItem& item, WindowHandle window) {
         } else {
             widget = gtk_menu_item_new_with_mnemonic(label.c_str());
         }
-        GtkWidget* sub = gtk_menu_new();
+        GtkWidget* sub = newGtkMenu();
         fillGtkMenu(sub, item.sub, window);
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), sub);
     } else {
@@ -219,7 +238,7 @@ void fillScreenBar(WindowHandle window, GtkWidget* gtkBar, MenuHandle bar) {
         GtkWidget* top = gtk_menu_item_new_with_mnemonic(mnemonicText(item.text).c_str());
         g_object_set_data(G_OBJECT(top), "velmo-position", GINT_TO_POINTER(position));
         if (item.sub) {
-            GtkWidget* sub = gtk_menu_new();
+            GtkWidget* sub = newGtkMenu();
             // An empty popup would not open at all: a placeholder until the refresh.
             gtk_menu_shell_append(GTK_MENU_SHELL(sub), gtk_separator_menu_item_new());
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), sub);
@@ -562,7 +581,7 @@ uint32_t trackOnScreen(MenuHandle menu, const Point& at, WindowHandle owner) {
         !gtk_widget_get_realized(owner->area))
         return 0;
     Tracking tracking;
-    GtkWidget* gtkMenu = gtk_menu_new();
+    GtkWidget* gtkMenu = newGtkMenu();
     // The ids are taken here, not posted to the window.
     fillGtkMenu(gtkMenu, menu, nullptr);
     tagItems(gtkMenu, menu, tracking);

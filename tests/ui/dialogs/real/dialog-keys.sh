@@ -92,20 +92,15 @@ return_in_first() {
   xdotool windowactivate --sync "$first" 2>/dev/null && xdotool key --clearmodifiers Return || true
 }
 retried second return_in_first || fail "no second save dialog: $(cat "$work/out.txt")"
-# The name is typed again (over what an earlier round left) until a round's
-# Return comes after it and saves. An exception to the rule that only a key
-# the probe never received is made again: the second dialog receives the
-# first round and passes it over, a fault of its own still open.
+# The name typed over what the dialog offers, and Return, saves at once; made
+# again only when the probe never received them.
 saved() { grep -q "^chosen: .*/next.vpj2" "$work/out.txt"; }
-typed_and_saved() {
-  xdotool windowactivate --sync "$window" 2>/dev/null && xdotool key --clearmodifiers ctrl+a &&
-    xdotool type --clearmodifiers next && xdotool key --clearmodifiers Return || true
-  local i
-  for i in $(seq 50); do saved && return 0; sleep 0.1; done
-  echo "window-test: repeat typed_and_saved (received, passed over by the second save dialog)"
-  return 1
+type_next() {
+  xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+a
+  xdotool type --clearmodifiers next
+  xdotool key --clearmodifiers Return
 }
-until_true typed_and_saved || fail "the second save dialog saved nothing: $(cat "$work/out.txt")"
+retried saved type_next || fail "the second save dialog saved nothing: $(cat "$work/out.txt")"
 wait_program_end
 grep -qx "chosen: $work/chosen/next.vpj2" "$work/out.txt" || fail "the second dialog chose elsewhere: $(cat "$work/out.txt")"
 echo "1 passed, 0 failed"
