@@ -20,6 +20,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/window-test.sh" velmo-export-s
 program_settings 900 700
 # A textured picture, so that the quality shows in the file's size.
 convert -seed 7 -size 64x48 plasma:fractal "PNG32:$work/picture.png"
+# The project's figure file, a triangle: a missing one would be told in a box.
+printf '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><path d="M5 0 L10 10 L0 10 Z" fill="#ffffff"/></svg>' \
+  > "$work/triangle.svg"
 sed "s|%AppInstall%|$work|g" "$project" > "$work/picture.vpj2"
 
 # The server needs the system's Python with its D-Bus and GLib bindings.
@@ -51,17 +54,7 @@ find_named() {
 export_with() {
   export_title=$2
   find_chooser() { find_named "^$export_title\$" && chooser=$found; }
-  # A fault still open: after two exports the File menu's keys are sometimes
-  # received and passed over, so this way alone is taken again while no
-  # dialog shows, as before.
-  local try
-  for try in 1 2 3 4 5 6; do
-    export_way "$1"
-    local i
-    for i in $(seq 150); do find_chooser && return 0; sleep 0.1; done
-    echo "window-test: repeat the export way $1 (received, passed over: an open fault)"
-  done
-  fail "no save dialog titled $2: $(cat "$work/out.txt")"
+  retried find_chooser export_way "$1" || fail "no save dialog titled $2: $(cat "$work/out.txt")"
 }
 export_way() {
   close_menus

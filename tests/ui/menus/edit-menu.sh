@@ -52,21 +52,19 @@ first=$(objects)
 
 # The Edit popup: File's label, then one step right. Its entries without
 # the separators: 移動, cut, copy, paste, delete, split, duplicate, length,
-# the two image copies, then the midpoint entry (the eleventh). A Return that comes while a popup is
-# still settling is passed over: it is pressed again until the entry ran.
+# the two image copies, then the midpoint entry (the eleventh). Home selects
+# the first; paste is greyed (nothing was copied) and passed by, so nine
+# Downs reach the midpoint entry. Return runs it, again only when the
+# program never received it.
 open_file_popup
 until_true popup_taller 100 || fail "the File popup did not fill"
 file_height=$(popup_height)
 popup_step Right
 until_true popup_taller "$file_height" || fail "the Edit popup did not open: $(popup_height)"
 xdotool key Home
-for i in $(seq 10); do xdotool key Down; done
-midpoint_added() {
-  logged_times "create section frame=15 num=1" 1 && return 0
-  windows_shown 2 && xdotool key Return
-  return 1
-}
-until_true midpoint_added || fail "the midpoint entry did not run: $(tail -5 "$data"/Log/*)"
+for i in $(seq 9); do xdotool key Down; done
+midpoint_added() { logged_times "create section frame=15 num=1" 1; }
+retried midpoint_added xdotool key Return || fail "the midpoint entry did not run: $(tail -5 "$data"/Log/*)"
 until_true windows_shown 1 || fail "the popups did not close"
 
 ungrouped() { logged_times "clear group object" 1; }

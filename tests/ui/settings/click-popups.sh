@@ -202,11 +202,13 @@ in_view() {
   [ -n "$h" ] && [ "$h" -gt 10 ] && [ $((y + h)) -le $((py + ph)) ]
 }
 # One wheel gesture (three steps down) over the panel, made again only when
-# the program never received it; each moves the rows, until the mask row
-# shows whole.
+# the program never received it; each moves the rows (the rows in view log
+# their new places), until the mask row shows whole. A row out of view logs
+# no place at all.
 wheel_target="mask row \[マスクの種類\] name"
-row_place=""
-row_moved() { in_view "$wheel_target" || [ "$(place "$wheel_target")" != "$row_place" ]; }
+places_logged() { log | grep -c "SettingComponent\] .* on the screen" || true; }
+logged_before=0
+row_moved() { in_view "$wheel_target" || [ "$(places_logged)" -gt "$logged_before" ]; }
 wheel_panel() {
   local px py pw ph
   read -r px py pw ph <<<"$(place "settings panel \[\] area")"
@@ -214,7 +216,7 @@ wheel_panel() {
 }
 for _ in $(seq 20); do
   in_view "$wheel_target" && break
-  row_place=$(place "$wheel_target")
+  logged_before=$(places_logged)
   retried row_moved wheel_panel || fail "the wheel did not move the rows"
 done
 in_view "$wheel_target" || fail "the wheel did not bring the mask row into view"
