@@ -38,33 +38,19 @@ start_program "$work/picture.vpj2"
 main=$window
 
 logged() { [ "$(cat "$data"/Log/* 2>/dev/null | grep -cF -- "$1")" -ge "$2" ]; }
-# The program's visible windows but the main one, newest last.
-others() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$main" || true; }
-count_others() { [ "$(others | wc -l)" -eq "$1" ]; }
 # Sets $found to the visible window of the program named $1 that is not $2.
 find_named() {
   found=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null | grep -vx "${2:-none}" | head -1)
   [ -n "$found" ]
 }
 
-# File menu, "ファイル出力" (third from the bottom), the writer at $1 (0
-# first), whose save dialog, titled $2, is then set in $chooser. A click or
-# key the busy program or window manager passed over shows no dialog: the
-# menus it left open are closed and the way is taken again.
+# The export way to the writer at $1 (0 first), whose save dialog, titled
+# $2, is then set in $chooser; taken again only when the program never
+# received it.
 export_with() {
   export_title=$2
   find_chooser() { find_named "^$export_title\$" && chooser=$found; }
   retried find_chooser export_way "$1" || fail "no save dialog titled $2: $(cat "$work/out.txt")"
-}
-export_way() {
-  close_menus
-  xdotool windowactivate --sync "$main" mousemove --window "$main" 20 10 click 1
-  until_true count_others 1 || return 0
-  xdotool key Up Up Up Right
-  until_true count_others 2 || return 0
-  local i
-  for ((i = 0; i < $1; i++)); do xdotool key Down; done
-  xdotool key Return
 }
 
 # Presses the strip's button "設定": the strip sits at the chooser's bottom

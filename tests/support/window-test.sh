@@ -290,6 +290,26 @@ quit_from_file_popup() {
   wait_program_end
 }
 
+# The program's visible windows but the main one ($main), newest last.
+others() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$main" || true; }
+count_others() { [ "$(others | wc -l)" -eq "$1" ]; }
+
+# Takes the File menu's way to an export: the popup opened by a click on its
+# label, "ファイル出力" (third from the bottom) and its writer at N (0 first,
+# by default), chosen by keys. A step that shows nothing ends the way early,
+# for the caller's check to tell whether the program received it.
+# Usage: export_way [N]
+export_way() {
+  close_menus
+  xdotool windowactivate --sync "$main" mousemove --window "$main" 20 10 click 1
+  until_true count_others 1 || return 0
+  xdotool key Up Up Up Right
+  until_true count_others 2 || return 0
+  local i
+  for ((i = 0; i < ${1:-0}; i++)); do xdotool key Down; done
+  xdotool key Return
+}
+
 # Types the name into the name field at the top of a save chooser (the
 # window) over what it holds, and presses Return.
 # Usage: type_in_chooser WINDOW NAME

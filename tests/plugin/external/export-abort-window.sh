@@ -43,21 +43,8 @@ start_program "$work/project.vpj2"
 main=$window
 until_true log_has "load project file : " || fail "the project was not loaded"
 
-# The program's visible windows but the main one.
-others() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$main" || true; }
-count_others() { [ "$(others | wc -l)" -eq "$1" ]; }
-
-# File menu, "ファイル出力" (third from the bottom), its first writer (AVI): the
-# save dialog titled "AVIファイル出力". A click or key the busy program or
-# window manager passed over shows no dialog, and the way is taken again.
-export_way() {
-  close_menus
-  xdotool windowactivate --sync "$main" mousemove --window "$main" 20 10 click 1
-  until_true count_others 1 || return 0
-  xdotool key Up Up Up Right
-  until_true count_others 2 || return 0
-  xdotool key Return
-}
+# The export way to the first writer (AVI): the save dialog titled
+# "AVIファイル出力".
 find_chooser() {
   chooser=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^AVIファイル出力$' 2>/dev/null | head -1)
   [ -n "$chooser" ]

@@ -25,19 +25,15 @@ no_dialog() { ! find_dialog; }
 
 until_true logged_times "load project file : $project" 1 || fail "the project was not opened"
 
-# The Setting popup: File's, then three steps right; its first entry. A
-# Return that comes while the popup is still settling is pressed again.
+# The Setting popup: File's, then three steps right; its first entry, run by
+# Return (pressed again only when the program never received it).
 open_file_popup
 until_true popup_taller 100 || fail "the File popup did not fill"
 popup_step Right 3
 until_true popup_taller 200 || fail "the Setting popup did not open: $(popup_height)"
 xdotool key Home
-opened() {
-  find_dialog && return 0
-  windows_shown 2 && xdotool key Return
-  return 1
-}
-until_true opened || fail "the Setting popup's first entry showed no dialog: $(tail -5 "$data"/Log/*)"
+opened() { find_dialog; }
+retried opened xdotool key Return || fail "the Setting popup's first entry showed no dialog: $(tail -5 "$data"/Log/*)"
 
 # The list is 600 pixels high under a 12-pixel margin; the dialog's line
 # height is its height less the list, the margins and the button row, and a

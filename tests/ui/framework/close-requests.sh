@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Close requests to the real program on its own Xvfb screen with a window
-# manager: one sent while a tool tip shows ends the program (the tip goes
-# when the pointer leaves the window); then 50 programs started one after
-# another each end on the one close request sent as soon as their window
-# shows. A request is sent again only when the program never received it.
-# Usage: close-requests.sh PROGRAM   (run on a screen of its own)
+# manager. "tip": one sent while a tool tip shows ends the program (the tip
+# goes when the pointer leaves the window). "starts N": N programs started
+# one after another each end on the one close request sent as soon as their
+# window shows. A request is sent again only when the program never received
+# it.
+# Usage: close-requests.sh PROGRAM tip|starts N   (run on a screen of its own)
 set -euo pipefail
 program=$1
+part=$2
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/window-test.sh" velmo-close-requests
 
 program_settings 900 700
@@ -31,26 +33,28 @@ hover_play() {
   xdotool mousemove 400 300 sleep 0.5 mousemove $((bx + bw / 2 - 2)) $((by + bh / 2)) mousemove $((bx + bw / 2)) $((by + bh / 2))
 }
 
-# 1. The pointer leaving the window takes the tip with it.
-start_program
-until_true buttons_placed || fail "the playback bar never showed its buttons"
-hover_play
-until_true tip_shown || fail "no tip showed over the play button:$(visible_list)"
-xdotool mousemove 1200 1000
-until_true no_tip || fail "the tip stayed after the pointer left the window:$(visible_list)"
-echo "ok: the tip goes when the pointer leaves"
-
-# 2. A close request while the tip shows ends the program.
-hover_play
-until_true tip_shown || fail "no tip showed over the play button again:$(visible_list)"
-close_and_wait "a close while a tip shows"
-echo "ok: a close while a tip shows"
-
-# 3. Fifty starts, each ended by the one close request sent once its window shows.
-started=$SECONDS
-for i in $(seq 50); do
+if [ "$part" = tip ]; then
+  # 1. The pointer leaving the window takes the tip with it.
   start_program
-  close_and_wait "start $i"
-done
-echo "ok: 50 starts each ended by their close request ($((SECONDS - started)) s)"
+  until_true buttons_placed || fail "the playback bar never showed its buttons"
+  hover_play
+  until_true tip_shown || fail "no tip showed over the play button:$(visible_list)"
+  xdotool mousemove 1200 1000
+  until_true no_tip || fail "the tip stayed after the pointer left the window:$(visible_list)"
+  echo "ok: the tip goes when the pointer leaves"
+
+  # 2. A close request while the tip shows ends the program.
+  hover_play
+  until_true tip_shown || fail "no tip showed over the play button again:$(visible_list)"
+  close_and_wait "a close while a tip shows"
+  echo "ok: a close while a tip shows"
+else
+  # 3. Starts, each ended by the one close request sent once its window shows.
+  started=$SECONDS
+  for i in $(seq "$3"); do
+    start_program
+    close_and_wait "start $i"
+  done
+  echo "ok: $3 starts each ended by their close request ($((SECONDS - started)) s)"
+fi
 echo "close requests: 1 passed, 0 failed"

@@ -24,8 +24,8 @@ band_differing() {
 
 # Opens the Display popup (File's label, then three to the left) and
 # chooses its n-th entry without the separators: 1 the timeline, 2 the object settings,
-# 3 the preview, 4 the colour settings, 5 the time control, 6 the text panel, 7 the scene list, 8 the object list, 9 the log. A Return that comes while the popup is still
-# settling is passed over: it is pressed again until the picture changed.
+# 3 the preview, 4 the colour settings, 5 the time control, 6 the text panel, 7 the scene list, 8 the object list, 9 the log. Return runs the entry; it is
+# pressed again only when the program never received it.
 choose_display() {
   local before=$2
   open_file_popup
@@ -54,14 +54,11 @@ choose_display() {
   # The entry ran once the popup is gone and the picture changed, seen twice
   # half a second apart (a popup closing for a moment leaves a changed picture).
   ran() {
-    if windows_shown 1 && changed_from "$before"; then
-      sleep 0.5
-      windows_shown 1 && changed_from "$before" && return 0
-    fi
-    windows_shown 2 && xdotool key Return
-    return 1
+    windows_shown 1 && changed_from "$before" || return 1
+    sleep 0.5
+    windows_shown 1 && changed_from "$before"
   }
-  until_true ran || fail "Display entry $1 did not change the window"
+  retried ran xdotool key Return || fail "Display entry $1 did not change the window"
 }
 
 until_true painted || fail "the main window did not draw its panels"

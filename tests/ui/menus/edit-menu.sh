@@ -69,16 +69,14 @@ until_true windows_shown 1 || fail "the popups did not close"
 
 ungrouped() { logged_times "clear group object" 1; }
 retried ungrouped press ctrl+shift+g || fail "the ungroup entry did not run"
-# Down, pressed again while the saved cursor shows it was passed over (the
-# program takes the keys in order, so the save after it shows its effect).
+# Down steps the cursor to the next section boundary, the object's end: the
+# preview shows frame 30. Pressed again only when the program never
+# received it; the save after it holds the cursor.
+at_end() { logged_times "frame 30 shown at" 1; }
+retried at_end press Down || fail "Down did not step the cursor: $(tail -5 "$data"/Log/*)"
 cursor_saved() { tr -d '\r' < "$project" | grep '^cursor.frame=' || true; }
-saves=1
-for _ in 1 2 3 4 5 6; do
-  press Down
-  saves=$((saves + 1))
-  save "$saves"
-  [ "$(cursor_saved)" = "cursor.frame=15" ] || break
-done
+saves=2
+save "$saves"
 cursor=$(cursor_saved)
 [ "$cursor" = "cursor.frame=30" ] || fail "the cursor did not step to the end: $cursor"
 focus_object=$(sed -n '/^\[0\]/,/^\[0\.0\]/p' "$project" | tr -d '\r')
@@ -109,12 +107,8 @@ popup_step Left 3
 display_shown() { local h; h=$(popup_height); [ -n "$h" ] && [ "$h" -gt "$file_height" ]; }
 until_true display_shown || fail "the Display popup did not open: $(popup_height)"
 xdotool key Down Down Down Down Down Down Down Down Down Down Down Down Down Down
-grid_off() {
-  logged_times "set camera grid enable=0" 1 && return 0
-  windows_shown 2 && xdotool key Return
-  return 1
-}
-until_true grid_off || fail "the camera grid entry did not run"
+grid_off() { logged_times "set camera grid enable=0" 1; }
+retried grid_off xdotool key Return || fail "the camera grid entry did not run"
 until_true windows_shown 1 || fail "the Display popup did not close"
 
 # The File popup's last entry ends the program, which keeps the switch.

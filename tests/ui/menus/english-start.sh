@@ -34,12 +34,9 @@ dialog_gone() { ! find_dialog "$1"; }
 open_language_dialog() {
   open_file_popup
   popup_step Left 2
-  opened() {
-    find_dialog "$1" && return 0
-    windows_shown 2 && xdotool key End Return
-    return 1
-  }
-  until_true opened "$1" || fail "no dialog \"$1\" from the Settings popup:$(visible_list)"
+  language_title=$1
+  opened() { find_dialog "$language_title"; }
+  retried opened xdotool key End Return || fail "no dialog \"$1\" from the Settings popup:$(visible_list)"
   xdotool windowactivate --sync "$dialog" 2>/dev/null || true
 }
 # The dialog is the active window and its picture holds still for two shots

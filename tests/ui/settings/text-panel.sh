@@ -57,12 +57,8 @@ popup_step Left 3
 display_shown() { local h; h=$(popup_height); [ -n "$h" ] && [ "$h" -gt "$file_height" ]; }
 until_true display_shown || fail "the Display popup did not open: $(popup_height)"
 xdotool key Down Down Down Down Down Down
-opened() {
-  test -n "$(place "text editor")" && return 0
-  popup_open && xdotool key Return
-  return 1
-}
-until_true opened || fail "the Display popup did not open the text panel: $(log | tail -5)"
+opened() { test -n "$(place "text editor")"; }
+retried opened xdotool key Return || fail "the Display popup did not open the text panel: $(log | tail -5)"
 popup_gone() { local h; h=$(popup_height); [ -z "$h" ] || [ "$h" -lt 100 ]; }
 until_true popup_gone || fail "the Display popup did not close"
 wait_settled "$work/before.png"
