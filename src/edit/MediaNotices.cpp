@@ -11,6 +11,7 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
 #include "effect/EffectItemCheck.h"
+#include "effect/EffectItemSelect.h"
 
 namespace Edit {
 namespace {
@@ -49,18 +50,27 @@ bool MediaNotices::isMediaSource(const wchar_t* effectName) {
 std::vector<std::wstring> MediaNotices::scan(const Project& project) {
     std::map<std::wstring, std::vector<std::wstring>> found;
     std::map<std::wstring, std::wstring> sequences;
+    std::map<std::wstring, std::vector<std::wstring>> fonts;  // a family not installed -> the objects naming it
     for (const auto& scene : project.getSceneList()) {
         for (int32_t i = 0; i <= scene->lastUsedLayer; ++i) {
             for (const auto& object : scene->getLayer(i).objects) {
                 if (object->layer != i) continue;
                 for (const auto& effect : object->effects) {
+                    const auto named = [&] {
+                        return scene->name + L" / " + message(L"レイヤー") + std::to_wstring(object->layer + 1) +
+                               L" / " + message(L"フレーム") + std::to_wstring(object->start) + L" [" +
+                               effect->name + L"]";
+                    };
+                    for (const Effect::EffectItem* item : effect->items) {
+                        if (item->type != Effect::EffectItem::kFont) continue;
+                        const std::wstring& family = static_cast<const Effect::EffectItemSelect*>(item)->unlisted;
+                        if (!family.empty()) fonts[family].push_back(named());
+                    }
                     if (!isMediaSource(effect->name)) continue;
                     for (const Effect::EffectItem* item : effect->items) {
                         std::wstring path;
                         if (!item->getFilePath(path) || path.empty()) continue;
-                        found[path].push_back(scene->name + L" / " + message(L"レイヤー") +
-                                              std::to_wstring(object->layer + 1) + L" / " + message(L"フレーム") +
-                                              std::to_wstring(object->start) + L" [" + effect->name + L"]");
+                        found[path].push_back(named());
                         if (const auto key = sequenceKey(path); key && isSequence(*effect))
                             sequences.emplace(*key, path);
                     }
@@ -69,6 +79,7 @@ std::vector<std::wstring> MediaNotices::scan(const Project& project) {
         }
     }
     std::vector<std::wstring> notices;
+    for (const auto& [family, objects] : fonts) notices.push_back(notice(L"フォントが見つかりません", family, objects));
     std::lock_guard lock(mutex_);
     objects_ = std::move(found);
     sequences_ = std::move(sequences);
@@ -109,10 +120,13 @@ const std::wstring* MediaNotices::owner(const std::wstring& path) const {
 }
 
 std::wstring MediaNotices::notice(const wchar_t* what, const std::wstring& path, const std::wstring& named) const {
-    std::wstring text = message(what) + L"\n\n" + path;
-    const auto found = objects_.find(named);
-    text += L"\n\n" + message(L"オブジェクト") + L" :";
-    for (const std::wstring& object : found->second) text += L"\n" + object;
+    return notice(what, path, objects_.find(named)->second);
+}
+
+std::wstring MediaNotices::notice(const wchar_t* what, const std::wstring& name,
+                                  const std::vector<std::wstring>& objects) {
+    std::wstring text = message(what) + L"\n\n" + name + L"\n\n" + message(L"オブジェクト") + L" :";
+    for (const std::wstring& object : objects) text += L"\n" + object;
     return text;
 }
 

@@ -12,7 +12,8 @@ class Project;
 
 // Tells the user once per file of an opened project about the files its
 // objects read (movies, sounds, images and their numbered sequences, figure
-// files) that are missing or cannot be read. What the opening finds missing
+// files) that are missing or cannot be read, and once per family about the
+// fonts its objects name that are not installed (drawn in the default one). What the opening finds missing
 // is told at once; a file that exists but fails to open, or fails later, is
 // told when it is first read. Any thread may ask for a notice, before the
 // project's scan as well as after it.
@@ -22,8 +23,9 @@ public:
     static bool isMediaSource(const wchar_t* effectName);
 
     // Forgets what was told and learns which objects of the project name
-    // which files; returns the notices of the files that do not exist and of
-    // those of the project reported unreadable before the scan.
+    // which files; returns the notices of the font families not installed,
+    // of the files that do not exist and of those of the project reported
+    // unreadable before the scan.
     std::vector<std::wstring> scan(const Project& project);
     // The notice of an unreadable file the scanned project names (or a file
     // of a numbered sequence it names), once: empty for another file or one
@@ -34,6 +36,7 @@ private:
     // Under mutex_: the key of objects_ the path belongs to, or nullptr.
     const std::wstring* owner(const std::wstring& path) const;
     std::wstring notice(const wchar_t* what, const std::wstring& path, const std::wstring& named) const;
+    static std::wstring notice(const wchar_t* what, const std::wstring& name, const std::vector<std::wstring>& objects);
 
     mutable std::mutex mutex_;
     std::map<std::wstring, std::vector<std::wstring>> objects_;  // path -> the objects naming it

@@ -4,7 +4,8 @@
 namespace Effect {
 
 // A font family out of the process-wide font list; snapshots clone to a
-// select item.
+// select item. A family read that is not installed is kept as read (see
+// EffectItemSelect::unlisted) and drawn in the default family.
 class EffectItemFontSelect : public EffectItemSelect {
 public:
     static bool hasType(uint8_t code) { return code == kFont; }

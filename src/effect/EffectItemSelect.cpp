@@ -56,27 +56,39 @@ EffectItemSelect::EffectItemSelect(ItemList* list, std::wstring name, int32_t in
                                    uint8_t type)
     : EffectItem(list, type, std::move(name)), options(options), index(index) {}
 
-void EffectItemSelect::copyFrom(const EffectItem& other) { index = static_cast<const EffectItemSelect&>(other).index; }
+void EffectItemSelect::copyFrom(const EffectItem& other) {
+    const auto& select = static_cast<const EffectItemSelect&>(other);
+    index = select.index;
+    unlisted = select.unlisted;
+}
 
 bool EffectItemSelect::equals(const EffectItem& other) const {
-    return index == static_cast<const EffectItemSelect&>(other).index;
+    const auto& select = static_cast<const EffectItemSelect&>(other);
+    return index == select.index && unlisted == select.unlisted;
 }
 
 std::unique_ptr<EffectItem> EffectItemSelect::clone() const { return std::make_unique<EffectItemSelect>(*this); }
 
 std::string EffectItemSelect::toString() const {
+    if (!unlisted.empty()) return System::wideToUtf8(unlisted);
     if (!options) throw std::out_of_range("invalid map<K, T> key");
     return System::wideToUtf8(options->nameOf(index));
 }
 
 void EffectItemSelect::writeValue(System::IniWriter& out) const {
+    if (!unlisted.empty()) return out.nameValue(unlisted.c_str());
     if (!options) throw std::out_of_range("invalid map<K, T> key");
     out.nameValue(options->nameOf(index));
 }
 
 void EffectItemSelect::fromString(std::string_view text) {
     const std::wstring name = System::utf8ToWide(text);
-    if (options && options->contains(name)) index = options->indexOf(name);
+    if (options && options->contains(name)) {
+        index = options->indexOf(name);
+        unlisted.clear();
+    } else if (type == kFont && !name.empty()) {
+        unlisted = name;
+    }
 }
 
 void EffectItemSelect::fromKtoString(std::string_view value, std::string_view key, const wchar_t* effectName,
@@ -85,6 +97,7 @@ void EffectItemSelect::fromKtoString(std::string_view value, std::string_view ke
         try {
             const int32_t i = System::stoi(value);
             index = options->listedOrFirst(i);
+            unlisted.clear();
             return;
         } catch (const std::exception&) {
             // not a number: read as a name

@@ -38,6 +38,10 @@ public:
 
     const SharedList* options = nullptr;
     int32_t index = 0;
+    // A font family read that the list lacks (not installed here): written
+    // back as read until another family is chosen, while the index names the
+    // family drawn instead. Empty when the index names the value.
+    std::wstring unlisted;
     std::shared_ptr<const SharedList> keep;  // keeps a list made for the item alive
 
     static bool hasType(uint8_t code) { return code == kSelect || code == kSelectButton || code == kFont; }
@@ -51,6 +55,7 @@ public:
     std::unique_ptr<EffectItem> clone() const override;
     std::string toString() const final;
     void writeValue(System::IniWriter& out) const override;
+    // A name the list lacks is kept by a font item and ignored by others.
     void fromString(std::string_view text) override;
     // A value of at most two characters is an option index.
     void fromKtoString(std::string_view value, std::string_view key, const wchar_t* effectName, bool raw) override;

@@ -30,6 +30,7 @@
 #include "edit/UpdateSection.h"
 #include "edit/support/TestCatalog.h"
 #include "effect/AnchorCommands.h"
+#include "effect/EffectItemSelect.h"
 #include "effect/ModelQueries.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
@@ -320,6 +321,54 @@ TEST_F(EditServiceTest, MissingFileChangesNothing) {
     EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"指定のファイルが存在しません"}));
     EXPECT_EQ(current().name, L"kept");
     EXPECT_TRUE(undo().isModified());
+}
+
+// A project naming font families not installed here opens with one box per
+// family naming the objects that use it (drawn meanwhile in the default
+// family), and saving it keeps the names it held.
+TEST_F(EditServiceTest, FontsNotInstalledAreToldOncePerFamilyAndKeptWhenSaved) {
+    const std::wstring path = wide(root_ / "fonts.vpj2");
+    {
+        Edit::Project project;
+        auto scene = project.getOrCreateScene(0);
+        scene->name = L"Root";
+        // This program's only family is Noto Sans CJK JP.
+        const std::pair<const char*, int32_t> named[] = {
+            {"Gone Gothic", 0}, {"Noto Sans CJK JP", 1}, {"Gone Mincho", 2}, {"Gone Gothic", 3}};
+        for (const auto& [family, layer] : named) {
+            auto object = scene->createObject(EditTest::kText, layer, 10 * layer, 10 * layer + 9);
+            ASSERT_TRUE(object);
+            object->effects[0]->findItemByName(L"フォント")->fromString(family);
+        }
+        scene->update();
+        project.saveProjectFile(path);
+    }
+    ASSERT_TRUE(service().loadProject(path, false, true));
+    const std::vector<std::string> texts = boxes.texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0],
+              "フォントが見つかりません\n\nGone Gothic\n\nオブジェクト :\nRoot / レイヤー1 / フレーム0 [テキスト]\n"
+              "Root / レイヤー4 / フレーム30 [テキスト]");
+    EXPECT_EQ(texts[1], "フォントが見つかりません\n\nGone Mincho\n\nオブジェクト :\nRoot / レイヤー3 / フレーム20 [テキスト]");
+
+    // Drawn in the default family, written as read.
+    for (const auto& object : current().getLayer(0).objects)
+        EXPECT_EQ(static_cast<const Effect::EffectItemSelect*>(object->effects[0]->findItemByName(L"フォント"))->index, 0);
+    nextLayer_ = 5;  // below the texts
+    editScene(L"changed");
+    ASSERT_TRUE(service().saveProjectOverwrite());
+    Edit::Project reread;
+    ASSERT_TRUE(reread.loadProjectFile(path));
+    std::vector<std::string> families;
+    for (int32_t layer = 0; layer < 4; ++layer)
+        for (const auto& object : reread.getScene(0)->getLayer(layer).objects)
+            if (object->effects[0]->name == std::wstring(EditTest::kText))
+                families.push_back(object->effects[0]->findItemByName(L"フォント")->toString());
+    EXPECT_EQ(families, (std::vector<std::string>{"Gone Gothic", "Noto Sans CJK JP", "Gone Mincho", "Gone Gothic"}));
+
+    // Opened again, the families are told again, once each.
+    ASSERT_TRUE(service().loadProject(path, false, true));
+    EXPECT_EQ(boxes.texts().size(), 4u);
 }
 
 TEST_F(EditServiceTest, FailedSaveIsReportedAndSaveAsKeepsTheOldPath) {

@@ -25,18 +25,22 @@ std::shared_ptr<EffectItemBaseControl> EffectItemFontSelectControl::create(
     return std::make_shared<EffectItemFontSelectControl>(parent, block, effect, *font);
 }
 
-void EffectItemFontSelectControl::updateValue() { showValue(optionText(item->options, item->index)); }
+// A family not installed here shows the name the project holds.
+void EffectItemFontSelectControl::updateValue() {
+    showValue(item->unlisted.empty() ? optionText(item->options, item->index) : item->unlisted);
+}
 
 void EffectItemFontSelectControl::selectKey(int32_t key) {
     commitChange([this, key](Edit::UpdateSection&) {
         if (item->options != nullptr) item->index = item->options->listedOrFirst(key);
+        item->unlisted.clear();
         updateValue();
     });
 }
 
 void EffectItemFontSelectControl::showFontMenu() {
     const Effect::EffectItemSelect::SharedList& fonts = Effect::EffectItemFontSelect::getFontList();
-    const std::wstring current = fonts.nameOf(item->index);
+    const std::wstring current = item->unlisted.empty() ? std::wstring(fonts.nameOf(item->index)) : item->unlisted;
     Window::PopupMenu menu;
     Menu::addFontMenu(
         menu, [this, &fonts](const Media::FontDefine& font) { selectKey(fonts.indexOf(font.fontName.c_str())); },

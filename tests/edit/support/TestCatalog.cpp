@@ -19,6 +19,7 @@ const TestEffect::Codes kCodes[] = {
     {kNote, EffectBase::kFilter, 0, 0, false, false},        {kGroup, EffectBase::kControl, 1, 1, true, true},
     {kGroupAudio, EffectBase::kControl, 2, 2, false, true},  {kCamera, EffectBase::kControl, 4, 4, true, true},
     {kSceneChange, EffectBase::kControl, 1, 5, true, false}, {kBadRole, 9, 1, 1, false, false},
+    {kText, EffectBase::kInput, 1, 1, false, false},
 };
 
 }  // namespace
@@ -36,6 +37,7 @@ TestEffect::TestEffect(const Codes& c) : codes(c) {
     flag = std::make_unique<Effect::EffectItemCheck>(&items, L"反転");
     if (c.numbers) zoom = std::make_unique<Effect::EffectItemNumber>(&items, L"拡大率", 100, 0, 5000, 0.01);
     text = std::make_unique<Effect::EffectItemText>(&items, L"テキスト");
+    if (std::wstring(c.name) == kText) font = std::make_unique<Effect::EffectItemFontSelect>(&items, L"フォント");
     if (c.layerRange)
         range = std::make_unique<Effect::EffectItemInteger>(&items, L"対象レイヤー数", 0, 0, 100,
                                                             Effect::EffectItem::kLayerRange);

@@ -8,6 +8,7 @@
 #include "edit/EffectCatalog.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemCheck.h"
+#include "effect/EffectItemFontSelect.h"
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemText.h"
@@ -33,6 +34,7 @@ public:
     std::unique_ptr<Effect::EffectItemCheck> flag;
     std::unique_ptr<Effect::EffectItemText> text;
     std::unique_ptr<Effect::EffectItemInteger> range;
+    std::unique_ptr<Effect::EffectItemFontSelect> font;  // kText only
     int32_t lastEvent = 0;
 };
 
@@ -71,5 +73,6 @@ inline constexpr const wchar_t* kGroupAudio = L"グループ制御(音声)";
 inline constexpr const wchar_t* kCamera = L"カメラ制御";           // control, placement 4
 inline constexpr const wchar_t* kSceneChange = L"シーンチェンジ";  // control, placement 5
 inline constexpr const wchar_t* kBadRole = L"不正";                // role 9
+inline constexpr const wchar_t* kText = L"テキスト";               // input, video; a font item
 
 }  // namespace EditTest
