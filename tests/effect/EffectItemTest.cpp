@@ -111,7 +111,7 @@ TEST(EffectItemTest, TextFormsOfEveryKind) {
         {"select by name", pick<&AllKinds::select>, "減算", "減算"},
         {"select unknown keeps", pick<&AllKinds::selectButton>, "乗算", "加算"},
         {"font", pick<&AllKinds::font>, "Zeta Mono", "Zeta Mono"},
-        {"font unknown keeps", pick<&AllKinds::font>, "Nope", "Noto Sans CJK JP"},
+        {"font not installed is kept as read", pick<&AllKinds::font>, "Nope", "Nope"},
         {"figure by name", pick<&AllKinds::figure>, "星型", "星型"},
         {"figure file", pick<&AllKinds::figure>, "/figures/leaf.svg", "/figures/leaf.svg"},
         {"figure no dot keeps", pick<&AllKinds::figure>, "leaf", "円"},

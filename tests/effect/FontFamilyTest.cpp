@@ -3,9 +3,9 @@
 // and copies, until another family is chosen.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "effect/EffectItemFontSelect.h"
 #include "effect/EffectItemSelect.h"
@@ -21,52 +21,28 @@ namespace {
 TEST(FontFamily, AFamilyNotInstalledIsWrittenAsReadUntilAnotherIsChosen) {
     struct Case {
         const char* label;
-        std::function<void(EffectItemSelect&)> steps;
-        int32_t index;        // the family drawn
-        const char* written;  // what the project file gets
+        std::vector<std::string> read;  // the names read one after the other
+        const char* exchange;           // then an exchange file's value, if any
+        int32_t index;                  // the family drawn
+        const char* written;            // what the project file gets
     };
     const Case cases[] = {
-        {"installed family", [](EffectItemSelect& f) { f.fromString("Beta Serif"); }, 1, "Beta Serif"},
-        {"family not installed", [](EffectItemSelect& f) { f.fromString("Gone Gothic"); }, 2, "Gone Gothic"},
-        {"not installed, in Japanese", [](EffectItemSelect& f) { f.fromString("無いフォント"); }, 2, "無いフォント"},
-        {"an installed one read after it",
-         [](EffectItemSelect& f) {
-             f.fromString("Gone Gothic");
-             f.fromString("Zeta Mono");
-         },
-         3, "Zeta Mono"},
-        {"the default family read after it",
-         [](EffectItemSelect& f) {
-             f.fromString("Gone Gothic");
-             f.fromString("Noto Sans CJK JP");
-         },
-         2, "Noto Sans CJK JP"},
-        {"another missing one read after it",
-         [](EffectItemSelect& f) {
-             f.fromString("Gone Gothic");
-             f.fromString("Gone Mincho");
-         },
-         2, "Gone Mincho"},
-        {"an empty name keeps what was read",
-         [](EffectItemSelect& f) {
-             f.fromString("Gone Gothic");
-             f.fromString("");
-         },
-         2, "Gone Gothic"},
-        {"an exchange file's index chooses",
-         [](EffectItemSelect& f) {
-             f.fromString("Gone Gothic");
-             f.fromKtoString("0", "font", L"テキスト", false);
-         },
-         0, "Alpha Sans"},
-        {"an exchange file's missing name", [](EffectItemSelect& f) { f.fromKtoString("Gone Gothic", "font", L"テキスト", false); },
-         2, "Gone Gothic"},
+        {"installed family", {"Beta Serif"}, nullptr, 1, "Beta Serif"},
+        {"family not installed", {"Gone Gothic"}, nullptr, 2, "Gone Gothic"},
+        {"not installed, in Japanese", {"無いフォント"}, nullptr, 2, "無いフォント"},
+        {"an installed one read after it", {"Gone Gothic", "Zeta Mono"}, nullptr, 3, "Zeta Mono"},
+        {"the default family read after it", {"Gone Gothic", "Noto Sans CJK JP"}, nullptr, 2, "Noto Sans CJK JP"},
+        {"another missing one read after it", {"Gone Gothic", "Gone Mincho"}, nullptr, 2, "Gone Mincho"},
+        {"an empty name keeps what was read", {"Gone Gothic", ""}, nullptr, 2, "Gone Gothic"},
+        {"an exchange file's index chooses", {"Gone Gothic"}, "0", 0, "Alpha Sans"},
+        {"an exchange file's missing name", {}, "Gone Gothic", 2, "Gone Gothic"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ItemList items;
         EffectItemFontSelect font(&items, L"フォント");
-        c.steps(font);
+        for (const std::string& name : c.read) font.fromString(name);
+        if (c.exchange) font.fromKtoString(c.exchange, "font", L"テキスト", false);
         EXPECT_EQ(font.index, c.index);
         EXPECT_EQ(WrittenValue::written(font), c.written);
         EXPECT_EQ(font.toString(), c.written);
