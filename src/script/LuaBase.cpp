@@ -7,6 +7,7 @@
 
 #include "core/Exception.h"
 #include "core/Log.h"
+#include "platform/os/CrashGuard.h"
 #include "script/LuaInstance.h"
 #include "script/LuaPatterns.h"
 #include "script/LuaSandbox.h"
@@ -58,7 +59,10 @@ constexpr std::chrono::seconds kCloseLimit{5};
 bool closeWithinLimit(void (*close)(lua_State*), lua_State* state) {
     const int32_t seconds = ScriptLimits::get().timeLimitSeconds;
     const std::chrono::seconds limit = seconds > 0 ? std::chrono::seconds(seconds) : kCloseLimit;
-    std::packaged_task<void()> task([close, state] { close(state); });
+    std::packaged_task<void()> task([close, state] {
+        Platform::os::useAlternateSignalStack();
+        close(state);
+    });
     std::future<void> closed = task.get_future();
     std::thread closer(std::move(task));
     if (closed.wait_for(limit) == std::future_status::ready) {
