@@ -1,5 +1,6 @@
 #include "effect/EffectItemFontSelect.h"
 
+#include "core/TextConvert.h"
 #include "effect/ModelQueries.h"
 
 namespace Effect {
@@ -33,7 +34,8 @@ const EffectItemSelect::SharedList& EffectItemFontSelect::getFontList() { return
 int32_t EffectItemFontSelect::getDefaultIndex() { return fontList().defaultIndex; }
 
 EffectItemFontSelect::EffectItemFontSelect(ItemList* list, std::wstring name, const wchar_t* family)
-    : EffectItemSelect(list, std::move(name), family ? getFontList().indexOf(family) : getDefaultIndex(),
-                       &getFontList(), kFont) {}
+    : EffectItemSelect(list, std::move(name), getDefaultIndex(), &getFontList(), kFont) {
+    if (family != nullptr) fromString(System::wideToUtf8(family));
+}
 
 }  // namespace Effect

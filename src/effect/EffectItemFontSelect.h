@@ -10,8 +10,9 @@ class EffectItemFontSelect : public EffectItemSelect {
 public:
     static bool hasType(uint8_t code) { return code == kFont; }
 
-    // The family's index (out_of_range for a family the list lacks), or the
-    // default family's index when no family is given.
+    // The family's index, or the default family's index when no family is
+    // given; a family the list lacks (a script's default written for another
+    // machine) is kept as given and drawn in the default family.
     EffectItemFontSelect(ItemList* list, std::wstring name, const wchar_t* family = nullptr);
 
     // Built on first use from the installed fonts; lives until the process ends.

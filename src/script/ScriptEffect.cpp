@@ -507,7 +507,7 @@ void ScriptEffect::shareResource(const EffectBase& prototypeBase) {
         }
         case EffectItem::kFont: {
             const auto& font = static_cast<const EffectItemSelect&>(source);
-            const wchar_t* family = font.options->nameOf(font.index);
+            const wchar_t* family = font.unlisted.empty() ? font.options->nameOf(font.index) : font.unlisted.c_str();
             copy = std::make_unique<EffectItemFontSelect>(nullptr, source.name, family);
             break;
         }

@@ -433,7 +433,10 @@ TEST(EffectItemTest, FontAndFigureConstruction) {
     EXPECT_EQ(byDefault.index, 2);
     EffectItemFontSelect named(&items, L"g", L"Beta Serif");
     EXPECT_EQ(named.index, 1);
-    EXPECT_THROW(EffectItemFontSelect(&items, L"h", L"Missing"), std::out_of_range);
+    // A family not installed here is kept, drawn in the default family.
+    EffectItemFontSelect missing(&items, L"h", L"Missing");
+    EXPECT_EQ(missing.index, 2);
+    EXPECT_EQ(missing.toString(), "Missing");
     EffectItemFigureSelect star(&items, L"s", L"星型", EffectItem::kScriptFigure);
     EXPECT_EQ(star.index, 6);
     EXPECT_EQ(star.type, EffectItem::kScriptFigure);

@@ -66,6 +66,7 @@ std::string describe(const Effect::ScriptEffect& effect) {
                 << System::wideToUtf8(static_cast<const Effect::EffectItemString&>(*item).text);
             break;
         case EffectItem::kFile: out << "file"; break;
+        case EffectItem::kFont: out << "font " << item->toString(); break;
         default: out << "type " << int(item->type);
         }
         out << "\n";
@@ -117,6 +118,9 @@ TEST_F(ScriptEffectTest, HeaderDirectivesMakeTheirItems) {
         {"--param:a=1;b=\"x\";=3;c=4", "[a] a raw 1\n[b] b string x\n"},
         {"--value@v:Val,a,b;rest\n--value@q:Q,\"", "[@local v] Val raw a,b\n[@local q] Q string \n"},
         {"--file@f:\n--file@g:Pick", "[@local f] ファイル file\n[@local g] Pick file\n"},
+        // A family not installed here is kept as the script names it; the header goes on.
+        {"--font@face:Face,Gone Gothic\n--track2:C,0,1,0",
+         "[@local face] Face font Gone Gothic\n[track2] C number 0..10 =0 /10\n"},
         // Block comments hide their directives.
         {"--[[\n--track1:A,0,1,0\n]]\n--track2:B,0,1,0", "[track2] B number 0..10 =0 /10\n"},
         {"--[[ --track1:A,0,1,0 ]] \n--track2:B,0,1,0", "[track2] B number 0..10 =0 /10\n"},
