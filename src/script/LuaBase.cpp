@@ -1,18 +1,13 @@
 #include "script/LuaBase.h"
 
 #include <atomic>
-#include <chrono>
-#include <future>
-#include <thread>
 
 #include "core/Exception.h"
 #include "core/Log.h"
-#include "platform/os/CrashGuard.h"
 #include "script/LuaInstance.h"
 #include "script/LuaPatterns.h"
 #include "script/LuaSandbox.h"
 #include "script/ScriptLibrary.h"
-#include "script/ScriptLimits.h"
 
 namespace Plugin {
 
@@ -48,31 +43,6 @@ int keepCompilerOff(lua_State* state) {
     return 0;
 }
 
-// How long closing a state may take when the settings set no time limit.
-constexpr std::chrono::seconds kCloseLimit{5};
-
-// Closing a state runs the finalizers of its userdata, and neither engine
-// calls a hook inside one: a finalizer an installed script left that never
-// ends would hold the close for good. The close runs on a thread of its own;
-// past the time limit the state is left to that thread, which the program's
-// exit does not wait for. Returns whether the state was closed.
-bool closeWithinLimit(void (*close)(lua_State*), lua_State* state) {
-    const int32_t seconds = ScriptLimits::get().timeLimitSeconds;
-    const std::chrono::seconds limit = seconds > 0 ? std::chrono::seconds(seconds) : kCloseLimit;
-    std::packaged_task<void()> task([close, state] {
-        Platform::os::useAlternateSignalStack();
-        close(state);
-    });
-    std::future<void> closed = task.get_future();
-    std::thread closer(std::move(task));
-    if (closed.wait_for(limit) == std::future_status::ready) {
-        closer.join();
-        return true;
-    }
-    closer.detach();
-    return false;
-}
-
 }  // namespace
 
 LuaBase::~LuaBase() {
@@ -92,15 +62,7 @@ size_t LuaBase::poolSize() const {
 }
 
 void LuaBase::closeState(PooledState& pooled) {
-    if (pooled.state != nullptr && !closeWithinLimit(module_.lua_close, pooled.state)) {
-        // The thread still runs in the library, allocating through the guard.
-        System::Log::warn("Plugin::LuaBase::closeState",
-                          "closing the state of script '%s' ran a finalizer past the time limit; the state is left "
-                          "unclosed",
-                          pooled.guard->scriptName().c_str());
-        module_.keepMapped();
-        static_cast<void>(pooled.guard.release());
-    }
+    if (pooled.state != nullptr) module_.lua_close(pooled.state);
     pooled.state = nullptr;
     pooled.guard.reset();
 }

@@ -1,8 +1,5 @@
 #include "script/LuaModule.h"
 
-#include <memory>
-#include <vector>
-
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "core/TextConvert.h"
@@ -26,8 +23,8 @@ LuaModule::~LuaModule() { freeModule(); }
 void LuaModule::loadModule(const std::wstring& moduleFile) {
     if (library_.loaded()) return;
     System::Log::info(kLoadScope, L"load script module [%ls]", moduleFile.c_str());
-    file_ = System::wideToUtf8(moduleFile);
-    if (Platform::failed(library_.open(file_))) throw System::lastErrorException("LoadLibrary", kLoadScope);
+    if (Platform::failed(library_.open(System::wideToUtf8(moduleFile))))
+        throw System::lastErrorException("LoadLibrary", kLoadScope);
 
     auto& l = library_;
     const bool complete =
@@ -64,15 +61,6 @@ void LuaModule::loadModule(const std::wstring& moduleFile) {
         throw failure;
     }
     (void)fetch(l, luaJIT_setmode, "luaJIT_setmode");
-}
-
-void LuaModule::keepMapped() {
-    if (!library_.loaded() || kept_) return;
-    // A second reference of the loader's, never given back.
-    static auto* kept = new std::vector<std::unique_ptr<Platform::os::DynamicLibrary>>();
-    auto library = std::make_unique<Platform::os::DynamicLibrary>();
-    if (!Platform::failed(library->open(file_))) kept->push_back(std::move(library));
-    kept_ = true;
 }
 
 void LuaModule::freeModule() {

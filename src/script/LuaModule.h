@@ -23,10 +23,6 @@ public:
     // Logs "free script module" and releases the library when it is loaded.
     void freeModule();
     bool loaded() const { return library_.loaded(); }
-    // Keeps the loaded library mapped for the rest of the process, whatever
-    // freeModule does: a thread left running in it (a state that could not
-    // be closed) must not lose its code.
-    void keepMapped();
 
     static constexpr int kEntryPointCount = 49;
 
@@ -95,8 +91,6 @@ private:
     void clearEntryPoints();
 
     Platform::os::DynamicLibrary library_;
-    std::string file_;  // the library loaded
-    bool kept_ = false;
 };
 
 }  // namespace Plugin

@@ -47,8 +47,6 @@ public:
     // buffers). Unlimited while no cap is armed.
     size_t bytesLeft() const { return cap_ == 0 ? SIZE_MAX : cap_ > used_ ? cap_ - used_ : 0; }
     int32_t memoryLimitMegabytes() const { return memoryLimitMegabytes_; }
-    // The script of the last run in the state.
-    const std::string& scriptName() const { return scriptName_; }
 
 private:
     static void* allocate(void* userData, void* block, size_t oldSize, size_t newSize);

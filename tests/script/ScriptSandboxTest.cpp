@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include <sys/stat.h>
 
@@ -190,37 +189,6 @@ TEST_P(ScriptSandboxTest, AnEngineThatGoesRunsNoFinalizerAProjectScriptTriedToLe
         EXPECT_NE(thrown.find("attempt to call global 'newproxy'"), std::string::npos) << thrown;
     }  // closes the project's state
     SUCCEED();
-}
-
-TEST_P(ScriptSandboxTest, AnInstalledScriptsFinalizerThatNeverEndsDoesNotHoldTheEngineClosing) {
-    Plugin::ScriptLimits::set({.timeLimitSeconds = 1});
-    const char* setters[] = {
-        "kept = newproxy(true) getmetatable(kept).__gc = function() while true do end end",
-        "kept = {} debug.setmetatable(kept, {__gc = function() while true do end end})\n"
-        "kept = newproxy(false) debug.setmetatable(kept, {__gc = function() while true do end end})",
-        // The engine with a compiler has ffi.gc as well.
-        "local ok, ffi = pcall(require, 'ffi') if not ok then kept = newproxy(true) "
-        "getmetatable(kept).__gc = function() while true do end end return end\n"
-        "kept = ffi.gc(ffi.new('int[1]'), function() while true do end end)",
-    };
-    for (const char* setter : setters) {
-        SCOPED_TRACE(setter);
-        const size_t before = log.snapshot().size();
-        {
-            std::shared_ptr<Plugin::LuaBase> closing = GetParam().make(nullptr);
-            // Beside it, a finalizer that ends.
-            EXPECT_EQ(runEffectText(*closing, "ended = newproxy(true) getmetatable(ended).__gc = function() end", false),
-                      "");
-            EXPECT_EQ(runEffectText(*closing, setter, false, L"looping finalizer"), "");
-        }  // closes the states: the one left by the finalizer's loop, told once
-        size_t told = 0;
-        const std::vector<LogCapture::Line> lines = log.snapshot();
-        for (size_t i = before; i < lines.size(); ++i)
-            if (lines[i].message.find("script 'looping finalizer'") != std::string::npos &&
-                lines[i].message.find("left unclosed") != std::string::npos)
-                ++told;
-        EXPECT_EQ(told, 1u);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptSandboxTest, testing::Values(kLuaEngine, kLuaJitEngine), engineTestName);

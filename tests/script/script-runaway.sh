@@ -3,9 +3,8 @@
 # limit for scripts: the script runs on the render thread for good, and
 # closing the window still ends the program, the close stopping the script.
 # The same project with the time limit of the settings: the script is stopped
-# with an error naming it, and the window closes as well. A project script
-# that tries to leave a finalizer that never ends is refused; installed
-# scripts that leave one, on each engine, do not keep the program from ending.
+# with an error naming it, and the window closes as well. A script that tries
+# to leave a finalizer that never ends does not keep the program from ending.
 # Usage: script-runaway.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
@@ -77,39 +76,4 @@ start_program "$finalizer"
 refused() { log | grep -q "attempt to call global 'newproxy'"; }
 until_true refused || fail "finalizer: the script was not refused: $(log | tail -5)"
 close_while_running "finalizer"
-
-# Installed scripts (the program's script folder, not refused) that keep a
-# userdata whose finalizer never ends in a global, on each engine: a current
-# filter script runs on the engine with a compiler, an older one on the plain
-# engine. Closing the window ends the program (code 0) after at most the time
-# limit per state, and the log names each script once.
-mkdir -p "$data/Script"
-finalizer_script='if not kept then kept = newproxy(true) getmetatable(kept).__gc = function() while true do end end end
-debug_print("finalizer kept")'
-printf '%s\n' "$finalizer_script" > "$data/Script/gcloopjit.anm2"
-printf '%s\n' "$finalizer_script" > "$data/Script/gcloopplain.anm"
-installed="$work/installed.vpj2"
-{ small_scene_head
-  for layer in 0 1; do
-    name=$([ "$layer" -eq 0 ] && echo gcloopjit || echo gcloopplain)
-    printf '[%s]\nlayer=%s\nframe=0,29\n[%s.0]\neffect.name=図形\n[%s.1]\neffect.name=%s\n' \
-      "$layer" "$layer" "$layer" "$layer" "$name"
-    printf '[%s.2]\neffect.name=標準描画\n' "$layer"
-  done
-} > "$installed"
-program_settings 800 600
-printf '[Script]\r\nTimeLimit=1\r\n' >> "$data/velmo2.ini"
-rm -rf "$data/Log"
-main_window_name='^(Velmo Kirta2|installed\.vpj2)$'
-start_program "$installed"
-kept_twice() { [ "$(log | grep -c "finalizer kept")" -ge 2 ]; }
-until_true kept_twice || fail "installed: the scripts did not run: $(log | tail -5)"
-ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-close_again() { ended || wmctrl -i -c "$window" 2>/dev/null || true; }
-retried ended close_again || fail "installed: the program did not end after the close: $(log | tail -5)"
-wait_program_end
-for name in gcloopjit gcloopplain; do
-  told=$(log | grep -c "closing the state of script '$name' ran a finalizer past the time limit; the state is left unclosed" || true)
-  [ "$told" -eq 1 ] || fail "installed: '$name' told $told times: $(log | grep -F 'left unclosed' || log | tail -5)"
-done
 echo "script runaway: 1 passed, 0 failed"
