@@ -13,9 +13,9 @@ class Project;
 // Tells the user once per file of an opened project about the files its
 // objects read (movies, sounds, images and their numbered sequences, figure
 // files) that are missing or cannot be read, and once per family about the
-// fonts its objects name that are not installed (drawn in the default one). What the opening finds missing
-// is told at once; a file that exists but fails to open, or fails later, is
-// told when it is first read. Any thread may ask for a notice, before the
+// fonts its objects name that are not installed (drawn in the default one).
+// What the opening finds missing is told at once; a file that exists but
+// fails to open, or fails later, is told when it is first read. Any thread may ask for a notice, before the
 // project's scan as well as after it.
 class MediaNotices {
 public:

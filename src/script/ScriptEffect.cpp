@@ -506,9 +506,9 @@ void ScriptEffect::shareResource(const EffectBase& prototypeBase) {
             break;
         }
         case EffectItem::kFont: {
-            const auto& font = static_cast<const EffectItemSelect&>(source);
-            const wchar_t* family = font.unlisted.empty() ? font.options->nameOf(font.index) : font.unlisted.c_str();
-            copy = std::make_unique<EffectItemFontSelect>(nullptr, source.name, family);
+            auto font = std::make_unique<EffectItemFontSelect>(nullptr, source.name);
+            font->copyFrom(source);  // the family, or the one kept that is not installed here
+            copy = std::move(font);
             break;
         }
         case EffectItem::kScriptFigure: {
