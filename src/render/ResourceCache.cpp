@@ -42,6 +42,12 @@ ResourceCache::Image ResourceCache::acquire(std::string_view name, int32_t width
     return image;
 }
 
+bool ResourceCache::holds(const Media::ResourceBuffer* image) const {
+    for (const Entry& entry : entries_)
+        if (entry.image.get() == image) return true;
+    return false;
+}
+
 void ResourceCache::erase(List::iterator at) {
     used_ -= at->size;
     index_.erase(index_.find(std::string_view(at->name)));

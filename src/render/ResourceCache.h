@@ -35,6 +35,9 @@ public:
     // working format stored in its place.
     Image acquire(std::string_view name, int32_t width, int32_t height);
 
+    // Whether the image is one of the stored ones.
+    bool holds(const Media::ResourceBuffer* image) const;
+
     int64_t budget() const { return budget_; }
     int64_t used() const { return used_; }
     size_t size() const { return entries_.size(); }

@@ -97,6 +97,7 @@ const Media::ImageBuffer* pixelCopy(ScriptCall& call, bool& refused) {
         if (frame == nullptr || !frame->texture || frame->width == 0 || frame->height == 0) return nullptr;
         if (!instance.pixelCopy || instance.pixelCopy->width != frame->width ||
             instance.pixelCopy->height != frame->height) {
+            instance.pixelCopy.reset();  // replaced, and not counted against the new one
             if (!call.allowsImage(frame->width, frame->height, kPixelBytes)) {
                 refused = true;
                 return nullptr;
@@ -111,6 +112,7 @@ const Media::ImageBuffer* pixelCopy(ScriptCall& call, bool& refused) {
         instance.pixelCopy->height != image->height) {
         Media::Direct3DService* device = Media::Direct3DService::get();
         if (device == nullptr || !device->context) return nullptr;
+        instance.pixelCopy.reset();
         // The copy passes through a texture of the image's own format first.
         if (!call.allowsImage(image->width, image->height, ScriptCall::kImagePixelBytes + kPixelBytes)) {
             refused = true;
@@ -172,8 +174,13 @@ int copybuffer(ScriptCall& call) {
     case Buffer::kOther: break;
     }
     if (!hasSize(sourceImage)) return call.pushBoolean(false);
-    // The copy the destination gets.
-    if (!call.allowsImage(sourceImage->width, sourceImage->height)) return ScriptCall::kFailed;
+    // The copy the destination gets, in place of what it held; the frame
+    // takes the copy into its own buffer.
+    if (to != Buffer::kFrame) {
+        const Image replaced = to == Buffer::kObject ? instance.objectImage() : findNamed(context, destination);
+        if (!call.allowsImage(sourceImage->width, sourceImage->height, ScriptCall::kImagePixelBytes, replaced.get()))
+            return ScriptCall::kFailed;
+    }
 
     switch (to) {
     case Buffer::kObject:

@@ -1,5 +1,6 @@
 #include "script/ScriptCall.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -74,7 +75,8 @@ int ScriptCall::fail(const char* format, ...) const {
     return kFailed;
 }
 
-bool ScriptCall::allowsImage(int64_t width, int64_t height, uint32_t bytesPerPixel) const {
+bool ScriptCall::allowsImage(int64_t width, int64_t height, uint32_t bytesPerPixel,
+                             const Media::ResourceBuffer* replaced) const {
     const std::string script = System::wideToUtf8(instance->record().name);
     constexpr int64_t kSide = Media::ResourceBuffer::kMaxSize;
     if (width > kSide || height > kSide) {
@@ -85,14 +87,21 @@ bool ScriptCall::allowsImage(int64_t width, int64_t height, uint32_t bytesPerPix
     }
     if (width <= 0 || height <= 0) return true;
     const LuaStateGuard& guard = instance->guard();
+    // What the run keeps of its images counts against the cap with the
+    // state's own memory; an image the new one replaces goes with the call.
+    uint64_t held = instance->imageBytesHeld();
+    if (replaced != nullptr)
+        held -= std::min<uint64_t>(held, uint64_t{replaced->width} * replaced->height * kImagePixelBytes);
+    const uint64_t left = guard.bytesLeft() > held ? guard.bytesLeft() - held : 0;
     const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * bytesPerPixel;
-    if (bytes <= guard.bytesLeft()) return true;
+    if (bytes <= left) return true;
     constexpr uint64_t kMegabyte = uint64_t{1} << 20;
-    fail("script '%s' asked for an image of %lld x %lld (%llu MB), more than the %llu %s %d MB",
-         script.c_str(), static_cast<long long>(width), static_cast<long long>(height),
-         static_cast<unsigned long long>((bytes + kMegabyte - 1) / kMegabyte),
-         static_cast<unsigned long long>(guard.bytesLeft() / kMegabyte), kImageOverCap,
-         guard.memoryLimitMegabytes());
+    const auto megabytes = [](uint64_t n) { return static_cast<unsigned long long>((n + kMegabyte - 1) / kMegabyte); };
+    fail("script '%s' asked for an image of %lld x %lld (%llu MB), more than the %llu %s %d MB "
+         "(its images hold %llu MB)",
+         script.c_str(), static_cast<long long>(width), static_cast<long long>(height), megabytes(bytes),
+         static_cast<unsigned long long>(left / kMegabyte), kImageOverCap, guard.memoryLimitMegabytes(),
+         megabytes(held));
     return false;
 }
 

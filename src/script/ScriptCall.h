@@ -6,6 +6,9 @@
 
 #include "script/LuaApi.h"
 
+namespace Media {
+class ResourceBuffer;
+}
 namespace Render {
 class RenderContext;
 }
@@ -60,10 +63,12 @@ public:
 
     // Whether the call may make an image (or pixel buffer) of width x height
     // at bytesPerPixel: no edge past the largest texture the device makes,
-    // and its bytes within what the run has left of its memory cap. Else
-    // the call fails with a text naming the script and the limit passed,
-    // and this returns false.
-    bool allowsImage(int64_t width, int64_t height, uint32_t bytesPerPixel = kImagePixelBytes) const;
+    // and its bytes within what the run has left of its memory cap, less
+    // the images the run already holds (the one the new image replaces
+    // aside). Else the call fails with a text naming the script and the
+    // limit passed, and this returns false.
+    bool allowsImage(int64_t width, int64_t height, uint32_t bytesPerPixel = kImagePixelBytes,
+                     const Media::ResourceBuffer* replaced = nullptr) const;
     static constexpr uint32_t kImagePixelBytes = 8;  // the working format: 4 x 16-bit float
     // Parts of the two failure texts.
     static constexpr const char* kImageOverDevice = "larger than the device makes";

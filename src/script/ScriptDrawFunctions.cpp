@@ -360,7 +360,8 @@ int setoption(ScriptCall& call) {
             instance.drawTarget = context.resourceCache->find("tempbuffer");
             return 0;
         }
-        if (!call.allowsImage(width, height)) return ScriptCall::kFailed;
+        const auto replaced = context.resourceCache->find("tempbuffer");
+        if (!call.allowsImage(width, height, ScriptCall::kImagePixelBytes, replaced.get())) return ScriptCall::kFailed;
         const int32_t w = std::max(width, 1);
         const int32_t h = std::max(height, 1);
         instance.drawTarget = context.resourceCache->acquire("tempbuffer", w, h);

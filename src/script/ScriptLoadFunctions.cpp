@@ -172,10 +172,16 @@ void clampRegion(Arguments& args, uint32_t width, uint32_t height) {
     args.h = std::clamp<int64_t>(args.h, 0, height - static_cast<uint32_t>(args.y));
 }
 
+// Whether the call may make the object's new image: the image it replaces
+// goes with the call.
+bool allowsObjectImage(const ScriptCall& call, int64_t width, int64_t height) {
+    return call.allowsImage(width, height, ScriptCall::kImagePixelBytes, call.instance->objectImage().get());
+}
+
 // The decoded picture on the device; null with refused set when it passes a limit.
 Image uploaded(const ScriptCall& call, const std::shared_ptr<Media::ImageBuffer>& image, bool& refused) {
     if (!image) return nullptr;
-    if (!call.allowsImage(image->width, image->height)) {
+    if (!allowsObjectImage(call, image->width, image->height)) {
         refused = true;
         return nullptr;
     }
@@ -218,7 +224,7 @@ Image drawText(const ScriptCall& call, const Arguments& args, const Render::Rend
     const uint32_t width = side(layout.blockWidth());
     const uint32_t height = side(layout.blockHeight());
     if (width == 0 || height == 0) return nullptr;
-    if (!call.allowsImage(width, height)) {
+    if (!allowsObjectImage(call, width, height)) {
         refused = true;
         return nullptr;
     }
@@ -288,7 +294,7 @@ int runLoader(ScriptCall& call, Source source, Arguments& args, Render::RenderCo
             instance.setObjectImage(nullptr);
             return 0;
         }
-        if (!call.allowsImage(args.size, args.size)) return ScriptCall::kFailed;
+        if (!allowsObjectImage(call, args.size, args.size)) return ScriptCall::kFailed;
         const auto side = static_cast<uint32_t>(args.size);
         const Media::ColorRgba color{((args.color >> 16) & 255) / 255.0f, ((args.color >> 8) & 255) / 255.0f,
                                      (args.color & 255) / 255.0f, 1};
@@ -313,7 +319,7 @@ int runLoader(ScriptCall& call, Source source, Arguments& args, Render::RenderCo
             instance.setObjectImage(nullptr);
             return 0;
         }
-        if (!call.allowsImage(args.w, args.h)) return ScriptCall::kFailed;
+        if (!allowsObjectImage(call, args.w, args.h)) return ScriptCall::kFailed;
         auto image = std::make_shared<Media::ResourceBuffer>(args.w, args.h);
         const float color[4] = {args.colored ? ((args.color >> 16) & 255) / 255.0f : 0.0f,
                                 args.colored ? ((args.color >> 8) & 255) / 255.0f : 0.0f,
@@ -334,7 +340,7 @@ int runLoader(ScriptCall& call, Source source, Arguments& args, Render::RenderCo
             System::Log::script(instance.record().name.c_str(), "invalid framebuffer range");
             return 0;
         }
-        if (!call.allowsImage(frame->width, frame->height)) return ScriptCall::kFailed;
+        if (!allowsObjectImage(call, frame->width, frame->height)) return ScriptCall::kFailed;
         Image whole(frame->createResourceBuffer(args.flag));
         if (static_cast<uint32_t>(args.w) == frame->width && static_cast<uint32_t>(args.h) == frame->height)
             instance.setObjectImage(std::move(whole));
@@ -355,14 +361,14 @@ int runLoader(ScriptCall& call, Source source, Arguments& args, Render::RenderCo
             return 0;
         }
         if (!instance.objectImage()) {
-            if (!call.allowsImage(temp->width, temp->height)) return ScriptCall::kFailed;
+            if (!allowsObjectImage(call, temp->width, temp->height)) return ScriptCall::kFailed;
             instance.setObjectImage(Image(temp->clone()));
             return 0;
         }
         // The region goes into an image of its own: the object's image may be
         // shared with a cache or with the caller.
         const auto w = std::min<uint32_t>(args.w, kMaxSide), h = std::min<uint32_t>(args.h, kMaxSide);
-        if (!call.allowsImage(w, h)) return ScriptCall::kFailed;
+        if (!allowsObjectImage(call, w, h)) return ScriptCall::kFailed;
         instance.setObjectImage(copyOf(*temp, args.x, args.y, w, h));
         return 0;
     }

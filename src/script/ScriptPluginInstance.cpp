@@ -8,6 +8,9 @@
 #include "effect/RenderContext.h"
 #include "effect/ScriptMovement.h"
 #include "media/gpu/ResourceBuffer.h"
+#include "media/image/ImageBuffer.h"
+#include "render/ResourceCache.h"
+#include "script/ScriptCall.h"
 #include "script/ScriptEffect.h"
 
 namespace Plugin {
@@ -79,6 +82,22 @@ const std::shared_ptr<Media::ResourceBuffer>& ScriptPluginInstance::writableObje
         objectImageOwned_ = true;
     }
     return objectImage_;
+}
+
+uint64_t ScriptPluginInstance::imageBytesHeld() const {
+    constexpr uint64_t kPixelCopyBytes = 4;  // 8-bit BGRA
+    const Render::ResourceCache* cache = renderContext_ ? renderContext_->resourceCache : nullptr;
+    // The cache counts the pixels of its images.
+    uint64_t bytes =
+        cache ? static_cast<uint64_t>(std::max<int64_t>(cache->used(), 0)) * ScriptCall::kImagePixelBytes : 0;
+    const auto add = [&](const Media::ResourceBuffer* image) {
+        if (image == nullptr || (cache && cache->holds(image))) return;
+        bytes += uint64_t{image->width} * image->height * ScriptCall::kImagePixelBytes;
+    };
+    add(objectImage_.get());
+    if (drawTarget != objectImage_) add(drawTarget.get());
+    if (pixelCopy) bytes += uint64_t{pixelCopy->width} * pixelCopy->height * kPixelCopyBytes;
+    return bytes;
 }
 
 Render::RenderContext& ScriptPluginInstance::getRenderVideoTarget() const {

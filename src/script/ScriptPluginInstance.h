@@ -54,6 +54,10 @@ public:
     // copy of the run's own.
     const std::shared_ptr<Media::ResourceBuffer>& writableObjectImage();
     std::shared_ptr<Media::ResourceBuffer> takeObjectImage() { return std::move(objectImage_); }
+    // The bytes of the images the run keeps alive, each counted once: its
+    // object image, draw target and pixel copy, and the named buffers of the
+    // render it draws in (which every run of that render reaches).
+    uint64_t imageBytesHeld() const;
 
     // Effect runs only; both throw "not effect script." otherwise.
     Render::RenderContext& getRenderVideoTarget() const;

@@ -373,5 +373,51 @@ TEST_F(ScriptLoadRenderTest, BuffersAndPixelsOfARun) {
     }
 }
 
+// The images a run keeps at once (its object image, pixel copy, draw target
+// and the named buffers of the render) count together against its memory
+// cap; an image a call replaces does not count against the new one.
+TEST_F(ScriptLoadRenderTest, ImagesARunHoldsAtOnceCountTogetherAgainstItsMemoryCap) {
+    newScene(64, 64);
+    scripts.get()->setLimits({false, 5, 64});
+    struct Restore {
+        Plugin::ScriptService& service;
+        ~Restore() { service.setLimits({}); }
+    } restore{*scripts.get()};
+    constexpr int64_t kPixels = int64_t{1} << 26;  // no named buffer is dropped
+    // 2048 x 1536 is 24 MB; 2048 x 2048 32 MB, and 48 MB for its pixel copy.
+    const char* kRefused = "script 'loader' asked for an image of ";
+    struct Case {
+        const char* earlier;  // a run before, of another object of the same render
+        const char* script;
+        const char* error;  // empty: the run goes through
+    };
+    const Case cases[] = {
+        {"", "obj.setoption('drawtarget', 'tempbuffer', 2048, 1536) obj.copybuffer('cache:a', 'tmp') "
+             "obj.copybuffer('cache:b', 'tmp')",
+         "2048 x 1536 (24 MB), more than the 15 MB left of its 64 MB (its images hold 48 MB)"},
+        {"", "obj.load('plane', 2048, 1536) obj.copybuffer('cache:a', 'obj') "
+             "obj.setoption('drawtarget', 'tempbuffer', 2048, 1536)",
+         "2048 x 1536 (24 MB), more than the 15 MB"},
+        {"", "obj.load('plane', 2048, 2048) obj.getpixel(0, 0)", "2048 x 2048 (48 MB), more than the 31 MB"},
+        {"obj.setoption('drawtarget', 'tempbuffer', 2048, 1536) obj.copybuffer('cache:a', 'tmp')",
+         "obj.load('plane', 2048, 1536)", "2048 x 1536 (24 MB), more than the 15 MB"},
+        // Replacing the object image or a named buffer of the same name.
+        {"", "obj.load('plane', 2048, 1536) obj.copybuffer('cache:a', 'obj') obj.load('plane', 2048, 1536) "
+             "obj.copybuffer('cache:a', 'obj') obj.setoption('drawtarget', 'tempbuffer', 1024, 1024) "
+             "obj.setoption('drawtarget', 'tempbuffer', 1024, 1024)",
+         ""},
+    };
+    for (const char* engine : kEngines) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(engine) + ": " + c.script);
+            Render::ResourceCache buffers(kPixels);
+            if (*c.earlier != 0) ASSERT_EQ(run(engine, *scriptSource(c.earlier), buffers).error, "");
+            const Run out = run(engine, *scriptSource(c.script), buffers);
+            if (*c.error == 0) EXPECT_EQ(out.error, "");
+            else EXPECT_NE(out.error.find(kRefused + std::string(c.error)), std::string::npos) << out.error;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace SourceTest

@@ -101,13 +101,15 @@ protected:
         std::string messages, error;
         std::shared_ptr<Media::ResourceBuffer> image;
     };
-    // One run of the script's effect as the source of an object of the scene.
-    Run run(const char* engine, Effect::ScriptEffect& effect) {
+    // One run of the script's effect as the source of an object of the
+    // scene, with the named buffers of the fixture's cache or the one given.
+    Run run(const char* engine, Effect::ScriptEffect& effect) { return run(engine, effect, cache); }
+    Run run(const char* engine, Effect::ScriptEffect& effect, Render::ResourceCache& buffers) {
         auto object = add(Effect::ImageLoad::kName, 0);
         Render::RenderContext context;
         context.scene = scene.get();
         context.frame = 0;
-        context.resourceCache = &cache;
+        context.resourceCache = &buffers;
         context.resetObject(object);
         Run out;
         try {
