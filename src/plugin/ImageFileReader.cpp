@@ -3,16 +3,17 @@
 #include "core/Exception.h"
 #include "media/image/ImageBuffer.h"
 #include "media/image/ImageService.h"
+#include "media/image/PixelFormat.h"
 
 namespace Plugin {
 namespace {
 
 using namespace std::string_literals;
 
-std::shared_ptr<Media::ImageBuffer> decode(const std::wstring& path) {
+Media::ImageService& imageService() {
     Media::ImageService* images = Media::ImageService::get();
     if (images == nullptr) throw System::messageException("Plugin::ImageFileReader", "no image service.");
-    return images->loadFromFile(path);
+    return *images;
 }
 
 }  // namespace
@@ -24,19 +25,24 @@ ImageFileReader::ImageFileReader() {
 }
 
 std::shared_ptr<InputFile> ImageFileReader::open(const std::wstring& path) {
-    const auto image = decode(path);
-    if (!image) return nullptr;
+    // The header alone gives the size: the pixels are decoded by the read,
+    // once the size has been weighed, so a small file declaring a huge
+    // picture takes no memory by being opened.
+    uint32_t width = 0, height = 0;
+    imageService().readSize(path, width, height);
     auto file = std::make_shared<InputImageFile>(path);
     file->info.flags = InputFile::kVideo;
     file->info.frameCount = 1;
     file->info.rate = 1;
     file->info.scale = 1;
-    file->info.videoFormat = image->format;
-    file->info.width = static_cast<int32_t>(image->width);
-    file->info.height = static_cast<int32_t>(image->height);
+    file->info.videoFormat = Media::PixelFormat::kR8G8B8A8Unorm;
+    file->info.width = static_cast<int32_t>(width);
+    file->info.height = static_cast<int32_t>(height);
     return file;
 }
 
-std::shared_ptr<Media::ImageBuffer> ImageFileReader::InputImageFile::readVideo(int32_t) { return decode(path_); }
+std::shared_ptr<Media::ImageBuffer> ImageFileReader::InputImageFile::readVideo(int32_t) {
+    return imageService().loadFromFile(path_);
+}
 
 }  // namespace Plugin

@@ -4,8 +4,9 @@
 
 #include <string>
 
-// Still images through the image service: a one-frame video at 1/1 whose
-// every frame decodes the file again (the pixels are kept by the image cache).
+// Still images through the image service: a one-frame video at 1/1, sized
+// at open from the file's header, whose every frame decodes the file (the
+// pixels are kept by the image cache).
 namespace Plugin {
 
 class ImageFileReader : public InputPlugin {

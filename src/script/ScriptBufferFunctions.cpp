@@ -164,6 +164,7 @@ int copybuffer(ScriptCall& call) {
         Cache::CacheService* cache = Cache::CacheService::get();
         const std::wstring path = call.instance->resolveScriptPath(std::string(source.substr(kImagePrefix.size())));
         if (cache != nullptr && System::File::exists(path)) {
+            if (!call.allowsFileImage(path)) return ScriptCall::kFailed;
             if (auto decoded = cache->imageCache.getImage(path)) {
                 if (!call.allowsImage(decoded->width, decoded->height)) return ScriptCall::kFailed;
                 sourceImage = Image(Media::ResourceBuffer::createFromImageBuffer(decoded));

@@ -7,6 +7,8 @@
 
 #include "core/TextConvert.h"
 #include "media/gpu/ResourceBuffer.h"
+#include "plugin/InputFile.h"
+#include "plugin/InputService.h"
 #include "script/LuaInstance.h"
 #include "script/LuaModule.h"
 #include "script/LuaStateGuard.h"
@@ -103,6 +105,12 @@ bool ScriptCall::allowsImage(int64_t width, int64_t height, uint32_t bytesPerPix
          static_cast<unsigned long long>(left / kMegabyte), kImageOverCap, guard.memoryLimitMegabytes(),
          megabytes(held));
     return false;
+}
+
+bool ScriptCall::allowsFileImage(const std::wstring& path, const Media::ResourceBuffer* replaced) const {
+    InputService* input = InputService::get();
+    const std::shared_ptr<InputFile> file = input ? input->getInputFile(path, InputFile::kVideo) : nullptr;
+    return !file || allowsImage(file->info.width, file->info.height, kImagePixelBytes, replaced);
 }
 
 Render::RenderContext& ScriptCall::renderContext() const { return instance->getRenderVideoTarget(); }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <string>
 #include <string_view>
 
 #include "script/LuaApi.h"
@@ -69,6 +70,10 @@ public:
     // limit passed, and this returns false.
     bool allowsImage(int64_t width, int64_t height, uint32_t bytesPerPixel = kImagePixelBytes,
                      const Media::ResourceBuffer* replaced = nullptr) const;
+    // The same for the picture of a media file, weighed at the size its
+    // reader takes from the file at open, before any pixel is decoded. A
+    // file that does not open passes: the load finds nothing.
+    bool allowsFileImage(const std::wstring& path, const Media::ResourceBuffer* replaced = nullptr) const;
     static constexpr uint32_t kImagePixelBytes = 8;  // the working format: 4 x 16-bit float
     // Parts of the two failure texts.
     static constexpr const char* kImageOverDevice = "larger than the device makes";

@@ -271,6 +271,7 @@ int runLoader(ScriptCall& call, Source source, Arguments& args, Render::RenderCo
         const std::wstring path = call.instance->resolveScriptPath(std::string(args.text));
         const double seconds = args.timed ? args.time : objectTime(context);
         Cache::CacheService* cache = Cache::CacheService::get();
+        if (!call.allowsFileImage(path, instance.objectImage().get())) return ScriptCall::kFailed;
         bool refused = false;
         Image frame = cache ? uploaded(call, cache->imageCache.getMovieFrame(path, seconds), refused) : nullptr;
         if (refused) return ScriptCall::kFailed;
@@ -281,6 +282,8 @@ int runLoader(ScriptCall& call, Source source, Arguments& args, Render::RenderCo
         if (args.text.empty()) return 0;
         const std::wstring path = call.instance->resolveScriptPath(std::string(args.text));
         Cache::CacheService* cache = Cache::CacheService::get();
+        if (System::File::exists(path) && !call.allowsFileImage(path, instance.objectImage().get()))
+            return ScriptCall::kFailed;
         bool refused = false;
         Image picture =
             cache && System::File::exists(path) ? uploaded(call, cache->imageCache.getImage(path), refused) : nullptr;

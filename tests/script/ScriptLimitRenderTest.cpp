@@ -48,6 +48,8 @@ protected:
 TEST_F(ScriptLimitRenderTest, AStoppedOrRefusedScriptEndsItsFrameAndIsToldOncePerObjectAndCause) {
     const std::string pipe = (root_ / "pipe").string();
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string huge = (root_ / "huge.png").string();
+    writeFile(huge, pngDeclaring(12000, 12000));
     scripts.get()->setLimits({false, 1, 64});
     const std::wstring time = L"設定 > スクリプトの設定 > スクリプト実行時間の上限 [秒]";
     const std::wstring memory = L"設定 > スクリプトの設定 > スクリプトのメモリ上限 [MB]";
@@ -68,6 +70,7 @@ TEST_F(ScriptLimitRenderTest, AStoppedOrRefusedScriptEndsItsFrameAndIsToldOncePe
         {"obj.load('figure', '四角形', 0xffffff, 6000)", "image of 6000 x 6000 (275 MB), more than the", memory},
         {"obj.setoption('drawtarget', 'tempbuffer', 9000, 9000)", "image of 9000 x 9000", memory},
         {"obj.load('plane', 16384, 16384)", "image of 16384 x 16384", memory},
+        {"obj.load('image', '" + huge + "')", "image of 12000 x 12000", memory},
         {"obj.setfont('', 200) obj.load('text', string.rep('x', 400))", "larger than the device makes", L""},
         {"io.open('" + pipe + "'):read('*a')", "which is no regular file, is not allowed in a project's script", trust},
         {"os.execute('true')", "os.execute is not allowed in a project's script", trust},

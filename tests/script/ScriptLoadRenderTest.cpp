@@ -419,5 +419,37 @@ TEST_F(ScriptLoadRenderTest, ImagesARunHoldsAtOnceCountTogetherAgainstItsMemoryC
     }
 }
 
+// A picture file is weighed at the size its header declares before any of
+// it is decoded: a small file declaring a picture past the memory cap is
+// refused naming the script and the size; one past what the reader takes at
+// all gives no picture.
+TEST_F(ScriptLoadRenderTest, APictureFileIsWeighedByItsHeaderBeforeItIsDecoded) {
+    newScene(64, 64);
+    writeFile(root_ / "huge.png", pngDeclaring(12000, 12000));
+    writeFile(root_ / "wide.png", pngDeclaring(60000, 60000));
+    const std::string kRefused = "script 'loader' asked for an image of 12000 x 12000 (1099 MB), more than the";
+    struct Case {
+        const char* script;
+        std::string error;  // empty: no failure
+        const char* messages;
+    };
+    const Case cases[] = {
+        {"obj.load('image', 'huge.png') mes(obj.w)", kRefused, ""},
+        {"obj.load('huge.png') mes(obj.w)", kRefused, ""},
+        {"mes(tostring(obj.copybuffer('obj', 'image:huge.png')))", kRefused, ""},
+        {"obj.load('image', 'wide.png') mes(obj.w)", "", "0"},
+        {"mes(tostring(obj.copybuffer('obj', 'image:wide.png')))", "", "false"},
+    };
+    for (const char* engine : kEngines) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(engine) + ": " + c.script);
+            const Run out = runScript(engine, c.script);
+            if (c.error.empty()) EXPECT_EQ(out.error, "");
+            else EXPECT_NE(out.error.find(c.error), std::string::npos) << out.error;
+            EXPECT_EQ(out.messages, c.messages);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace SourceTest

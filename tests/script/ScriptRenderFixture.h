@@ -50,6 +50,24 @@ inline std::string pixelOf(Media::ResourceBuffer& image, uint32_t x, uint32_t y)
            std::to_string(toByte(halfToFloat(half[0]))) + "," + std::to_string(toByte(halfToFloat(half[3])));
 }
 
+// A small PNG file whose header declares a picture of width x height: a 1 x 1
+// picture with its IHDR size (bytes 16 to 23) and the chunk's CRC rewritten.
+inline std::string pngDeclaring(uint32_t width, uint32_t height) {
+    std::string bytes = encodePng(solid(1, 1, 0, 0, 0));
+    const auto put = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    put(16, width);
+    put(20, height);
+    uint32_t crc = 0xffffffffu;  // over the chunk type and data, bytes 12 to 28
+    for (size_t i = 12; i < 29; ++i) {
+        crc ^= static_cast<uint8_t>(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+    }
+    put(29, crc ^ 0xffffffffu);
+    return bytes;
+}
+
 class ScriptRenderFixture : public SourceFixture {
 protected:
     static void SetUpTestSuite() {

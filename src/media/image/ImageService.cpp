@@ -32,13 +32,24 @@ ImageService::ImageService() {
 
 ImageService::~ImageService() = default;
 
-std::shared_ptr<ImageBuffer> ImageService::loadFromFile(const std::wstring& path) {
-    constexpr const char* kScope = "Media::ImageService::loadFromFile";
+// Frame 0 of the file with its header read; its pixels wait for the first copy.
+std::unique_ptr<Img::DecodedFrame> ImageService::openFrame(const std::wstring& path, const char* scope) const {
     std::unique_ptr<Img::Decoder> decoder;
     check(factory->createDecoderFromFilename(System::wideToUtf8(path), decoder), "factory->CreateDecoderFromFilename",
-          kScope);
+          scope);
     std::unique_ptr<Img::DecodedFrame> frame;
-    check(decoder->getFrame(0, frame), "decoder->GetFrame", kScope);
+    check(decoder->getFrame(0, frame), "decoder->GetFrame", scope);
+    return frame;
+}
+
+void ImageService::readSize(const std::wstring& path, uint32_t& width, uint32_t& height) {
+    constexpr const char* kScope = "Media::ImageService::readSize";
+    check(openFrame(path, kScope)->getSize(width, height), "frame->GetSize", kScope);
+}
+
+std::shared_ptr<ImageBuffer> ImageService::loadFromFile(const std::wstring& path) {
+    constexpr const char* kScope = "Media::ImageService::loadFromFile";
+    const std::unique_ptr<Img::DecodedFrame> frame = openFrame(path, kScope);
     std::unique_ptr<Img::FormatConverter> converter;
     check(factory->createFormatConverter(converter), "factory->CreateFormatConverter", kScope);
     uint32_t width = 0, height = 0;

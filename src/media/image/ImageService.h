@@ -9,7 +9,8 @@
 
 namespace Platform::imaging {
 class Factory;
-}
+class DecodedFrame;
+}  // namespace Platform::imaging
 namespace Platform::draw2d {
 class Bitmap;
 class RenderTarget;
@@ -33,6 +34,9 @@ public:
 
     // Frame 0 as R8G8B8A8_UNORM with straight alpha and the default pitch.
     std::shared_ptr<ImageBuffer> loadFromFile(const std::wstring& path);
+    // The size of frame 0 as the file's header declares it, nothing decoded;
+    // failures throw as loadFromFile's do.
+    void readSize(const std::wstring& path, uint32_t& width, uint32_t& height);
 
     // Writes one frame of width × height pixels, rows pitch bytes apart. The
     // container format variable is given to the encoder, which writes into it
@@ -48,6 +52,9 @@ public:
     std::unique_ptr<Platform::draw2d::Bitmap> loadFromResource(int32_t id, Platform::draw2d::RenderTarget* target);
 
     std::unique_ptr<Platform::imaging::Factory> factory;
+
+private:
+    std::unique_ptr<Platform::imaging::DecodedFrame> openFrame(const std::wstring& path, const char* scope) const;
 };
 
 }  // namespace Media
