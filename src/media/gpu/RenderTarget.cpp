@@ -87,35 +87,32 @@ void RenderTarget::endDraw() {
 
 void RenderTarget::drawRectangle(int32_t l, int32_t t, int32_t r, int32_t b, const D2::Brush& brush, int32_t w,
                                  const D2::StrokeStyle* style) {
-    target->drawRectangle({float(originX + l) + 0.5f, float(originY + t) + 0.5f, float(originX + r) - 0.5f,
-                           float(originY + b) - 0.5f},
-                          brush, float(w), style);
+    target->drawRectangle({atX(l) + 0.5f, atY(t) + 0.5f, atX(r) - 0.5f, atY(b) - 0.5f}, brush, float(w), style);
 }
 
 void RenderTarget::fillRectangle(int32_t l, int32_t t, int32_t r, int32_t b, const D2::Brush& brush) {
-    target->fillRectangle({float(originX + l), float(originY + t), float(originX + r), float(originY + b)}, brush);
+    target->fillRectangle({atX(l), atY(t), atX(r), atY(b)}, brush);
 }
 
 void RenderTarget::fillRectangleGradient(int32_t l, int32_t t, int32_t r, int32_t b, D2::LinearGradientBrush& brush) {
-    const float mid = float((originY + t) + (originY + b)) / 2;
-    brush.setStartPoint({float(originX + l), mid});
-    brush.setEndPoint({float(originX + r), mid});
+    const float mid = (atY(t) + atY(b)) / 2;
+    brush.setStartPoint({atX(l), mid});
+    brush.setEndPoint({atX(r), mid});
     fillRectangle(l, t, r, b, brush);
 }
 
 void RenderTarget::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const D2::Brush& brush, int32_t w,
                             const D2::StrokeStyle* style) {
-    target->drawLine({float(originX + x1) + 0.5f, float(originY + y1) + 0.5f},
-                     {float(originX + x2) + 0.5f, float(originY + y2) + 0.5f}, brush, float(w), style);
+    target->drawLine({atX(x1) + 0.5f, atY(y1) + 0.5f}, {atX(x2) + 0.5f, atY(y2) + 0.5f}, brush, float(w), style);
 }
 
 void RenderTarget::drawBitmap(const D2::Bitmap& bitmap, int32_t l, int32_t t, int32_t r, int32_t b, float opacity) {
-    const D2::RectF destination{float(originX + l), float(originY + t), float(originX + r), float(originY + b)};
+    const D2::RectF destination{atX(l), atY(t), atX(r), atY(b)};
     target->drawBitmap(bitmap, &destination, opacity, D2::Interpolation::Linear, nullptr);
 }
 
 void RenderTarget::fillDot(int32_t x, int32_t y, const D2::Brush& brush) {
-    target->fillEllipse({{float(originX + x) + 0.5f, float(originY + y) + 0.5f}, 2, 2}, brush);
+    target->fillEllipse({{atX(x) + 0.5f, atY(y) + 0.5f}, 2, 2}, brush);
 }
 
 std::unique_ptr<D2::PathGeometry> RenderTarget::closedFigure(const float* points, uint32_t count, const char* scope) {

@@ -70,6 +70,10 @@ public:
     int32_t drawCount = 0;  // of the root
 
 private:
+    // A coordinate of the drawing on the target: a pixel saturated far off the
+    // target (a frame past the last a 32-bit number holds) does not wrap.
+    float atX(int32_t x) const { return float(int64_t(originX) + x); }
+    float atY(int32_t y) const { return float(int64_t(originY) + y); }
     std::unique_ptr<Platform::draw2d::PathGeometry> closedFigure(const float* points, uint32_t count,
                                                                  const char* scope);
 };

@@ -19,8 +19,9 @@ void TrackBarControl::BarMouse::procLButtonDown(int32_t x, int32_t y) {
 
 void TrackBarControl::BarMouse::procMouseDrag(int32_t dx, int32_t) {
     if (bar_.barLength <= 0) return;
-    const double moved = static_cast<double>(bar_.maximum - bar_.minimum) * dx / bar_.barLength;
-    bar_.changePosition(static_cast<int32_t>(std::trunc(moved)) + bar_.dragStartPosition);
+    const double moved = (static_cast<double>(bar_.maximum) - bar_.minimum) * dx / bar_.barLength;
+    const double to = std::trunc(moved) + bar_.dragStartPosition;
+    bar_.changePosition(static_cast<int32_t>(std::clamp(to, double(bar_.minimum), double(bar_.maximum))));
 }
 
 void TrackBarControl::BarMouse::procMouseEnter() { bar_.invalidate(); }
@@ -40,7 +41,8 @@ TrackBarControl::TrackBarControl(Window::WindowControl& parent, int32_t x, int32
 }
 
 float TrackBarControl::fractionOf(int32_t value) const {
-    return static_cast<float>(value - minimum) / static_cast<float>(maximum - minimum + 1);
+    // In 64 bits: the range may span every 32-bit value.
+    return static_cast<float>(static_cast<double>(int64_t(value) - minimum) / (int64_t(maximum) - minimum + 1));
 }
 
 void TrackBarControl::setLength(int32_t n) {
@@ -105,7 +107,7 @@ void TrackBarControl::procMove() { layoutBar(); }
 
 void TrackBarControl::procLButtonDown(int32_t x, int32_t y) {
     if (barLength > 0) {
-        const double at = static_cast<double>(maximum - minimum) * (x - knobSize) / barLength;
+        const double at = (static_cast<double>(maximum) - minimum) * (x - knobSize) / barLength;
         changePosition(static_cast<int32_t>(std::trunc(at)));
     }
     // The press goes on as a drag of the knob, from where the owner put it.

@@ -185,7 +185,7 @@ void EditLayerObjectControl::paintObjectRow(int32_t layer) {
     if (panel_.displayLayerRange != 0)
         scene.forEachControlRange(layer, first, last, [&](int32_t s, int32_t e, bool lastOfSpan) {
             const int32_t l = view.pixelOf(s);
-            const int32_t r = view.pixelOf(std::min(e + 1, last));
+            const int32_t r = view.pixelOf(e < last ? e + 1 : last);
             fillRectangle(l, 0, r, rowHeight, brushes.get(Brushes::LayerRange));
             const auto& frame = brushes.get(Brushes::LayerRangeFrame);
             fillRectangle(l, 0, l + 2, rowHeight, frame);
@@ -196,7 +196,7 @@ void EditLayerObjectControl::paintObjectRow(int32_t layer) {
     if (panel_.tempoGrid != 0) drawTempoGrid(first, last);
 
     // Past the scene's end.
-    const int32_t xEnd = view.pixelOf(panel_.lastFrame() + 1);
+    const int32_t xEnd = view.pixelAfter(panel_.lastFrame());
     if (xEnd < width) {
         const int32_t from = std::max(0, xEnd);
         fillRectangle(from, 0, width, rowHeight, brushes.get(Brushes::LayerDisable));
@@ -208,9 +208,12 @@ void EditLayerObjectControl::paintObjectRow(int32_t layer) {
 
     // The objects from the first reaching the left edge to the first starting past the right one.
     int32_t lastRight = -100000;
+    // A bar's ends far off the row (a long object at a high zoom) are held a
+    // long way out, so that its widths and the label's stay 32-bit numbers.
+    constexpr int32_t kFarOff = 1 << 20;
     auto barOf = [&](const Edit::Object& object, int32_t& l, int32_t& r) {
-        l = view.pixelOf(object.start);
-        r = view.pixelOf(object.end + 1);
+        l = std::clamp(view.pixelOf(object.start), -kFarOff, width + kFarOff);
+        r = std::clamp(view.pixelAfter(object.end), -kFarOff, width + kFarOff);
     };
     for (size_t i = slot.lowerBoundByEnd(first); i < slot.objects.size(); ++i) {
         const Edit::Object& object = *slot.objects[i];
@@ -250,7 +253,7 @@ void EditLayerObjectControl::paintObjectRow(int32_t layer) {
     // The cursor.
     const int32_t cursor = scene.cursorFrame;
     if (cursor >= first && cursor <= last) {
-        const int32_t x0 = view.pixelOf(cursor), x1 = view.pixelOf(cursor + 1);
+        const int32_t x0 = view.pixelOf(cursor), x1 = view.pixelAfter(cursor);
         if (x1 - x0 < 2)
             fillRectangle(x0, 1, x0 + 1, rowHeight, brushes.get(Brushes::FrameCursor));
         else
@@ -367,7 +370,7 @@ void EditLayerObjectControl::saveColumns(int32_t x, int32_t width) {
 
 void EditLayerObjectControl::drawVerticalBand(int32_t frame) {
     const TimelineView& view = panel_.view;
-    const int32_t x0 = view.pixelOf(frame), x1 = view.pixelOf(frame + 1);
+    const int32_t x0 = view.pixelOf(frame), x1 = view.pixelAfter(frame);
     const DrawScope scope(*this, fullRect.x, fullRect.y, fullRect.x + fullRect.w, fullRect.y + fullRect.h, true);
     saveColumns(x0, x1 - x0 + 1);
     const auto& brush = panel_.windowService->brushes.get(Brushes::PlayerCursor);
@@ -389,7 +392,7 @@ void EditLayerObjectControl::drawInsertGuide(int32_t frame) {
     if (target == nullptr || fullRect.w <= 0 || fullRect.h <= 0) return;
     const TimelineView& view = panel_.view;
     if (frame < view.displayFrame || frame > view.lastVisibleFrame(fullRect.w)) return;
-    const int32_t x = view.pixelOf(frame) + (view.pixelOf(frame + 1) - view.pixelOf(frame)) / 2;
+    const int32_t x = view.pixelOf(frame) + (view.pixelAfter(frame) - view.pixelOf(frame)) / 2;
     const DrawScope scope(*this, fullRect.x, fullRect.y, fullRect.x + fullRect.w, fullRect.y + fullRect.h, true);
     saveColumns(x, 1);
     fillRectangle(x, 1, x + 1, fullRect.h, panel_.windowService->brushes.get(Brushes::GuideLine));
@@ -435,8 +438,8 @@ EditLayerObjectControl::Hover EditLayerObjectControl::hitPart(const std::shared_
         const int64_t at = int64_t(object->start) + object->midpoints[size_t(m - 1)];
         if (at < view.frameAt(x - kHitSlack) || at > view.frameAt(x + kHitSlack)) m = -1;
     }
-    const int32_t g = x - view.pixelOf(object->start);
-    const int32_t h = view.pixelOf(object->end + 1) - x;
+    const int64_t g = int64_t(x) - view.pixelOf(object->start);
+    const int64_t h = int64_t(view.pixelAfter(object->end)) - x;
     if (g < kHitSlack + 1 || h < kHitSlack + 1) {
         if (m < 0) {
             hit.part = g < h ? StartEdge : EndEdge;

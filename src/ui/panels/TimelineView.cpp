@@ -15,6 +15,11 @@ int32_t saturate(int64_t value) {
 // A zoom that is not positive would divide by zero: such a view counts as one pixel per frame.
 int64_t safeZoom(int32_t zoom) { return zoom > 0 ? zoom : 10000; }
 
+// The left pixel of a frame, which may be one past the last a 32-bit number holds.
+int32_t pixelOfFrame(int64_t f, int32_t displayFrame, int32_t zoom) {
+    return saturate(((f - displayFrame) * safeZoom(zoom) + 5000) / 10000);
+}
+
 bool showOnBar(TimelineView::Bar& bar, int32_t range, int32_t position, int32_t span) {
     if (bar.range == range && bar.position == position && bar.span == span) return false;
     bar = {range, position, span};
@@ -25,9 +30,9 @@ bool showOnBar(TimelineView::Bar& bar, int32_t range, int32_t position, int32_t 
 
 int32_t TimelineView::frameAt(int32_t x) const { return saturate(int64_t(x) * 10000 / safeZoom(zoom) + displayFrame); }
 
-int32_t TimelineView::pixelOf(int32_t f) const {
-    return saturate(((int64_t(f) - displayFrame) * safeZoom(zoom) + 5000) / 10000);
-}
+int32_t TimelineView::pixelOf(int32_t f) const { return pixelOfFrame(f, displayFrame, zoom); }
+
+int32_t TimelineView::pixelAfter(int32_t f) const { return pixelOfFrame(int64_t(f) + 1, displayFrame, zoom); }
 
 int32_t TimelineView::layerAt(int32_t y) const {
     return saturate(int64_t(y) / std::max(1, metrics.layerHeight) + displayLayer);

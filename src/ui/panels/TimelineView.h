@@ -26,8 +26,10 @@ public:
 
     // Frame under pixel x of the object area.
     int32_t frameAt(int32_t x) const;
-    // Left pixel of frame f; its right edge is pixelOf(f + 1).
+    // Left pixel of frame f, and its right edge: the left pixel of the next
+    // frame, also for the last frame a 32-bit number holds.
     int32_t pixelOf(int32_t f) const;
+    int32_t pixelAfter(int32_t f) const;
     // Layer under pixel y of the rows.
     int32_t layerAt(int32_t y) const;
     // Last frame that a row of the given width shows.

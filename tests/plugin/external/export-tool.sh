@@ -57,12 +57,7 @@ passed=$((passed + 1))
   printf '[0]\r\nlayer=0\r\nframe=0,2147483647\r\n[0.0]\r\neffect.name=図形\r\n[0.1]\r\neffect.name=標準描画\r\n'
 } > "$work/long.vpj2"
 code=0
-# The program's panels, built around the export, may draw the scene's
-# timeline, whose pixels for a frame past the last a 32-bit number holds
-# overflow (a fault of the timeline's drawing, not of the export): the
-# sanitizer reports it and lets the tool go on.
-UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}halt_on_error=0" \
-  "$tool" "$work/long.vpj2" 0 "$work/long.avi" >"$work/out" 2>"$work/err" || code=$?
+"$tool" "$work/long.vpj2" 0 "$work/long.avi" >"$work/out" 2>"$work/err" || code=$?
 [ "$code" -eq 1 ] || fail "a range of 2^31 frames: exit $code: $(cat "$work/out" "$work/err")"
 grep -qF "export range too long." "$work/err" && grep -qF "2147483648 frames, at most 2147483647" "$work/err" ||
   fail "a range of 2^31 frames: the length is not named: $(cat "$work/err")"

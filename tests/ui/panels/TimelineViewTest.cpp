@@ -41,6 +41,16 @@ TEST(TimelineView, FramesPixelsAndLayersMapBothWays) {
     }
 }
 
+TEST(TimelineView, TheRightEdgeOfTheLastFrameIsPastIt) {
+    constexpr int32_t kLast = std::numeric_limits<int32_t>::max();
+    TimelineView view;
+    view.zoom = 100000;  // ten pixels a frame
+    view.displayFrame = kLast - 10;
+    EXPECT_EQ(view.pixelOf(kLast), 100);
+    EXPECT_EQ(view.pixelAfter(kLast), 110);  // computed past 32 bits, not wrapped to the far left
+    EXPECT_EQ(view.pixelAfter(kLast - 1), view.pixelOf(kLast));
+}
+
 TEST(TimelineView, ScrollExtentsFitTheViewAndGrowWithTheScene) {
     // Header 96, ruler 32, bar 20, rows 28 high.
     const struct {

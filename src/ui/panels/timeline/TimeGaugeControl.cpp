@@ -71,7 +71,7 @@ void TimeGaugeControl::procPaint() {
 
     if (scene.selectedStart >= 0 && scene.selectedEnd >= 0) {
         fillRectangle(0, half + 1, width, height, brushes.get(Brushes::FrameRangeOutside));
-        fillRectangle(view.pixelOf(scene.selectedStart), half + 1, view.pixelOf(scene.selectedEnd + 1), height,
+        fillRectangle(view.pixelOf(scene.selectedStart), half + 1, view.pixelAfter(scene.selectedEnd), height,
                       brushes.get(Brushes::FrameRangeSelect));
     }
 
@@ -102,7 +102,7 @@ void TimeGaugeControl::procPaint() {
                           brushes.get(Brushes::Border));
     }
 
-    const int32_t x0 = view.pixelOf(scene.cursorFrame), x1 = view.pixelOf(scene.cursorFrame + 1);
+    const int32_t x0 = view.pixelOf(scene.cursorFrame), x1 = view.pixelAfter(scene.cursorFrame);
     if (x1 >= 0 && x0 < width) {
         if (x1 - x0 > 1)
             fillRectangle(x0, 0, x1, height, brushes.get(Brushes::FrameCursorWide));
