@@ -101,7 +101,6 @@
 #include "ui/dialogs/ShowError.h"
 #include "ui/dialogs/ShowException.h"
 #include "ui/dialogs/ShowNotice.h"
-#include "ui/framework/Host.h"
 #include "ui/framework/NotifyIcon.h"
 #include "ui/framework/PopupMenu.h"
 #include "ui/framework/ShortcutList.h"
@@ -268,7 +267,6 @@ void buildServices(System::ServiceStack& stack) {
     stack.addService<Component::SettingComponent>();
     // The panels' host: the settings panel's popups from the menu definitions,
     // the setting panels its rows open, the log settings dialog.
-    stack.addHook(Window::setHost, &ProgramHost::instance().panels());
     stack.addService<Component::PreviewEditComponent>();
     stack.addHook(Effect::PaletteManager::setChangeScope, paletteChangeScope);
     stack.addService<Component::EffectColorSettingComponent>();

@@ -25,7 +25,6 @@
 #include "ui/framework/FooterBar.h"
 #include "ui/framework/ToolTips.h"
 #include "ui/framework/WindowService.h"
-#include "ui/menus/ObjectAliasSave.h"
 #include "ui/panels/EditComponent.h"
 #include "ui/panels/EditLayerObjectControl.h"
 #include "ui/settings/EffectColorSettingComponent.h"
@@ -178,22 +177,6 @@ void ProgramHost::figureNames(std::vector<std::wstring>& names) {
 
 void ProgramHost::stopPlayback() {
     if (Render::RenderService* render = Render::RenderService::get()) render->player().stop();
-}
-
-const Window::Host& ProgramHost::panels() {
-    if (panelsFilled_) return panels_;
-    panelsFilled_ = true;
-    // The first block saves the whole object (without its frames, as it is not
-    // saved from the timeline); any other block its own effect.
-    panels_.saveAlias = [](const std::shared_ptr<Edit::Object>& object,
-                           const std::shared_ptr<Effect::EffectBase>& effect) {
-        if (!object) return;
-        if (effect)
-            (void)Menu::saveEffectAlias(object, *effect);
-        else
-            (void)Menu::saveObjectAlias(object, false);
-    };
-    return panels_;
 }
 
 }  // namespace App

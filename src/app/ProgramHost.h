@@ -3,7 +3,6 @@
 
 #include "edit/Host.h"
 #include "render/Host.h"
-#include "ui/framework/Host.h"
 
 namespace Dialog {
 class EditServiceDialogs;
@@ -48,9 +47,6 @@ public:
     void fontFamilies(std::vector<std::wstring>& names, std::wstring& defaultName) override;
     void figureNames(std::vector<std::wstring>& names) override;
 
-    // The panels: the settings panel's alias saving, which the timeline's room carries out.
-    const Window::Host& panels();
-
     // Fresh dialogs for a run of the program, so that what one run changed
     // in them does not reach the next.
     void renewDialogs();
@@ -59,8 +55,6 @@ private:
     ProgramHost();
 
     std::shared_ptr<Dialog::EditServiceDialogs> dialogs_;
-    Window::Host panels_;
-    bool panelsFilled_ = false;
 };
 
 }  // namespace App

@@ -33,7 +33,7 @@
 #include "ui/framework/ToolTips.h"
 #include "ui/framework/WindowMouseService.h"
 #include "ui/framework/WindowService.h"
-#include "ui/menus/ObjectAliasSave.h"
+#include "ui/dialogs/ObjectAliasSave.h"
 #include "ui/panels/EditComponent.h"
 #include "ui/panels/EditLayerObjectControl.h"
 
@@ -142,7 +142,7 @@ TEST_F(AliasMenu, SavedAliasesAreListedUnderTheirLabelAndMakeEqualObjects) {
         if (!scene.getLayer(1).objects.empty()) loaded = describe(*scene.getLayer(1).objects.front(), 200);
 
         // One effect of it as an effect alias, then a filter object made of it.
-        Menu::saveEffectAlias(made, *made->effects[2]);
+        Dialog::saveEffectAlias(made, *made->effects[2]);
         scene.selection.clear();
         filterMenu = rightClick(200, 2, {"フィルタ効果を追加", "保存効果", "soft"});
         if (!scene.getLayer(2).objects.empty()) effectObject = describe(*scene.getLayer(2).objects.front(), 200);

@@ -28,7 +28,7 @@
 #include "render/cache/CacheService.h"
 #include "ui/framework/WindowMenuManager.h"
 #include "ui/framework/WindowMouseService.h"
-#include "ui/menus/ObjectAliasSave.h"
+#include "ui/dialogs/ObjectAliasSave.h"
 
 namespace Menu {
 
@@ -314,7 +314,7 @@ constexpr CommandTable::Command kCommands[CommandTable::Count] = {
      }},
     // The clicked object with its frames, under a name and label asked for.
     {CommandTable::CreateAlias, nullptr, L"エイリアスを作成", 0, [](const Place& place) { return bool(place.object); },
-     [](const Place& place) { (void)saveObjectAlias(place.object, true); }},
+     [](const Place& place) { (void)Dialog::saveObjectAlias(place.object, true); }},
     {CommandTable::FrameRangeStart, L"現在のフレームを選択開始フレームにする", nullptr, kOpenBracket, nullptr,
      [](const Place&) {
          if (const Edit::Scene* scene = currentScene()) setFrameRange(scene->cursorFrame, -1);

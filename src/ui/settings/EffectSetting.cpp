@@ -20,9 +20,9 @@
 #include "platform/window/TopLevel.h"
 #include "platform/window/SystemMetrics.h"
 #include "ui/controls/ControlInput.h"
+#include "ui/dialogs/ObjectAliasSave.h"
 #include "ui/framework/DropFiles.h"
 #include "ui/framework/EffectListMenu.h"
-#include "ui/framework/Host.h"
 #include "ui/framework/PopupMenu.h"
 #include "ui/framework/StyleMetrics.h"
 #include "ui/framework/ToolTips.h"
@@ -281,7 +281,12 @@ void EffectSetting::procContextMenu(int32_t, int32_t) {
     }
     menu.insertSeparator();
     menu.insertItem(L"エイリアスを作成", [this, first, object] {
-        if (Window::host().saveAlias) Window::host().saveAlias(object, first ? nullptr : effect);
+        // The first block saves the whole object (without its frames, as it is
+        // not saved from the timeline); any other block its own effect.
+        if (first || !effect)
+            (void)Dialog::saveObjectAlias(object, false);
+        else
+            (void)Dialog::saveEffectAlias(object, *effect);
     });
     menu.insertSeparator();
     menu.insertItem(L"全ての項目を折りたたみ/展開", [this, object] {

@@ -48,8 +48,8 @@ public:
     };
 
     // The effect list menus (ui/framework/EffectListMenu.h) fill the add,
-    // switch and input/output submenus; saving an alias goes through the
-    // program's Window::Host.
+    // switch and input/output submenus; saving an alias asks its name in the
+    // alias dialog (ui/dialogs/ObjectAliasSave.h).
 
     EffectSetting(Window::ControlContainer& parent, SettingPanelState& panel, std::shared_ptr<Effect::EffectBase> effect,
                   std::shared_ptr<Effect::EffectBase> paired = nullptr, Host host = {});

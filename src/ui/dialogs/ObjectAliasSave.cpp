@@ -1,4 +1,4 @@
-#include "ui/menus/ObjectAliasSave.h"
+#include "ui/dialogs/ObjectAliasSave.h"
 
 #include <exception>
 #include <functional>
@@ -16,7 +16,7 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectService.h"
 
-namespace Menu {
+namespace Dialog {
 
 namespace {
 
@@ -80,4 +80,4 @@ bool saveEffectAlias(const std::shared_ptr<Edit::Object>& object, const Effect::
                      [&](System::File& file) { Edit::LayerObjectManager::saveEffectAliasFile(file, effect); });
 }
 
-}  // namespace Menu
+}  // namespace Dialog

@@ -13,7 +13,7 @@ class EffectBase;
 // asked for, the file written under the alias folder, and the alias lists
 // built again so that the menus offer it at once under its label. UI thread
 // only.
-namespace Menu {
+namespace Dialog {
 
 // Whether the name can name an alias: not empty, none of \ / : * ? " ' < > | % = , .
 bool isAliasName(const std::wstring& name);
@@ -23,4 +23,4 @@ bool saveObjectAlias(const std::shared_ptr<Edit::Object>& object, bool withFrame
 // Writes one effect of the object as "<name>.effect". False when the user gave up.
 bool saveEffectAlias(const std::shared_ptr<Edit::Object>& object, const Effect::EffectBase& effect);
 
-}  // namespace Menu
+}  // namespace Dialog
