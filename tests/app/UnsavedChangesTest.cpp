@@ -213,6 +213,9 @@ TEST_F(UnsavedChanges, ClosingAsksExactlyWhenTheSavedFileWouldDiffer) {
           },
           [&] { run(CommandTable::Redo); }, true}},
         {CommandTable::ClearCaches, {none, [&] { run(CommandTable::ClearCaches); }, false}},
+        {CommandTable::CameraGrid, {none, [&] { run(CommandTable::CameraGrid); }, false}},
+        {CommandTable::CameraFreeView, {none, [&] { run(CommandTable::CameraFreeView); }, false}},
+        {CommandTable::VisibleClippingObject, {none, [&] { run(CommandTable::VisibleClippingObject); }, false}},
     };
     const std::map<std::string, Case> sceneOperations = {
         {"new scene", {none, [&] { dialogs.answers.push_back(okWith()); edit().newScene(); }, true}},

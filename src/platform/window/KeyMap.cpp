@@ -114,26 +114,26 @@ uint32_t KeyMap::virtualKeyFromKeyval(uint32_t k) {
     case GDK_KEY_equal:
     case GDK_KEY_plus: return 0xBB;
     case GDK_KEY_comma:
-    case GDK_KEY_less: return 0xBC;
+    case GDK_KEY_less: return kVkOemComma;
     case GDK_KEY_minus:
     case GDK_KEY_underscore: return 0xBD;
     case GDK_KEY_period:
-    case GDK_KEY_greater: return 0xBE;
+    case GDK_KEY_greater: return kVkOemPeriod;
     case GDK_KEY_slash:
     case GDK_KEY_question: return 0xBF;
     case GDK_KEY_grave:
     case GDK_KEY_asciitilde: return 0xC0;
     case GDK_KEY_bracketleft:
-    case GDK_KEY_braceleft: return 0xDB;
+    case GDK_KEY_braceleft: return kVkOemOpenBracket;
     case GDK_KEY_backslash:
-    case GDK_KEY_bar: return 0xDC;
+    case GDK_KEY_bar: return kVkOemBackslash;
     case GDK_KEY_bracketright:
-    case GDK_KEY_braceright: return 0xDD;
+    case GDK_KEY_braceright: return kVkOemCloseBracket;
     case GDK_KEY_apostrophe:
-    case GDK_KEY_quotedbl: return 0xDE;
-    case GDK_KEY_yen: return 0xDC;
+    case GDK_KEY_quotedbl: return kVkOemQuote;
+    case GDK_KEY_yen: return kVkOemBackslash;
     case GDK_KEY_at: return 0xC0;
-    case GDK_KEY_asciicircum: return 0xDE;
+    case GDK_KEY_asciicircum: return kVkOemQuote;
     default: return 0;
     }
 }

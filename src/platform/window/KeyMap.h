@@ -38,12 +38,23 @@ inline constexpr uint32_t kVkSubtract = 0x6D;
 inline constexpr uint32_t kVkDecimal = 0x6E;
 inline constexpr uint32_t kVkDivide = 0x6F;
 inline constexpr uint32_t kVkF1 = 0x70;
+inline constexpr uint32_t kVkF5 = kVkF1 + 4;
 inline constexpr uint32_t kVkLShift = 0xA0;
 inline constexpr uint32_t kVkRShift = 0xA1;
 inline constexpr uint32_t kVkLControl = 0xA2;
 inline constexpr uint32_t kVkRControl = 0xA3;
 inline constexpr uint32_t kVkLMenu = 0xA4;
 inline constexpr uint32_t kVkRMenu = 0xA5;
+// The punctuation keys, named by what they carry unshifted on a US layout.
+inline constexpr uint32_t kVkOemComma = 0xBC;
+inline constexpr uint32_t kVkOemPeriod = 0xBE;
+inline constexpr uint32_t kVkOemOpenBracket = 0xDB;
+inline constexpr uint32_t kVkOemBackslash = 0xDC;
+inline constexpr uint32_t kVkOemCloseBracket = 0xDD;
+inline constexpr uint32_t kVkOemQuote = 0xDE;
+
+// A letter's key is its upper-case letter, a digit's key the digit.
+inline constexpr uint32_t keyOf(char c) { return static_cast<uint32_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
 
 class KeyMap {
 public:

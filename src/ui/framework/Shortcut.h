@@ -14,6 +14,9 @@ struct Shortcut {
     static constexpr int32_t ShiftFlag = 0x2000;
     static constexpr int32_t CtrlFlag = 0x4000;
     static constexpr int32_t KeyMask = 0xFFF;
+    // The code of a virtual key (Platform::window::kVk..., keyOf) with the
+    // modifier flags.
+    static constexpr int32_t keyCode(uint32_t key, int32_t flags = 0) { return flags | static_cast<int32_t>(key); }
 
     // The command's name as keyboard.ini stores it (untranslated).
     std::wstring name;

@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/EventService.h"
+#include "edit/CursorCommands.h"
 #include "edit/EditCommandTargets.h"
 #include "edit/EditGesture.h"
 #include "edit/EditService.h"
-#include "edit/Layer.h"
 #include "edit/Object.h"
 #include "edit/ObjectCreateCommands.h"
 #include "edit/ObjectFlagCommands.h"
 #include "edit/ObjectSectionCommands.h"
 #include "edit/ObjectSplitCommands.h"
 #include "edit/Scene.h"
-#include "edit/SceneLayer.h"
 #include "edit/UndoService.h"
 #include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
@@ -26,6 +24,7 @@
 #include "render/RenderTaskType.h"
 #include "render/RenderVideoWorker.h"
 #include "render/cache/CacheService.h"
+#include "ui/framework/Shortcut.h"
 #include "ui/framework/WindowMenuManager.h"
 #include "ui/framework/WindowMouseService.h"
 #include "ui/dialogs/ObjectAliasSave.h"
@@ -37,32 +36,14 @@ namespace {
 namespace EC = Edit::EditCommand;
 using Place = CommandTable::Place;
 
-constexpr int32_t kCtrlX = 0x4058;
-constexpr int32_t kCtrlC = 0x4043;
-constexpr int32_t kCtrlV = 0x4056;
-constexpr int32_t kDelete = 0x2E;
-constexpr int32_t kS = 0x53;
-constexpr int32_t kCtrlD = 0x4044;
-constexpr int32_t kP = 0x50;
-constexpr int32_t kRight = 0x27;
-constexpr int32_t kLeft = 0x25;
-constexpr int32_t kHome = 0x24;
-constexpr int32_t kEnd = 0x23;
-constexpr int32_t kDown = 0x28;
-constexpr int32_t kUp = 0x26;
-constexpr int32_t kCtrlZ = 0x405A;
-constexpr int32_t kCtrlShiftZ = 0x605A;
-constexpr int32_t kTab = 0x09;
-constexpr int32_t kPeriod = 0xBE;  // VK_OEM_PERIOD
-constexpr int32_t kComma = 0xBC;   // VK_OEM_COMMA
-constexpr int32_t kF5 = 0x74;
+namespace W = Platform::window;
+using Window::Shortcut;
+
+constexpr int32_t kCtrl = Shortcut::CtrlFlag;
+constexpr int32_t kCtrlShift = Shortcut::CtrlFlag | Shortcut::ShiftFlag;
 // Image formats of the frame copied to the clipboard.
 constexpr int32_t kOpaqueImage = 88;       // B8G8R8X8
 constexpr int32_t kTransparentImage = 87;  // B8G8R8A8
-constexpr int32_t kOpenBracket = 0xDB;   // VK_OEM_4
-constexpr int32_t kCloseBracket = 0xDD;  // VK_OEM_6
-constexpr int32_t kCtrlG = 0x4047;
-constexpr int32_t kCtrlShiftG = 0x6047;
 
 const Edit::Scene* currentScene() {
     const Edit::EditService* edit = Edit::EditService::instance();
@@ -75,14 +56,6 @@ bool targetsExist(const Place&) {
     return scene && !EC::getTargets(*scene).empty();
 }
 
-// Moves the cursor to the frame the function gives for the current scene;
-// the edit service holds it to the scene and tells the cursor listeners.
-void moveCursor(int32_t (*to)(const Edit::Scene& scene)) {
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (!edit || !edit->currentScene()) return;
-    edit->setCursorFrame(to(*edit->currentScene()));
-}
-
 // Renders the frame at the cursor and puts it on the clipboard in the format.
 void copyImage(int32_t format) {
     Render::RenderService* render = Render::RenderService::get();
@@ -92,54 +65,6 @@ void copyImage(int32_t format) {
                                           [format](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList*) {
                                               Edit::EditService::copyFrameImage(format, buffer);
                                           });
-}
-
-// Makes the object the focus object; the focus listeners hear of it only
-// when the focus changes.
-void setFocusObject(const std::shared_ptr<Edit::Object>& object) {
-    if (Edit::EditService* edit = Edit::EditService::instance()) edit->setFocusObject(object);
-}
-
-// Focuses the next object under the cursor, layer by layer from the one
-// after the focus object's (when the cursor lies on it), wrapping at the last.
-void focusObjectAtCursor() {
-    const Edit::Scene* scene = currentScene();
-    if (!scene) return;
-    const int32_t count = std::min(scene->lastUsedLayer, scene->layerCount() - 1) + 1;
-    if (count <= 0) return;
-    const int32_t cursor = scene->cursorFrame;
-    const Edit::Object* focus = scene->focusObject.get();
-    int32_t first = 0;
-    if (focus && focus->layer >= 0 && focus->start <= cursor && cursor <= focus->end) first = focus->layer + 1;
-    for (int32_t i = 0; i < count; ++i) {
-        const Edit::SceneLayer& layer = scene->getLayer((first + i) % count);
-        const size_t at = layer.lowerBoundByEnd(cursor);
-        if (at < layer.objects.size() && layer.objects[at]->start <= cursor) {
-            setFocusObject(layer.objects[at]);
-            return;
-        }
-    }
-}
-
-// Focuses the object after (step 1) or before (step -1) the focus object on
-// its layer and moves the cursor to its start.
-void focusNeighbour(int32_t step) {
-    Edit::EditService* edit = Edit::EditService::instance();
-    const Edit::Scene* scene = currentScene();
-    if (!scene || !scene->focusObject || scene->focusObject->layer < 0) return;
-    const Edit::Object& focus = *scene->focusObject;
-    const Edit::SceneLayer& layer = scene->getLayer(focus.layer);
-    std::shared_ptr<Edit::Object> next;
-    if (step > 0) {
-        const size_t at = layer.lowerBoundByEnd(focus.end + 1);
-        if (at < layer.objects.size()) next = layer.objects[at];
-    } else {
-        const size_t at = layer.upperBoundByStart(focus.start - 1);
-        if (at > 0 && at <= layer.objects.size()) next = layer.objects[at - 1];
-    }
-    if (!next) return;
-    setFocusObject(next);
-    edit->setCursorFrame(next->start);
 }
 
 // Empties the image and audio caches once their queued loads have run and
@@ -156,44 +81,23 @@ void clearCaches() {
     });
 }
 
-// Sets the current scene's frame range; a negative end is left to the range's rules.
-void setFrameRange(int32_t start, int32_t end) {
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (edit && edit->currentScene()) edit->setFrameRange(start, end);
-}
+bool ctrlHeld(const Place&) { return (W::getKeyState(W::kVkControl) & 0x8000) != 0; }
 
-bool ctrlHeld(const Place&) {
-    return (Platform::window::getKeyState(Platform::window::kVkControl) & 0x8000) != 0;
-}
-
-// Which objects a selection by the cursor takes.
-enum class Around { All, FromCursor, ToCursor };
-
-// Adds to the selection every object of an unlocked layer that the rule
-// takes; with something selected, the selection keeps growing on the place's
-// control while Ctrl stays down.
-void selectObjects(Around around, const Place& place) {
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (!edit || !edit->currentScene()) return;
-    const Edit::Scene& scene = *edit->currentScene();
-    const int32_t cursor = scene.cursorFrame;
-    for (int32_t layer = 0; layer <= scene.lastUsedLayer && layer < scene.layerCount(); ++layer) {
-        const Edit::SceneLayer& slot = scene.getLayer(layer);
-        if (slot.layer && slot.layer->lock) continue;
-        for (const auto& o : slot.objects) {
-            if (o->selected || o->layer != layer) continue;
-            if ((around == Around::FromCursor && o->start < cursor) || (around == Around::ToCursor && o->end > cursor))
-                continue;
-            edit->addSelectObject(o, false);
-        }
-    }
-    if (scene.selection.objects.empty()) return;
+// Selects by the cursor; with something selected, the selection keeps
+// growing on the place's control while Ctrl stays down.
+void selectObjects(EC::CursorSpan span, const Place& place) {
+    if (!EC::selectObjectsByCursor(span)) return;
     if (Window::WindowMouseService* router = Window::WindowMouseService::get();
         router != nullptr && place.control != nullptr && router->keyHoldTarget == nullptr) {
         router->keyHoldTarget = place.control;
-        router->keyHoldKey = Platform::window::kVkControl;
+        router->keyHoldKey = W::kVkControl;
     }
-    if (Event::EventService* events = Event::EventService::get()) events->selectionListeners.call();
+}
+
+// A display switch of the preview goes to the opposite of its stored value.
+template <EC::ViewSwitch which>
+bool switchOn(const Place&) {
+    return EC::getViewSwitch(which) != 0;
 }
 
 Undo::UndoService* undoService() { return Undo::UndoService::get(); }
@@ -204,29 +108,34 @@ int32_t frameOf(const Edit::Scene& scene, const CommandTable::Place& place) {
 }
 
 constexpr CommandTable::Command kCommands[CommandTable::Count] = {
-    {CommandTable::NextFrame, L"次のフレームに移動", nullptr, kRight, nullptr,
-     [](const Place&) { moveCursor([](const Edit::Scene& s) { return s.cursorFrame + 1; }); }},
-    {CommandTable::PreviousFrame, L"前のフレームに移動", nullptr, kLeft, nullptr,
-     [](const Place&) { moveCursor([](const Edit::Scene& s) { return s.cursorFrame - 1; }); }},
-    {CommandTable::NextSection, L"次のセクションに移動", nullptr, kDown, nullptr, [](const Place&) { EC::moveCursorToNextSection(); }},
-    {CommandTable::PreviousSection, L"前のセクションに移動", nullptr, kUp, nullptr, [](const Place&) { EC::moveCursorToPrevSection(); }},
-    {CommandTable::FirstFrame, L"先頭のフレームに移動", nullptr, kHome, nullptr,
-     [](const Place&) { moveCursor([](const Edit::Scene&) { return 0; }); }},
-    {CommandTable::LastFrame, L"最後のフレームに移動", nullptr, kEnd, nullptr,
-     [](const Place&) { moveCursor([](const Edit::Scene& s) { return std::max(s.length, 0); }); }},
-    {CommandTable::MoveToTime, L"指定時間に移動", nullptr, 0, nullptr, [](const Place&) { EC::showMoveTimeDialog(); }},
-    {CommandTable::Cut, L"オブジェクトを切り取り", L"切り取り", kCtrlX, &targetsExist, [](const Place&) { EC::cutObject(); }},
-    {CommandTable::Copy, L"オブジェクトをコピー", L"コピー", kCtrlC, &targetsExist, [](const Place&) { EC::copyObject(); }},
-    {CommandTable::Paste, L"オブジェクトを貼り付け", L"貼り付け", kCtrlV,
-     [](const Place&) { return Edit::EditService::instance() && EC::canPaste(); },
+    {CommandTable::NextFrame, L"次のフレームに移動", nullptr, Shortcut::keyCode(W::kVkRight), nullptr, nullptr,
+     [](const Place&) { EC::moveCursorByFrame(1); }},
+    {CommandTable::PreviousFrame, L"前のフレームに移動", nullptr, Shortcut::keyCode(W::kVkLeft), nullptr, nullptr,
+     [](const Place&) { EC::moveCursorByFrame(-1); }},
+    {CommandTable::NextSection, L"次のセクションに移動", nullptr, Shortcut::keyCode(W::kVkDown), nullptr, nullptr,
+     [](const Place&) { EC::moveCursorToNextSection(); }},
+    {CommandTable::PreviousSection, L"前のセクションに移動", nullptr, Shortcut::keyCode(W::kVkUp), nullptr, nullptr,
+     [](const Place&) { EC::moveCursorToPrevSection(); }},
+    {CommandTable::FirstFrame, L"先頭のフレームに移動", nullptr, Shortcut::keyCode(W::kVkHome), nullptr, nullptr,
+     [](const Place&) { EC::moveCursorToFirstFrame(); }},
+    {CommandTable::LastFrame, L"最後のフレームに移動", nullptr, Shortcut::keyCode(W::kVkEnd), nullptr, nullptr,
+     [](const Place&) { EC::moveCursorToLastFrame(); }},
+    {CommandTable::MoveToTime, L"指定時間に移動", nullptr, 0, nullptr, nullptr, [](const Place&) { EC::showMoveTimeDialog(); }},
+    {CommandTable::Cut, L"オブジェクトを切り取り", L"切り取り", Shortcut::keyCode(W::keyOf('X'), kCtrl), &targetsExist, nullptr,
+     [](const Place&) { EC::cutObject(); }},
+    {CommandTable::Copy, L"オブジェクトをコピー", L"コピー", Shortcut::keyCode(W::keyOf('C'), kCtrl), &targetsExist, nullptr,
+     [](const Place&) { EC::copyObject(); }},
+    {CommandTable::Paste, L"オブジェクトを貼り付け", L"貼り付け", Shortcut::keyCode(W::keyOf('V'), kCtrl),
+     [](const Place&) { return Edit::EditService::instance() && EC::canPaste(); }, nullptr,
      [](const Place& place) {
          if (place.layer && place.frame)
              EC::pasteObject(*place.layer, *place.frame);
          else
              EC::pasteObject();
      }},
-    {CommandTable::Delete, L"オブジェクトを削除", L"削除", kDelete, &targetsExist, [](const Place&) { EC::deleteObject(); }},
-    {CommandTable::Split, L"オブジェクトを分割", L"分割", kS,
+    {CommandTable::Delete, L"オブジェクトを削除", L"削除", Shortcut::keyCode(W::kVkDelete), &targetsExist, nullptr,
+     [](const Place&) { EC::deleteObject(); }},
+    {CommandTable::Split, L"オブジェクトを分割", L"分割", Shortcut::keyCode(W::keyOf('S')),
      [](const Place& place) {
          const Edit::Scene* scene = currentScene();
          if (!scene) return false;
@@ -234,28 +143,32 @@ constexpr CommandTable::Command kCommands[CommandTable::Count] = {
              if (EC::canSplitAt(*o, frameOf(*scene, place))) return true;
          return false;
      },
+     nullptr,
      [](const Place& place) {
          if (const Edit::Scene* scene = currentScene()) EC::splitObject(frameOf(*scene, place));
      }},
-    {CommandTable::Duplicate, L"オブジェクトを複製", nullptr, kCtrlD, &targetsExist, [](const Place&) { EC::duplicateObject(); }},
-    {CommandTable::ChangeLength, L"オブジェクトの長さを変更", L"長さを変更", 0, &targetsExist, [](const Place&) { EC::changeObjectLength(); }},
-    {CommandTable::CopyImage, L"クリップボードにイメージをコピー", L"クリップボードにイメージをコピー", 0, nullptr,
+    {CommandTable::Duplicate, L"オブジェクトを複製", nullptr, Shortcut::keyCode(W::keyOf('D'), kCtrl), &targetsExist, nullptr,
+     [](const Place&) { EC::duplicateObject(); }},
+    {CommandTable::ChangeLength, L"オブジェクトの長さを変更", L"長さを変更", 0, &targetsExist, nullptr,
+     [](const Place&) { EC::changeObjectLength(); }},
+    {CommandTable::CopyImage, L"クリップボードにイメージをコピー", L"クリップボードにイメージをコピー", 0, nullptr, nullptr,
      [](const Place&) { copyImage(kOpaqueImage); }},
-    {CommandTable::CopyImageTransparent, L"クリップボードにイメージをコピー(背景透過)", L"クリップボードにイメージをコピー(背景透過)", 0, nullptr,
-     [](const Place&) { copyImage(kTransparentImage); }},
+    {CommandTable::CopyImageTransparent, L"クリップボードにイメージをコピー(背景透過)", L"クリップボードにイメージをコピー(背景透過)", 0,
+     nullptr, nullptr, [](const Place&) { copyImage(kTransparentImage); }},
     {CommandTable::AdjustLayerRange, nullptr, L"対象レイヤー範囲を調整", 0,
      [](const Place&) {
          const Edit::Scene* scene = currentScene();
          return scene && EC::canAdjustTargetLayerRange(*scene);
      },
-     [](const Place&) { EC::adjustTargetLayerRange(); }},
-    {CommandTable::AddMidpoint, L"オブジェクトの中間点を追加", L"中間点を追加", kP,
+     nullptr, [](const Place&) { EC::adjustTargetLayerRange(); }},
+    {CommandTable::AddMidpoint, L"オブジェクトの中間点を追加", L"中間点を追加", Shortcut::keyCode(W::keyOf('P')),
      [](const Place& place) {
          const Edit::Scene* scene = currentScene();
          if (!scene) return false;
          if (place.onRows) return place.object && place.object->hasMultiFrameSection(frameOf(*scene, place));
          return EC::canCreateSectionAt(*scene, frameOf(*scene, place));
      },
+     nullptr,
      [](const Place& place) {
          const Edit::Scene* scene = currentScene();
          if (!scene) return;
@@ -272,6 +185,7 @@ constexpr CommandTable::Command kCommands[CommandTable::Count] = {
              return place.object && place.midpoint > 0 && place.midpoint <= int32_t(place.object->midpoints.size());
          return EC::canDeleteSectionAt(*scene, frameOf(*scene, place));
      },
+     nullptr,
      [](const Place& place) {
          const Edit::Scene* scene = currentScene();
          if (!scene) return;
@@ -280,20 +194,20 @@ constexpr CommandTable::Command kCommands[CommandTable::Count] = {
          else
              EC::deleteSection(frameOf(*scene, place));
      }},
-    {CommandTable::Group, L"オブジェクトのグループ化", L"グループ化", kCtrlG,
+    {CommandTable::Group, L"オブジェクトのグループ化", L"グループ化", Shortcut::keyCode(W::keyOf('G'), kCtrl),
      [](const Place&) {
          const Edit::Scene* scene = currentScene();
          return scene && scene->selection.objects.size() >= 2;
      },
-     [](const Place&) { EC::setGroup(); }},
-    {CommandTable::Ungroup, L"オブジェクトのグループ解除", L"グループ解除", kCtrlShiftG,
+     nullptr, [](const Place&) { EC::setGroup(); }},
+    {CommandTable::Ungroup, L"オブジェクトのグループ解除", L"グループ解除", Shortcut::keyCode(W::keyOf('G'), kCtrlShift),
      [](const Place&) {
          const Edit::Scene* scene = currentScene();
          return scene && EC::canClearGroup(*scene);
      },
-     [](const Place&) { EC::clearGroup(); }},
+     nullptr, [](const Place&) { EC::clearGroup(); }},
     // All targets take the opposite of the first target's state.
-    {CommandTable::ShowHide, L"オブジェクトの表示・非表示", nullptr, 0, &targetsExist,
+    {CommandTable::ShowHide, L"オブジェクトの表示・非表示", nullptr, 0, &targetsExist, nullptr,
      [](const Place&) {
          const Edit::Scene* scene = currentScene();
          if (!scene) return;
@@ -302,47 +216,62 @@ constexpr CommandTable::Command kCommands[CommandTable::Count] = {
          EC::setEnableObject(targets, targets.front()->effects.front()->disabled != 0);
      }},
     // Offered while Ctrl is held, which keeps the selection growing.
-    {CommandTable::SelectAllObjects, nullptr, L"全てのオブジェクトを選択", 0, &ctrlHeld,
-     [](const Place& place) { selectObjects(Around::All, place); }},
-    {CommandTable::SelectObjectsFromCursor, nullptr, L"現在のフレーム以降に開始するオブジェクトを選択", 0, &ctrlHeld,
-     [](const Place& place) { selectObjects(Around::FromCursor, place); }},
-    {CommandTable::SelectObjectsToCursor, nullptr, L"現在のフレーム以前に終了するオブジェクトを選択", 0, &ctrlHeld,
-     [](const Place& place) { selectObjects(Around::ToCursor, place); }},
-    {CommandTable::InsertEmptyFrame, nullptr, L"空のフレームを挿入", 0, nullptr,
+    {CommandTable::SelectAllObjects, nullptr, L"全てのオブジェクトを選択", 0, &ctrlHeld, nullptr,
+     [](const Place& place) { selectObjects(EC::CursorSpan::All, place); }},
+    {CommandTable::SelectObjectsFromCursor, nullptr, L"現在のフレーム以降に開始するオブジェクトを選択", 0, &ctrlHeld, nullptr,
+     [](const Place& place) { selectObjects(EC::CursorSpan::FromCursor, place); }},
+    {CommandTable::SelectObjectsToCursor, nullptr, L"現在のフレーム以前に終了するオブジェクトを選択", 0, &ctrlHeld, nullptr,
+     [](const Place& place) { selectObjects(EC::CursorSpan::ToCursor, place); }},
+    {CommandTable::InsertEmptyFrame, nullptr, L"空のフレームを挿入", 0, nullptr, nullptr,
      [](const Place& place) {
          if (const Edit::Scene* scene = currentScene()) EC::insertNullFrame(frameOf(*scene, place));
      }},
     // The clicked object with its frames, under a name and label asked for.
-    {CommandTable::CreateAlias, nullptr, L"エイリアスを作成", 0, [](const Place& place) { return bool(place.object); },
+    {CommandTable::CreateAlias, nullptr, L"エイリアスを作成", 0, [](const Place& place) { return bool(place.object); }, nullptr,
      [](const Place& place) { (void)Dialog::saveObjectAlias(place.object, true); }},
-    {CommandTable::FrameRangeStart, L"現在のフレームを選択開始フレームにする", nullptr, kOpenBracket, nullptr,
-     [](const Place&) {
-         if (const Edit::Scene* scene = currentScene()) setFrameRange(scene->cursorFrame, -1);
-     }},
-    {CommandTable::FrameRangeEnd, L"現在のフレームを選択終了フレームにする", nullptr, kCloseBracket, nullptr,
-     [](const Place&) {
-         if (const Edit::Scene* scene = currentScene()) setFrameRange(-1, scene->cursorFrame);
-     }},
+    {CommandTable::FrameRangeStart, L"現在のフレームを選択開始フレームにする", nullptr, Shortcut::keyCode(W::kVkOemOpenBracket), nullptr,
+     nullptr, [](const Place&) { EC::setFrameRangeStartAtCursor(); }},
+    {CommandTable::FrameRangeEnd, L"現在のフレームを選択終了フレームにする", nullptr, Shortcut::keyCode(W::kVkOemCloseBracket), nullptr,
+     nullptr, [](const Place&) { EC::setFrameRangeEndAtCursor(); }},
     {CommandTable::ClearFrameRange, L"フレーム範囲選択を解除", L"フレーム範囲選択を解除", 0,
      [](const Place&) {
          const Edit::Scene* scene = currentScene();
-         return scene && scene->selectedStart >= 0 && scene->selectedEnd >= 0;
+         return scene && EC::hasFrameRange(*scene);
      },
-     [](const Place&) { setFrameRange(-1, -1); }},
-    {CommandTable::FocusAtCursor, L"現在のフレームのオブジェクトを選択", nullptr, kTab, nullptr, [](const Place&) { focusObjectAtCursor(); }},
-    {CommandTable::FocusNext, L"次のオブジェクトを選択", nullptr, kPeriod, nullptr, [](const Place&) { focusNeighbour(1); }},
-    {CommandTable::FocusPrevious, L"前のオブジェクトを選択", nullptr, kComma, nullptr, [](const Place&) { focusNeighbour(-1); }},
+     nullptr, [](const Place&) { EC::clearFrameRange(); }},
+    {CommandTable::FocusAtCursor, L"現在のフレームのオブジェクトを選択", nullptr, Shortcut::keyCode(W::kVkTab), nullptr, nullptr,
+     [](const Place&) { EC::focusObjectAtCursor(); }},
+    {CommandTable::FocusNext, L"次のオブジェクトを選択", nullptr, Shortcut::keyCode(W::kVkOemPeriod), nullptr, nullptr,
+     [](const Place&) { EC::focusNeighbourObject(1); }},
+    {CommandTable::FocusPrevious, L"前のオブジェクトを選択", nullptr, Shortcut::keyCode(W::kVkOemComma), nullptr, nullptr,
+     [](const Place&) { EC::focusNeighbourObject(-1); }},
     // A key runs these without the menu's greying: undo and redo stop by
     // themselves at the ends of the history.
-    {CommandTable::Undo, L"元に戻す", nullptr, kCtrlZ, [](const Place&) { return undoService() && undoService()->canUndo(); },
+    {CommandTable::Undo, L"元に戻す", nullptr, Shortcut::keyCode(W::keyOf('Z'), kCtrl),
+     [](const Place&) { return undoService() && undoService()->canUndo(); }, nullptr,
      [](const Place&) {
          if (Undo::UndoService* undo = undoService()) (void)undo->undo();
      }},
-    {CommandTable::Redo, L"やり直し", nullptr, kCtrlShiftZ, [](const Place&) { return undoService() && undoService()->canRedo(); },
+    {CommandTable::Redo, L"やり直し", nullptr, Shortcut::keyCode(W::keyOf('Z'), kCtrlShift),
+     [](const Place&) { return undoService() && undoService()->canRedo(); }, nullptr,
      [](const Place&) {
          if (Undo::UndoService* undo = undoService()) (void)undo->redo();
      }},
-    {CommandTable::ClearCaches, L"キャッシュを破棄", nullptr, kF5, nullptr, [](const Place&) { clearCaches(); }},
+    {CommandTable::ClearCaches, L"キャッシュを破棄", nullptr, Shortcut::keyCode(W::kVkF5), nullptr, nullptr,
+     [](const Place&) { clearCaches(); }},
+    // Each switch goes to the opposite of its stored value; the scope that
+    // stores it redraws the preview.
+    {CommandTable::CameraGrid, L"グリッド(カメラ制御)の表示", L"グリッド(カメラ制御)の表示", 0, nullptr,
+     &switchOn<EC::ViewSwitch::CameraGrid>,
+     [](const Place& place) { EC::setCameraGrid(!switchOn<EC::ViewSwitch::CameraGrid>(place)); }},
+    {CommandTable::CameraFreeView, L"編集視点(カメラ制御)表示", L"編集視点(カメラ制御)表示", 0, nullptr,
+     &switchOn<EC::ViewSwitch::CameraFreeView>,
+     [](const Place& place) { EC::setCameraFreeView(!switchOn<EC::ViewSwitch::CameraFreeView>(place)); }},
+    {CommandTable::VisibleClippingObject, L"クリッピングオブジェクトの視覚化", L"クリッピングオブジェクトの視覚化", 0, nullptr,
+     &switchOn<EC::ViewSwitch::VisibleClippingObject>,
+     [](const Place& place) {
+         EC::setVisibleClippingObjectView(!switchOn<EC::ViewSwitch::VisibleClippingObject>(place));
+     }},
 };
 
 // Each entry stands at its id.
@@ -370,6 +299,7 @@ Window::BaseMenu::Item CommandTable::addToBar(Window::WindowMenuManager& bar, Wi
     const Window::BaseMenu::Item item =
         menu.insertItem(c.barLabel ? c.barLabel : c.contextLabel, [&c] { runCommand(c, Place{}); });
     if (c.enabled) bar.setEnable(item, [&c] { return c.enabled(Place{}); });
+    if (c.checked) bar.setCheck(item, [&c] { return c.checked(Place{}); });
     Window::WindowMenuManager::setShortcut(item, c.key);
     return item;
 }
@@ -378,8 +308,8 @@ Window::BaseMenu::Item CommandTable::addToMenu(Window::BaseMenu& menu, Id id, co
     const Command& c = command(id);
     const Window::BaseMenu::Item item =
         menu.insertItem(c.contextLabel ? c.contextLabel : c.barLabel, [&c, place] { runCommand(c, place); });
-    if (c.enabled && !c.enabled(place))
-        Platform::window::enableMenuItem(item.menu, static_cast<uint32_t>(item.id), false);
+    if (c.enabled && !c.enabled(place)) W::enableMenuItem(item.menu, static_cast<uint32_t>(item.id), false);
+    if (c.checked && c.checked(place)) W::checkMenuItem(item.menu, static_cast<uint32_t>(item.id), true);
     return item;
 }
 

@@ -14,9 +14,11 @@ class WindowMouse;
 }  // namespace Window
 
 // The edit commands, each declared once: its text in the menu bar and in
-// the context menus, its default key, when it can run and what it does. The
-// menu bar (and with it the shortcut keys) and the context menus take their
-// entries from here; where an entry stands is up to the menu that adds it.
+// the context menus, its default key, when it can run, whether it shows a
+// check mark and what it does. The menu bar (and with it the shortcut keys)
+// and the context menus take their entries from here; where an entry stands
+// is up to the menu that adds it. What a command does to the project is the
+// edit layer's (src/edit/*Commands.h); the table names it.
 namespace Menu {
 
 class CommandTable {
@@ -58,6 +60,10 @@ public:
         Undo,
         Redo,
         ClearCaches,
+        // The preview's display switches: check entries.
+        CameraGrid,
+        CameraFreeView,
+        VisibleClippingObject,
         Count
     };
 
@@ -92,6 +98,9 @@ public:
         // Whether the command has something to act on, false without a
         // current scene; null for a command that is never greyed.
         bool (*enabled)(const Place& place);
+        // Whether its entry is checked (a switch that is on); null for an
+        // entry without a check mark.
+        bool (*checked)(const Place& place);
         // Runs the command; nothing without the edit service.
         void (*run)(const Place& place);
     };
@@ -103,11 +112,11 @@ public:
     static void run(Id id);
 
     // Appends the command to a popup of the menu bar: greyed whenever the
-    // bar is refreshed and it has nothing to act on, and registered as a
-    // shortcut under its default key.
+    // bar is refreshed and it has nothing to act on, checked then when it
+    // is on, and registered as a shortcut under its default key.
     static Window::BaseMenu::Item addToBar(Window::WindowMenuManager& bar, Window::BaseMenu& menu, Id id);
     // Appends the command to a context menu for the place, greyed when it
-    // has nothing to act on as the menu is built.
+    // has nothing to act on and checked when it is on as the menu is built.
     static Window::BaseMenu::Item addToMenu(Window::BaseMenu& menu, Id id, const Place& place);
     static Window::BaseMenu::Item addToMenu(Window::BaseMenu& menu, Id id);
 };

@@ -6,15 +6,17 @@
 #include "core/SettingService.h"
 #include "edit/EditService.h"
 #include "edit/FrameZoom.h"
-#include "edit/ObjectFlagCommands.h"
 #include "edit/Scene.h"
+#include "platform/window/KeyMap.h"
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
 #include "ui/framework/DockLayout.h"
 #include "ui/framework/MenuText.h"
+#include "ui/framework/Shortcut.h"
 #include "ui/framework/WindowClient.h"
 #include "ui/framework/WindowMenuManager.h"
 #include "ui/framework/WindowService.h"
+#include "ui/menus/CommandTable.h"
 
 namespace Menu {
 
@@ -27,11 +29,12 @@ DisplayMenu::Views& views() {
 
 using Window::WindowMenuManager;
 
-constexpr int32_t kNumpadAdd = 0x6B;
-constexpr int32_t kNumpadSubtract = 0x6D;
-constexpr int32_t kQuote = 0xDE;
-constexpr int32_t kBackslash = 0xDC;
-constexpr int32_t kSpace = 0x20;
+namespace W = Platform::window;
+constexpr int32_t kNumpadAdd = Window::Shortcut::keyCode(W::kVkAdd);
+constexpr int32_t kNumpadSubtract = Window::Shortcut::keyCode(W::kVkSubtract);
+constexpr int32_t kQuote = Window::Shortcut::keyCode(W::kVkOemQuote);
+constexpr int32_t kBackslash = Window::Shortcut::keyCode(W::kVkOemBackslash);
+constexpr int32_t kSpace = Window::Shortcut::keyCode(W::kVkSpace);
 
 bool isExplorer(const Window::WindowClient& panel) { return panel.sectionName().rfind("Window.explorer", 0) == 0; }
 
@@ -181,25 +184,9 @@ void DisplayMenu::createMenu() {
         owner.setCheck(item, [] { return views().tempoGrid && views().tempoGrid(); });
         WindowMenuManager::setShortcut(item, 0);
     }
-    using Edit::EditCommand::ViewSwitch;
-    // Each switch goes to the negation of the stored value.
-    struct Entry {
-        const wchar_t* label;
-        ViewSwitch which;
-        void (*set)(bool enable);
-    } entries[] = {
-        {L"グリッド(カメラ制御)の表示", ViewSwitch::CameraGrid, &Edit::EditCommand::setCameraGrid},
-        {L"編集視点(カメラ制御)表示", ViewSwitch::CameraFreeView, &Edit::EditCommand::setCameraFreeView},
-        {L"クリッピングオブジェクトの視覚化", ViewSwitch::VisibleClippingObject,
-         &Edit::EditCommand::setVisibleClippingObjectView},
-    };
-    for (const Entry& entry : entries) {
-        auto item = menu.insertItem(entry.label, [which = entry.which, set = entry.set] {
-            if (Edit::EditService::instance()) set(Edit::EditCommand::getViewSwitch(which) == 0);
-        });
-        owner.setCheck(item, [which = entry.which] { return Edit::EditCommand::getViewSwitch(which) != 0; });
-        WindowMenuManager::setShortcut(item, 0);
-    }
+    for (const CommandTable::Id id :
+         {CommandTable::CameraGrid, CommandTable::CameraFreeView, CommandTable::VisibleClippingObject})
+        CommandTable::addToBar(owner, menu, id);
     menu.insertSeparator();
     WindowMenuManager::setShortcut(menu.insertItem(L"プレビュー再生・停止", [] { playOrStop(); }), kSpace);
 }

@@ -7,11 +7,13 @@
 #include "edit/EditService.h"
 #include "edit/FileHistory.h"
 #include "edit/Project.h"
+#include "platform/window/KeyMap.h"
 #include "platform/window/Message.h"
 #include "platform/window/MessageQueue.h"
 #include "plugin/OutputPlugin.h"
 #include "plugin/OutputService.h"
 #include "ui/dialogs/FileDialogs.h"
+#include "ui/framework/Shortcut.h"
 #include "ui/framework/WindowMenuManager.h"
 
 namespace Menu {
@@ -21,10 +23,11 @@ namespace {
 namespace W = Platform::window;
 using Window::WindowMenuManager;
 
-constexpr int32_t kCtrlN = 0x404E;
-constexpr int32_t kCtrlO = 0x404F;
-constexpr int32_t kCtrlS = 0x4053;
-constexpr int32_t kCtrlShiftS = 0x6053;
+using Window::Shortcut;
+constexpr int32_t kCtrlN = Shortcut::keyCode(W::keyOf('N'), Shortcut::CtrlFlag);
+constexpr int32_t kCtrlO = Shortcut::keyCode(W::keyOf('O'), Shortcut::CtrlFlag);
+constexpr int32_t kCtrlS = Shortcut::keyCode(W::keyOf('S'), Shortcut::CtrlFlag);
+constexpr int32_t kCtrlShiftS = Shortcut::keyCode(W::keyOf('S'), Shortcut::CtrlFlag | Shortcut::ShiftFlag);
 
 Edit::EditService* edit() { return Edit::EditService::instance(); }
 

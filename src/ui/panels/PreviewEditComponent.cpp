@@ -199,19 +199,9 @@ void PreviewEditComponent::procContextMenu(int32_t x, int32_t y) {
         menu.insertSeparator();
     }
     if (renderService_ != nullptr) {
-        const Render::RenderVideoWorker& video = renderService_->video();
-        // The display switches are edit commands: their scope redraws the preview.
-        check(menu.insertItem(L"グリッド(カメラ制御)の表示",
-                              [on = video.cameraGrid == 0] { Edit::EditCommand::setCameraGrid(on); }),
-              video.cameraGrid != 0);
-        check(menu.insertItem(L"編集視点(カメラ制御)表示",
-                              [on = video.cameraFreeView == 0] { Edit::EditCommand::setCameraFreeView(on); }),
-              video.cameraFreeView != 0);
-        check(menu.insertItem(L"クリッピングオブジェクトの視覚化",
-                              [on = video.visibleClippingObject == 0] {
-                                  Edit::EditCommand::setVisibleClippingObjectView(on);
-                              }),
-              video.visibleClippingObject != 0);
+        for (const CommandTable::Id id :
+             {CommandTable::CameraGrid, CommandTable::CameraFreeView, CommandTable::VisibleClippingObject})
+            CommandTable::addToMenu(menu, id);
         menu.insertSeparator();
         CommandTable::addToMenu(menu, CommandTable::CopyImage);
         CommandTable::addToMenu(menu, CommandTable::CopyImageTransparent);

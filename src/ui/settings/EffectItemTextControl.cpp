@@ -3,6 +3,7 @@
 #include "edit/EditGesture.h"
 #include "edit/UndoService.h"
 #include "edit/UpdateSection.h"
+#include "platform/window/KeyMap.h"
 #include "ui/framework/ShortcutList.h"
 #include "ui/framework/StyleMetrics.h"
 
@@ -11,8 +12,9 @@ namespace Component {
 namespace {
 
 // The default codes of the undo (Ctrl+Z) and redo (Ctrl+Shift+Z) commands.
-constexpr int32_t kUndoCode = 0x405A;
-constexpr int32_t kRedoCode = 0x605A;
+constexpr int32_t kUndoCode = Window::Shortcut::keyCode(Platform::window::keyOf('Z'), Window::Shortcut::CtrlFlag);
+constexpr int32_t kRedoCode =
+    Window::Shortcut::keyCode(Platform::window::keyOf('Z'), Window::Shortcut::CtrlFlag | Window::Shortcut::ShiftFlag);
 
 }  // namespace
 

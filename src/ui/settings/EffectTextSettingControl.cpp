@@ -28,9 +28,10 @@ using Router = Window::WindowMouseService;
 namespace {
 
 // The default codes of the undo (Ctrl+Z) and redo (Ctrl+Shift+Z) commands.
-constexpr int32_t kUndoCode = 0x405A;
-constexpr int32_t kRedoCode = 0x605A;
-constexpr int32_t kSpace = 0x20;
+constexpr int32_t kUndoCode = Window::Shortcut::keyCode(Platform::window::keyOf('Z'), Window::Shortcut::CtrlFlag);
+constexpr int32_t kRedoCode =
+    Window::Shortcut::keyCode(Platform::window::keyOf('Z'), Window::Shortcut::CtrlFlag | Window::Shortcut::ShiftFlag);
+constexpr int32_t kSpace = Window::Shortcut::keyCode(W::kVkSpace);
 
 bool isControl(wchar_t c) { return c < 32; }
 

@@ -1,5 +1,5 @@
-// The Edit popup of the main window's bar: its entries and keys, the cursor
-// moves held to the scene, and undo / redo greyed at the ends of the history.
+// The Edit popup of the main window's bar: its entries and keys, each entry
+// reaching its command, and undo / redo greyed at the ends of the history.
 #include <functional>
 #include <memory>
 #include <utility>
@@ -122,25 +122,6 @@ TEST_F(EditMenuTest, EntriesStandInOrderWithTheirKeys) {
         const Window::Shortcut* shortcut = registered(std::string("編集:") + row.text);
         ASSERT_NE(shortcut, nullptr);
         EXPECT_EQ(shortcut->defaultCode, row.key);
-    }
-}
-
-TEST_F(EditMenuTest, CursorMovesStayInTheSceneAndAlwaysTellTheListeners) {
-    std::vector<int32_t> told;
-    events->get()->cursorFrameListeners.add([&](int32_t frame) { told.push_back(frame); });
-    struct Case {
-        int32_t length, from, entry, to;
-    } cases[] = {
-        {30, 0, 0, 1}, {30, 30, 0, 30}, {30, 5, 1, 4}, {30, 0, 1, 0}, {30, 17, 4, 0}, {30, 3, 5, 30}, {-1, 3, 5, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.from << " entry " << c.entry);
-        service().currentScene()->length = c.length;
-        service().currentScene()->cursorFrame = c.from;
-        told.clear();
-        ASSERT_TRUE(bar->runCommand(W::getMenuItemId(moves(), c.entry)));
-        EXPECT_EQ(service().currentScene()->cursorFrame, c.to);
-        EXPECT_EQ(told, std::vector<int32_t>{c.to});
     }
 }
 
@@ -352,73 +333,57 @@ TEST_F(EditMenuTest, ShowOrHideGivesEveryTargetTheOppositeOfTheFirstTargetsState
 }
 
 
-TEST_F(EditMenuTest, FocusSteppingCyclesTheObjectsUnderTheCursorAndWalksALayer) {
-    constexpr int32_t kAtCursor = 24, kNext = 25, kPrevious = 26;
-    std::shared_ptr<Edit::Object> low, high, first, last;
+// What the moves, the focus steps and the frame range do is the edit layer's
+// (tests/edit/CursorCommandTest.cpp); here each entry reaches its command.
+TEST_F(EditMenuTest, CursorFocusAndRangeEntriesRunTheirEditCommands) {
+    std::shared_ptr<Edit::Object> first, middle, last;
     {
         auto scope = service().openSection();
         scope->layersChanged = true;
         Edit::Scene& scene = *scope->scene;
-        low = scene.createObject(2, 10, 40);
-        high = scene.createObject(5, 0, 20);
         first = scene.createObject(2, 0, 5);
+        middle = scene.createObject(2, 10, 40);
         last = scene.createObject(2, 50, 60);
-        scene.createObject(3, 30, 35);  // not under the cursor
-        scene.cursorFrame = 15;
     }
-    Edit::Scene& scene = *service().currentScene();
-    int32_t told = 0;
-    events->get()->focusObjectListeners.add([&](const auto&) { ++told; });
-    const std::shared_ptr<Edit::Object> cycle[] = {low, high, low};
-    for (const auto& expected : cycle) {
-        choose(editMenu(), kAtCursor);
-        EXPECT_EQ(scene.focusObject, expected);
-    }
-    EXPECT_EQ(told, 3);
-
-    // Along layer 2 from the middle object; at the ends nothing changes.
-    struct Step {
-        int32_t entry;
-        std::shared_ptr<Edit::Object> focus;
-        int32_t cursor;
-    } steps[] = {{kNext, last, 50}, {kNext, last, 50}, {kPrevious, low, 10}, {kPrevious, first, 0},
-                 {kPrevious, first, 0}};
-    for (const Step& step : steps) {
-        choose(editMenu(), step.entry);
-        EXPECT_EQ(scene.focusObject, step.focus);
-        EXPECT_EQ(scene.cursorFrame, step.cursor);
-    }
-    EXPECT_FALSE(undoService->get()->canUndo());
-
-    // Without a focus object the neighbours are not looked for.
-    {
-        auto scope = service().openSection();
-        scope->scene->focusObject = nullptr;
-    }
-    choose(editMenu(), kNext);
-    choose(editMenu(), kPrevious);
-    EXPECT_EQ(scene.focusObject, nullptr);
-}
-
-TEST_F(EditMenuTest, FrameRangeEntriesTakeTheCursorAndClearTheRange) {
     Edit::Scene& scene = *service().currentScene();
     scene.length = 90;
     const W::MenuHandle range = W::getSubMenu(editMenu(), 22);
+    const auto state = [&] {
+        const std::shared_ptr<Edit::Object>& f = scene.focusObject;
+        return std::to_string(scene.cursorFrame) + " " +
+               (f == first ? "first" : f == middle ? "middle" : f == last ? "last" : "none") + " " +
+               std::to_string(scene.selectedStart) + ".." + std::to_string(scene.selectedEnd);
+    };
     auto clearEnabled = [&] {
         bar->refresh();
         return W::isMenuItemEnabled(range, static_cast<uint32_t>(W::getMenuItemId(range, 2)));
     };
     EXPECT_FALSE(clearEnabled()) << "no range yet";
     const struct {
-        int32_t entry, cursor;
-        std::pair<int32_t, int32_t> range;
-    } steps[] = {{0, 30, {30, 90}}, {1, 45, {30, 45}}, {0, 12, {12, 45}}, {1, 5, {0, 5}}, {2, 5, {-1, -1}}};
+        const char* entry;
+        W::MenuHandle menu;
+        int32_t position;
+        int32_t cursor;  // set before choosing; -1 leaves it
+        const char* after;
+    } steps[] = {
+        {"next frame", moves(), 0, 15, "16 none -1..-1"},
+        {"previous frame", moves(), 1, -1, "15 none -1..-1"},
+        {"last frame", moves(), 5, -1, "90 none -1..-1"},
+        {"first frame", moves(), 4, -1, "0 none -1..-1"},
+        {"focus at the cursor", editMenu(), 24, 15, "15 middle -1..-1"},
+        {"next object", editMenu(), 25, -1, "50 last -1..-1"},
+        {"previous object", editMenu(), 26, -1, "10 middle -1..-1"},
+        {"range start", range, 0, 30, "30 middle 30..90"},
+        {"range end", range, 1, 45, "45 middle 30..45"},
+        {"clear the range", range, 2, -1, "45 middle -1..-1"},
+    };
     for (const auto& step : steps) {
-        scene.cursorFrame = step.cursor;
-        choose(range, step.entry);
-        EXPECT_EQ(std::make_pair(scene.selectedStart, scene.selectedEnd), step.range) << "entry " << step.entry;
-        EXPECT_EQ(clearEnabled(), step.range.first >= 0) << "entry " << step.entry;
+        if (step.cursor >= 0) scene.cursorFrame = step.cursor;
+        choose(step.menu, step.position);
+        EXPECT_EQ(state(), step.after) << step.entry;
+        EXPECT_EQ(clearEnabled(), scene.selectedStart >= 0) << step.entry;
     }
+    EXPECT_FALSE(undoService->get()->canUndo());
 }
 
 TEST_F(EditMenuTest, ClearingTheCachesEmptiesThemAndRefreshesTheViews) {
