@@ -76,18 +76,46 @@ ScreenQuad screenQuad(const Matrix& m, const Media::ResourceBuffer& image, uint3
     return quad;
 }
 
-// Whether the quad shrinks the image nowhere as the textured shader measures
-// it (a footprint of 1.05 source pixels or more), below that bound with a
-// margin for the shader's rounding.
-bool shrinksNowhere(const ScreenQuad& quad, const Media::ResourceBuffer& image) {
+// The footprint of each pixel of an affine quad in source pixels across and
+// down, as the textured shader measures it (the same at every pixel); false
+// when the quad is not affine or has no area.
+bool footprint(const ScreenQuad& quad, const Media::ResourceBuffer& image, double& across, double& down) {
     if (!quad.affine) return false;
     // Screen per uv, inverted: uv per screen pixel.
     const double det = quad.ax * quad.by - quad.ay * quad.bx;
     if (!std::isfinite(det) || det == 0) return false;
-    const double footprintX = image.width * (std::fabs(quad.by) + std::fabs(quad.bx)) / std::fabs(det);
-    const double footprintY = image.height * (std::fabs(quad.ay) + std::fabs(quad.ax)) / std::fabs(det);
+    across = image.width * (std::fabs(quad.by) + std::fabs(quad.bx)) / std::fabs(det);
+    down = image.height * (std::fabs(quad.ay) + std::fabs(quad.ax)) / std::fabs(det);
+    return true;
+}
+
+// Whether the quad shrinks the image nowhere as the textured shader measures
+// it (a footprint of 1.05 source pixels or more), below that bound with a
+// margin for the shader's rounding.
+bool shrinksNowhere(const ScreenQuad& quad, const Media::ResourceBuffer& image) {
+    double across = 0, down = 0;
     constexpr double kBound = 1.04;
-    return footprintX < kBound && footprintY < kBound;
+    return footprint(quad, image, across, down) && across < kBound && down < kBound;
+}
+
+// The cells the textured shader cuts each pixel's footprint into, when the
+// quad shrinks the image and the count is the same across and down (a draw
+// scaled alike in both directions, turned or not): the count, the same at
+// every pixel of an affine quad. 0 for any other quad and where a footprint
+// lies so near one of the shader's steps (1, 1.05 and every odd number) that
+// its rounding may count either side.
+int footprintCells(const ScreenQuad& quad, const Media::ResourceBuffer& image) {
+    double across = 0, down = 0;
+    if (!footprint(quad, image, across, down) || std::max(across, down) < 1.05) return 0;
+    constexpr double kMargin = 1e-3;
+    const auto cells = [&](double f) {
+        if (std::fabs(f - 1.05) < kMargin) return 0;
+        const double steps = f * 0.5 + 1.5;  // the shader truncates this
+        if (std::fabs(steps - std::round(steps)) < kMargin) return 0;
+        return static_cast<int>(std::clamp(std::trunc(steps), 1.0, 16.0));
+    };
+    const int n = cells(across);
+    return n == cells(down) ? n : 0;
 }
 
 // Whether every pixel centre the quad covers is a texel centre: the image at
@@ -255,7 +283,7 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
                 Media::bindShaderUvTexelDecoded();
             else if (shrinksNowhere(quad, *image))
                 Media::bindShaderUvOnceDecoded();
-            else
+            else if (!Media::bindShaderUvCellsDecoded(footprintCells(quad, *image)))
                 Media::bindShaderUvDecoded();
             gpu.setConstantBuffer(ShaderStage::Pixel, 1, decoded.constants.buffer.get());
             drawVertexList(decoded.source.get(), list);

@@ -91,6 +91,19 @@ float4 sampleSource(float2 uv)
 }
 #endif
 
+// The mean of the samples at the centres of n.x by n.y cells of the pixel's
+// footprint, the parallelogram spanned by gx and gy around uv.
+float4 footprintMean(float2 uv, float2 gx, float2 gy, int2 n)
+{
+    const float2 cx = gx / n.x, cy = gy / n.y;
+    const float2 start = uv - (gx + gy) * 0.5 + (cx + cy) * 0.5;
+    float4 sum = 0;
+    for (int y = 0; y < n.y; ++y)
+        for (int x = 0; x < n.x; ++x)
+            sum += sampleSource(start + cx * x + cy * y);
+    return sum / (n.x * n.y);
+}
+
 // One filtered sample where the texture is not shrunk, otherwise the mean of
 // samples spread over the pixel's footprint so that shrinking does not alias.
 // The single sample is the footprint's one cell, so neither case pays for the
@@ -104,14 +117,19 @@ float4 readSource(float2 uv)
     const float2 f = float2(width, height) * (abs(gx) + abs(gy));
     const bool shrunk = f.x >= 1.05 || f.y >= 1.05;
     const int2 n = shrunk ? clamp(int2(trunc(f * 0.5 + 1.5)), 1, 16) : int2(1, 1);
-    const float2 cx = gx / n.x, cy = gy / n.y;
-    const float2 start = uv - (gx + gy) * 0.5 + (cx + cy) * 0.5;
-    float4 sum = 0;
-    for (int y = 0; y < n.y; ++y)
-        for (int x = 0; x < n.x; ++x)
-            sum += sampleSource(start + cx * x + cy * y);
-    return sum / (n.x * n.y);
+    return footprintMean(uv, gx, gy, n);
 }
+
+#ifdef FOOTPRINT_CELLS
+// readSource where the caller has counted the footprint's cells, the same at
+// every pixel (an affine draw): FOOTPRINT_CELLS across and down. The count
+// known here unrolls the loop, which the software rasterizer otherwise runs
+// with a count of its own for every pixel, at a cost beyond that of the reads.
+float4 readSourceCells(float2 uv)
+{
+    return footprintMean(uv, ddx(uv), ddy(uv), int2(FOOTPRINT_CELLS, FOOTPRINT_CELLS));
+}
+#endif
 
 // readSource where the caller knows that nothing is shrunk: the same one
 // read, without the footprint loop (a loop costs the software rasterizer

@@ -2,7 +2,9 @@
 // drawn by the standard drawing at any size and turn: the draw reads the
 // decoded texels and converts them as it samples, with the footprint filter of
 // the textured shaders, and its picture stays within a small tolerance of the
-// frame converted first and then drawn (the way every other image is drawn).
+// frame converted first and then drawn (the way every other image is drawn,
+// each pixel counting its own footprint's cells), whether the draw counts the
+// cells once for all its pixels or leaves that to each.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -95,9 +97,14 @@ TEST_F(OutputDecoded, ADecodedFrameAtAnyZoomAndTurnIsDrawnAsTheConvertedFrame) {
     struct Placement {
         double zoom, angle, x, transparency;
     };
+    // Shrunk by 2 or 3 cells a footprint (75 to 34 %, 33 to 21 %, turned or
+    // not) the draw counts the cells once for all its pixels; on a step of the
+    // count (20 %) and beyond it leaves the count to each pixel.
     const Placement placements[] = {
-        {100, 0, 0, 0}, {99, 0, 0, 0},  {75, 0, 0, 0},    {50, 0, 0, 0},  {33, 0, 0, 0},
-        {25, 0, 0, 0},  {50, 15, 0, 0}, {50, 0, 0.25, 0}, {60, 0, 0, 40}, {150, 0, 0, 0},
+        {100, 0, 0, 0},  {99, 0, 0, 0},  {75, 0, 0, 0},    {50, 0, 0, 0},   {33, 0, 0, 0},
+        {25, 0, 0, 0},   {50, 15, 0, 0}, {75, 15, 0, 0},   {25, 15, 0, 0},  {40, 0, 0, 0},
+        {33, 0, 0.5, 0}, {20, 0, 0, 0},  {12, 0, 0, 0},    {50, 0, 0.25, 0}, {60, 0, 0, 40},
+        {150, 0, 0, 0},
     };
     const struct {
         const char* name;

@@ -55,6 +55,8 @@ PixelShaderList::PixelShaderList() {
     load(listTexturedTexelDecoded, "ListTexturedTexelDecoded");
     load(listTexturedDecoded, "ListTexturedDecoded");
     load(listTexturedOnceDecoded, "ListTexturedOnceDecoded");
+    load(listTexturedCells2Decoded, "ListTexturedCells2Decoded");
+    load(listTexturedCells3Decoded, "ListTexturedCells3Decoded");
     load(packBgr24, "PackBgr24");
     // The general shaders by index (src/shaders/GeneralNN).
     for (size_t i = 0; i < kGeneralCount; ++i) {

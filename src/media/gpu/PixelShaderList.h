@@ -48,6 +48,10 @@ public:
     Media::PixelShader listTexturedDecoded;
     Media::PixelShader listTexturedOnceDecoded;
     Media::PixelShader listTexturedTexelDecoded;
+    // listTexturedDecoded for an affine draw whose footprint is 2 (3) cells
+    // across and down at every pixel, the count built in.
+    Media::PixelShader listTexturedCells2Decoded;
+    Media::PixelShader listTexturedCells3Decoded;
     // The frame as a 24-bit bitmap's bottom-up rows, four bytes a texel (read-backs).
     Media::PixelShader packBgr24;
     std::array<Media::VertexShader, kListVertexCount> listVertexShaders;

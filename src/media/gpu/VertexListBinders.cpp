@@ -43,6 +43,15 @@ void bindShaderUvTexel() { bindTextured(&Shader::PixelShaderList::listTexturedTe
 void bindShaderUvDecoded() { bindTextured(&Shader::PixelShaderList::listTexturedDecoded); }
 void bindShaderUvOnceDecoded() { bindTextured(&Shader::PixelShaderList::listTexturedOnceDecoded); }
 void bindShaderUvTexelDecoded() { bindTextured(&Shader::PixelShaderList::listTexturedTexelDecoded); }
+bool bindShaderUvCellsDecoded(int cells) {
+    if (cells == 2)
+        bindTextured(&Shader::PixelShaderList::listTexturedCells2Decoded);
+    else if (cells == 3)
+        bindTextured(&Shader::PixelShaderList::listTexturedCells3Decoded);
+    else
+        return false;
+    return true;
+}
 void bindShaderUvDepth() { bindPair(1, 1); }
 void bindShaderUvNormal() { bindPair(2, 2); }
 void bindShaderColor() { bindPair(3, 5); }

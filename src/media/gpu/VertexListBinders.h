@@ -16,6 +16,10 @@ void bindShaderUvTexel();
 void bindShaderUvDecoded();
 void bindShaderUvOnceDecoded();
 void bindShaderUvTexelDecoded();
+// bindShaderUvDecoded for an affine draw whose footprint the textured shader
+// counts as `cells` (2 or 3) across and down at every pixel; false, binding
+// nothing, for any other count.
+bool bindShaderUvCellsDecoded(int cells);
 void bindShaderUvDepth();
 void bindShaderUvNormal();
 void bindShaderColor();
