@@ -631,6 +631,10 @@ void EditService::mediaUnreadable(const std::wstring& path) {
     if (const std::optional<std::wstring> notice = mediaNotices_.unreadable(path)) postError(*notice);
 }
 
+void EditService::objectsArrived(const Scene& scene, const std::vector<std::shared_ptr<Object>>& objects) {
+    for (const std::wstring& notice : mediaNotices_.arrived(scene, objects)) postError(notice);
+}
+
 bool EditService::writeEmergencyBackup(Project::SaveThreads threads) noexcept {
     constexpr const char* kScope = "Edit::EditService::crashBackup";
     try {

@@ -140,6 +140,10 @@ public:
     // A media file could not be read (any thread): the first time for the
     // open project the error box names it and the objects that use it.
     void mediaUnreadable(const std::wstring& path);
+    // Objects arriving in the scene after the open (an alias, a paste): the
+    // first time for the open project that a font family they name is not
+    // installed here, the error box names it and the objects that use it.
+    void objectsArrived(const Scene& scene, const std::vector<std::shared_ptr<Object>>& objects);
     // False when writing failed (the error text is posted). A quiet save (a
     // backup) leaves the project counted as differing from its file, and
     // the recent list, alone.

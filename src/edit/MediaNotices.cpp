@@ -39,6 +39,24 @@ bool isSequence(const Effect::EffectBase& effect) {
     return check && check->value != 0;
 }
 
+// "scene / レイヤーn / フレームn [effect]", as the notices list an object.
+std::wstring objectName(const Scene& scene, const Object& object, const Effect::EffectBase& effect) {
+    return scene.name + L" / " + message(L"レイヤー") + std::to_wstring(object.layer + 1) + L" / " +
+           message(L"フレーム") + std::to_wstring(object.start) + L" [" + effect.name + L"]";
+}
+
+using FontUsers = std::map<std::wstring, std::vector<std::wstring>>;  // a family not installed -> the objects naming it
+
+void addFontUsers(const Scene& scene, const Object& object, FontUsers& fonts) {
+    for (const auto& effect : object.effects) {
+        for (const Effect::EffectItem* item : effect->items) {
+            if (item->type != Effect::EffectItem::kFont) continue;
+            const std::wstring& family = static_cast<const Effect::EffectItemSelect*>(item)->unlisted;
+            if (!family.empty()) fonts[family].push_back(objectName(scene, object, *effect));
+        }
+    }
+}
+
 }  // namespace
 
 bool MediaNotices::isMediaSource(const wchar_t* effectName) {
@@ -50,27 +68,18 @@ bool MediaNotices::isMediaSource(const wchar_t* effectName) {
 std::vector<std::wstring> MediaNotices::scan(const Project& project) {
     std::map<std::wstring, std::vector<std::wstring>> found;
     std::map<std::wstring, std::wstring> sequences;
-    std::map<std::wstring, std::vector<std::wstring>> fonts;  // a family not installed -> the objects naming it
+    FontUsers fonts;
     for (const auto& scene : project.getSceneList()) {
         for (int32_t i = 0; i <= scene->lastUsedLayer; ++i) {
             for (const auto& object : scene->getLayer(i).objects) {
                 if (object->layer != i) continue;
+                addFontUsers(*scene, *object, fonts);
                 for (const auto& effect : object->effects) {
-                    const auto named = [&] {
-                        return scene->name + L" / " + message(L"レイヤー") + std::to_wstring(object->layer + 1) +
-                               L" / " + message(L"フレーム") + std::to_wstring(object->start) + L" [" +
-                               effect->name + L"]";
-                    };
-                    for (const Effect::EffectItem* item : effect->items) {
-                        if (item->type != Effect::EffectItem::kFont) continue;
-                        const std::wstring& family = static_cast<const Effect::EffectItemSelect*>(item)->unlisted;
-                        if (!family.empty()) fonts[family].push_back(named());
-                    }
                     if (!isMediaSource(effect->name)) continue;
                     for (const Effect::EffectItem* item : effect->items) {
                         std::wstring path;
                         if (!item->getFilePath(path) || path.empty()) continue;
-                        found[path].push_back(named());
+                        found[path].push_back(objectName(*scene, *object, *effect));
                         if (const auto key = sequenceKey(path); key && isSequence(*effect))
                             sequences.emplace(*key, path);
                     }
@@ -84,6 +93,8 @@ std::vector<std::wstring> MediaNotices::scan(const Project& project) {
     objects_ = std::move(found);
     sequences_ = std::move(sequences);
     told_.clear();
+    fontsTold_.clear();
+    for (const auto& [family, _] : fonts) fontsTold_.insert(family);
     for (const auto& [path, _] : objects_) {
         if (System::File::exists(path)) continue;
         told_.insert(path);
@@ -110,6 +121,17 @@ std::optional<std::wstring> MediaNotices::unreadable(const std::wstring& path) {
     }
     if (!told_.insert(path).second) return std::nullopt;
     return notice(L"ファイルを読み込めません", path, *named);
+}
+
+std::vector<std::wstring> MediaNotices::arrived(const Scene& scene,
+                                                const std::vector<std::shared_ptr<Object>>& objects) {
+    FontUsers fonts;
+    for (const auto& object : objects) addFontUsers(scene, *object, fonts);
+    std::vector<std::wstring> notices;
+    std::lock_guard lock(mutex_);
+    for (const auto& [family, users] : fonts)
+        if (fontsTold_.insert(family).second) notices.push_back(notice(L"フォントが見つかりません", family, users));
+    return notices;
 }
 
 const std::wstring* MediaNotices::owner(const std::wstring& path) const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -8,7 +9,9 @@
 
 namespace Edit {
 
+class Object;
 class Project;
+class Scene;
 
 // Tells the user once per file of an opened project about the files its
 // objects read (movies, sounds, images and their numbered sequences, figure
@@ -31,6 +34,10 @@ public:
     // of a numbered sequence it names), once: empty for another file or one
     // told already. A report that comes before the scan is kept for it.
     std::optional<std::wstring> unreadable(const std::wstring& path);
+    // The notices of the font families that objects arriving in the scene
+    // after the scan (an alias, a paste) name and that are not installed
+    // here: each family once for the project, with what the scan told.
+    std::vector<std::wstring> arrived(const Scene& scene, const std::vector<std::shared_ptr<Object>>& objects);
 
 private:
     // Under mutex_: the key of objects_ the path belongs to, or nullptr.
@@ -43,6 +50,7 @@ private:
     std::map<std::wstring, std::wstring> sequences_;             // a sequence's name pattern -> its chosen path
     std::set<std::wstring> told_;
     std::set<std::wstring> early_;  // reported before the scan of the project that names them
+    std::set<std::wstring> fontsTold_;  // families not installed told for the project
 };
 
 }  // namespace Edit

@@ -164,8 +164,10 @@ void ObjectClipboard::paste(int32_t layerOffset, int32_t frameOffset) {
     Scene& scene = *scope->scene;
     // One new group for each group of the copies, in the order first met.
     std::unordered_map<const Group*, std::shared_ptr<Group>> groups;
+    std::vector<std::shared_ptr<Object>> pasted;
     for (const auto& copy : objects) {
         auto object = scene.createObject(layerOffset + copy->layer, copy->start + frameOffset, copy->end + frameOffset);
+        pasted.push_back(object);
         object->clipping = copy->clipping;
         object->camera = copy->camera;
         object->midpoints = copy->midpoints;
@@ -180,6 +182,7 @@ void ObjectClipboard::paste(int32_t layerOffset, int32_t frameOffset) {
         }
     }
     range.layers.clear();
+    if (EditService* service = EditService::instance()) service->objectsArrived(scene, pasted);
 }
 
 std::wstring ObjectClipboard::toText() const {

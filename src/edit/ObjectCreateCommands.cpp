@@ -83,6 +83,7 @@ std::shared_ptr<Object> loadObject(const std::wstring& path, int32_t layer, int3
                           : LayerObjectManager::loadObjectAliasFile(scene, ini, layer, frame, end);
         if (Undo::UndoService* undo = Undo::UndoService::get()) undo->addObjectUndoCreate(object);
         makeFocus(*scope, object);
+        service().objectsArrived(scene, {object});
         return object;
     } catch (const std::exception&) {
         Project::postError(L"エイリアスの読み込みに失敗しました");

@@ -71,6 +71,8 @@ void loadEffect(const ObjectPtr& object, const std::wstring& path, const std::sh
         object->loadEffectAliasFile(ini, after.get());
         if (replace && after) object->removeEffect(*after);
         object->removeUnfitEffects();
+        if (EditService* service = EditService::instance(); service && scope)
+            service->objectsArrived(*scope->scene, {object});
     } catch (const std::exception&) {
         Project::postError(L"エイリアスの読み込みに失敗しました");
     }

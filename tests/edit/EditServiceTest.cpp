@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Clipboard.h"
 #include "core/EventCommandPost.h"
 #include "core/EventService.h"
 #include "core/File.h"
@@ -22,8 +23,11 @@
 #include "edit/EditService.h"
 #include "edit/KeyHoldRouter.h"
 #include "edit/Layer.h"
+#include "edit/LayerObjectManager.h"
 #include "edit/Object.h"
 #include "edit/ObjectClipboard.h"
+#include "edit/ObjectCreateCommands.h"
+#include "edit/ObjectSplitCommands.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
 #include "edit/UndoService.h"
@@ -369,6 +373,99 @@ TEST_F(EditServiceTest, FontsNotInstalledAreToldOncePerFamilyAndKeptWhenSaved) {
     // Opened again, the families are told again, once each.
     ASSERT_TRUE(service().loadProject(path, false, true));
     EXPECT_EQ(boxes.texts().size(), 4u);
+}
+
+// Objects that arrive after the open (a paste from another program, an
+// object alias, an effect alias made an object) tell a family not installed
+// here once for the project; one the open told already is not told again.
+TEST_F(EditServiceTest, FontsNotInstalledArrivingAfterTheOpenAreToldOncePerFamily) {
+    const std::wstring path = wide(root_ / "fonts.vpj2");
+    Edit::Scene elsewhere(1, 1);
+    const auto text = [&](const char* family, int32_t layer) {
+        auto object = elsewhere.createObject(EditTest::kText, layer, 0, 9);
+        object->effects[0]->findItemByName(L"フォント")->fromString(family);
+        return object;
+    };
+    {
+        Edit::Project project;
+        auto scene = project.getOrCreateScene(0);
+        scene->name = L"Root";
+        scene->createObject(EditTest::kText, 0, 0, 9)
+            ->effects[0]
+            ->findItemByName(L"フォント")
+            ->fromString("Gone Gothic");
+        scene->update();
+        project.saveProjectFile(path);
+    }
+    // Copies of another program on the desktop clipboard, and two alias files.
+    Edit::ObjectClipboard copies;
+    copies.addObject(*text("Gone Gothic", 0));
+    copies.addObject(*text("Gone Serif", 1));
+    copies.addObject(*text("Gone Serif", 2));
+    const std::wstring objectAlias = wide(root_ / "mincho.object");
+    const std::wstring effectAlias = wide(root_ / "fraktur.effect");
+    {
+        System::File file;
+        file.open(objectAlias, System::File::kWrite);
+        Edit::LayerObjectManager::saveObjectAliasFile(file, *text("Gone Mincho", 0), true);
+        file.close();
+    }
+    {
+        System::File file;
+        file.open(effectAlias, System::File::kWrite);
+        Edit::LayerObjectManager::saveEffectAliasFile(file, *text("Gone Fraktur", 0)->effects[0]);
+        file.close();
+    }
+    namespace Cmd = Edit::EditCommand;
+    const auto told = [](const char* family, const std::string& objects) {
+        return std::string("フォントが見つかりません\n\n") + family + "\n\nオブジェクト :\n" + objects;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::vector<std::string> boxes;  // shown by the step
+    };
+    const Step steps[] = {
+        {"open",
+         [&] { ASSERT_TRUE(service().loadProject(path, false, true)); },
+         {told("Gone Gothic", "Root / レイヤー1 / フレーム0 [テキスト]")}},
+        {"paste",
+         [&] {
+             System::Clipboard::setText(copies.toText().c_str());
+             Cmd::pasteObject(0, 100);
+         },
+         {told("Gone Serif", "Root / レイヤー2 / フレーム100 [テキスト]\nRoot / レイヤー3 / フレーム100 [テキスト]")}},
+        {"paste again", [&] { Cmd::pasteObject(0, 200); }, {}},
+        {"object alias",
+         [&] { Cmd::loadObject(objectAlias, 5, 0); },
+         {told("Gone Mincho", "Root / レイヤー6 / フレーム0 [テキスト]")}},
+        {"object alias again", [&] { Cmd::loadObject(objectAlias, 6, 0); }, {}},
+        {"effect alias",
+         [&] { Cmd::loadObject(effectAlias, 7, 0); },
+         {told("Gone Fraktur", "Root / レイヤー8 / フレーム0 [テキスト]")}},
+        // Another open starts the project's families afresh.
+        {"open again",
+         [&] { ASSERT_TRUE(service().loadProject(path, false, true)); },
+         {told("Gone Gothic", "Root / レイヤー1 / フレーム0 [テキスト]")}},
+        {"paste into it",
+         [&] {
+             copies.addObject(*text("Gone Serif", 3));  // other copies than the ones taken before
+             System::Clipboard::setText(copies.toText().c_str());
+             Cmd::pasteObject(0, 100);
+         },
+         {told("Gone Serif",
+               "Root / レイヤー2 / フレーム100 [テキスト]\nRoot / レイヤー3 / フレーム100 [テキスト]\n"
+               "Root / レイヤー4 / フレーム100 [テキスト]")}},
+    };
+    size_t seen = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        const std::vector<std::string> texts = boxes.texts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(seen), texts.end()), step.boxes);
+        seen = texts.size();
+    }
+    System::Clipboard::setText(L"");
 }
 
 TEST_F(EditServiceTest, FailedSaveIsReportedAndSaveAsKeepsTheOldPath) {
