@@ -36,6 +36,7 @@
 #include "platform/window/MessageQueue.h"
 #include "support/RouterDriver.h"
 #include "support/ScriptedBoxes.h"
+#include "ui/controls/PaintQueue.h"
 #include "ui/framework/ListBox.h"
 #include "ui/framework/StyleMetrics.h"
 #include "ui/framework/WindowMenu.h"
@@ -235,9 +236,13 @@ void drawWholePanel(ShownTexts& seen) {
     Component::SettingComponent& panel = *Component::SettingComponent::get();
     Window::WindowService::get()->updateLayout();
     const int32_t step = std::max((panel.clientRect.h - Window::SettingHeaderHeight) / 2, 20);
+    // What the new object queued (the timeline's rows and ruler) is drawn before the watch.
+    Window::PaintQueue::flush();
     const auto previous = D2::setTextWatcher([&seen](const D2::DrawnText& t) { seen.noteDrawn(t); });
     for (int32_t position = 0;; position += step) {
         panel.scroll(position);
+        // The panel draws with the queued paints, after the waiting input.
+        Window::PaintQueue::flush();
         if (position >= panel.contentHeight) break;
     }
     D2::setTextWatcher(previous);

@@ -36,7 +36,10 @@ public:
     void setRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
     // Asks for procPaint once the main loop has dispatched the waiting
     // input (PaintQueue); input handlers call this, never procPaint.
-    void invalidate();
+    virtual void invalidate();
+    // What the queue draws for the control: procPaint, or less when the
+    // control asked for a part of itself only.
+    virtual void paintQueued() { procPaint(); }
 
     ControlContainer* container;
     MouseRect visibleRect;

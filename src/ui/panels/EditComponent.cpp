@@ -13,6 +13,7 @@
 #include "platform/window/KeyMap.h"
 #include "platform/window/Menu.h"
 #include "platform/window/TopLevel.h"
+#include "ui/controls/PaintQueue.h"
 #include "ui/controls/ScrollBarControl.h"
 #include "ui/controls/ZoomGaugeControl.h"
 #include "ui/dialogs/GridTempDialog.h"
@@ -162,12 +163,10 @@ void EditComponent::zoomAroundFrame(Edit::FrameZoom zoom, int32_t frame) {
     const int64_t left = int64_t(frame) - int64_t(offset) * 10000 / view.zoom;
     (void)updateFrameScroll(static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX)), false);
     if (Media::RenderTarget::target == nullptr) return;
-    const Media::RenderTarget::DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.w,
-                                               clientRect.y + clientRect.h, true);
-    zoomGauge->procPaint();
-    frameBar->procPaint();
-    ruler->procPaint();
-    objectArea->procPaint();
+    zoomGauge->invalidate();
+    frameBar->invalidate();
+    ruler->invalidate();
+    objectArea->invalidate();
 }
 
 void EditComponent::scrollTo(int32_t layer, int32_t frame, int32_t cursorFrame) {
@@ -218,22 +217,20 @@ void EditComponent::refresh(int32_t layer) {
 
 void EditComponent::repaint(bool objects, bool layersChanged, bool framesChanged, bool cursorChanged, int32_t layer) {
     if (Media::RenderTarget::target != nullptr && shown()) {
-        const Media::RenderTarget::DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.w,
-                                                   clientRect.y + clientRect.h, true);
         if (layersChanged) {
-            layerBar->procPaint();
-            headerColumn->procPaint();
+            layerBar->invalidate();
+            headerColumn->invalidate();
             objects = true;
             layer = -1;
         }
         if (framesChanged || cursorChanged) {
-            frameBar->procPaint();
-            ruler->procPaint();
+            frameBar->invalidate();
+            ruler->invalidate();
         }
         if (layersChanged || framesChanged || cursorChanged || (objects && layer < 0))
-            objectArea->procPaint();
+            objectArea->invalidate();
         else if (objects)
-            objectArea->paintRow(layer);
+            objectArea->invalidateRow(layer);
     }
     if (scene) lastCursorFrame = scene->cursorFrame;
 }
@@ -268,10 +265,8 @@ void EditComponent::showScene(std::shared_ptr<Edit::Scene> shown) {
     objectArea->focusObject = scene ? scene->focusObject : nullptr;
     objectArea->hover = {};
     if (Media::RenderTarget::target != nullptr && WindowClient::shown()) {
-        const Media::RenderTarget::DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.w,
-                                                   clientRect.y + clientRect.h, true);
-        zoomGauge->procPaint();
-        sceneButton->procPaint();
+        zoomGauge->invalidate();
+        sceneButton->invalidate();
     }
     repaint(true, true, true, true, -1);
 }
@@ -309,9 +304,7 @@ void EditComponent::setSelectFrameRange(int32_t start, int32_t end) {
 
 void EditComponent::paintRuler() {
     if (Media::RenderTarget::target == nullptr || !shown()) return;
-    const Media::RenderTarget::DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.w,
-                                               clientRect.y + clientRect.h, true);
-    ruler->procPaint();
+    ruler->invalidate();
 }
 
 void EditComponent::ensureLayerSlots() {
@@ -377,7 +370,7 @@ void EditComponent::addOptionsMenu(Window::BaseMenu& menu) {
         check(options.insertItem(label,
                                  [this, value, repaints] {
                                      *value = *value != 0 ? 0 : 1;
-                                     if (repaints) procPaint();
+                                     if (repaints) Window::PaintQueue::invalidate(this);
                                  }),
               *value != 0);
     };
@@ -398,7 +391,7 @@ void EditComponent::addOptionsMenu(Window::BaseMenu& menu) {
 void EditComponent::setTempoGrid() {
     tempoGrid = tempoGrid != 0 ? 0 : 1;
     System::Log::info("Edit::EditCommand::setTempoGrid", "set tempo grid enable=%d", tempoGrid);
-    procPaint();
+    Window::PaintQueue::invalidate(this);
 }
 
 void EditComponent::editTempoGrid() {
@@ -408,7 +401,7 @@ void EditComponent::editTempoGrid() {
     tempoBeatPerMinute = std::clamp(tempo, 1.0f, 1000.0f);
     tempoBeatTime = std::clamp(beats, 0, 100);
     tempoOffsetTime = std::clamp(offset, -3600.0f, 3600.0f);
-    procPaint();
+    Window::PaintQueue::invalidate(this);
 }
 
 }  // namespace Component

@@ -18,6 +18,7 @@
 #include "platform/window/KeyMap.h"
 #include "platform/window/TopLevel.h"
 #include "ui/controls/ControlInput.h"
+#include "ui/controls/PaintQueue.h"
 #include "ui/framework/DropFiles.h"
 #include "ui/framework/StyleBrushList.h"
 #include "ui/framework/ToolTips.h"
@@ -123,8 +124,8 @@ EditLayerObjectControl::EditLayerObjectControl(EditComponent& panel, Window::Con
             with([&object](EditLayerObjectControl& area) {
                 const std::shared_ptr<Edit::Object> old = area.focusObject;
                 area.focusObject = object;
-                if (old && old != object) area.paintRow(old->layer);
-                if (object) area.paintRow(object->layer);
+                if (old && old != object) area.invalidateRow(old->layer);
+                if (object) area.invalidateRow(object->layer);
             });
         });
         events->sceneListeners.add([with](int) {
@@ -133,7 +134,7 @@ EditLayerObjectControl::EditLayerObjectControl(EditComponent& panel, Window::Con
                 area.hover = {};
             });
         });
-        events->selectionListeners.add([with] { with([](EditLayerObjectControl& area) { area.procPaint(); }); });
+        events->selectionListeners.add([with] { with([](EditLayerObjectControl& area) { area.invalidate(); }); });
     }
 }
 
@@ -141,7 +142,36 @@ EditLayerObjectControl::~EditLayerObjectControl() { *self_ = nullptr; }
 
 // ---- drawing
 
+void EditLayerObjectControl::invalidate() {
+    wholePending_ = true;
+    pendingRows_.clear();
+    WindowControlRenderTarget::invalidate();
+}
+
+void EditLayerObjectControl::invalidateRow(int32_t layer) {
+    if (!wholePending_ && std::ranges::find(pendingRows_, layer) == pendingRows_.end()) pendingRows_.push_back(layer);
+    WindowControlRenderTarget::invalidate();
+}
+
+void EditLayerObjectControl::paintQueued() {
+    if (wholePending_) {
+        procPaint();
+        return;
+    }
+    std::vector<int32_t> rows;
+    rows.swap(pendingRows_);
+    for (int32_t layer : rows) paintRow(layer);
+}
+
+void EditLayerObjectControl::paintPending() {
+    if (!Window::PaintQueue::isQueued(this)) return;
+    Window::PaintQueue::forget(this);
+    paintQueued();
+}
+
 void EditLayerObjectControl::procPaint() {
+    wholePending_ = false;
+    pendingRows_.clear();
     panel_.ensureLayerSlots();
     if (target == nullptr || fullRect.w <= 0 || fullRect.h <= 0) return;
     const DrawScope scope(*this, fullRect.x, fullRect.y, fullRect.x + fullRect.w, fullRect.y + fullRect.h, true);
@@ -381,6 +411,7 @@ void EditLayerObjectControl::drawVerticalBand(int32_t frame) {
 }
 
 void EditLayerObjectControl::drawPlayerCursor() {
+    paintPending();
     if (target == nullptr || !panel_.scene || fullRect.w <= 0 || fullRect.h <= 0) return;
     const int32_t p = panel_.scene->playFrame;
     if (p < panel_.view.displayFrame || p > panel_.view.lastVisibleFrame(fullRect.w)) return;
@@ -389,6 +420,7 @@ void EditLayerObjectControl::drawPlayerCursor() {
 
 void EditLayerObjectControl::drawInsertGuide(int32_t frame) {
     restoreOverlay();
+    paintPending();
     if (target == nullptr || fullRect.w <= 0 || fullRect.h <= 0) return;
     const TimelineView& view = panel_.view;
     if (frame < view.displayFrame || frame > view.lastVisibleFrame(fullRect.w)) return;
@@ -467,9 +499,9 @@ void EditLayerObjectControl::setHover(Hover next) {
     if (next.object == hover.object && next.part == hover.part && next.midpoint == hover.midpoint) return;
     const std::shared_ptr<Edit::Object> old = hover.object;
     hover = std::move(next);
-    if (old && (!hover.object || old->layer != hover.object->layer)) paintRow(old->layer);
+    if (old && (!hover.object || old->layer != hover.object->layer)) invalidateRow(old->layer);
     if (hover.object) {
-        paintRow(hover.object->layer);
+        invalidateRow(hover.object->layer);
         if (service != nullptr) service->trackHover(this);
     }
 }
@@ -543,7 +575,7 @@ void EditLayerObjectControl::pressAt(int32_t x, int32_t y) {
                                                                  hover.part == StartEdge ? ObjectEdgeGesture::Start
                                                                                          : ObjectEdgeGesture::End,
                                                                  x, y));
-            paintRow(object->layer);
+            invalidateRow(object->layer);
         } else {
             edit->clickSelectObject(this, object, edit->settings().clickLayerObjectSelectGroup != 0);
             arm(&Router::MouseCursor::Arrow);

@@ -60,6 +60,11 @@ public:
     void procPaint() override;
     // One row in a draw scope of its own; nothing for a layer out of view.
     void paintRow(int32_t layer);
+    // Asks for the whole area, or for one row, with the queued paints.
+    void invalidate() override;
+    void invalidateRow(int32_t layer);
+    // The rows asked for, or the whole area.
+    void paintQueued() override;
     void drawPlayerCursor();
     void drawInsertGuide(int32_t frame);
     // Puts the saved strip back, erasing the overlay.
@@ -141,11 +146,17 @@ private:
     void drawTempoGrid(int32_t first, int32_t last);
     void drawVerticalBand(int32_t frame);
     void saveColumns(int32_t x, int32_t width);
+    // Draws now what the area has queued: an overlay saves the pixels under
+    // it and goes on top of the rows as they are to be.
+    void paintPending();
 
     EditComponent& panel_;
     Resource::TextFormat* format_ = nullptr;
     Media::WindowTemporaryImage overlay_;
     bool overlaySaved_ = false;
+    // What the queued paint draws: the whole area, or these rows.
+    bool wholePending_ = false;
+    std::vector<int32_t> pendingRows_;
     std::unique_ptr<TimelineGesture> gesture_;
     std::shared_ptr<EditLayerObjectControl*> self_;
 };

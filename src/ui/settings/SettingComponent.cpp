@@ -16,6 +16,7 @@
 #include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
 #include "platform/window/Menu.h"
+#include "ui/controls/PaintQueue.h"
 #include "ui/framework/BaseMenu.h"
 #include "ui/framework/EffectListMenu.h"
 #include "ui/framework/PopupMenu.h"
@@ -170,7 +171,7 @@ void SettingComponent::updateObject(std::shared_ptr<Edit::Object> object) {
     procMove();
     header_->gauge.cursorFrame = cursorFrame();
     header_->update();
-    procPaint();
+    Window::PaintQueue::invalidate(this);
 }
 
 void SettingComponent::changeObject(const std::shared_ptr<Edit::Object>& object) {
@@ -182,7 +183,7 @@ void SettingComponent::changeObject(const std::shared_ptr<Edit::Object>& object)
             createEffectSetting();
             layoutEffectSetting();
             procMove();
-            procPaint();
+            Window::PaintQueue::invalidate(this);
         }
         return;
     }
@@ -201,7 +202,7 @@ void SettingComponent::changeObject(const std::shared_ptr<Edit::Object>& object)
         refreshSections();
     }
     header_->update();
-    procPaint();
+    Window::PaintQueue::invalidate(this);
 }
 
 void SettingComponent::calcSections(int32_t frame) {
@@ -246,7 +247,7 @@ EffectSetting::Host SettingComponent::host() {
     h.relayout = [this] {
         layoutEffectSetting();
         procMove();
-        procPaint();
+        Window::PaintQueue::invalidate(this);
     };
     h.blocks = [this] {
         std::vector<EffectSetting*> list;
@@ -351,7 +352,7 @@ void SettingComponent::setScroll(int32_t position) {
 
 void SettingComponent::scroll(int32_t position) {
     setScroll(position);
-    procPaint();
+    Window::PaintQueue::invalidate(this);
 }
 
 void SettingComponent::fillBackground() {
@@ -383,7 +384,7 @@ void SettingComponent::addClientMenu(Window::BaseMenu& menu) {
         createEffectSetting();
         layoutEffectSetting();
         procMove();
-        procPaint();
+        Window::PaintQueue::invalidate(this);
         if (modeChanged)
             if (Event::EventService* events = Event::EventService::get()) events->objectChangedListeners.call(nullptr);
     };

@@ -34,7 +34,7 @@ void BandSelectGesture::dragTo(int32_t x, int32_t y) {
     const int32_t l = std::min(pressX_, x), t = std::min(pressY_, y);
     area_.rubberBand = {l, t, std::abs(x - pressX_), std::abs(y - pressY_)};
     selectInBand();
-    area_.procPaint();
+    area_.invalidate();
 }
 
 void BandSelectGesture::selectInBand() {

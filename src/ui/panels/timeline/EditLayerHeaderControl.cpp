@@ -71,7 +71,7 @@ EditLayerHeaderControl::EditLayerHeaderControl(EditComponent& panel, Window::Con
     if (Event::EventService* events = Event::EventService::get()) {
         std::weak_ptr<EditLayerHeaderControl*> weak = self_;
         events->layerListeners.add([weak] {
-            if (auto self = weak.lock(); self && *self) (*self)->procPaint();
+            if (auto self = weak.lock(); self && *self) (*self)->invalidate();
         });
     }
 }
@@ -131,7 +131,7 @@ void EditLayerHeaderControl::setHovered(int32_t layer) {
     for (const int32_t changed : {old, layer}) {
         if (changed < 0) continue;
         paintHeader(changed);
-        panel_.objectArea->paintRow(changed);
+        panel_.objectArea->invalidateRow(changed);
     }
 }
 
@@ -175,7 +175,7 @@ void EditLayerHeaderControl::procMouseDrag(int32_t, int32_t y) {
         hoveredLayer = target;
         panel_.objectArea->hoveredHeaderLayer = target;
     }
-    procPaint();
+    invalidate();
     panel_.refresh(-1);
 }
 
@@ -185,7 +185,7 @@ bool EditLayerHeaderControl::procDragKey(int32_t key) {
     move_.rollback();
     setHovered(-1);
     panel_.refresh(-1);
-    procPaint();
+    invalidate();
     return true;
 }
 

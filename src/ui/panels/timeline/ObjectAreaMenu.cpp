@@ -7,6 +7,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "platform/window/KeyMap.h"
+#include "ui/controls/PaintQueue.h"
 #include "ui/framework/EffectListMenu.h"
 #include "ui/framework/PopupMenu.h"
 #include "ui/menus/CommandTable.h"
@@ -40,7 +41,7 @@ void ObjectAreaMenu::show(int32_t x, int32_t y) {
             edit->clickSelectObject(&area_, clicked, edit->settings().clickLayerObjectSelectGroup != 0);
             const Hover part = area_.hitPart(clicked, x);
             if (part.part == EditLayerObjectControl::Midpoint) mid = part.midpoint;
-            area_.procPaint();
+            area_.invalidate();
         }
         const int32_t layer = std::max(panel.view.layerAt(y), 0);
         const int32_t f = area_.insertFrameAt(x);
@@ -90,6 +91,9 @@ void ObjectAreaMenu::show(int32_t x, int32_t y) {
         guide = f;
     }
     panel.addOptionsMenu(menu);
+    // The menu holds the main loop until it closes: what the click changed is
+    // drawn before it opens (the guide goes on top of the rows so drawn).
+    Window::PaintQueue::flush();
     if (guide >= 0) area_.drawInsertGuide(guide);
     menu.show([weak] {
         if (auto self = weak.lock(); self && *self) (*self)->restoreOverlay();
