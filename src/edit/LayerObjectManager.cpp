@@ -79,7 +79,9 @@ int64_t aliasFrame(const std::string& text) {
 std::shared_ptr<Object> LayerObjectManager::loadObjectAliasFile(Scene& scene, System::IniFile& ini, int32_t layer,
                                                                 int32_t start, int32_t defaultEnd) {
     constexpr const char* kAliasScope = "Edit::LayerObjectManager::loadObjectAliasFile";
-    if (!ini.hasSection("Object") || ini.getSection("Object").keys().empty())
+    // An object saved without its frames and with no flag set has an empty
+    // section: its effects stand in the sections after it.
+    if (!ini.hasSection("Object") || (ini.getSection("Object").keys().empty() && !ini.hasSection("Object.0")))
         throw System::messageException(kAliasScope, "no object section.");
     const System::IniFile::SectionRef section = ini.getSection("Object");
     const std::vector<std::string> frames = System::splitComma(section.findValue("frame").text);

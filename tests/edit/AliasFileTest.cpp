@@ -208,6 +208,7 @@ TEST_F(AliasRoundTrip, ASavedObjectReadsBackEqual) {
         {"audio with a disabled filter", kAudio, {kVolume, kNote}, {40}, true, true, true, 0},
         {"a filter object", kBlur, {kInvert}, {5}, true, false, false, 7},
         {"a control object", kGroup, {}, {}, true, false, false, 1},
+        {"an image without flags", kImage, {}, {}, false, false, false, 2},
     };
     for (const auto& c : cases) {
         Edit::Scene from{1, 1};
@@ -236,6 +237,16 @@ TEST_F(AliasRoundTrip, ASavedObjectReadsBackEqual) {
         const std::string bare = aliasText(*o, false, "alias-c.object");
         EXPECT_EQ(bare.find("frame="), std::string::npos) << c.name;
         EXPECT_EQ(bare.rfind("[Object]\r\n", 0), 0u) << c.name;
+        // ... and reads back too, even when that section is empty, ending where the drop gives it room.
+        System::IniFile readBare;
+        ASSERT_TRUE(readBare.loadFile(System::utf8ToWide(testing::TempDir() + "alias-c.object"))) << c.name;
+        Edit::Scene third{3, 3};
+        const auto flat = LayerObjectManager::loadObjectAliasFile(third, readBare, 0, 10, 70);
+        third.update();
+        EXPECT_EQ(flat->end, 70) << c.name;
+        EXPECT_EQ(names(*flat), names(*o)) << c.name;
+        EXPECT_EQ(flat->camera, o->camera) << c.name;
+        EXPECT_EQ(flat->clipping, o->clipping) << c.name;
     }
 }
 
