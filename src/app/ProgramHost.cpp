@@ -27,8 +27,7 @@
 #include "ui/framework/WindowService.h"
 #include "ui/panels/EditComponent.h"
 #include "ui/panels/EditLayerObjectControl.h"
-#include "ui/settings/EffectColorSettingComponent.h"
-#include "ui/settings/EffectTextSettingComponent.h"
+#include "ui/panels/PreviewEditComponent.h"
 #include "ui/settings/EffectTimeSettingComponent.h"
 #include "ui/settings/SettingComponent.h"
 
@@ -149,13 +148,21 @@ void ProgramHost::showInfoTip(const std::wstring& text) {
     Window::ToolTips::show(at, text.c_str(), -1);
 }
 
-// Closing edit scopes rebuild, reset or refresh the object settings panel,
-// then make the colour, text and time panels re-read their items.
-void ProgramHost::refreshPanels(const Edit::UpdateSection& section) {
-    Component::SettingComponent::applyScopeRequests(section);
-    Component::EffectColorSettingComponent::applyScopeRequests(section);
-    Component::EffectTextSettingComponent::applyScopeRequests(section);
-    Component::EffectTimeSettingComponent::applyScopeRequests(section);
+// A key anchor clicked in the preview: the object settings panel shows its section.
+void ProgramHost::showSection(const Edit::Object& /*object*/, int32_t frame) {
+    if (Component::SettingComponent* panel = Component::SettingComponent::get()) panel->updateSection(frame);
+}
+
+// The preview's pictures, made on the UI thread with the panel; the anchor
+// passes only hand them on. The panel lets no pass of its own outlive it.
+const void* ProgramHost::clippingIcon(bool visible) {
+    const Component::PreviewEditComponent* preview = Component::PreviewEditComponent::get();
+    return preview != nullptr ? preview->clippingIcon(visible) : nullptr;
+}
+
+const void* ProgramHost::cameraIcon(int32_t kind) {
+    const Component::PreviewEditComponent* preview = Component::PreviewEditComponent::get();
+    return preview != nullptr ? preview->cameraIcon(kind) : nullptr;
 }
 
 // The model's questions in the warning box with OK and Cancel.

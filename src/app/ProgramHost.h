@@ -41,7 +41,9 @@ public:
     bool storeViewSwitch(Edit::EditCommand::ViewSwitch which, int32_t value) override;
     std::optional<Edit::EditCommand::PastePoint> pointerPosition() override;
     void showInfoTip(const std::wstring& text) override;
-    void refreshPanels(const Edit::UpdateSection& section) override;
+    void showSection(const Edit::Object& object, int32_t frame) override;
+    const void* clippingIcon(bool visible) override;
+    const void* cameraIcon(int32_t kind) override;
     void stopPlayback() override;
     bool askQuestion(const std::wstring& question) override;
     void fontFamilies(std::vector<std::wstring>& names, std::wstring& defaultName) override;

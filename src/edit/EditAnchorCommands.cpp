@@ -1,51 +1,48 @@
 #include "edit/EditAnchorCommands.h"
 
 #include "edit/EditService.h"
+#include "edit/Host.h"
 #include "edit/ObjectFlagCommands.h"
 #include "edit/Scene.h"
 
 namespace Edit {
 
-void EditAnchorCommands::showSection(const Object& object, int32_t frame) {
-    if (sectionHooks_.showSection) sectionHooks_.showSection(object, frame);
+void EditAnchorCommands::tellShownSection(const Object* object, int32_t key, bool whole) {
+    // The object last: a pass that sees it sees its key.
+    shownKey_ = key;
+    shownWhole_ = whole;
+    shownObject_ = object;
 }
 
+void EditAnchorCommands::showSection(const Object& object, int32_t frame) { host().showSection(object, frame); }
+
 int32_t EditAnchorCommands::shownKey(const Object& object) const {
-    return sectionHooks_.shownKey ? sectionHooks_.shownKey(object) : -1;
+    const int32_t key = shownKey_.load();
+    return shownObject_.load() == &object ? key : -1;
 }
 
 int32_t EditAnchorCommands::shownEndKey(const Object& object) const {
-    return sectionHooks_.shownEndKey ? sectionHooks_.shownEndKey(object) : -1;
+    const int32_t key = shownKey_.load();
+    return shownObject_.load() == &object && shownWhole_.load() ? key + 1 : -1;
 }
 
 void EditAnchorCommands::setCursorFrame(int32_t frame) { service_.setCursorFrame(frame); }
 
-// Without the preview's own hooks the switch is the renderer's setting.
 bool EditAnchorCommands::visibleClippingObject() const {
-    if (hooks_.visibleClippingObject) return hooks_.visibleClippingObject();
     return EditCommand::getViewSwitch(EditCommand::ViewSwitch::VisibleClippingObject) != 0;
 }
 
-void EditAnchorCommands::setVisibleClippingObject(bool visible) {
-    if (hooks_.setVisibleClippingObject)
-        hooks_.setVisibleClippingObject(visible);
-    else
-        EditCommand::storeViewSwitch(EditCommand::ViewSwitch::VisibleClippingObject, visible);
+void EditAnchorCommands::setVisibleClippingObject(bool visible) { EditCommand::setVisibleClippingObjectView(visible); }
+
+const void* EditAnchorCommands::clippingIcon(bool visible) const { return host().clippingIcon(visible); }
+
+bool EditAnchorCommands::cameraFreeView() const {
+    return EditCommand::getViewSwitch(EditCommand::ViewSwitch::CameraFreeView) != 0;
 }
 
-const void* EditAnchorCommands::clippingIcon(bool visible) const {
-    return hooks_.clippingIcon ? hooks_.clippingIcon(visible) : nullptr;
-}
+void EditAnchorCommands::setCameraFreeView(bool on) { EditCommand::setCameraFreeView(on); }
 
-bool EditAnchorCommands::cameraFreeView() const { return hooks_.cameraFreeView && hooks_.cameraFreeView(); }
-
-void EditAnchorCommands::setCameraFreeView(bool on) {
-    if (hooks_.setCameraFreeView) hooks_.setCameraFreeView(on);
-}
-
-const void* EditAnchorCommands::cameraIcon(int32_t kind) const {
-    return hooks_.cameraIcon ? hooks_.cameraIcon(kind) : nullptr;
-}
+const void* EditAnchorCommands::cameraIcon(int32_t kind) const { return host().cameraIcon(kind); }
 
 Effect::DisplayCamera* EditAnchorCommands::sceneCamera() {
     const std::shared_ptr<Scene>& scene = service_.currentScene();

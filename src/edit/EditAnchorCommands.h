@@ -1,6 +1,6 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
-#include <functional>
 
 #include "effect/AnchorCommands.h"
 
@@ -9,34 +9,19 @@ namespace Edit {
 class EditService;
 
 // The edit service's answers to anchor events and anchor passes: its
-// settings and its cursor. What only the windows know (the section the
-// settings panel shows, the clipping-object view of the preview and its
-// button pictures) comes through the panel hooks the window side installs;
-// without them a click shows nothing, the view counts as visible and the
-// button has no picture.
+// settings, its cursor and the renderer's display switches. What only the
+// windows know comes through the host (edit/Host.h): a click on a key anchor
+// shows its section in the object settings panel, and the preview's button
+// pictures; without a host a click shows nothing and the buttons have no
+// picture. The section that panel shows is told here by the panel, so the
+// anchor passes read it on the render thread.
 class EditAnchorCommands : public Effect::AnchorCommands {
 public:
-    struct PanelHooks {
-        std::function<bool()> visibleClippingObject;
-        std::function<void(bool visible)> setVisibleClippingObject;
-        std::function<const void*(bool visible)> clippingIcon;
-        std::function<bool()> cameraFreeView;
-        std::function<void(bool on)> setCameraFreeView;
-        std::function<const void*(int32_t kind)> cameraIcon;
-    };
-
     explicit EditAnchorCommands(EditService& service) : service_(service) {}
 
-    // UI thread, before the preview shows anchors.
-    void setPanelHooks(PanelHooks hooks) { hooks_ = std::move(hooks); }
-    // The object settings panel's: the section it shows. Installed by the
-    // panel itself, apart from the preview's hooks.
-    struct SectionHooks {
-        std::function<void(const Object& object, int32_t frame)> showSection;
-        std::function<int32_t(const Object& object)> shownKey;
-        std::function<int32_t(const Object& object)> shownEndKey;
-    };
-    void setSectionHooks(SectionHooks hooks) { sectionHooks_ = std::move(hooks); }
+    // UI thread: the object the settings panel shows (null: none), the key of
+    // its shown section and whether the rows show the whole section.
+    void tellShownSection(const Object* object, int32_t key, bool whole);
 
     void showSection(const Object& object, int32_t frame) override;
     int32_t shownKey(const Object& object) const override;
@@ -55,8 +40,9 @@ public:
 
 private:
     EditService& service_;
-    PanelHooks hooks_;
-    SectionHooks sectionHooks_;
+    std::atomic<const Object*> shownObject_{nullptr};
+    std::atomic<int32_t> shownKey_{-1};
+    std::atomic<bool> shownWhole_{false};
 };
 
 }  // namespace Edit

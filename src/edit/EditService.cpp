@@ -150,6 +150,12 @@ std::unique_ptr<UpdateSection> EditService::openSection() {
     return std::make_unique<UpdateSection>(lock_, currentScene_, events_);
 }
 
+void EditService::announce(Refresh kinds) {
+    UpdateSection notice(currentScene_, events_);
+    raise(notice, kinds);
+    if (any(kinds, Refresh::Scene)) notice.sceneId = project_.displayScene;
+}
+
 // ---- current scene
 
 void EditService::setCurrentScene(int32_t id) {
@@ -563,8 +569,8 @@ void EditService::onStartup() {
     } else if (settings_.editResume != 0) {
         if (const std::wstring resume = expanded(kResumeFile); System::File::exists(resume))
             loadProject(resume, false, false);
-    } else if (events_) {
-        events_->sceneListeners.call(project_.displayScene);
+    } else {
+        announce(Refresh::Scene);
     }
     projectHistory_.setMaximum(settings_.historyFileMax);
     projectHistory_.trim();

@@ -42,6 +42,7 @@ class KeyHoldRouter;
 class Object;
 class ObjectClipboard;
 class Scene;
+enum class Refresh : uint32_t;
 class UpdateSection;
 struct SceneValues;
 
@@ -93,6 +94,12 @@ public:
     // An edit scope over the project lock on the current scene.
     std::unique_ptr<UpdateSection> openSection();
     std::shared_mutex& lock() { return lock_; }
+    // Tells the edit listeners of a change made outside the model (a panel's
+    // view of it, the scene shown at start-up) with the kinds' flags raised,
+    // as a closing scope does, without the lock, a record or playback stopped;
+    // it does not count as an edit. For the kinds that put nothing in order:
+    // not the layer order.
+    void announce(Refresh kinds);
 
     Project& project() { return project_; }
     const Project& project() const { return project_; }

@@ -24,10 +24,10 @@ class Object;
 class UpdateSection;
 
 // What the edit layer asks of the program above it: the dialogs and the
-// window layer's pointer, tips, number input and questions, the panels that
-// follow closing edit scopes, the render side's frames, display switches and
-// playback, and the font and figure lists. The program implements it once and installs it (through a
-// HookScope) at start-up; each answer looks up what it needs when it runs, so
+// window layer's pointer, tips, number input and questions, the panels'
+// answers to anchor clicks and passes, the render side's frames, display
+// switches and playback, and the font and figure lists. The
+// program implements it once and installs it (through a HookScope) at start-up; each answer looks up what it needs when it runs, so
 // it holds while the panels and services come and go. Without one the
 // defaults below hold: headless dialogs, no key held, nothing shown or
 // stopped, and the number question cancelled.
@@ -63,8 +63,14 @@ public:
     // Shows the text in a tool tip at the mouse, moved down by the cursor's
     // height, without time-out.
     virtual void showInfoTip(const std::wstring& /*text*/) {}
-    // The panels' refresh after an edit scope closed (the lock already released).
-    virtual void refreshPanels(const UpdateSection& /*section*/) {}
+    // A click on a key anchor of the object: the object settings panel shows
+    // the object's section at the frame. Nothing by default.
+    virtual void showSection(const Object& /*object*/, int32_t /*frame*/) {}
+    // The preview's button pictures, which anchor passes hand on from the
+    // render thread: the clipping-object view's (shown or not) and the
+    // camera's (0 editable, 1 not editable, 2 free view). None by default.
+    virtual const void* clippingIcon(bool /*visible*/) { return nullptr; }
+    virtual const void* cameraIcon(int32_t /*kind*/) { return nullptr; }
     // Stops playback; dialogs and edit scopes stop it first.
     virtual void stopPlayback() {}
     // A project's error text (a load that failed in part, a media notice, a

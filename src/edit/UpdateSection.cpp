@@ -1,6 +1,7 @@
 #include "edit/UpdateSection.h"
 
 #include "core/EventService.h"
+#include "edit/EditGesture.h"
 #include "edit/Host.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -15,7 +16,14 @@ UpdateSection::UpdateSection(std::shared_mutex& lock, std::shared_ptr<Scene> s, 
     lock.lock();
 }
 
+UpdateSection::UpdateSection(std::shared_ptr<Scene> s, Event::EventService* events)
+    : eventService(events), scene(std::move(s)), lock_(nullptr) {}
+
 void UpdateSection::stopPlayback() { host().stopPlayback(); }
+
+std::shared_ptr<Object> UpdateSection::focusObject() const { return scene ? scene->focusObject : nullptr; }
+
+int32_t UpdateSection::cursorFrame() const { return scene ? scene->cursorFrame : 0; }
 
 UpdateSection::~UpdateSection() {
     if (layersChanged && scene) {
@@ -31,14 +39,8 @@ UpdateSection::~UpdateSection() {
         lock_->unlock();
         lock_ = nullptr;
     }
-    host().refreshPanels(*this);
-    if (Event::EventService* events = eventService) {
-        if (objectChanged) events->objectChangedListeners.call(changedObject);
-        if (layerChanged) events->layerListeners.call();
-        if (sceneChanged) events->sceneListeners.call(sceneId);
-        if (focusChanged) events->focusObjectListeners.call(scene ? scene->focusObject : nullptr);
-        if (cursorChanged) events->cursorFrameListeners.call(scene ? scene->cursorFrame : 0);
-    }
+    // One call, after the lock is released: every panel that follows edits reads the set.
+    if (Event::EventService* events = eventService) events->editListeners.call(raised(*this), *this);
     changedObject.reset();
     scene.reset();
 }

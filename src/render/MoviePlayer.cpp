@@ -9,7 +9,9 @@
 #include "core/EventService.h"
 #include "core/Log.h"
 #include "core/SettingService.h"
+#include "edit/EditGesture.h"
 #include "edit/Scene.h"
+#include "edit/UpdateSection.h"
 #include "media/audio/AudioBuffer.h"
 #include "media/audio/XAudio2Service.h"
 #include "media/gpu/FrameReadBack.h"
@@ -52,10 +54,9 @@ MoviePlayer::MoviePlayer(Connections connections)
     if (System::IniFile* document = Setting::SettingService::mainSettings()) group_.load(*document);
     if (Event::EventService* events = connections_.events) {
         const std::weak_ptr<MoviePlayer*> weak = self_;
-        events->objectChangedListeners.add([weak](const Event::EventService::ObjectRef&) {
-            if (const auto self = weak.lock(); self && *self) (*self)->stop();
-        });
-        events->sceneListeners.add([weak](int) {
+        // An edit of the objects or the scene stops playback.
+        events->editListeners.add([weak](Edit::Refresh kinds, const Edit::UpdateSection&) {
+            if (!any(kinds, Edit::Refresh::Object | Edit::Refresh::Scene)) return;
             if (const auto self = weak.lock(); self && *self) (*self)->stop();
         });
     }

@@ -134,14 +134,14 @@ TEST(EventService, ExportEndReachesTheOutputServiceOnceItIsThere) {
 TEST(EventService, ListenersRunInOrderAndLateOnesFromTheNextCall) {
     EventService events;
     std::vector<std::string> order;
-    events.sceneListeners.add([&](int id) { order.push_back("a" + std::to_string(id)); });
-    events.sceneListeners.add([&](int id) {
+    events.cursorFrameListeners.add([&](int id) { order.push_back("a" + std::to_string(id)); });
+    events.cursorFrameListeners.add([&](int id) {
         order.push_back("b" + std::to_string(id));
-        if (events.sceneListeners.size() == 2)
-            events.sceneListeners.add([&](int later) { order.push_back("c" + std::to_string(later)); });
+        if (events.cursorFrameListeners.size() == 2)
+            events.cursorFrameListeners.add([&](int later) { order.push_back("c" + std::to_string(later)); });
     });
-    events.sceneListeners.call(1);
-    events.sceneListeners.call(2);
+    events.cursorFrameListeners.call(1);
+    events.cursorFrameListeners.call(2);
     EXPECT_EQ(order, (std::vector<std::string>{"a1", "b1", "a2", "b2", "c2"}));
 
     events.exitListeners.add(nullptr);

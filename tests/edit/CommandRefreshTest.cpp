@@ -90,18 +90,12 @@ public:
     int32_t shownScene = -1;
     ObjectPtr a, b;
 
-    void SetUp() override {
-        CommandFixture::SetUp();
-        previous_ = TestSupport::EditHost::setPanelRefresh([this](const Edit::UpdateSection& section) {
-            raised = raised | Edit::raised(section);
-            if (section.sceneChanged) shownScene = section.sceneId;
-            if (previous_) previous_(section);
-        });
-    }
-    void TearDown() override {
-        TestSupport::EditHost::setPanelRefresh(std::move(previous_));
-        CommandFixture::TearDown();
-    }
+    // What the closing scopes tell the panels, through the event service.
+    TestSupport::EditListener heard{[this](Refresh kinds, const Edit::UpdateSection& section) {
+        raised = raised | kinds;
+        if (any(kinds, Refresh::Scene)) shownScene = section.sceneId;
+    }};
+
     // Two objects, the first focused and selected, the second on the layer below.
     void prepare() {
         restart();
@@ -119,9 +113,6 @@ public:
         changed = before.all != after.all || before.values != after.values || before.focus != after.focus;
         return stale(before, after, raised);
     }
-
-private:
-    TestSupport::EditHost::PanelRefresh previous_;
 };
 
 TEST_F(CommandRefreshTest, EveryCommandItsUndoAndItsRedoRefreshWhatShowsTheirChange) {

@@ -57,7 +57,9 @@ TEST_F(CursorCommandTest, FocusSteppingCyclesTheObjectsUnderTheCursorAndWalksALa
     add(3, 30, 35);  // not under the cursor
     scene().cursorFrame = 15;
     int32_t told = 0;
-    events.get()->focusObjectListeners.add([&](const auto&) { ++told; });
+    const TestSupport::EditListener focus([&](Edit::Refresh kinds, const Edit::UpdateSection&) {
+        if (any(kinds, Edit::Refresh::Focus)) ++told;
+    });
     for (const ObjectPtr& expected : {low, high, low}) {
         Cmd::focusObjectAtCursor();
         EXPECT_EQ(scene().focusObject, expected);

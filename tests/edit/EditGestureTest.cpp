@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,14 +28,13 @@ protected:
     void SetUp() override {
         CommandFixture::SetUp();
         object = add(0, 0, 30);
-        // Kept behind the fixture's own check of each closing scope.
-        previous_ = TestSupport::EditHost::setPanelRefresh([this](const Edit::UpdateSection& section) {
-            closed.push_back({Edit::raised(section), undo().recording});
-            if (previous_) previous_(section);
+        // Heard after the fixture's own check of each closing scope.
+        heard_.emplace([this](Refresh kinds, const Edit::UpdateSection&) {
+            closed.push_back({kinds, undo().recording});
         });
     }
     void TearDown() override {
-        TestSupport::EditHost::setPanelRefresh(std::move(previous_));
+        heard_.reset();
         CommandFixture::TearDown();
     }
     int32_t& x() { return xItem(object->effects[0]).values[0]; }
@@ -46,7 +46,7 @@ protected:
     }
 
 private:
-    TestSupport::EditHost::PanelRefresh previous_;
+    std::optional<TestSupport::EditListener> heard_;
 };
 
 TEST_F(EditGestureTest, StepsShareOneRecordThatTheReleaseCommits) {

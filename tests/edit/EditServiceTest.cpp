@@ -20,6 +20,7 @@
 #include "core/TextConvert.h"
 #include "core/Timer.h"
 #include "edit/EditDialogs.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/KeyHoldRouter.h"
 #include "edit/Layer.h"
@@ -124,7 +125,9 @@ protected:
         TestFolders::SetUp();
         TestSupport::EditHost::setDialogs(dialogs);
         start();
-        events.get()->sceneListeners.add([this](int id) { sceneCalls.push_back(id); });
+        events.get()->editListeners.add([this](Edit::Refresh kinds, const Edit::UpdateSection& scope) {
+            if (any(kinds, Edit::Refresh::Scene)) sceneCalls.push_back(scope.sceneId);
+        });
         events.get()->selectionListeners.add([this] { ++selectionCalls; });
         events.get()->cursorFrameListeners.add([this](int f) { cursorCalls.push_back(f); });
     }
@@ -1022,9 +1025,17 @@ TEST_F(EditServiceTest, AnchorsReadTheEditSettingsAndMoveTheCursor) {
     EXPECT_TRUE(commands->visibleClippingObject());
     EXPECT_EQ(commands->clippingIcon(true), nullptr);
     int32_t shown = -1;
-    service().anchorCommands().setSectionHooks({[&](const Edit::Object&, int32_t frame) { shown = frame; }, nullptr, nullptr});
+    const auto previous = TestSupport::EditHost::setSectionShow([&](const Edit::Object&, int32_t frame) { shown = frame; });
     commands->showSection(object, 3);
+    TestSupport::EditHost::setSectionShow(previous);
     EXPECT_EQ(shown, 3);
+    // The section the settings panel tells is the one the anchors mark, for its object only.
+    service().anchorCommands().tellShownSection(&object, 2, true);
+    EXPECT_EQ(commands->shownKey(object), 2);
+    EXPECT_EQ(commands->shownEndKey(object), 3);
+    const Edit::Object other(0, 10, 19);
+    EXPECT_EQ(commands->shownKey(other), -1);
+    EXPECT_EQ(commands->shownEndKey(other), -1);
     // The service takes its commands with it.
     holder.reset();
     EXPECT_EQ(Effect::AnchorCommands::current(), nullptr);

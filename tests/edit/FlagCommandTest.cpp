@@ -279,7 +279,9 @@ TEST_F(FlagCommandTest, DisplaySwitchesAreStoredWithoutAnUndoStep) {
     int32_t stops = 0;
     auto previousStop = TestSupport::EditHost::setPlaybackStop([&] { ++stops; });
     int32_t redraws = 0;
-    events.get()->objectChangedListeners.add([&](const auto&) { ++redraws; });
+    const TestSupport::EditListener redraw([&](Edit::Refresh kinds, const Edit::UpdateSection&) {
+        if (any(kinds, Edit::Refresh::Object)) ++redraws;
+    });
     undo().setUnmodified();
     LogCapture log;
     Cmd::setCameraGrid(false);

@@ -1,12 +1,26 @@
 #include <gtest/gtest.h>
 
+#include "edit/EditGesture.h"
 #include "edit/ReadSection.h"
 #include "edit/support/EditHarness.h"
-#include "support/TestEditHost.h"
+#include "support/EditListener.h"
 
 using namespace EditTest;
+using Edit::Refresh;
 
 namespace {
+
+// What the edit listeners were told of one closed scope.
+std::string told(Refresh kinds, const Edit::UpdateSection& s) {
+    std::string text;
+    const auto add = [&text](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+    if (any(kinds, Refresh::Object)) add(s.changedObject ? "object" : "object(none)");
+    if (any(kinds, Refresh::LayerHeaders)) add("layer");
+    if (any(kinds, Refresh::Scene)) add("scene " + std::to_string(s.sceneId));
+    if (any(kinds, Refresh::Focus)) add(s.focusObject() ? "focus" : "focus(none)");
+    if (any(kinds, Refresh::Cursor)) add("cursor " + std::to_string(s.cursorFrame()));
+    return text.empty() ? "nothing" : text;
+}
 
 class ScopeTest : public testing::Test {
 protected:
@@ -15,27 +29,24 @@ protected:
     std::vector<std::string> calls;
 
     void SetUp() override {
-        events.objectChangedListeners.add([this](const auto& o) { calls.push_back(o ? "object" : "object(none)"); });
-        events.layerListeners.add([this] { calls.push_back("layer"); });
-        events.sceneListeners.add([this](int id) { calls.push_back("scene " + std::to_string(id)); });
-        events.focusObjectListeners.add([this](const auto& o) { calls.push_back(o ? "focus" : "focus(none)"); });
-        events.cursorFrameListeners.add([this](int f) { calls.push_back("cursor " + std::to_string(f)); });
+        events.editListeners.add([this](Refresh kinds, const Edit::UpdateSection& s) { calls.push_back(told(kinds, s)); });
     }
 };
 
-TEST_F(ScopeTest, ClosingCallsTheListedListenersInOrder) {
+TEST_F(ScopeTest, ClosingTellsTheEditListenersOnceWithWhatItsFlagsName) {
     {
         auto s = h.open();
         EXPECT_FALSE(h.lock.try_lock_shared());
     }
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(calls, std::vector<std::string>{"nothing"});
+    calls.clear();
     {
         auto s = h.open();
         s->cursorChanged = s->focusChanged = s->sceneChanged = s->layerChanged = s->objectChanged = true;
         s->sceneId = 4;
         s->scene->cursorFrame = 12;
     }
-    EXPECT_EQ(calls, (std::vector<std::string>{"object(none)", "layer", "scene 4", "focus(none)", "cursor 12"}));
+    EXPECT_EQ(calls, std::vector<std::string>{"object(none), layer, scene 4, focus(none), cursor 12"});
 }
 
 TEST_F(ScopeTest, FocusObjectThatLeftIsCleared) {
@@ -60,8 +71,8 @@ TEST_F(ScopeTest, FocusObjectThatLeftIsCleared) {
 
 TEST_F(ScopeTest, ListenersRunAfterTheLockIsReleased) {
     bool nested = false;
-    events.layerListeners.add([&] {
-        if (nested) return;
+    events.editListeners.add([&](Refresh kinds, const Edit::UpdateSection&) {
+        if (nested || !any(kinds, Refresh::LayerHeaders)) return;
         nested = true;
         auto inner = h.open();  // would deadlock while the outer scope held the lock
         inner->objectChanged = true;
@@ -85,14 +96,13 @@ TEST_F(ScopeTest, ReadScopesShareAndHoldOffEditScopes) {
     h.lock.unlock();
 }
 
-TEST_F(ScopeTest, PanelRefreshRunsWithoutTheLock) {
+TEST_F(ScopeTest, EditListenersRunWithoutTheLock) {
     bool locked = true;
-    auto previous = TestSupport::EditHost::setPanelRefresh([&](const Edit::UpdateSection& s) {
+    const TestSupport::EditListener listener([&](Refresh, const Edit::UpdateSection& s) {
         locked = s.holdsLock() || !h.lock.try_lock();
         if (!locked) h.lock.unlock();
     });
     { auto s = h.open(); }
-    TestSupport::EditHost::setPanelRefresh(previous);
     EXPECT_FALSE(locked);
 }
 

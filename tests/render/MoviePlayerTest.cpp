@@ -587,6 +587,11 @@ TEST_F(MoviePlayerTest, EditsSceneChangesAndObjectChangesStopPlayback) {
     const auto previous = TestSupport::EditHost::setPlaybackStop(nullptr);
     picture(99);
     enum class Way { EditScope, SceneChanged, ObjectChanged };
+    // The edit listeners told of a change without a scope of the lock (EditService::announce).
+    const auto tell = [this](bool Edit::UpdateSection::*flag) {
+        Edit::UpdateSection notice(scene, &events);
+        notice.*flag = true;
+    };
     for (const Way way : {Way::EditScope, Way::SceneChanged, Way::ObjectChanged}) {
         SCOPED_TRACE(static_cast<int>(way));
         scene->cursorFrame = 5;
@@ -607,8 +612,8 @@ TEST_F(MoviePlayerTest, EditsSceneChangesAndObjectChangesStopPlayback) {
             EXPECT_TRUE(notExclusiveYet);
             break;
         }
-        case Way::SceneChanged: events.sceneListeners.call(0); break;
-        case Way::ObjectChanged: events.objectChangedListeners.call(nullptr); break;
+        case Way::SceneChanged: tell(&Edit::UpdateSection::sceneChanged); break;
+        case Way::ObjectChanged: tell(&Edit::UpdateSection::objectChanged); break;
         }
         EXPECT_FALSE(p.isPlaying());
         EXPECT_EQ(0u, p.queuedFrames());
@@ -618,7 +623,7 @@ TEST_F(MoviePlayerTest, EditsSceneChangesAndObjectChangesStopPlayback) {
         watch = {};
     }
     // A player that is gone ignores the events it listened to.
-    events.sceneListeners.call(0);
+    tell(&Edit::UpdateSection::sceneChanged);
     TestSupport::EditHost::setPlaybackStop(previous);
 }
 

@@ -21,7 +21,6 @@
 
 namespace TestSupport::EditHost {
 
-using PanelRefresh = std::function<void(const Edit::UpdateSection&)>;
 using PlaybackStop = std::function<void()>;
 using NumberInput = std::function<bool(const std::wstring& title, const std::wstring& label, double& value,
                                        double minimum, double maximum)>;
@@ -29,6 +28,7 @@ using TimeControlTarget =
     std::function<void(const std::shared_ptr<Edit::Object>& object, Effect::EffectItemNumber& item)>;
 using PointerPosition = std::function<std::optional<Edit::EditCommand::PastePoint>()>;
 using InfoTipShow = std::function<void(const std::wstring& text)>;
+using SectionShow = std::function<void(const Edit::Object& object, int32_t frame)>;
 using FrameImageReader = std::shared_ptr<Media::ImageBuffer> (*)(Media::RenderBuffer& buffer, int32_t format);
 using ErrorPost = std::function<void(const std::wstring& text)>;
 using QuestionAnswer = std::function<bool(const std::wstring& question)>;
@@ -49,7 +49,7 @@ public:
     ViewSwitches switchSlot;
     PointerPosition pointerSlot;
     InfoTipShow tipSlot;
-    PanelRefresh refreshSlot;
+    SectionShow sectionSlot;
     PlaybackStop stopSlot;
     ErrorPost errorSlot;
     QuestionAnswer questionSlot;
@@ -98,9 +98,15 @@ public:
         if (tipSlot) return tipSlot(text);
         if (before) before->showInfoTip(text);
     }
-    void refreshPanels(const Edit::UpdateSection& section) override {
-        if (refreshSlot) return refreshSlot(section);
-        if (before) before->refreshPanels(section);
+    void showSection(const Edit::Object& object, int32_t frame) override {
+        if (sectionSlot) return sectionSlot(object, frame);
+        if (before) before->showSection(object, frame);
+    }
+    const void* clippingIcon(bool visible) override {
+        return before ? before->clippingIcon(visible) : Edit::Host::clippingIcon(visible);
+    }
+    const void* cameraIcon(int32_t kind) override {
+        return before ? before->cameraIcon(kind) : Edit::Host::cameraIcon(kind);
     }
     void stopPlayback() override {
         if (stopSlot) return stopSlot();
@@ -151,9 +157,7 @@ inline PointerPosition setPointerPosition(PointerPosition position) {
     return std::exchange(slots().pointerSlot, std::move(position));
 }
 inline InfoTipShow setInfoTipShow(InfoTipShow show) { return std::exchange(slots().tipSlot, std::move(show)); }
-inline PanelRefresh setPanelRefresh(PanelRefresh refresh) {
-    return std::exchange(slots().refreshSlot, std::move(refresh));
-}
+inline SectionShow setSectionShow(SectionShow show) { return std::exchange(slots().sectionSlot, std::move(show)); }
 inline PlaybackStop setPlaybackStop(PlaybackStop stop) { return std::exchange(slots().stopSlot, std::move(stop)); }
 inline ErrorPost setErrorPost(ErrorPost post) { return std::exchange(slots().errorSlot, std::move(post)); }
 inline QuestionAnswer setQuestionAnswer(QuestionAnswer answer) {

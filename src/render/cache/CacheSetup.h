@@ -7,6 +7,8 @@
 #include <string>
 
 #include "core/EventService.h"
+#include "edit/EditGesture.h"
+#include "edit/UpdateSection.h"
 #include "render/cache/ScenePath.h"
 
 namespace System::Config {
@@ -22,8 +24,9 @@ void loadCacheGroup(System::Config::ParameterGroup& group);
 template <class CacheType>
 void listenToScenes(const std::shared_ptr<std::atomic<CacheType*>>& alive) {
     if (Event::EventService* events = Event::EventService::get())
-        events->sceneListeners.add([alive](int sceneId) {
-            if (CacheType* cache = alive->load()) cache->dropScene(sceneId);
+        events->editListeners.add([alive](Edit::Refresh kinds, const Edit::UpdateSection& scope) {
+            if (!any(kinds, Edit::Refresh::Scene)) return;
+            if (CacheType* cache = alive->load()) cache->dropScene(scope.sceneId);
         });
 }
 

@@ -8,8 +8,10 @@
 #include "core/EventService.h"
 #include "core/Log.h"
 #include "core/SettingService.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
+#include "edit/UpdateSection.h"
 #include "platform/window/KeyMap.h"
 #include "platform/window/Menu.h"
 #include "platform/window/TopLevel.h"
@@ -95,9 +97,13 @@ void EditComponent::joinEvents() {
     };
     events->cursorFrameListeners.add(
         [with](int frame) { with([frame](EditComponent& p) { p.onCursorFrame(frame); }); });
-    events->sceneListeners.add([with](int) { with([](EditComponent& p) { p.onSceneChanged(); }); });
-    events->objectChangedListeners.add(
-        [with](const Event::EventService::ObjectRef&) { with([](EditComponent& p) { p.refresh(-1); }); });
+    events->editListeners.add([with](Edit::Refresh kinds, const Edit::UpdateSection& scope) {
+        with([kinds, &scope](EditComponent& p) {
+            if (any(kinds, Edit::Refresh::Object)) p.refresh(-1);
+            if (any(kinds, Edit::Refresh::Scene)) p.onSceneChanged();
+            if (any(kinds, Edit::Refresh::Cursor)) p.onCursorFrame(scope.cursorFrame());
+        });
+    });
     // The ruler shows the frame range.
     events->frameRangeListeners.add([with](int, int) { with([](EditComponent& p) { p.paintRuler(); }); });
     events->renderResultListeners.add(

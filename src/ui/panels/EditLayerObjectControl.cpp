@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/EventService.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Layer.h"
 #include "edit/Object.h"
@@ -120,18 +121,19 @@ EditLayerObjectControl::EditLayerObjectControl(EditComponent& panel, Window::Con
         auto with = [weak](auto&& action) {
             if (auto self = weak.lock(); self && *self) action(**self);
         };
-        events->focusObjectListeners.add([with](const Event::EventService::ObjectRef& object) {
-            with([&object](EditLayerObjectControl& area) {
+        // A scene shown anew takes its focus; a focus moved repaints the rows it left and reached.
+        events->editListeners.add([with](Edit::Refresh kinds, const Edit::UpdateSection& scope) {
+            with([kinds, &scope](EditLayerObjectControl& area) {
+                if (any(kinds, Edit::Refresh::Scene)) {
+                    area.focusObject = area.panel_.scene ? area.panel_.scene->focusObject : nullptr;
+                    area.hover = {};
+                }
+                if (!any(kinds, Edit::Refresh::Focus)) return;
+                const std::shared_ptr<Edit::Object> object = scope.focusObject();
                 const std::shared_ptr<Edit::Object> old = area.focusObject;
                 area.focusObject = object;
                 if (old && old != object) area.invalidateRow(old->layer);
                 if (object) area.invalidateRow(object->layer);
-            });
-        });
-        events->sceneListeners.add([with](int) {
-            with([](EditLayerObjectControl& area) {
-                area.focusObject = area.panel_.scene ? area.panel_.scene->focusObject : nullptr;
-                area.hover = {};
             });
         });
         events->selectionListeners.add([with] { with([](EditLayerObjectControl& area) { area.invalidate(); }); });
@@ -728,7 +730,7 @@ void EditLayerObjectControl::finishDrag(bool clearOnRelease) {
     }
     if (clearOnRelease && edit != nullptr && edit->currentScene() == panel_.scene) edit->clickClearSelection(this);
     if (objectDrag && moved) {
-        if (Event::EventService* events = Event::EventService::get()) events->objectChangedListeners.call(nullptr);
+        if (edit != nullptr) edit->announce(Edit::Refresh::Object);
     } else if (repaintNeeded) {
         panel_.refresh(-1);
     }

@@ -3,12 +3,14 @@
 
 #include "core/EventService.h"
 #include "core/SettingService.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/ObjectFlagCommands.h"
 #include "edit/ObjectSplitCommands.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/SceneLayer.h"
+#include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
 #include "platform/window/Menu.h"
 #include "ui/framework/BaseMenu.h"
@@ -49,20 +51,18 @@ ObjectListComponent::ObjectListComponent()
             const auto self = weak.lock();
             return self ? *self : nullptr;
         };
-        events->objectChangedListeners.add([alive](const Event::EventService::ObjectRef&) {
-            if (ObjectListComponent* self = alive()) self->rebuild();
-        });
         events->cursorFrameListeners.add([alive](int) {
-            if (ObjectListComponent* self = alive()) self->rebuild();
-        });
-        events->sceneListeners.add([alive](int) {
             if (ObjectListComponent* self = alive()) self->rebuild();
         });
         events->selectionListeners.add([alive] {
             if (ObjectListComponent* self = alive()) self->list_->invalidate();
         });
-        events->focusObjectListeners.add([alive](const Event::EventService::ObjectRef&) {
-            if (ObjectListComponent* self = alive()) self->list_->invalidate();
+        events->editListeners.add([alive](Edit::Refresh kinds, const Edit::UpdateSection&) {
+            ObjectListComponent* self = alive();
+            if (self == nullptr) return;
+            using Edit::Refresh;
+            if (any(kinds, Refresh::Object | Refresh::Scene | Refresh::Cursor)) self->rebuild();
+            if (any(kinds, Refresh::Focus)) self->list_->invalidate();
         });
     }
     rebuild();

@@ -4,8 +4,10 @@
 #include <array>
 
 #include "core/Log.h"
+#include "edit/EditGesture.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "edit/UpdateSection.h"
 #include "platform/window/Menu.h"
 #include "platform/window/TopLevel.h"
 #include "render/MoviePlayer.h"
@@ -100,14 +102,12 @@ PlayerNavigateControl::PlayerNavigateControl(Window::ControlContainer& container
     eventService->renderResultListeners.add([alive](int type, int) {
         if (PlayerNavigateControl* self = alive(); self && type == 2) self->updatePosition();
     });
-    eventService->focusObjectListeners.add([alive](const Event::EventService::ObjectRef&) {
-        if (PlayerNavigateControl* self = alive()) self->updateButtons();
-    });
-    eventService->objectChangedListeners.add([alive](const Event::EventService::ObjectRef&) {
-        if (PlayerNavigateControl* self = alive()) self->updatePosition();
-    });
-    eventService->sceneListeners.add([alive](int) {
-        if (PlayerNavigateControl* self = alive()) self->updatePosition();
+    eventService->editListeners.add([alive](Edit::Refresh kinds, const Edit::UpdateSection&) {
+        PlayerNavigateControl* self = alive();
+        if (self == nullptr) return;
+        using Edit::Refresh;
+        if (any(kinds, Refresh::Object | Refresh::Scene | Refresh::Cursor)) self->updatePosition();
+        if (any(kinds, Refresh::Focus)) self->updateButtons();
     });
 }
 

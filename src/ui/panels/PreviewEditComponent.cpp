@@ -4,6 +4,7 @@
 
 #include "core/EventCommandPost.h"
 #include "core/Log.h"
+#include "edit/EditGesture.h"
 #include "media/audio/XAudio2Service.h"
 #include "media/gpu/FrameReadBack.h"
 #include "media/gpu/RenderBuffer.h"
@@ -75,14 +76,13 @@ PreviewEditComponent::PreviewEditComponent()
     eventService->cursorFrameListeners.add([alive](int frame) {
         if (PreviewEditComponent* self = alive()) self->refresh(frame);
     });
-    eventService->objectChangedListeners.add([alive](const Event::EventService::ObjectRef&) {
-        if (PreviewEditComponent* self = alive()) self->refresh();
-    });
-    eventService->sceneListeners.add([alive](int) {
-        if (PreviewEditComponent* self = alive()) self->refresh();
-    });
-    eventService->focusObjectListeners.add([alive](const Event::EventService::ObjectRef&) {
-        if (PreviewEditComponent* self = alive()) self->refresh();
+    // Whatever an edit changed that the frame shows asks for the frame again.
+    eventService->editListeners.add([alive](Edit::Refresh kinds, const Edit::UpdateSection& scope) {
+        PreviewEditComponent* self = alive();
+        if (self == nullptr) return;
+        using Edit::Refresh;
+        if (any(kinds, Refresh::Object | Refresh::Scene | Refresh::Focus)) self->refresh();
+        if (any(kinds, Refresh::Cursor)) self->refresh(scope.cursorFrame());
     });
     eventService->settingSectionListeners.add([alive](int) {
         if (PreviewEditComponent* self = alive()) self->refresh();
@@ -94,38 +94,26 @@ PreviewEditComponent::PreviewEditComponent()
     eventService->renderResultListeners.add([alive](int type, int value) {
         if (PreviewEditComponent* self = alive()) self->onRenderResult(type, value);
     });
-    installAnchorHooks();
+    makeAnchorPictures();
 }
 
-void PreviewEditComponent::installAnchorHooks() {
+// The button pictures are made here, on the UI thread: the anchor pass only
+// hands them on (through the edit layer's host).
+void PreviewEditComponent::makeAnchorPictures() {
     if (editService == nullptr || renderService_ == nullptr) return;
-    // The button pictures are made here, on the UI thread: the anchor pass only hands them on.
-    std::array<const void*, 2> icons{nullptr, nullptr};
-    // The camera's button: editable, not editable, free view.
-    std::array<const void*, 3> cameraIcons{nullptr, nullptr, nullptr};
-    if (Window::WindowService* windows = Window::WindowService::get()) {
-        try {
-            icons[0] = &windows->bitmaps.get(Window::StyleBitmapList::ClipOff);
-            icons[1] = &windows->bitmaps.get(Window::StyleBitmapList::Clip);
-            cameraIcons[0] = &windows->bitmaps.get(Window::StyleBitmapList::Camera);
-            cameraIcons[1] = &windows->bitmaps.get(Window::StyleBitmapList::CameraOff);
-            cameraIcons[2] = &windows->bitmaps.get(Window::StyleBitmapList::CameraOn);
-        } catch (const std::exception& e) {
-            System::Log::warn("Component::PreviewEditComponent", "no clipping or camera view pictures: %s", e.what());
-        }
+    Window::WindowService* windows = Window::WindowService::get();
+    if (windows == nullptr) return;
+    try {
+        clipIcons_[0] = &windows->bitmaps.get(Window::StyleBitmapList::ClipOff);
+        clipIcons_[1] = &windows->bitmaps.get(Window::StyleBitmapList::Clip);
+        cameraIcons_[0] = &windows->bitmaps.get(Window::StyleBitmapList::Camera);
+        cameraIcons_[1] = &windows->bitmaps.get(Window::StyleBitmapList::CameraOff);
+        cameraIcons_[2] = &windows->bitmaps.get(Window::StyleBitmapList::CameraOn);
+    } catch (const std::exception& e) {
+        clipIcons_ = {};
+        cameraIcons_ = {};
+        System::Log::warn("Component::PreviewEditComponent", "no clipping or camera view pictures: %s", e.what());
     }
-    Render::RenderVideoWorker* video = &renderService_->video();
-    Edit::EditAnchorCommands::PanelHooks hooks;
-    hooks.visibleClippingObject = [video] { return video->visibleClippingObject != 0; };
-    hooks.setVisibleClippingObject = [](bool visible) { Edit::EditCommand::setVisibleClippingObjectView(visible); };
-    hooks.clippingIcon = [icons](bool visible) { return icons[visible ? 1 : 0]; };
-    hooks.cameraFreeView = [video] { return video->cameraFreeView != 0; };
-    hooks.setCameraFreeView = [](bool on) { Edit::EditCommand::setCameraFreeView(on); };
-    hooks.cameraIcon = [cameraIcons](int32_t kind) {
-        return kind >= 0 && kind < 3 ? cameraIcons[static_cast<size_t>(kind)] : nullptr;
-    };
-    editService->anchorCommands().setPanelHooks(std::move(hooks));
-    anchorHooksInstalled_ = true;
 }
 
 PreviewEditComponent::~PreviewEditComponent() {
@@ -135,8 +123,6 @@ PreviewEditComponent::~PreviewEditComponent() {
         renderService_->video().cancelRendering(Render::kRenderPreview);
         renderService_->video().waitAll();
     }
-    if (anchorHooksInstalled_ && Edit::EditService::instance() != nullptr)
-        Edit::EditService::instance()->anchorCommands().setPanelHooks({});
 }
 
 void PreviewEditComponent::procPaint() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,14 @@ public:
 
     static PreviewEditComponent* get() { return System::ServiceSlot<PreviewEditComponent>::instance; }
 
+    // The anchor buttons' pictures, which the anchor passes hand on from the
+    // render thread: the clipping-object view's (shown or not) and the
+    // camera's (0 editable, 1 not editable, 2 free view); null without one.
+    const void* clippingIcon(bool visible) const { return clipIcons_[visible ? 1 : 0]; }
+    const void* cameraIcon(int32_t kind) const {
+        return kind >= 0 && kind < 3 ? cameraIcons_[static_cast<size_t>(kind)] : nullptr;
+    }
+
     void procPaint() override;
     void procMove() override;
     void procMouseWheel(int32_t x, int32_t y, int32_t delta) override;
@@ -87,8 +96,8 @@ private:
     // Tells the player the size the canvas shows frames at now.
     void tellShownSize();
     void repaintCanvas();
-    // What anchor events need of the preview: the clipping-object view and its button pictures.
-    void installAnchorHooks();
+    // The anchor buttons' pictures, made with the panel.
+    void makeAnchorPictures();
 
     Render::RenderService* renderService_;
     System::Config::ParameterGroup settings_{"Window.preview"};
@@ -97,7 +106,10 @@ private:
     // Keeps the listeners, which outlive the panel, from reaching it once it is gone.
     std::shared_ptr<PreviewEditComponent*> self_;
     int32_t playerControlHeight_ = 0;
-    bool anchorHooksInstalled_ = false;
+    // The clipping-object view's button (hidden, shown) and the camera's
+    // (editable, not editable, free view); none when they could not be made.
+    std::array<const void*, 2> clipIcons_{};
+    std::array<const void*, 3> cameraIcons_{};
 
     // The preview frames' read-backs, made on the render thread; the newest
     // waits for the UI thread under the frame mutex.

@@ -5,9 +5,11 @@
 #include "core/EventService.h"
 #include "core/FileName.h"
 #include "core/StringHelper.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/ObjectCreateCommands.h"
 #include "edit/Scene.h"
+#include "edit/UpdateSection.h"
 #include "effect/EffectService.h"
 #include "platform/window/SystemMetrics.h"
 #include "ui/framework/DropFiles.h"
@@ -38,7 +40,8 @@ SceneListComponent::SceneListComponent()
     acceptDrop = true;
     if (Event::EventService* events = Event::EventService::get()) {
         const std::weak_ptr<SceneListComponent*> weak = self_;
-        events->sceneListeners.add([weak](int) {
+        events->editListeners.add([weak](Edit::Refresh kinds, const Edit::UpdateSection&) {
+            if (!any(kinds, Edit::Refresh::Scene)) return;
             if (const auto self = weak.lock(); self && *self) (*self)->rebuild();
         });
     }

@@ -10,9 +10,11 @@
 #include "core/StringHelper.h"
 #include "core/TextFormat.h"
 #include "core/TextConvert.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/FrameRate.h"
 #include "edit/Scene.h"
+#include "edit/UpdateSection.h"
 #include "platform/window/TopLevel.h"
 #include "ui/framework/WindowService.h"
 
@@ -59,21 +61,22 @@ StatusComponent::StatusComponent()
         const auto self = weak.lock();
         return self ? *self : nullptr;
     };
-    eventService_->sceneListeners.add([alive](int) {
-        if (StatusComponent* self = alive()) {
+    eventService_->cursorFrameListeners.add([alive](int frame) {
+        if (StatusComponent* self = alive()) self->followCursor(frame);
+    });
+    eventService_->editListeners.add([alive](Edit::Refresh kinds, const Edit::UpdateSection& scope) {
+        StatusComponent* self = alive();
+        if (self == nullptr) return;
+        using Edit::Refresh;
+        if (any(kinds, Refresh::Object) && self->editService_ != nullptr && self->editService_->currentScene())
+            self->followCursor(self->editService_->currentScene()->cursorFrame);
+        if (any(kinds, Refresh::Scene)) {
             self->updateSceneVariables();
             self->updateTimeVariables();
             self->updateFooter();
             self->updateTitle();
         }
-    });
-    eventService_->cursorFrameListeners.add([alive](int frame) {
-        if (StatusComponent* self = alive()) self->followCursor(frame);
-    });
-    eventService_->objectChangedListeners.add([alive](const Event::EventService::ObjectRef&) {
-        StatusComponent* self = alive();
-        if (self == nullptr || self->editService_ == nullptr || !self->editService_->currentScene()) return;
-        self->followCursor(self->editService_->currentScene()->cursorFrame);
+        if (any(kinds, Refresh::Cursor)) self->followCursor(scope.cursorFrame());
     });
 }
 

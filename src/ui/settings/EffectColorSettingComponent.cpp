@@ -94,11 +94,8 @@ EffectColorSettingComponent::EffectColorSettingComponent()
             const auto self = weak.lock();
             return self ? *self : nullptr;
         };
-        events->focusObjectListeners.add([alive](const Event::EventService::ObjectRef& object) {
-            if (EffectColorSettingComponent* self = alive()) self->setFocusObject(object);
-        });
-        events->sceneListeners.add([alive](int) {
-            if (EffectColorSettingComponent* self = alive()) self->setFocusObject(focusedObject());
+        events->editListeners.add([alive](Edit::Refresh kinds, const Edit::UpdateSection& scope) {
+            if (EffectColorSettingComponent* self = alive()) self->followEdit(kinds, scope);
         });
     }
     palette_->setPalette(selectPalette);
@@ -113,9 +110,11 @@ EffectColorSettingComponent::~EffectColorSettingComponent() {
         router->colorPickTarget = nullptr;
 }
 
-void EffectColorSettingComponent::applyScopeRequests(const Edit::UpdateSection& scope) {
-    if (scope.colorSettingChanged)
-        if (EffectColorSettingComponent* panel = get()) panel->updateColor();
+void EffectColorSettingComponent::followEdit(Edit::Refresh kinds, const Edit::UpdateSection& scope) {
+    using Edit::Refresh;
+    if (any(kinds, Refresh::ColourPanel)) updateColor();
+    if (any(kinds, Refresh::Scene)) setFocusObject(focusedObject());
+    if (any(kinds, Refresh::Focus)) setFocusObject(scope.focusObject());
 }
 
 // ---- colours

@@ -20,6 +20,7 @@
 namespace Edit {
 class Object;
 class UpdateSection;
+enum class Refresh : uint32_t;
 }  // namespace Edit
 namespace Effect {
 class EffectItemColor;
@@ -50,8 +51,9 @@ public:
     EffectColorSettingComponent& operator=(const EffectColorSettingComponent&) = delete;
 
     static EffectColorSettingComponent* get() { return System::ServiceSlot<EffectColorSettingComponent>::instance; }
-    // A closing edit scope that asks for it makes the panel re-read its item.
-    static void applyScopeRequests(const Edit::UpdateSection& scope);
+    // A closed edit scope (the event service's editListeners): the item read
+    // again when the scope asks for it, then the focus object followed.
+    void followEdit(Edit::Refresh kinds, const Edit::UpdateSection& scope);
 
     void setFocusObject(const std::shared_ptr<Edit::Object>& object);
     // Binds the item of that object (ignored when no effect of it holds the

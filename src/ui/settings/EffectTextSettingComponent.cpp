@@ -6,6 +6,7 @@
 #include "core/EventService.h"
 #include "core/Log.h"
 #include "core/SettingService.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -61,11 +62,8 @@ EffectTextSettingComponent::EffectTextSettingComponent()
             const auto self = weak.lock();
             return self ? *self : nullptr;
         };
-        events->focusObjectListeners.add([alive](const Event::EventService::ObjectRef& object) {
-            if (EffectTextSettingComponent* self = alive()) self->focusChanged(object);
-        });
-        events->sceneListeners.add([alive](int) {
-            if (EffectTextSettingComponent* self = alive()) self->focusChanged(focusedObject());
+        events->editListeners.add([alive](Edit::Refresh kinds, const Edit::UpdateSection& scope) {
+            if (EffectTextSettingComponent* self = alive()) self->followEdit(kinds, scope);
         });
     }
 }
@@ -114,11 +112,14 @@ void EffectTextSettingComponent::showForFocusObject(const std::shared_ptr<Edit::
     if (windowService != nullptr) windowService->updateLayout();
 }
 
-void EffectTextSettingComponent::applyScopeRequests(const Edit::UpdateSection& scope) {
-    EffectTextSettingComponent* panel = get();
-    if (panel == nullptr || !scope.textSettingChanged || !panel->editor_->bound()) return;
-    panel->editor_->refreshFromItem();
-    if (!panel->editor_->bound()) panel->header_->setBound(false);
+void EffectTextSettingComponent::followEdit(Edit::Refresh kinds, const Edit::UpdateSection& scope) {
+    using Edit::Refresh;
+    if (any(kinds, Refresh::TextPanel) && editor_->bound()) {
+        editor_->refreshFromItem();
+        if (!editor_->bound()) header_->setBound(false);
+    }
+    if (any(kinds, Refresh::Scene)) focusChanged(focusedObject());
+    if (any(kinds, Refresh::Focus)) focusChanged(scope.focusObject());
 }
 
 void EffectTextSettingComponent::show(bool visible) {

@@ -17,6 +17,7 @@
 namespace Edit {
 class Object;
 class UpdateSection;
+enum class Refresh : uint32_t;
 }  // namespace Edit
 
 // The docked panel in which the text of the focused text object is edited
@@ -45,8 +46,9 @@ public:
     void followFocusObject(const std::shared_ptr<Edit::Object>& object);
     // Shows the hidden panel for a text object.
     void showForFocusObject(const std::shared_ptr<Edit::Object>& object);
-    // What a closing edit scope asks of the panel that exists, if one does.
-    static void applyScopeRequests(const Edit::UpdateSection& scope);
+    // A closed edit scope (the event service's editListeners): the text read
+    // again when the scope asks for it, then the focus object followed.
+    void followEdit(Edit::Refresh kinds, const Edit::UpdateSection& scope);
 
     void show(bool visible) override;
     void addClientMenu(Window::BaseMenu& menu) override;

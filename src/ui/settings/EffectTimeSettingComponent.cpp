@@ -10,6 +10,7 @@
 #include "core/SettingService.h"
 #include "core/TextConvert.h"
 #include "core/TranslateService.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -103,18 +104,11 @@ EffectTimeSettingComponent::EffectTimeSettingComponent()
             const auto self = weak.lock();
             return self ? *self : nullptr;
         };
-        events->focusObjectListeners.add([alive](const Event::EventService::ObjectRef& object) {
-            if (EffectTimeSettingComponent* self = alive()) self->followFocusObject(object);
-        });
         events->cursorFrameListeners.add([alive](int frame) {
             if (EffectTimeSettingComponent* self = alive()) self->editor_->updateCursorPosition(frame);
         });
-        events->sceneListeners.add([alive](int) {
-            EffectTimeSettingComponent* self = alive();
-            const std::shared_ptr<Edit::Scene> scene = currentScene();
-            if (self == nullptr || !scene) return;
-            self->followFocusObject(scene->focusObject);
-            self->editor_->updateCursorPosition(scene->cursorFrame);
+        events->editListeners.add([alive](Edit::Refresh kinds, const Edit::UpdateSection& scope) {
+            if (EffectTimeSettingComponent* self = alive()) self->followEdit(kinds, scope);
         });
     }
 }
@@ -238,9 +232,16 @@ void EffectTimeSettingComponent::refreshTarget() {
     updateTitle();
 }
 
-void EffectTimeSettingComponent::applyScopeRequests(const Edit::UpdateSection& scope) {
-    if (!scope.timeSettingChanged) return;
-    if (EffectTimeSettingComponent* panel = get()) panel->refreshTarget();
+void EffectTimeSettingComponent::followEdit(Edit::Refresh kinds, const Edit::UpdateSection& scope) {
+    using Edit::Refresh;
+    if (any(kinds, Refresh::TimePanel)) refreshTarget();
+    if (any(kinds, Refresh::Scene))
+        if (const std::shared_ptr<Edit::Scene> scene = currentScene()) {
+            followFocusObject(scene->focusObject);
+            editor_->updateCursorPosition(scene->cursorFrame);
+        }
+    if (any(kinds, Refresh::Focus)) followFocusObject(scope.focusObject());
+    if (any(kinds, Refresh::Cursor)) editor_->updateCursorPosition(scope.cursorFrame());
 }
 
 // ---- menus

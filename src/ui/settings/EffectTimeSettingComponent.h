@@ -16,6 +16,7 @@
 namespace Edit {
 class Object;
 class UpdateSection;
+enum class Refresh : uint32_t;
 }  // namespace Edit
 namespace Effect {
 class EffectBase;
@@ -58,7 +59,9 @@ public:
     void createPreset();
     // A closing edit scope marked for the time-control panels.
     void refreshTarget();
-    static void applyScopeRequests(const Edit::UpdateSection& scope);
+    // A closed edit scope (the event service's editListeners): the target
+    // read again when the scope asks for it, then the focus and the cursor.
+    void followEdit(Edit::Refresh kinds, const Edit::UpdateSection& scope);
 
     // The time-controlled number items of every effect of the object, one per
     // group of items sharing a movement (its first).

@@ -9,6 +9,7 @@
 #include "platform/window/TopLevel.h"
 #include "core/SettingService.h"
 #include "edit/EditAnchorCommands.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/ObjectSectionCommands.h"
@@ -42,6 +43,13 @@ const std::wstring kTitle = L"オブジェクト設定";
 int32_t cursorFrame() {
     const Edit::EditService* edit = Edit::EditService::instance();
     return edit != nullptr && edit->currentScene() ? edit->currentScene()->cursorFrame : 0;
+}
+
+// The anchor passes mark the key anchor of the section shown here, and the
+// current handles are that section's.
+void tellShownSection(const Edit::Object* object, int32_t key, bool whole) {
+    if (Edit::EditService* edit = Edit::EditService::instance())
+        edit->anchorCommands().tellShownSection(object, key, whole);
 }
 
 }  // namespace
@@ -100,40 +108,9 @@ SettingComponent::SettingComponent()
         events->cursorFrameListeners.add([alive](int frame) {
             if (SettingComponent* self = alive()) self->updateFrame(frame);
         });
-        events->focusObjectListeners.add([alive](const Event::EventService::ObjectRef& object) {
-            if (SettingComponent* self = alive()) self->updateObject(object);
+        events->editListeners.add([alive](Edit::Refresh kinds, const Edit::UpdateSection& scope) {
+            if (SettingComponent* self = alive()) self->followEdit(kinds, scope);
         });
-        events->objectChangedListeners.add([alive](const Event::EventService::ObjectRef& object) {
-            if (SettingComponent* self = alive()) self->changeObject(object);
-        });
-        events->sceneListeners.add([alive](int) {
-            SettingComponent* self = alive();
-            const Edit::EditService* edit = Edit::EditService::instance();
-            if (self == nullptr || edit == nullptr || !edit->currentScene()) return;
-            self->updateObject(edit->currentScene()->focusObject);
-            self->updateFrame(edit->currentScene()->cursorFrame);
-        });
-    }
-    // A click on a key anchor of the preview shows that key's section here.
-    if (Edit::EditService* edit = Edit::EditService::instance()) {
-        const std::weak_ptr<SettingComponent*> weak = self_;
-        // The key anchor of the section shown here is marked, and the
-        // current handles are that section's.
-        const std::shared_ptr<ShownSection> shown = shownSection_;
-        edit->anchorCommands().setSectionHooks({[weak](const Edit::Object&, int32_t frame) {
-                                                    const auto self = weak.lock();
-                                                    if (self && *self) (*self)->updateSection(frame);
-                                                },
-                                                [shown](const Edit::Object& object) {
-                                                    const int32_t key = shown->key.load();
-                                                    return shown->object.load() == &object ? key : -1;
-                                                },
-                                                [shown](const Edit::Object& object) {
-                                                    const int32_t key = shown->key.load();
-                                                    return shown->object.load() == &object && shown->whole.load()
-                                                               ? key + 1
-                                                               : -1;
-                                                }});
     }
     if (const Edit::EditService* edit = Edit::EditService::instance(); edit != nullptr && edit->currentScene())
         updateObject(edit->currentScene()->focusObject);
@@ -141,7 +118,7 @@ SettingComponent::SettingComponent()
 
 SettingComponent::~SettingComponent() {
     *self_ = nullptr;
-    if (Edit::EditService* edit = Edit::EditService::instance()) edit->anchorCommands().setSectionHooks({});
+    tellShownSection(nullptr, -1, false);
     retireTimer_.clear();
     blocks.clear();
     retired_.clear();
@@ -152,8 +129,7 @@ SettingComponent::~SettingComponent() {
 bool SettingComponent::setObject(std::shared_ptr<Edit::Object> object) {
     if (object == state.object) return false;
     state.object.reset();
-    shownSection_->object = nullptr;
-    shownSection_->key = -1;
+    tellShownSection(nullptr, -1, false);
     retireBlocks();
     setScroll(0);
     if (object) {
@@ -208,10 +184,8 @@ void SettingComponent::changeObject(const std::shared_ptr<Edit::Object>& object)
 void SettingComponent::calcSections(int32_t frame) {
     state.calcSectionIndex(frame);
     if (!state.object) return;
-    // The key first: a reader that sees the new object sees its key.
-    shownSection_->key = state.shownIndex;
-    shownSection_->whole = state.sectionViewMode == SettingPanelState::kWholeSection;
-    shownSection_->object = state.object.get();
+    tellShownSection(state.object.get(), state.shownIndex,
+                     state.sectionViewMode == SettingPanelState::kWholeSection);
 }
 
 void SettingComponent::refreshSections() {
@@ -296,12 +270,21 @@ void SettingComponent::requestRefresh() {
     }
 }
 
-void SettingComponent::applyScopeRequests(const Edit::UpdateSection& scope) {
-    SettingComponent* panel = get();
-    if (panel == nullptr) return;
-    if (scope.effectsChanged) panel->requestRebuild();
-    if (scope.sectionsChanged) panel->requestSectionReset();
-    if (scope.effectStateChanged) panel->requestRefresh();
+void SettingComponent::followEdit(Edit::Refresh kinds, const Edit::UpdateSection& scope) {
+    using Edit::Refresh;
+    if (any(kinds, Refresh::EffectChain)) requestRebuild();
+    if (any(kinds, Refresh::Sections)) requestSectionReset();
+    if (any(kinds, Refresh::EffectState)) requestRefresh();
+    if (any(kinds, Refresh::Object)) changeObject(scope.changedObject);
+    if (any(kinds, Refresh::Scene)) {
+        const Edit::EditService* edit = Edit::EditService::instance();
+        if (edit != nullptr && edit->currentScene()) {
+            updateObject(edit->currentScene()->focusObject);
+            updateFrame(edit->currentScene()->cursorFrame);
+        }
+    }
+    if (any(kinds, Refresh::Focus)) updateObject(scope.focusObject());
+    if (any(kinds, Refresh::Cursor)) updateFrame(scope.cursorFrame());
 }
 
 void SettingComponent::createEffectSetting() {
@@ -386,7 +369,7 @@ void SettingComponent::addClientMenu(Window::BaseMenu& menu) {
         procMove();
         Window::PaintQueue::invalidate(this);
         if (modeChanged)
-            if (Event::EventService* events = Event::EventService::get()) events->objectChangedListeners.call(nullptr);
+            if (Edit::EditService* edit = Edit::EditService::instance()) edit->announce(Edit::Refresh::Object);
     };
     {
         Window::BaseMenu view(options, L"区間表示");

@@ -1,6 +1,5 @@
 #pragma once
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -23,14 +22,15 @@
 namespace Edit {
 class Object;
 class UpdateSection;
+enum class Refresh : uint32_t;
 }  // namespace Edit
 
 // The docked panel in which the focus object's effects are set: a header
 // strip with the object's frame gauge, then one block per effect (a source
 // and its output share one), stacked and scrolled. It follows the focus, the
 // cursor, the scene and every change of the shown object; a closing edit
-// scope asks it to rebuild its blocks, recompute its sections or refresh its
-// rows (applyScopeRequests, installed at start-up).
+// scope (the event service's editListeners) may also ask it to rebuild its
+// blocks, recompute its sections or refresh its rows.
 namespace Component {
 
 class SettingComponent : public Window::WindowClientRenderTarget {
@@ -54,8 +54,6 @@ public:
     void scroll(int32_t position);
     void setScroll(int32_t position);
 
-    // What a closing edit scope asks of the panel that exists, if one does.
-    static void applyScopeRequests(const Edit::UpdateSection& scope);
     // Drops every block; the next change of the object builds them again.
     void requestRebuild();
     void requestSectionReset() { state.sectionCount = 0; }
@@ -79,6 +77,9 @@ public:
     Control::ScrollBarControl& scrollBar() { return *scrollBar_; }
 
 private:
+    // A closed edit scope: the blocks, sections and rows first, then the
+    // changed object, the scene, the focus and the cursor.
+    void followEdit(Edit::Refresh kinds, const Edit::UpdateSection& scope);
     // Blocks taken off the panel while something of theirs may still be
     // running; they go once the main loop is back.
     void retireBlocks();
@@ -104,15 +105,6 @@ private:
     std::unique_ptr<System::Config::ParameterBinding> binding_;
     std::map<const void*, std::array<int32_t, 4>> loggedRows_;  // by item
     std::shared_ptr<SettingComponent*> self_;
-    // The object shown, the key of its shown section and whether the rows
-    // show the whole section, as the anchor passes read them from the
-    // render thread; -1 without an object.
-    struct ShownSection {
-        std::atomic<const Edit::Object*> object{nullptr};
-        std::atomic<int32_t> key{-1};
-        std::atomic<bool> whole{false};
-    };
-    std::shared_ptr<ShownSection> shownSection_ = std::make_shared<ShownSection>();
 };
 
 }  // namespace Component

@@ -25,6 +25,7 @@
 #include "edit/UndoService.h"
 #include "edit/UpdateSection.h"
 #include "edit/support/EditHarness.h"
+#include "support/EditListener.h"
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
 #include "support/TestEditHost.h"
@@ -93,7 +94,7 @@ public:
         previousKeys_ = TestSupport::EditHost::setKeyHoldRouter(keys);
         previousPoster_ = TestSupport::EditHost::setErrorPost(nullptr);
         restart();
-        previousRefresh_ = TestSupport::EditHost::setPanelRefresh([this](const Edit::UpdateSection& section) {
+        check_.emplace([this](Edit::Refresh, const Edit::UpdateSection& section) {
             if (!section.scene) return;
             const std::shared_lock read(service().lock());
             EXPECT_EQ(checkScene(*section.scene), "") << "when an edit scope closed";
@@ -101,8 +102,8 @@ public:
     }
     void TearDown() override {
         TestSupport::EditHost::setErrorPost(std::move(previousPoster_));
-        TestSupport::EditHost::setPanelRefresh(std::move(previousRefresh_));
         holder.reset();
+        check_.reset();
         TestSupport::EditHost::setKeyHoldRouter(std::move(previousKeys_));
         TestSupport::EditHost::setDialogs(std::move(previousDialogs_));
         TestFolders::TearDown();
@@ -170,7 +171,7 @@ public:
 private:
     std::shared_ptr<Edit::EditDialogs> previousDialogs_;
     std::shared_ptr<Edit::KeyHoldRouter> previousKeys_;
-    TestSupport::EditHost::PanelRefresh previousRefresh_;
+    std::optional<TestSupport::EditListener> check_;
     TestSupport::EditHost::ErrorPost previousPoster_;
 };
 

@@ -21,6 +21,7 @@
 #include "effect/EffectItem.h"
 #include "edit/support/ModelChecker.h"
 #include "edit/support/TestCatalog.h"
+#include "support/EditListener.h"
 #include "support/TestEditHost.h"
 
 namespace EditTest {
@@ -37,15 +38,8 @@ public:
         project.getOrCreateScene(0);
         setCurrentScene(0);
         undo().setSectionOpener([this] { return open(); });
-        // Runs after the scope put the scene in order and let go of the lock.
-        previousRefresh_ = TestSupport::EditHost::setPanelRefresh([this](const Edit::UpdateSection& section) {
-            if (!section.scene) return;
-            const std::shared_lock read(lock);
-            EXPECT_EQ(checkScene(*section.scene), "") << "when an edit scope closed";
-        });
     }
     ~EditHarness() {
-        TestSupport::EditHost::setPanelRefresh(std::move(previousRefresh_));
         undo().setSectionOpener(nullptr);
         undo().setHistory(nullptr);
     }
@@ -60,7 +54,12 @@ public:
     }
 
 private:
-    TestSupport::EditHost::PanelRefresh previousRefresh_;
+    // Runs after the scope put the scene in order and let go of the lock.
+    TestSupport::EditListener check_{[this](Edit::Refresh, const Edit::UpdateSection& section) {
+        if (!section.scene) return;
+        const std::shared_lock read(lock);
+        EXPECT_EQ(checkScene(*section.scene), "") << "when an edit scope closed";
+    }};
 };
 
 // Everything of a scene that editing and undo change, as text.

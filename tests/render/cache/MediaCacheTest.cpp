@@ -9,6 +9,7 @@
 #include "core/EventService.h"
 #include "core/ServiceHolder.h"
 #include "edit/Scene.h"
+#include "edit/UpdateSection.h"
 #include "media/audio/AudioBlockBuffer.h"
 #include "media/audio/RawAudioBuffer.h"
 #include "media/image/ImageBuffer.h"
@@ -19,6 +20,13 @@
 #include "render/cache/SceneSource.h"
 
 namespace {
+
+// A scene change as the edit listeners hear it from a closing scope.
+void sceneChanged(Event::EventService& events, int32_t sceneId) {
+    Edit::UpdateSection notice(nullptr, &events);
+    notice.sceneChanged = true;
+    notice.sceneId = sceneId;
+}
 
 // Media made up by the test: a movie of frameCount frames at rate/scale whose
 // frame images are 1 × 1 and remember their number in the pixel, and sound
@@ -211,7 +219,7 @@ TEST_F(MediaCacheTest, ASceneChangeDropsExactlyThatScenesEntries) {
     image->create(1, 1, 0);
     const Cache::ImageCacheKey keys[] = {{L"*1", 0}, {L"*1", 9}, {L"*11", 0}, {L"clip.mp4", 0}};
     for (const auto& key : keys) images().store().complete(key, image, 32);
-    events.get()->sceneListeners.call(1);
+    sceneChanged(*events.get(), 1);
     EXPECT_FALSE(images().store().isCached(keys[0]));
     EXPECT_FALSE(images().store().isCached(keys[1]));
     EXPECT_TRUE(images().store().isCached(keys[2]));
@@ -287,9 +295,9 @@ TEST(MediaCacheLifetimeTest, SceneChangesAfterTheCachesAreGoneReachNothing) {
     System::ServiceHolder<Event::EventService> events;
     {
         System::ServiceHolder<Cache::CacheService> caches;
-        EXPECT_EQ(events.get()->sceneListeners.size(), 2u);
+        EXPECT_EQ(events.get()->editListeners.size(), 2u);
     }
-    events.get()->sceneListeners.call(1);  // the listeners stay and must not touch the caches
+    sceneChanged(*events.get(), 1);  // the listeners stay and must not touch the caches
 }
 
 TEST_F(MediaCacheTest, PreloadCoversEveryBlockGetAudioReads) {

@@ -24,6 +24,7 @@
 #include "platform/os/Event.h"
 #include "platform/os/WaitableTimer.h"
 #include "platform/window/Window.h"
+#include "support/EditListener.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestFolders.h"
 #include "ui/framework/StyleMetrics.h"
@@ -243,13 +244,16 @@ TEST_F(MainWindow, ALanguageChangeHasThePanelsAndListsTakeTheirTextsAgain) {
     System::ServiceHolder<Undo::UndoService> undo;
     System::ServiceHolder<Edit::EditService> edit;
     start();
-    Event::EventService& events = *Event::EventService::get();
     std::vector<std::string> heard;
-    events.sceneListeners.add([&](int id) { heard.push_back("scene " + std::to_string(id)); });
-    events.layerListeners.add([&] { heard.push_back("layers"); });
-    events.objectChangedListeners.add([&](const auto&) { heard.push_back("objects"); });
+    const TestSupport::EditListener listener([&](Edit::Refresh kinds, const Edit::UpdateSection& scope) {
+        using Edit::Refresh;
+        if (any(kinds, Refresh::Object)) heard.push_back("objects");
+        if (any(kinds, Refresh::LayerHeaders)) heard.push_back("layers");
+        if (any(kinds, Refresh::Scene)) heard.push_back("scene " + std::to_string(scope.sceneId));
+        if (any(kinds, Refresh::EffectChain)) heard.push_back("blocks");
+    });
     translate.get()->updateLanguage();
-    EXPECT_EQ(heard, (std::vector<std::string>{"objects", "layers", "scene 0"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"objects", "layers", "scene 0", "blocks"}));
     EXPECT_FALSE(Undo::UndoService::get()->canUndo()) << "nothing to undo";
 }
 

@@ -13,6 +13,7 @@
 #include "media/image/PixelFormat.h"
 #include "render/cache/CacheService.h"
 #include "effect/EffectBase.h"
+#include "support/EditListener.h"
 #include "ui/menus/MenuFixture.h"
 #include "support/TestEditHost.h"
 
@@ -394,7 +395,9 @@ TEST_F(EditMenuTest, ClearingTheCachesEmptiesThemAndRefreshesTheViews) {
     store.complete(key, Media::ImageBuffer::make(Media::PixelFormat::kR8G8B8A8Unorm, 1, 1), 1048576);
     ASSERT_EQ(store.byteTotal(), 1048576u);
     int32_t changed = 0;
-    events->get()->objectChangedListeners.add([&](const auto&) { ++changed; });
+    const TestSupport::EditListener change([&](Edit::Refresh kinds, const Edit::UpdateSection&) {
+        if (any(kinds, Edit::Refresh::Object)) ++changed;
+    });
     choose(editMenu(), 31);
     EXPECT_EQ(store.byteTotal(), 0u);
     EXPECT_FALSE(store.isCached(key));

@@ -21,6 +21,7 @@
 #include "effect/EffectBase.h"
 #include "platform/window/Menu.h"
 #include "platform/window/TopLevel.h"
+#include "support/EditListener.h"
 #include "support/RouterDriver.h"
 #include "PanelFixture.h"
 #include "ui/framework/PopupMenu.h"
@@ -138,9 +139,10 @@ TEST_F(ObjectList, RowsFollowTheCursorAndKeepTheirControlsWhileTheCountStays) {
 }
 
 TEST_F(ObjectList, AClickOnARowFocusesItsObject) {
-    Event::EventService* events = Event::EventService::get();
     std::vector<std::shared_ptr<Edit::Object>> focused;
-    events->focusObjectListeners.add([&](const Event::EventService::ObjectRef& object) { focused.push_back(object); });
+    const TestSupport::EditListener focus([&](Edit::Refresh kinds, const Edit::UpdateSection& scope) {
+        if (any(kinds, Edit::Refresh::Focus)) focused.push_back(scope.focusObject());
+    });
     Edit::EditService::instance()->setCursorFrame(6);
     ASSERT_EQ(rows().size(), 3u);
     const Window::WindowControl& row = *panel->list().items[2]->control;

@@ -13,6 +13,7 @@
 #include "core/ServiceHolder.h"
 #include "core/SettingService.h"
 #include "edit/EditDialogs.h"
+#include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "edit/UndoService.h"
@@ -48,7 +49,8 @@ protected:
         return *status;
     }
     Edit::Scene& scene() { return *edit->get()->currentScene(); }
-    void sceneChanged() { events.get()->sceneListeners.call(0); }
+    void sceneChanged() { edit->get()->announce(Edit::Refresh::Scene); }
+    void objectsChanged() { edit->get()->announce(Edit::Refresh::Object); }
 
     System::ServiceHolder<Event::EventService> events;
     System::ServiceHolder<Undo::UndoService> undo;
@@ -137,7 +139,7 @@ TEST_F(StatusTexts, CursorAndObjectEditsRefreshOnlyTheTimes) {
     EXPECT_EQ(s.rightText(), L"11/100");
     // An edit that lengthens the scene, the cursor staying.
     scene().length = 199;
-    events.get()->objectChangedListeners.call(nullptr);
+    objectsChanged();
     EXPECT_EQ(s.rightText(), L"11/200");
     sceneChanged();
     EXPECT_EQ(s.leftText(), L"Renamed");
@@ -154,7 +156,7 @@ TEST_F(StatusTexts, SameCursorAndLengthLeaveTheFooterAlone) {
     events.get()->cursorFrameListeners.call(5);
     EXPECT_EQ(s.rightText(), L"6");
     // An object edit compares the scene's own cursor.
-    events.get()->objectChangedListeners.call(nullptr);
+    objectsChanged();
     EXPECT_EQ(s.rightText(), L"8");
     scene().cursorFrame = 9;
     events.get()->cursorFrameListeners.call(7);

@@ -51,7 +51,6 @@ protected:
         SettingWindow::SetUp();
         if (IsSkipped()) return;
         effects.emplace();  // the palettes
-        refresh.emplace(TestSupport::EditHost::setPanelRefresh, EffectColorSettingComponent::applyScopeRequests);
         object = scene->createObject(0, 0, 99);
         object->effects.push_back(std::make_shared<ColourEffect>());
         scene->update();
@@ -62,7 +61,6 @@ protected:
     void TearDown() override {
         W::setMenuAnswerHook({});
         holder.reset();
-        refresh.reset();
         if (Edit::EditService* edit = Edit::EditService::instance()) edit->clearProject();
         effects.reset();
         SettingWindow::TearDown();
@@ -108,7 +106,6 @@ protected:
     }
 
     std::optional<System::ServiceHolder<Effect::EffectService>> effects;
-    std::optional<System::HookScope<TestSupport::EditHost::PanelRefresh>> refresh;
     std::optional<System::ServiceHolder<EffectColorSettingComponent>> holder;
     EffectColorSettingComponent* panel = nullptr;
     std::shared_ptr<Edit::Object> object;

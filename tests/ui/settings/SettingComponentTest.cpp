@@ -68,7 +68,6 @@ protected:
         SettingWindow::SetUp();
         if (IsSkipped()) return;
         effects.emplace();  // the registered movements
-        refresh.emplace(TestSupport::EditHost::setPanelRefresh, SettingComponent::applyScopeRequests);
         object = addObject(0, 0, 99);
         focus(object);
         holder.emplace();
@@ -79,7 +78,6 @@ protected:
     void TearDown() override {
         W::setMenuAnswerHook({});
         holder.reset();
-        refresh.reset();
         blocks.clear();
         // The project goes first: its items point at the registered movements.
         if (Edit::EditService* edit = Edit::EditService::instance()) edit->clearProject();
@@ -123,7 +121,6 @@ protected:
     }
 
     std::optional<System::ServiceHolder<Effect::EffectService>> effects;
-    std::optional<System::HookScope<TestSupport::EditHost::PanelRefresh>> refresh;
     std::shared_ptr<Edit::Object> object;
     std::optional<System::ServiceHolder<SettingComponent>> holder;
     SettingComponent* panel = nullptr;
@@ -352,8 +349,9 @@ TEST_F(SettingPanel, TheAnchorsAskForTheKeyOfTheSectionThePanelShows) {
     EXPECT_EQ(anchors->shownKey(*object), 1);
     Edit::EditService::instance()->setCursorFrame(10);
     EXPECT_EQ(anchors->shownKey(*object), 0);
-    // A click on a key anchor shows that key's section, and the anchors follow.
-    Effect::AnchorCommands::current()->showSection(*object, 60);
+    // The panel showing another section (as a click on a key anchor has it,
+    // through the program's host: tests/app/SettingPanelMenusTest), the anchors follow.
+    holder->get()->updateSection(60);
     EXPECT_EQ(anchors->shownKey(*object), 1);
     // Another object's sections are not the ones shown; nor are any once the focus goes.
     auto other = addObject(1, 0, 99);

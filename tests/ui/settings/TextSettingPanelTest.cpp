@@ -39,7 +39,6 @@ protected:
     void SetUp() override {
         SettingWindow::SetUp();
         if (IsSkipped()) return;
-        refresh.emplace(TestSupport::EditHost::setPanelRefresh, EffectTextSettingComponent::applyScopeRequests);
         shortcuts.emplace();
         if (Window::ShortcutList::get()->find(0x405A) == nullptr)
             Window::ShortcutList::get()->add(L"元に戻す", 0x405A, [] {});
@@ -74,7 +73,6 @@ protected:
         holder.reset();
         effects.reset();
         shortcuts.reset();
-        refresh.reset();
         if (Edit::EditService* edit = Edit::EditService::instance()) edit->clearProject();
         SettingWindow::TearDown();
     }
@@ -147,7 +145,6 @@ protected:
     }
     std::wstring itemText() { return textOf(textObject).text.text; }
 
-    std::optional<System::HookScope<TestSupport::EditHost::PanelRefresh>> refresh;
     std::optional<System::ServiceHolder<Window::ShortcutList>> shortcuts;
     std::optional<System::ServiceHolder<EffectTextSettingComponent>> holder;
     EffectTextSettingComponent* panel = nullptr;

@@ -86,7 +86,6 @@ protected:
         SettingWindow::SetUp();
         if (IsSkipped()) return;
         effects.emplace();
-        refresh.emplace(TestSupport::EditHost::setPanelRefresh, EffectTimeSettingComponent::applyScopeRequests);
         follow.emplace(TestSupport::EditHost::setTimeControlTarget,
                        [](const std::shared_ptr<Edit::Object>& o, Effect::EffectItemNumber& item) {
                            EffectTimeSettingComponent::get()->followMovementChange(o, item);
@@ -100,7 +99,6 @@ protected:
         Window::ToolTips::hide();
         holder.reset();
         follow.reset();
-        refresh.reset();
         if (Edit::EditService* edit = Edit::EditService::instance()) edit->clearProject();
         effects.reset();
         SettingWindow::TearDown();
@@ -162,7 +160,6 @@ protected:
     }
 
     std::optional<System::ServiceHolder<Effect::EffectService>> effects;
-    std::optional<System::HookScope<TestSupport::EditHost::PanelRefresh>> refresh;
     std::optional<System::HookScope<TestSupport::EditHost::TimeControlTarget>> follow;
     std::optional<System::ServiceHolder<EffectTimeSettingComponent>> holder;
     EffectTimeSettingComponent* panel = nullptr;

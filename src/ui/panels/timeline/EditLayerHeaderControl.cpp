@@ -70,7 +70,8 @@ EditLayerHeaderControl::EditLayerHeaderControl(EditComponent& panel, Window::Con
     acceptContextMenu = true;
     if (Event::EventService* events = Event::EventService::get()) {
         std::weak_ptr<EditLayerHeaderControl*> weak = self_;
-        events->layerListeners.add([weak] {
+        events->editListeners.add([weak](Edit::Refresh kinds, const Edit::UpdateSection&) {
+            if (!any(kinds, Edit::Refresh::LayerHeaders)) return;
             if (auto self = weak.lock(); self && *self) (*self)->invalidate();
         });
     }

@@ -28,6 +28,7 @@
 #include "platform/window/KeyMap.h"
 #include "platform/window/Menu.h"
 #include "platform/window/TopLevel.h"
+#include "support/EditListener.h"
 #include "support/PumpMessages.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/dialogs/EditServiceDialogs.h"
@@ -648,9 +649,10 @@ TEST_F(TimelineMenus, EveryHeaderEditItsUndoAndRedoTellTheHeadersAndTheObjects) 
         int layers = 0, objects = 0;
     };
     const auto told = std::make_shared<Told>();
-    Event::EventService& events = *Event::EventService::get();
-    events.layerListeners.add([told] { ++told->layers; });
-    events.objectChangedListeners.add([told](const auto&) { ++told->objects; });
+    const TestSupport::EditListener listener([told](Edit::Refresh kinds, const Edit::UpdateSection&) {
+        if (any(kinds, Edit::Refresh::LayerHeaders)) ++told->layers;
+        if (any(kinds, Edit::Refresh::Object)) ++told->objects;
+    });
     const int32_t hx = headerX();
     const struct Case {
         const char* name;
