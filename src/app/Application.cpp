@@ -11,6 +11,7 @@
 
 #include "core/EventCommandPost.h"
 #include "core/EventService.h"
+#include "core/EventSync.h"
 #include "core/Exception.h"
 #include "core/ErrorPresenter.h"
 #include "core/ExceptionPresenter.h"
@@ -24,6 +25,7 @@
 #include "core/TextConvert.h"
 #include "core/TextFormat.h"
 #include "core/TranslateService.h"
+#include "core/WorkerThread.h"
 #include "edit/EditObjectCommands.h"
 #include "edit/ObjectFlagCommands.h"
 #include "edit/EditGesture.h"
@@ -363,30 +365,72 @@ void callStartupListeners() {
 
 // How long the shutdown waits for each render thread to finish its task.
 constexpr uint32_t kRenderStopLimitMs = 10000;
+constexpr const char* kShutdownScope = "App::shutdown";
 
-// A render thread sits in a call that never returned (an in-process
-// plug-in's, which nothing can stop): the services it uses cannot be torn
-// down under it, nor can the process wait for it. What must outlive the run
-// is written (the exit listeners wrote the resume file) and the process ends
-// here, naming the call.
+// What must outlive the run is written (the exit listeners wrote the resume
+// file) and the process ends here, without tearing down the services: a
+// thread sits in a call that never returned and would use them still.
 [[noreturn]] void endWithoutTeardown() {
-    constexpr const char* kScope = "App::shutdown";
-    const std::vector<std::wstring> calls = Plugin::PluginCalls::running();
-    if (calls.empty()) System::Log::error(kScope, "a render thread did not end within %u ms", kRenderStopLimitMs);
-    for (const std::wstring& call : calls)
-        System::Log::error(kScope, L"plug-in did not return: %ls", call.c_str());
     if (Edit::EditService* edit = Edit::EditService::instance()) edit->endWithoutTeardown();
     if (settingWriter()) settingWriter()->saveNow();
-    System::Log::info(kScope, "exit without teardown");
+    System::Log::info(kShutdownScope, "exit without teardown");
     std::_Exit(0);
 }
 
-// The exit listeners, then playback and the render threads stop, before
-// anything is torn down.
+// A render thread sits in a call that never returned (an in-process
+// plug-in's, which nothing can stop): the program ends naming the call.
+[[noreturn]] void endWithRenderThreadRunning() {
+    const std::vector<std::wstring> calls = Plugin::PluginCalls::running();
+    if (calls.empty())
+        System::Log::error(kShutdownScope, "a render thread did not end within %u ms", kRenderStopLimitMs);
+    for (const std::wstring& call : calls)
+        System::Log::error(kShutdownScope, L"plug-in did not return: %ls", call.c_str());
+    endWithoutTeardown();
+}
+
+// How long closing the script engines may take when the settings set no
+// time limit for scripts.
+constexpr uint32_t kScriptCloseLimitMs = 10000;
+
+// Closing the script engines' states runs the finalizers of what the scripts
+// kept, and neither engine calls a hook inside one: an installed script's
+// finalizer that never ends would hold the close, with the window gone, for
+// good. The close runs here as ever, watched from a thread of its own; past
+// the scripts' time limit the program ends, naming the scripts that ran in
+// the state being closed.
+void closeScriptStates() {
+    Plugin::ScriptService* scripts = Plugin::ScriptService::get();
+    if (scripts == nullptr) return;
+    const int32_t seconds = scripts->limits().timeLimitSeconds;
+    const uint32_t limitMs = seconds > 0 ? static_cast<uint32_t>(seconds) * 1000 : kScriptCloseLimitMs;
+    Sync::Event closed;
+    Worker::WorkerThread watchdog("ScriptCloseWatchdog");
+    watchdog.addTask(0, [&closed, scripts, limitMs] {
+        if (closed.waitFor(limitMs)) return;
+        const std::vector<std::wstring> closing = scripts->closingScripts();
+        std::wstring names;
+        for (const std::wstring& name : closing) names += (names.empty() ? L"'" : L", '") + name + L"'";
+        if (closing.empty())
+            System::Log::error(kShutdownScope, "closing the script engines did not end within %u ms", limitMs);
+        else
+            System::Log::error(kShutdownScope,
+                               L"closing the script engines did not end within %u ms: a finalizer left by %ls %ls "
+                               L"never ended",
+                               limitMs, closing.size() == 1 ? L"script" : L"one of the scripts", names.c_str());
+        endWithoutTeardown();
+    });
+    scripts->closeStates();
+    closed.set();
+    watchdog.stop();
+}
+
+// The exit listeners, then playback and the render threads stop and the
+// script states close, before anything is torn down.
 void shutdownSteps() {
     if (Event::EventService* events = Event::EventService::get()) events->exitListeners.call();
     if (Render::RenderService* render = Render::RenderService::get(); render && !render->stop(kRenderStopLimitMs))
-        endWithoutTeardown();
+        endWithRenderThreadRunning();
+    closeScriptStates();
 }
 
 // Asked to end from outside (SIGTERM, SIGHUP): the main loop ends the

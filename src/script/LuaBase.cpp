@@ -1,5 +1,6 @@
 #include "script/LuaBase.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "core/Exception.h"
@@ -65,12 +66,27 @@ void LuaBase::closeState(PooledState& pooled) {
     if (pooled.state != nullptr) module_.lua_close(pooled.state);
     pooled.state = nullptr;
     pooled.guard.reset();
+    pooled.scripts.clear();
 }
 
-LuaBase::PooledState& LuaBase::createLuaState(bool restricted) {
+void LuaBase::closeStates(const ClosingListener& closing) {
+    const std::lock_guard<std::recursive_mutex> lock(lock_);
+    for (auto& kind : pool_)
+        for (size_t depth = static_cast<size_t>(depth_); depth < kind.size(); ++depth) {
+            PooledState& pooled = kind[depth];
+            if (pooled.state == nullptr) continue;
+            closing(pooled.scripts);
+            closeState(pooled);
+        }
+    closing({});
+}
+
+LuaBase::PooledState& LuaBase::createLuaState(bool restricted, const std::wstring& script) {
     if (depth_ >= kMaxDepth) throw System::messageException(kStateScope, "lua recursive call limit exceeded.");
     PooledState& pooled = pool_[restricted ? 1 : 0][static_cast<size_t>(depth_)];
     if (pooled.state != nullptr) {
+        if (std::find(pooled.scripts.begin(), pooled.scripts.end(), script) == pooled.scripts.end())
+            pooled.scripts.push_back(script);
         ++depth_;
         return pooled;
     }
@@ -110,6 +126,7 @@ LuaBase::PooledState& LuaBase::createLuaState(bool restricted) {
     module_.lua_settop(state, 0);
     pooled.state = state;
     pooled.guard = std::move(guard);
+    pooled.scripts.assign(1, script);
     ++depth_;
     return pooled;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "script/LuaModule.h"
 #include "script/LuaStateGuard.h"
@@ -38,6 +40,8 @@ public:
                                                                  Render::RenderContext& context) override;
     std::unique_ptr<ScriptPluginInstance> createEffectInstance(Effect::ScriptEffect& effect,
                                                                Render::RenderContext& context) override;
+    // Waits for the runs of other threads; a run of this thread keeps its state.
+    void closeStates(const ClosingListener& closing) override;
 
     LuaModule& module() { return module_; }
     std::recursive_mutex& engineLock() { return lock_; }
@@ -49,14 +53,16 @@ public:
     struct PooledState {
         lua_State* state = nullptr;
         std::unique_ptr<LuaStateGuard> guard;  // outlives the state
+        // The scripts that ran in it, each once: what closing it may run.
+        std::vector<std::wstring> scripts;
     };
 
 private:
     friend class LuaInstance;
 
-    // The state for a new instance, with the engine lock held: the
-    // restricted kind for a project's own script.
-    PooledState& createLuaState(bool restricted);
+    // The state for a new instance of the script, with the engine lock
+    // held: the restricted kind for a project's own script.
+    PooledState& createLuaState(bool restricted, const std::wstring& script);
     // The instance at the current depth is done with its state; a discarded
     // state is closed, and the next run at that depth makes a new one.
     void releaseLuaState(bool restricted, bool discard);

@@ -73,7 +73,7 @@ void LuaInstance::enter() {
     // A failure here leaves the depth as it was; the lock goes with the
     // half-made instance.
     restricted_ = record().fromProject && !ScriptLimits::get().trustProjectScripts;
-    LuaBase::PooledState& pooled = engine_.createLuaState(restricted_);
+    LuaBase::PooledState& pooled = engine_.createLuaState(restricted_, record().name);
     state_ = pooled.state;
     guard_ = pooled.guard.get();
     previousModule_ = tCurrentModule;

@@ -1,6 +1,8 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "effect/ScriptMovementRunner.h"
 
@@ -27,6 +29,12 @@ public:
                                                                          Render::RenderContext& context) = 0;
     virtual std::unique_ptr<ScriptPluginInstance> createEffectInstance(Effect::ScriptEffect& effect,
                                                                        Render::RenderContext& context) = 0;
+
+    // Closes the engine's states now, on this thread, which runs what their
+    // finalizers do; the next run makes new ones. Before each state, closing
+    // is told the scripts that ran in it; after the last, an empty list.
+    using ClosingListener = std::function<void(const std::vector<std::wstring>& scripts)>;
+    virtual void closeStates(const ClosingListener& closing) { closing({}); }
 
     // One run of a movement script: the number its text returns.
     double executeMovement(const Effect::ScriptMovement& movement, const Effect::EffectItemNumber& item,

@@ -78,6 +78,19 @@ void ScriptService::setLimits(const ScriptLimits::Values& values) {
     ScriptLimits::set(limits());
 }
 
+void ScriptService::closeStates() {
+    for (const auto& [name, engine] : plugins_)
+        engine->closeStates([this](const std::vector<std::wstring>& scripts) {
+            const std::lock_guard<std::mutex> lock(closingLock_);
+            closing_ = scripts;
+        });
+}
+
+std::vector<std::wstring> ScriptService::closingScripts() const {
+    const std::lock_guard<std::mutex> lock(closingLock_);
+    return closing_;
+}
+
 ScriptService* ScriptService::get() { return System::ServiceSlot<ScriptService>::instance; }
 
 template <class Engine>

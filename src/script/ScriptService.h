@@ -1,7 +1,9 @@
 #pragma once
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/ConfigInt.h"
 #include "core/ConfigParameterBinding.h"
@@ -44,6 +46,14 @@ public:
 
     size_t size() const { return plugins_.size(); }
 
+    // Closes the states of every engine on this thread (at the program's
+    // exit), which runs their finalizers: no hook stops one of those, so the
+    // caller watches the close from another thread, which closingScripts
+    // tells the scripts that ran in the state being closed (none between
+    // states and after the close).
+    void closeStates();
+    std::vector<std::wstring> closingScripts() const;
+
     // The "Script" settings. Setting them stores them and every run that
     // starts afterwards, on any thread, follows them.
     ScriptLimits::Values limits() const;
@@ -63,6 +73,8 @@ private:
     std::unique_ptr<TextInlineScripts> inlineScripts_;
     std::unique_ptr<ScriptFileRegistrar> fileRegistrar_;
     std::unique_ptr<ScriptEditRunner> editRunner_;
+    mutable std::mutex closingLock_;
+    std::vector<std::wstring> closing_;  // under closingLock_
 };
 
 }  // namespace Plugin

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -189,6 +190,31 @@ TEST_P(ScriptSandboxTest, AnEngineThatGoesRunsNoFinalizerAProjectScriptTriedToLe
         EXPECT_NE(thrown.find("attempt to call global 'newproxy'"), std::string::npos) << thrown;
     }  // closes the project's state
     SUCCEED();
+}
+
+TEST_P(ScriptSandboxTest, ClosingTheStatesRunsTheirFinalizersAndTellsTheScriptsThatRanInEach) {
+    // Installed scripts share one state, a project's scripts another.
+    const std::string finalizer = "kept = newproxy(true) getmetatable(kept).__gc = function() "
+                                  "local f = io.open('" + path("finalized") + "', 'w') f:write('z') f:close() end";
+    EXPECT_EQ(runEffectText(*engine, finalizer, false, L"first"), "");
+    EXPECT_EQ(runEffectText(*engine, "a = 1", false, L"second"), "");
+    EXPECT_EQ(runEffectText(*engine, "a = 2", false, L"first"), "");
+    EXPECT_EQ(runEffectText(*engine, "a = 3", true, L"typed"), "");
+    ASSERT_EQ(engine->poolSize(), 2u);
+
+    std::vector<std::vector<std::wstring>> told;
+    engine->closeStates([&](const std::vector<std::wstring>& scripts) {
+        told.push_back(scripts);
+        if (scripts.empty()) EXPECT_EQ(content("finalized"), "z");  // after the last close
+    });
+    const std::vector<std::vector<std::wstring>> expected = {{L"first", L"second"}, {L"typed"}, {}};
+    EXPECT_EQ(told, expected);
+    EXPECT_EQ(engine->poolSize(), 0u);
+    // The next run makes a new state, which knows only its own scripts.
+    EXPECT_EQ(runEffectText(*engine, "assert(kept == nil)", false, L"third"), "");
+    told.clear();
+    engine->closeStates([&](const std::vector<std::wstring>& scripts) { told.push_back(scripts); });
+    EXPECT_EQ(told, (std::vector<std::vector<std::wstring>>{{L"third"}, {}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptSandboxTest, testing::Values(kLuaEngine, kLuaJitEngine), engineTestName);

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# An installed script that keeps a userdata whose finalizer never ends in a
+# global, on each engine, in the real program on its own Xvfb screen: closing
+# the window still ends the program (code 0) once the close of the script
+# states has run past the limit (the scripts' time limit, or the program's
+# own when the settings set none), with the resume file and the settings
+# written and the script named once in the log.
+# Usage: script-finalizer-exit.sh PROGRAM   (run under xvfb-run -a)
+set -euo pipefail
+program=$(realpath "$1")
+source "$(dirname "${BASH_SOURCE[0]}")/../support/window-test.sh" velmo-script-finalizer
+
+start_window_manager || fail "the window manager did not start"
+log() { cat "$data"/Log/* 2>/dev/null || true; }
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+# Asked again only while the program runs on, when it never received the request.
+close_again() { ended || wmctrl -i -c "$window" 2>/dev/null || true; }
+
+# Cases: the script's file (a current filter script runs on the engine with a
+# compiler, an older one on the plain engine), the time limit of the settings
+# (0: none) and the limit the log names.
+cases=(
+  "gcloopjit.anm2 1 1000"
+  "gcloopplain.anm 0 10000"
+)
+passed=0
+for entry in "${cases[@]}"; do
+  read -r file limit limit_ms <<<"$entry"
+  name=${file%.*}
+  rm -rf "$work/xdg"
+  program_settings 640 480
+  printf '[Edit]\r\nEditResume=1\r\n[Script]\r\nTimeLimit=%s\r\n' "$limit" >> "$data/velmo2.ini"
+  mkdir -p "$data/Script"
+  printf '%s\n' "if not kept then kept = newproxy(true) getmetatable(kept).__gc = function() while true do end end end" \
+    "debug_print('finalizer kept')" > "$data/Script/$file"
+  project="$work/$name.vpj2"
+  { small_scene_head
+    printf '[0]\nlayer=0\nframe=0,29\n[0.0]\neffect.name=図形\n[0.1]\neffect.name=%s\n[0.2]\neffect.name=標準描画\n' "$name"
+  } > "$project"
+  main_window_name="^(Velmo Kirta2|$name\\.vpj2)\$"
+  start_program "$project"
+  kept() { log | grep -qF "finalizer kept"; }
+  until_true kept || fail "$name: the script did not run: $(log | tail -5)"
+  retried ended close_again || fail "$name: still running after the close: $(log | tail -5)"
+  wait_program_end
+  told=$(log | grep -cF "closing the script engines did not end within $limit_ms ms: a finalizer left by script '$name' never ended" || true)
+  [ "$told" -eq 1 ] || fail "$name: the script was told $told times: $(log | grep -F 'App::shutdown' || log | tail -5)"
+  log | grep -qF "exit without teardown" || fail "$name: the program did not end from the watchdog: $(log | tail -5)"
+  [ -f "$data/resume.vpj2" ] || fail "$name: no resume file"
+  grep -qF "effect.name=$name" "$data/resume.vpj2" || fail "$name: the resume file lacks the project"
+  tr -d '\r' < "$data/velmo2.ini" | grep -qx 'EditResume=1' || fail "$name: the settings were not written"
+  tr -d '\r' < "$data/velmo2.ini" | grep -qx "TimeLimit=$limit" || fail "$name: the settings lack the script group"
+  tr -d '\r' < "$data/velmo2.ini" | grep -qx 'HistoryFileMax=10' || fail "$name: the settings lack the edit group"
+  grep -qF "$name.vpj2" "$data/history.ini" || fail "$name: the recent list was not written"
+  [ ! -e "$data/running.pid" ] || fail "$name: the run was not recorded as ended"
+  passed=$((passed + 1))
+done
+echo "script finalizer exit: 1 passed, 0 failed ($passed cases)"
