@@ -465,6 +465,9 @@ TEST_P(EnglishPanels, EveryEffectsPanelShowsNoJapaneseAndFitsItsTexts) {
             ++layer;
             drawWholePanel(seen);
             openRowPopups(seen);
+            // Read, the object goes again: each new one then renders alone
+            // instead of over every object before it.
+            Edit::EditCommand::deleteObject();
         }
     };
     EXPECT_EQ(App::run(steps), 0);
