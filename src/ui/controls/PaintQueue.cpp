@@ -32,7 +32,6 @@ void armFlush() {
     if (flushTimer().id() == 0) flushTimer().set(0, [] { PaintQueue::flush(); });
 }
 
-
 // The shown panel whose area holds the whole rectangle, or null.
 WindowClient* panelUnder(WindowService& service, const MouseRect& r) {
     for (WindowClient* client : service.clients) {
