@@ -285,9 +285,9 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
                 Media::bindShaderUvOnceDecoded();
             else if (!Media::bindShaderUvCellsDecoded(footprintCells(quad, *image)))
                 Media::bindShaderUvDecoded();
-            gpu.setConstantBuffer(ShaderStage::Pixel, 1, decoded.constants.buffer.get());
+            gpu.setConstantBuffer(ShaderStage::Vertex, 1, decoded.constants.buffer.get());
             drawVertexList(decoded.source.get(), list);
-            gpu.setConstantBuffer(ShaderStage::Pixel, 1, nullptr);
+            gpu.setConstantBuffer(ShaderStage::Vertex, 1, nullptr);
             return;
         }
         if (texelCopy)

@@ -6,5 +6,5 @@
 
 float4 main(TexturedVertex v) : SV_Target
 {
-    return texturedOutput(converted(readSourceCells(v.uv)), v);
+    return texturedOutput(converted(readSourceCells(v.uv), v), v);
 }

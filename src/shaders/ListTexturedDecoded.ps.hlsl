@@ -6,5 +6,5 @@
 
 float4 main(TexturedVertex v) : SV_Target
 {
-    return texturedOutput(converted(readSource(v.uv)), v);
+    return texturedOutput(converted(readSource(v.uv), v), v);
 }

@@ -5,5 +5,5 @@
 
 float4 main(TexturedVertex v) : SV_Target
 {
-    return texturedOutput(converted(readSourceOnce(v.uv)), v);
+    return texturedOutput(converted(readSourceOnce(v.uv), v), v);
 }

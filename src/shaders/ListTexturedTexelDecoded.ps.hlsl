@@ -8,5 +8,5 @@
 
 float4 main(TexturedVertex v) : SV_Target
 {
-    return texturedOutput(converted(float4(readSourceTexel(v.uv).rgb, 1)), v);
+    return texturedOutput(converted(float4(readSourceTexel(v.uv).rgb, 1), v), v);
 }

@@ -11,12 +11,48 @@ cbuffer Constant : register(b0)
     float shine;
 };
 
+
 struct TexturedVertex
 {
     float4 position : SV_Position;
     float2 uv : TEXCOORD;
     float alpha : COLOR;
+#ifdef DECODED_FRAME
+    // The conversion, the same at every vertex: the pixel shader takes it
+    // flat, where a constant buffer's would be loaded lane by lane at every
+    // pixel by the software rasterizer.
+    nointerpolation float4 transformRow0 : CONVERSION0;
+    nointerpolation float4 transformRow1 : CONVERSION1;
+    nointerpolation float4 transformRow2 : CONVERSION2;
+    nointerpolation float4 transformRow3 : CONVERSION3;
+    nointerpolation float4 conversionOffset : CONVERSION4;
+#endif
 };
+
+#if defined(DECODED_FRAME) && defined(VERTEX_SHADER)
+// The source is a movie frame still in its decoded form (YUY2 texels as U, Y,
+// V, or opaque colour through the identity), converted as it is read with the
+// input conversion's transform by rows and offset, bound at b1 of the vertex
+// shader, which passes them on. The source's view reads alpha 1 everywhere,
+// the border too, so a read carries in its alpha the share of its bilinear
+// weights that fell inside the image (the border's colour is 0): the mean of
+// such reads converts, the conversion being affine, to the mean of the
+// converted texels with the border transparent.
+cbuffer Conversion : register(b1)
+{
+    row_major float4x4 transform;
+    float4 offset;
+};
+
+void setConversion(inout TexturedVertex o)
+{
+    o.transformRow0 = transform[0];
+    o.transformRow1 = transform[1];
+    o.transformRow2 = transform[2];
+    o.transformRow3 = transform[3];
+    o.conversionOffset = offset;
+}
+#endif
 
 struct TexturedNormalVertex
 {
@@ -56,19 +92,6 @@ Texture2D<float4> source : register(t0);
 Texture2D<float4> frameBuffer : register(t1);
 
 #ifdef DECODED_FRAME
-// The source is a movie frame still in its decoded form (YUY2 texels as U, Y,
-// V, or opaque colour through the identity), converted as it is read with the
-// input conversion's transform by rows and offset, bound at b1. Its view reads
-// alpha 1 everywhere, the border too, so a read carries in its alpha the share
-// of its bilinear weights that fell inside the image (the border's colour is
-// 0): the mean of such reads converts, the conversion being affine, to the
-// mean of the converted texels with the border transparent.
-cbuffer Conversion : register(b1)
-{
-    row_major float4x4 transform;
-    float4 offset;
-};
-
 float4 sampleSource(float2 uv)
 {
     float width, height;
@@ -79,10 +102,12 @@ float4 sampleSource(float2 uv)
     return float4(source.SampleLevel(sourceSampler, uv, 0).rgb, inside.x * inside.y);
 }
 
-// A read (or a mean of reads) of the decoded frame converted, premultiplied.
-float4 converted(float4 read)
+// A read (or a mean of reads) of the decoded frame converted, premultiplied,
+// in the input conversion pass's own steps.
+float4 converted(float4 read, TexturedVertex v)
 {
-    return mul(transform, float4(read.rgb + offset.rgb * read.a, read.a));
+    const float4x4 rows = float4x4(v.transformRow0, v.transformRow1, v.transformRow2, v.transformRow3);
+    return mul(rows, float4(read.rgb + v.conversionOffset.rgb * read.a, read.a));
 }
 #else
 float4 sampleSource(float2 uv)
@@ -165,13 +190,15 @@ bool applyBlend(inout float4 color, float4 target)
     return true;
 }
 
-// What a textured vertex-list shader writes for the colour it read: blended
-// with the target copy when a mode asks for it (the target is read only then,
-// so plain drawing skips the load), times the vertex alpha.
+// What a textured vertex-list shader writes for the colour it read, times the
+// vertex alpha; with BLEND_MODES, blended with the target copy first when a
+// mode asks for it.
 float4 texturedOutput(float4 color, TexturedVertex v)
 {
+#ifdef BLEND_MODES
     if (blend != 0 && !applyBlend(color, frameBuffer.Load(int3(int2(v.position.xy), 0))))
         discard;
+#endif
     return color * v.alpha;
 }
 

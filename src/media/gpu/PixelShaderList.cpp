@@ -1,6 +1,8 @@
 #include "media/gpu/PixelShaderList.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "shaders/BuiltinShaders.h"
 
@@ -36,13 +38,13 @@ PixelShaderList::PixelShaderList() {
     lightConstantBuffer.create(nullptr, kLightConstantSize);
     // The vertex-list sets by binder pair, then the light pass and the resolve.
     load(listVertexShaders[0], "ListTextured");
-    load(listPixelShaders[0], "ListTextured");
+    loadWithBlendModes(listPixelShaders[0], "ListTextured");
     load(listVertexShaders[1], "ListTextured");
     load(listPixelShaders[1], "ListTexturedDepth");
     load(listVertexShaders[2], "ListTexturedNormal");
     load(listPixelShaders[2], "ListTexturedNormal");
     load(listVertexShaders[3], "ListColored");
-    load(listPixelShaders[5], "ListColored");
+    loadWithBlendModes(listPixelShaders[5], "ListColored");
     load(listVertexShaders[4], "ListColored");
     load(listPixelShaders[6], "ListColoredDepth");
     load(listVertexShaders[5], "ListColoredNormal");
@@ -50,13 +52,14 @@ PixelShaderList::PixelShaderList() {
     load(listPixelShaders[3], "ListLight");
     load(listVertexShaders[6], "ListLight");
     load(listPixelShaders[4], "ListResolve");
-    load(listTexturedOnce, "ListTexturedOnce");
-    load(listTexturedTexel, "ListTexturedTexel");
-    load(listTexturedTexelDecoded, "ListTexturedTexelDecoded");
-    load(listTexturedDecoded, "ListTexturedDecoded");
-    load(listTexturedOnceDecoded, "ListTexturedOnceDecoded");
-    load(listTexturedCells2Decoded, "ListTexturedCells2Decoded");
-    load(listTexturedCells3Decoded, "ListTexturedCells3Decoded");
+    loadWithBlendModes(listTexturedOnce, "ListTexturedOnce");
+    loadWithBlendModes(listTexturedTexel, "ListTexturedTexel");
+    load(listTexturedDecodedVertex, "ListTexturedDecoded");
+    loadWithBlendModes(listTexturedTexelDecoded, "ListTexturedTexelDecoded");
+    loadWithBlendModes(listTexturedDecoded, "ListTexturedDecoded");
+    loadWithBlendModes(listTexturedOnceDecoded, "ListTexturedOnceDecoded");
+    loadWithBlendModes(listTexturedCells2Decoded, "ListTexturedCells2Decoded");
+    loadWithBlendModes(listTexturedCells3Decoded, "ListTexturedCells3Decoded");
     load(packBgr24, "PackBgr24");
     // The general shaders by index (src/shaders/GeneralNN).
     for (size_t i = 0; i < kGeneralCount; ++i) {
@@ -66,6 +69,25 @@ PixelShaderList::PixelShaderList() {
     }
     load(positionQuadShader, "QuadPosition");
     load(textureQuadShader, "QuadTexture");
+}
+
+void PixelShaderList::loadWithBlendModes(Media::PixelShader& shader, const char* name) {
+    load(shader, name);
+    auto twin = std::make_unique<Media::PixelShader>();
+    load(*twin, (std::string(name) + "Blend").c_str());
+    blendTwins_.emplace_back(&shader, std::move(twin));
+}
+
+int32_t PixelShaderList::listBlendMode() const {
+    int32_t mode = 0;
+    std::memcpy(&mode, reinterpret_cast<const char*>(listConstant) + 68, sizeof mode);
+    return mode;
+}
+
+Media::PixelShader& PixelShaderList::withBlendModes(Media::PixelShader& shader) {
+    for (auto& [plain, twin] : blendTwins_)
+        if (plain == &shader) return *twin;
+    return shader;
 }
 
 }  // namespace Shader

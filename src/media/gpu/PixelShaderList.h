@@ -1,6 +1,10 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "media/gpu/ConstantBufferCommon.h"
 #include "media/gpu/PixelShader.h"
@@ -44,7 +48,8 @@ public:
     // The textured one (0) for draws whose pixel centres are the texel centres: the texel itself.
     Media::PixelShader listTexturedTexel;
     // The textured one (0), listTexturedOnce and listTexturedTexel reading a
-    // decoded frame, converted with the constants at b1.
+    // decoded frame, converted as listTexturedDecodedVertex passes on the
+    // constants at b1 of the vertex stage.
     Media::PixelShader listTexturedDecoded;
     Media::PixelShader listTexturedOnceDecoded;
     Media::PixelShader listTexturedTexelDecoded;
@@ -55,15 +60,29 @@ public:
     // The frame as a 24-bit bitmap's bottom-up rows, four bytes a texel (read-backs).
     Media::PixelShader packBgr24;
     std::array<Media::VertexShader, kListVertexCount> listVertexShaders;
+    // The textured one (0) with a decoded frame's conversion for the decoded pixel shaders.
+    Media::VertexShader listTexturedDecodedVertex;
     Media::VertexBufferCommon singleQuad28{4, 28};  // one-quad lists, triangle strip
     Media::VertexBufferCommon singleQuad40{4, 40};
     // projection float4x4 at 0, alpha at 64, blend (int) at 68, normalWorld
     // float4x4 at 80, shine at 144; matrices by rows.
     Media::ConstantBufferCommon listConstantBuffer;
     float listConstant[kListConstantSize / 4] = {};
+    // The blend mode the list constants hold (0 the normal composite).
+    int32_t listBlendMode() const;
+    // The vertex-list pixel shaders that composite (the textured and coloured
+    // ones and the textured variants) draw the normal composite only; each has
+    // a twin built with the other blend modes, which reads the target. The twin
+    // of a shader, or the shader itself where it has none.
+    Media::PixelShader& withBlendModes(Media::PixelShader& shader);
     // The light pass: eight 32-byte lights, their count and the ambient colour.
     static constexpr size_t kLightConstantSize = 272;
     Media::ConstantBufferCommon lightConstantBuffer;
+
+private:
+    // Loads `shader` from <name> and its twin from <name>Blend.
+    void loadWithBlendModes(Media::PixelShader& shader, const char* name);
+    std::vector<std::pair<const Media::PixelShader*, std::unique_ptr<Media::PixelShader>>> blendTwins_;
 };
 
 }  // namespace Shader

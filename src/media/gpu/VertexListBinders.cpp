@@ -12,7 +12,11 @@ Shader::PixelShaderList& shaderList() {
     return service->pixelShaders;
 }
 
-void bindPair(VertexShader& vs, PixelShader& ps) {
+// The pixel shader is the normal composite's unless the list constants name
+// another blend mode.
+void bindPair(VertexShader& vs, PixelShader& normal) {
+    Shader::PixelShaderList& list = shaderList();
+    PixelShader& ps = list.listBlendMode() != 0 ? list.withBlendModes(normal) : normal;
     Direct3DService& d = *Direct3DService::get();
     if (&vs != d.boundVertexShader) {
         d.context->setVertexShader(vs.shader.get(), vs.layout.get());
@@ -35,19 +39,25 @@ void bindTextured(PixelShader Shader::PixelShaderList::*pixelShader) {
     bindPair(list.listVertexShaders[0], list.*pixelShader);
 }
 
+// The decoded frame's vertex shader with one of the decoded pixel shaders.
+void bindDecoded(PixelShader Shader::PixelShaderList::*pixelShader) {
+    Shader::PixelShaderList& list = shaderList();
+    bindPair(list.listTexturedDecodedVertex, list.*pixelShader);
+}
+
 }  // namespace
 
 void bindShaderUv() { bindPair(0, 0); }
 void bindShaderUvOnce() { bindTextured(&Shader::PixelShaderList::listTexturedOnce); }
 void bindShaderUvTexel() { bindTextured(&Shader::PixelShaderList::listTexturedTexel); }
-void bindShaderUvDecoded() { bindTextured(&Shader::PixelShaderList::listTexturedDecoded); }
-void bindShaderUvOnceDecoded() { bindTextured(&Shader::PixelShaderList::listTexturedOnceDecoded); }
-void bindShaderUvTexelDecoded() { bindTextured(&Shader::PixelShaderList::listTexturedTexelDecoded); }
+void bindShaderUvDecoded() { bindDecoded(&Shader::PixelShaderList::listTexturedDecoded); }
+void bindShaderUvOnceDecoded() { bindDecoded(&Shader::PixelShaderList::listTexturedOnceDecoded); }
+void bindShaderUvTexelDecoded() { bindDecoded(&Shader::PixelShaderList::listTexturedTexelDecoded); }
 bool bindShaderUvCellsDecoded(int cells) {
     if (cells == 2)
-        bindTextured(&Shader::PixelShaderList::listTexturedCells2Decoded);
+        bindDecoded(&Shader::PixelShaderList::listTexturedCells2Decoded);
     else if (cells == 3)
-        bindTextured(&Shader::PixelShaderList::listTexturedCells3Decoded);
+        bindDecoded(&Shader::PixelShaderList::listTexturedCells3Decoded);
     else
         return false;
     return true;
