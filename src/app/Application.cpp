@@ -509,7 +509,7 @@ void runMessageLoop() {
 
 int run(const Steps& steps) {
     namespace Os = Platform::os;
-    Os::useOneHeapArena();
+    Os::setUpHeap();
     // What the lower layers ask of the higher ones, installed for the life of
     // the program. While the edit service lives it answers the model
     // queries with its open project; these answer before it is built and
