@@ -1,4 +1,5 @@
-// Textured vertex lists: projected position, texture coordinate and alpha.
+// Textured vertex lists: projected position, texture coordinate and alpha,
+// and with DECODED_FRAME the decoded frame's conversion.
 #define VERTEX_SHADER
 #include "VertexList.hlsli"
 
@@ -8,5 +9,8 @@ TexturedVertex main(float3 position : POSITION, float2 uv : TEXUV, float vertexA
     o.position = project(position);
     o.uv = uv;
     o.alpha = vertexAlpha * alpha;
+#ifdef DECODED_FRAME
+    setConversion(o);
+#endif
     return o;
 }
