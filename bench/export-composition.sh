@@ -3,7 +3,8 @@
 # blurred, zoomed, rotated and drawn at 70 % opacity; a line of text) exported
 # to uncompressed AVI by bench_export, and the same work done by ffmpeg's
 # filter graph on the same machine. Prints both and their ratio, and the CPU
-# each of the exporter's threads took, by thread name, the busiest first.
+# each of the exporter's threads took, by thread name, the busiest first, and
+# the pace of a plain buffered write of as many bytes in the same folder.
 #   bench/export-composition.sh [seconds] [notext] [utvideo]   (default 10, with the text, H.264)
 # notext leaves the text line out of both; utvideo makes the video a Ut Video AVI.
 set -euo pipefail
@@ -96,3 +97,15 @@ echo "frames=$frames fps=$ffmpeg_fps $(usage "$work/ffmpeg.time")"
 
 ours_fps="${ours##*fps=}"
 awk -v a="$ours_fps" -v b="$ffmpeg_fps" 'BEGIN { printf "ratio (ours / ffmpeg) = %.2f\n", a / b }'
+
+# The file system's own pace: the bytes of our file written again in the work
+# folder, in 6 MB blocks, by dd. Both programs write as much; where a frame's
+# share of this is near our time a frame, the export waits on the disk.
+bytes=$(stat -c %s "$work/ours.avi")
+rm -f "$work/ours.avi" "$work/ffmpeg.avi"
+start=$(date +%s.%N)
+dd if=/dev/zero of="$work/write-reference" bs=6M count=$(((bytes + 6291455) / 6291456)) status=none
+end=$(date +%s.%N)
+rm -f "$work/write-reference"
+awk -v n="$bytes" -v f="$frames" -v s="$start" -v e="$end" \
+  'BEGIN { printf "buffered write of the same bytes: %.0f MB/s, %.1f ms a frame\n", n / (e - s) / 1e6, (e - s) * 1000 / f }'
