@@ -102,7 +102,7 @@ awk -v a="$ours_fps" -v b="$ffmpeg_fps" 'BEGIN { printf "ratio (ours / ffmpeg) =
 # folder, in 6 MB blocks, by dd. Both programs write as much; where a frame's
 # share of this is near our time a frame, the export waits on the disk.
 bytes=$(stat -c %s "$work/ours.avi")
-rm -f "$work/ours.avi" "$work/ffmpeg.avi"
+[ -n "${VELMO_BENCH_KEEP:-}" ] || rm -f "$work/ours.avi" "$work/ffmpeg.avi"
 start=$(date +%s.%N)
 dd if=/dev/zero of="$work/write-reference" bs=6M count=$(((bytes + 6291455) / 6291456)) status=none
 end=$(date +%s.%N)

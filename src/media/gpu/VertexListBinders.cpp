@@ -14,8 +14,7 @@ Shader::PixelShaderList& shaderList() {
 
 // The pixel shader is the normal composite's unless the list constants name
 // another blend mode.
-void bindPair(VertexShader& vs, PixelShader& normal) {
-    Shader::PixelShaderList& list = shaderList();
+void bindPair(Shader::PixelShaderList& list, VertexShader& vs, PixelShader& normal) {
     PixelShader& ps = list.listBlendMode() != 0 ? list.withBlendModes(normal) : normal;
     Direct3DService& d = *Direct3DService::get();
     if (&vs != d.boundVertexShader) {
@@ -30,19 +29,19 @@ void bindPair(VertexShader& vs, PixelShader& normal) {
 
 void bindPair(size_t vertexShader, size_t pixelShader) {
     Shader::PixelShaderList& list = shaderList();
-    bindPair(list.listVertexShaders[vertexShader], list.listPixelShaders[pixelShader]);
+    bindPair(list, list.listVertexShaders[vertexShader], list.listPixelShaders[pixelShader]);
 }
 
 // The textured vertex shader with one of the textured pixel shaders of the list.
 void bindTextured(PixelShader Shader::PixelShaderList::*pixelShader) {
     Shader::PixelShaderList& list = shaderList();
-    bindPair(list.listVertexShaders[0], list.*pixelShader);
+    bindPair(list, list.listVertexShaders[0], list.*pixelShader);
 }
 
 // The decoded frame's vertex shader with one of the decoded pixel shaders.
 void bindDecoded(PixelShader Shader::PixelShaderList::*pixelShader) {
     Shader::PixelShaderList& list = shaderList();
-    bindPair(list.listTexturedDecodedVertex, list.*pixelShader);
+    bindPair(list, list.listTexturedDecodedVertex, list.*pixelShader);
 }
 
 }  // namespace
