@@ -136,7 +136,7 @@ void BM_MovieFrame4kZoom(benchmark::State& state) {
     Effect::setFrameSizeReader(nullptr);
 }
 BENCHMARK(BM_MovieFrame4kZoom)
-    ->ArgsProduct({{100, 75, 50, 25}, {1, 0}})
+    ->ArgsProduct({{100, 99, 75, 50, 25}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

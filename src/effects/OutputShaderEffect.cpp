@@ -121,13 +121,25 @@ int footprintCells(const ScreenQuad& quad, const Media::ResourceBuffer& image) {
 // Whether every pixel centre the quad covers is a texel centre: the image at
 // its own size, unturned and unmirrored, with its corner on a pixel corner.
 // The bound keeps the corner well inside the rasterizer's snap to 1/256 of a
-// pixel and each interpolated coordinate far from a texel's edge.
-bool onTexelCentres(const ScreenQuad& quad, const Media::ResourceBuffer& image) {
+// pixel and each interpolated coordinate far from a texel's edge. With
+// `shrink` 2, whether the image is halved exactly instead: each pixel then
+// covers two by two texels whole, and its centre lies on their common corner.
+bool onTexelCentres(const ScreenQuad& quad, const Media::ResourceBuffer& image, double shrink = 1) {
     if (!quad.affine) return false;
     constexpr double kBound = 1.0 / 1024;
     const auto near = [](double value, double target) { return std::fabs(value - target) <= kBound; };
-    return near(quad.ax, image.width) && near(quad.ay, 0) && near(quad.bx, 0) && near(quad.by, image.height) &&
-           near(quad.x, std::round(quad.x)) && near(quad.y, std::round(quad.y));
+    return near(quad.ax, image.width / shrink) && near(quad.ay, 0) && near(quad.bx, 0) &&
+           near(quad.by, image.height / shrink) && near(quad.x, std::round(quad.x)) &&
+           near(quad.y, std::round(quad.y));
+}
+
+// Whether the image is halved exactly with each pixel covering two by two
+// texels whole (its sides even, so that no pixel reaches past its edge): the
+// footprint filter's four cells a pixel then lie on those texels' centres and
+// their mean is the mean of the four. A 4K frame fitted to a 1080p scene costs
+// about what it costs at its own size.
+bool halvesOnTexelCorners(const ScreenQuad& quad, const Media::ResourceBuffer& image) {
+    return image.width % 2 == 0 && image.height % 2 == 0 && onTexelCentres(quad, image, 2);
 }
 
 }  // namespace
@@ -281,6 +293,8 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
             Media::ResourceBuffer::DecodedFrame& decoded = *image->decoded;
             if (texelCopy)
                 Media::bindShaderUvTexelDecoded();
+            else if (halvesOnTexelCorners(quad, *image))
+                Media::bindShaderUvHalvedDecoded();
             else if (shrinksNowhere(quad, *image))
                 Media::bindShaderUvOnceDecoded();
             else if (!Media::bindShaderUvCellsDecoded(footprintCells(quad, *image)))
@@ -292,6 +306,8 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
         }
         if (texelCopy)
             Media::bindShaderUvTexel();
+        else if (halvesOnTexelCorners(quad, *image))
+            Media::bindShaderUvHalved();
         else if (shrinksNowhere(quad, *image))
             Media::bindShaderUvOnce();
         else

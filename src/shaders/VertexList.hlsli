@@ -179,6 +179,20 @@ float4 readSourceTexel(float2 uv)
     return source.Load(int3(texel, 0));
 }
 
+// readSource where the image is halved exactly, unturned, with every pixel
+// centre on the common corner of two by two texels: the mean of the four,
+// which the footprint's cells read at their centres. Four reads without
+// filtering cost the software rasterizer less than one filtered read.
+float4 readSourceHalved(float2 uv)
+{
+    uint width, height;
+    source.GetDimensions(width, height);
+    const int2 size = int2(width, height);
+    const int2 texel = clamp(int2(floor(uv * float2(size) - 0.5)), int2(0, 0), max(size - 2, int2(0, 0)));
+    return (source.Load(int3(texel, 0)) + source.Load(int3(texel + int2(1, 0), 0)) +
+            source.Load(int3(texel + int2(0, 1), 0)) + source.Load(int3(texel + int2(1, 1), 0))) * 0.25;
+}
+
 // Blends with the target copy unless the mode is 0; false when nothing is drawn.
 bool applyBlend(inout float4 color, float4 target)
 {

@@ -139,5 +139,33 @@ TEST_F(OutputDecoded, ADecodedFrameAtAnyZoomAndTurnIsDrawnAsTheConvertedFrame) {
     }
 }
 
+// A frame halved exactly (a 4K frame fitted to a 1080p scene) is drawn with
+// one filtered read a pixel, at the corner its two by two texels share: the
+// same picture as the footprint filter's four reads at their centres, the
+// mean of the four texels, whether read decoded or converted first.
+TEST_F(OutputDecoded, AFrameHalvedExactlyShowsTheMeanOfEachPixelsFourTexels) {
+    frameSize(kImageW / 2, kImageH / 2);
+    auto object = scene->createObject(kDecoded, 0, 0, 99);
+    scene->update();
+    auto& source = dynamic_cast<DecodedSource&>(*object->effects.front());
+    setItem(output<Effect::VideoOutput>(*object).zoom, 50);
+    source.frame = decodedFrame(Media::PixelFormat::kB8G8R8X8Unorm);
+    for (const bool convertFirst : {true, false}) {
+        source.convertFirst = convertFirst;
+        const Pixels drawn = render();
+        ASSERT_EQ(drawn.width, kImageW / 2);
+        float worst = 0;
+        for (uint32_t y = 0; y < drawn.height; ++y)
+            for (uint32_t x = 0; x < drawn.width; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    // Red is the frame's third byte, blue its first.
+                    double sum = 0;
+                    for (uint32_t j = 0; j < 4; ++j) sum += level(2 * x + j % 2, 2 * y + j / 2, 2 - c);
+                    worst = std::max(worst, std::fabs(drawn.at(x, y)[c] - static_cast<float>(sum / 4 / 255)));
+                }
+        EXPECT_LE(worst, 0.5f / 255) << (convertFirst ? "converted first" : "read decoded");
+    }
+}
+
 }  // namespace
 }  // namespace OutputTest

@@ -54,8 +54,10 @@ PixelShaderList::PixelShaderList() {
     load(listPixelShaders[4], "ListResolve");
     loadWithBlendModes(listTexturedOnce, "ListTexturedOnce");
     loadWithBlendModes(listTexturedTexel, "ListTexturedTexel");
+    loadWithBlendModes(listTexturedHalved, "ListTexturedHalved");
     load(listTexturedDecodedVertex, "ListTexturedDecoded");
     loadWithBlendModes(listTexturedTexelDecoded, "ListTexturedTexelDecoded");
+    loadWithBlendModes(listTexturedHalvedDecoded, "ListTexturedHalvedDecoded");
     loadWithBlendModes(listTexturedDecoded, "ListTexturedDecoded");
     loadWithBlendModes(listTexturedOnceDecoded, "ListTexturedOnceDecoded");
     loadWithBlendModes(listTexturedCells2Decoded, "ListTexturedCells2Decoded");

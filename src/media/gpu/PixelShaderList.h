@@ -47,12 +47,16 @@ public:
     Media::PixelShader listTexturedOnce;
     // The textured one (0) for draws whose pixel centres are the texel centres: the texel itself.
     Media::PixelShader listTexturedTexel;
-    // The textured one (0), listTexturedOnce and listTexturedTexel reading a
-    // decoded frame, converted as listTexturedDecodedVertex passes on the
-    // constants at b1 of the vertex stage.
+    // The textured one (0) for draws that halve the image exactly with each
+    // pixel centre on a texel corner: the mean of the four texels around it.
+    Media::PixelShader listTexturedHalved;
+    // The textured one (0), listTexturedOnce, listTexturedTexel and
+    // listTexturedHalved reading a decoded frame, converted as
+    // listTexturedDecodedVertex passes on the constants at b1 of the vertex stage.
     Media::PixelShader listTexturedDecoded;
     Media::PixelShader listTexturedOnceDecoded;
     Media::PixelShader listTexturedTexelDecoded;
+    Media::PixelShader listTexturedHalvedDecoded;
     // listTexturedDecoded for an affine draw whose footprint is 2 (3) cells
     // across and down at every pixel, the count built in.
     Media::PixelShader listTexturedCells2Decoded;

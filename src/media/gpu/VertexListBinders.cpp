@@ -49,9 +49,11 @@ void bindDecoded(PixelShader Shader::PixelShaderList::*pixelShader) {
 void bindShaderUv() { bindPair(0, 0); }
 void bindShaderUvOnce() { bindTextured(&Shader::PixelShaderList::listTexturedOnce); }
 void bindShaderUvTexel() { bindTextured(&Shader::PixelShaderList::listTexturedTexel); }
+void bindShaderUvHalved() { bindTextured(&Shader::PixelShaderList::listTexturedHalved); }
 void bindShaderUvDecoded() { bindDecoded(&Shader::PixelShaderList::listTexturedDecoded); }
 void bindShaderUvOnceDecoded() { bindDecoded(&Shader::PixelShaderList::listTexturedOnceDecoded); }
 void bindShaderUvTexelDecoded() { bindDecoded(&Shader::PixelShaderList::listTexturedTexelDecoded); }
+void bindShaderUvHalvedDecoded() { bindDecoded(&Shader::PixelShaderList::listTexturedHalvedDecoded); }
 bool bindShaderUvCellsDecoded(int cells) {
     if (cells == 2)
         bindDecoded(&Shader::PixelShaderList::listTexturedCells2Decoded);

@@ -11,11 +11,16 @@ void bindShaderUvOnce();
 // The textured set for a draw at the image's own size, unturned and moved by
 // whole pixels, so that each pixel centre is a texel centre (the texel is copied).
 void bindShaderUvTexel();
-// bindShaderUv, bindShaderUvOnce and bindShaderUvTexel for a frame still in its
-// decoded form, converted as it is read with the constants bound at b1.
+// The textured set for a draw that halves the image exactly, unturned, with
+// each pixel centre on the corner of two by two texels (their mean is read).
+void bindShaderUvHalved();
+// bindShaderUv, bindShaderUvOnce, bindShaderUvTexel and bindShaderUvHalved for
+// a frame still in its decoded form, converted as it is read with the
+// constants bound at b1.
 void bindShaderUvDecoded();
 void bindShaderUvOnceDecoded();
 void bindShaderUvTexelDecoded();
+void bindShaderUvHalvedDecoded();
 // bindShaderUvDecoded for an affine draw whose footprint the textured shader
 // counts as `cells` (2 or 3) across and down at every pixel; false, binding
 // nothing, for any other count.
