@@ -142,6 +142,16 @@ bool halvesOnTexelCorners(const ScreenQuad& quad, const Media::ResourceBuffer& i
     return image.width % 2 == 0 && image.height % 2 == 0 && onTexelCentres(quad, image, 2);
 }
 
+// Whether the quad is unturned and shrinks the image by less than 2 each way,
+// the textured shader cutting each pixel's footprint into two by two cells:
+// their reads then weigh three by three texels, read without filtering.
+bool shrinksUnturnedBelowTwo(const ScreenQuad& quad, const Media::ResourceBuffer& image) {
+    constexpr double kBound = 1.0 / 1024, kBelowTwo = 2 - 1e-3;
+    double across = 0, down = 0;
+    return footprintCells(quad, image) == 2 && std::fabs(quad.ay) <= kBound && std::fabs(quad.bx) <= kBound &&
+           footprint(quad, image, across, down) && across < kBelowTwo && down < kBelowTwo;
+}
+
 }  // namespace
 
 int32_t OutputShaderEffect::plainOffset(uint32_t imageSize, uint32_t frameSize, float center, float position) {
@@ -297,6 +307,8 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
                 Media::bindShaderUvHalvedDecoded();
             else if (shrinksNowhere(quad, *image))
                 Media::bindShaderUvOnceDecoded();
+            else if (shrinksUnturnedBelowTwo(quad, *image))
+                Media::bindShaderUvNearDecoded();
             else if (!Media::bindShaderUvCellsDecoded(footprintCells(quad, *image)))
                 Media::bindShaderUvDecoded();
             gpu.setConstantBuffer(ShaderStage::Vertex, 1, decoded.constants.buffer.get());
@@ -310,6 +322,8 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
             Media::bindShaderUvHalved();
         else if (shrinksNowhere(quad, *image))
             Media::bindShaderUvOnce();
+        else if (shrinksUnturnedBelowTwo(quad, *image) && !context.view.samplerState)
+            Media::bindShaderUvNear();
         else
             list.setShader();
         drawVertexList(image.get(), list);

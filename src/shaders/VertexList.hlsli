@@ -193,6 +193,50 @@ float4 readSourceHalved(float2 uv)
             source.Load(int3(texel + int2(0, 1), 0)) + source.Load(int3(texel + int2(1, 1), 0))) * 0.25;
 }
 
+// The weights of the texels at first, first + 1 and first + 2 along one axis
+// in the mean of two filtered reads at p - f / 4 and p + f / 4 (texel-centre
+// coordinates, footprint f below 2 texels), those outside the size 0.
+float3 twoReadWeights(float p, float f, int size, out int first)
+{
+    const float p0 = p - f * 0.25;
+    first = int(floor(p0));
+    const float a0 = p0 - first, a1 = a0 + f * 0.5;  // a1 below 2
+    float3 w = 0.5 * float3(1 - a0 + max(1 - a1, 0), a0 + 1 - abs(1 - a1), max(a1 - 1, 0));
+    const int3 at = first + int3(0, 1, 2);
+    return w * float3(at >= 0) * float3(at < size);
+}
+
+// readSourceCells with two cells across and down, for a draw unturned whose
+// pixels' footprints span less than two texels each way: the same mean of four
+// filtered reads, from the three by three texels they weigh read unfiltered
+// (which costs the software rasterizer about half as much). Texels outside
+// the image weigh nothing, as the border does; a decoded frame's alpha is the
+// share of the weights inside it.
+float4 readSourceCellsUnturned(float2 uv)
+{
+    uint width, height;
+    source.GetDimensions(width, height);
+    const int2 size = int2(width, height);
+    const float2 p = uv * float2(size) - 0.5;
+    const float2 f = float2(size) * float2(abs(ddx(uv).x), abs(ddy(uv).y));
+    int2 first;
+    const float3 wx = twoReadWeights(p.x, f.x, size.x, first.x);
+    const float3 wy = twoReadWeights(p.y, f.y, size.y, first.y);
+    float4 sum = 0;
+    [unroll] for (int y = 0; y < 3; ++y)
+    {
+        float4 row = 0;
+        [unroll] for (int x = 0; x < 3; ++x)
+            row += wx[x] * source.Load(int3(clamp(first + int2(x, y), int2(0, 0), size - 1), 0));
+        sum += wy[y] * row;
+    }
+#ifdef DECODED_FRAME
+    return float4(sum.rgb, dot(wx, 1) * dot(wy, 1));
+#else
+    return sum;
+#endif
+}
+
 // Blends with the target copy unless the mode is 0; false when nothing is drawn.
 bool applyBlend(inout float4 color, float4 target)
 {

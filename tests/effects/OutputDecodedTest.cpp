@@ -139,31 +139,63 @@ TEST_F(OutputDecoded, ADecodedFrameAtAnyZoomAndTurnIsDrawnAsTheConvertedFrame) {
     }
 }
 
-// A frame halved exactly (a 4K frame fitted to a 1080p scene) is drawn with
-// one filtered read a pixel, at the corner its two by two texels share: the
-// same picture as the footprint filter's four reads at their centres, the
-// mean of the four texels, whether read decoded or converted first.
-TEST_F(OutputDecoded, AFrameHalvedExactlyShowsTheMeanOfEachPixelsFourTexels) {
-    frameSize(kImageW / 2, kImageH / 2);
+// The footprint filter of an unturned draw worked out on the processor: the
+// mean of two by two bilinear reads of the opaque 32-bit frame (the border
+// transparent) spread over the pixel's footprint, premultiplied. For shrinks
+// that cut each footprint into two cells each way (zoom above 33 %).
+Pixels twoByTwoReads(const Media::ImageBuffer& frame, uint32_t width, uint32_t height, double zoom, double x) {
+    const double scale = zoom / 100, f = 1 / scale;
+    const double left = (width - frame.width * scale) / 2 + x, top = (height - frame.height * scale) / 2;
+    const auto texel = [&](int tx, int ty, int c) -> double {
+        if (tx < 0 || ty < 0 || tx >= static_cast<int>(frame.width) || ty >= static_cast<int>(frame.height)) return 0;
+        return c == 3 ? 1 : frame.data()[static_cast<size_t>(ty) * frame.pitch + tx * 4 + (2 - c)] / 255.0;
+    };
+    const auto bilinear = [&](double u, double v, int c) {
+        const double px = u - 0.5, py = v - 0.5;
+        const int ix = static_cast<int>(std::floor(px)), iy = static_cast<int>(std::floor(py));
+        const double ax = px - ix, ay = py - iy;
+        return (texel(ix, iy, c) * (1 - ax) + texel(ix + 1, iy, c) * ax) * (1 - ay) +
+               (texel(ix, iy + 1, c) * (1 - ax) + texel(ix + 1, iy + 1, c) * ax) * ay;
+    };
+    Pixels out{width, height, std::vector<float>(static_cast<size_t>(width) * height * 4)};
+    for (uint32_t py = 0; py < height; ++py)
+        for (uint32_t px = 0; px < width; ++px) {
+            const double u = (px + 0.5 - left) * f, v = (py + 0.5 - top) * f;
+            for (int c = 0; c < 4; ++c) {
+                double sum = 0;
+                for (const double dy : {-f / 4, f / 4})
+                    for (const double dx : {-f / 4, f / 4}) sum += bilinear(u + dx, v + dy, c);
+                out.at(px, py)[c] = static_cast<float>(sum / 4);
+            }
+        }
+    return out;
+}
+
+// An unturned shrink by less than 3 (a 4K frame fitted to a 1080p scene, a
+// 1080p one to 720p) is drawn as the footprint filter's four filtered reads a
+// pixel give it, however the draw gets there: the exact halving reads the four
+// texels around each pixel's centre, a smaller shrink the nine its reads weigh.
+TEST_F(OutputDecoded, AnUnturnedShrinkShowsTheMeanOfTheFootprintsFourReads) {
+    const struct {
+        double zoom, x;
+    } placements[] = {{50, 0}, {50, 1}, {75, 0}, {66.667, 0}, {90, 0.3}, {56.25, 0}, {40, 0}};
+    frameSize(kFrameW, kFrameH);
     auto object = scene->createObject(kDecoded, 0, 0, 99);
     scene->update();
     auto& source = dynamic_cast<DecodedSource&>(*object->effects.front());
-    setItem(output<Effect::VideoOutput>(*object).zoom, 50);
+    auto& out = output<Effect::VideoOutput>(*object);
     source.frame = decodedFrame(Media::PixelFormat::kB8G8R8X8Unorm);
-    for (const bool convertFirst : {true, false}) {
-        source.convertFirst = convertFirst;
-        const Pixels drawn = render();
-        ASSERT_EQ(drawn.width, kImageW / 2);
-        float worst = 0;
-        for (uint32_t y = 0; y < drawn.height; ++y)
-            for (uint32_t x = 0; x < drawn.width; ++x)
-                for (int c = 0; c < 3; ++c) {
-                    // Red is the frame's third byte, blue its first.
-                    double sum = 0;
-                    for (uint32_t j = 0; j < 4; ++j) sum += level(2 * x + j % 2, 2 * y + j / 2, 2 - c);
-                    worst = std::max(worst, std::fabs(drawn.at(x, y)[c] - static_cast<float>(sum / 4 / 255)));
-                }
-        EXPECT_LE(worst, 0.5f / 255) << (convertFirst ? "converted first" : "read decoded");
+    for (const auto& c : placements) {
+        setItem(out.zoom, c.zoom);
+        setItem(out.x, c.x);
+        const Pixels expected = twoByTwoReads(*source.frame, kFrameW, kFrameH, c.zoom, c.x);
+        for (const bool convertFirst : {true, false}) {
+            source.convertFirst = convertFirst;
+            const Pixels drawn = render();
+            ASSERT_EQ(drawn.width, kFrameW);
+            EXPECT_LE(worstDifference(drawn, expected), 1 / 255.0f)
+                << "zoom " << c.zoom << ", moved " << c.x << (convertFirst ? ", converted first" : ", read decoded");
+        }
     }
 }
 

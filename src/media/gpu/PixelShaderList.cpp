@@ -55,9 +55,11 @@ PixelShaderList::PixelShaderList() {
     loadWithBlendModes(listTexturedOnce, "ListTexturedOnce");
     loadWithBlendModes(listTexturedTexel, "ListTexturedTexel");
     loadWithBlendModes(listTexturedHalved, "ListTexturedHalved");
+    loadWithBlendModes(listTexturedNear, "ListTexturedNear");
     load(listTexturedDecodedVertex, "ListTexturedDecoded");
     loadWithBlendModes(listTexturedTexelDecoded, "ListTexturedTexelDecoded");
     loadWithBlendModes(listTexturedHalvedDecoded, "ListTexturedHalvedDecoded");
+    loadWithBlendModes(listTexturedNearDecoded, "ListTexturedNearDecoded");
     loadWithBlendModes(listTexturedDecoded, "ListTexturedDecoded");
     loadWithBlendModes(listTexturedOnceDecoded, "ListTexturedOnceDecoded");
     loadWithBlendModes(listTexturedCells2Decoded, "ListTexturedCells2Decoded");

@@ -50,10 +50,12 @@ void bindShaderUv() { bindPair(0, 0); }
 void bindShaderUvOnce() { bindTextured(&Shader::PixelShaderList::listTexturedOnce); }
 void bindShaderUvTexel() { bindTextured(&Shader::PixelShaderList::listTexturedTexel); }
 void bindShaderUvHalved() { bindTextured(&Shader::PixelShaderList::listTexturedHalved); }
+void bindShaderUvNear() { bindTextured(&Shader::PixelShaderList::listTexturedNear); }
 void bindShaderUvDecoded() { bindDecoded(&Shader::PixelShaderList::listTexturedDecoded); }
 void bindShaderUvOnceDecoded() { bindDecoded(&Shader::PixelShaderList::listTexturedOnceDecoded); }
 void bindShaderUvTexelDecoded() { bindDecoded(&Shader::PixelShaderList::listTexturedTexelDecoded); }
 void bindShaderUvHalvedDecoded() { bindDecoded(&Shader::PixelShaderList::listTexturedHalvedDecoded); }
+void bindShaderUvNearDecoded() { bindDecoded(&Shader::PixelShaderList::listTexturedNearDecoded); }
 bool bindShaderUvCellsDecoded(int cells) {
     if (cells == 2)
         bindDecoded(&Shader::PixelShaderList::listTexturedCells2Decoded);

@@ -14,13 +14,17 @@ void bindShaderUvTexel();
 // The textured set for a draw that halves the image exactly, unturned, with
 // each pixel centre on the corner of two by two texels (their mean is read).
 void bindShaderUvHalved();
-// bindShaderUv, bindShaderUvOnce, bindShaderUvTexel and bindShaderUvHalved for
-// a frame still in its decoded form, converted as it is read with the
-// constants bound at b1.
+// The textured set for an unturned draw that shrinks the image by less than 2
+// each way with the border sampler (the texels the footprint's cells weigh).
+void bindShaderUvNear();
+// bindShaderUv, bindShaderUvOnce, bindShaderUvTexel, bindShaderUvHalved and
+// bindShaderUvNear for a frame still in its decoded form, converted as it is
+// read with the constants bound at b1.
 void bindShaderUvDecoded();
 void bindShaderUvOnceDecoded();
 void bindShaderUvTexelDecoded();
 void bindShaderUvHalvedDecoded();
+void bindShaderUvNearDecoded();
 // bindShaderUvDecoded for an affine draw whose footprint the textured shader
 // counts as `cells` (2 or 3) across and down at every pixel; false, binding
 // nothing, for any other count.

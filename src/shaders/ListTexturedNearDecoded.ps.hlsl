@@ -1,0 +1,9 @@
+// ListTexturedNear for a movie frame still in its decoded form: the weighted
+// decoded texels converted.
+#define DECODED_FRAME
+#include "VertexList.hlsli"
+
+float4 main(TexturedVertex v) : SV_Target
+{
+    return texturedOutput(converted(readSourceCellsUnturned(v.uv), v), v);
+}
