@@ -37,8 +37,16 @@ Result transfer(size_t count, size_t& done, Call call) {
 // the file grows and the commit waits for the last step only.
 constexpr off_t kWritebackStep = off_t{32} << 20;
 
-// The block in which a replacement's small writes are gathered.
-constexpr size_t kGatherSize = size_t{256} << 10;
+// The block in which a replacement's writes are gathered. Its whole pages go
+// to the disk past the cache, which takes blocks of this size at its pace.
+constexpr size_t kBlockSize = size_t{1} << 20;
+
+// Direct writes take file offsets, lengths and memory addresses in whole pages.
+constexpr size_t kPage = 4096;
+
+// Fewer whole pages than these are written through the cache: a small file
+// pays nothing for writing past it.
+constexpr size_t kDirectLeast = size_t{64} << 10;
 
 constexpr char kCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr size_t kRandomLength = 6;
@@ -205,9 +213,11 @@ Result FileHandle::commit() {
         ::unlink(temporary_.c_str());
         errno = saved;
     }
+    directOn_ = false;
+    directRefused_ = false;
     target_.clear();
     temporary_.clear();
-    pending_.reset();
+    block_.reset();
     return result;
 }
 
@@ -215,7 +225,9 @@ void FileHandle::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     unnamed_ = false;
-    pending_.reset();
+    directOn_ = false;
+    directRefused_ = false;
+    block_.reset();
     pendingSize_ = 0;
     position_ = 0;
     if (!temporary_.empty()) {
@@ -244,34 +256,98 @@ Result FileHandle::write(const void* buffer, size_t count, size_t& done) {
     }
     const char* bytes = static_cast<const char*>(buffer);
     if (!isReplacement()) return transfer(count, done, [&](size_t at) { return ::write(fd_, bytes + at, count - at); });
-    // A piece of half the block or more is not copied into it.
-    if (count < kGatherSize / 2 && pendingSize_ + count <= kGatherSize) {
-        if (!pending_) pending_ = std::make_unique<char[]>(kGatherSize);
-        std::copy(bytes, bytes + count, pending_.get() + pendingSize_);
-        pendingSize_ += count;
-        done = count;
-        return pendingSize_ == kGatherSize ? flush() : kOk;
+    // Where all goes through the cache, a piece of half the block or more is
+    // not copied into it.
+    if (directRefused_ && count >= kBlockSize / 2) {
+        if (const Result result = flush(); failed(result)) return result;
+        return writeCached(bytes, count, done);
     }
-    // What does not fit goes out after the gathered bytes, a large piece at once.
-    if (const Result result = flush(); failed(result)) return result;
-    if (count < kGatherSize / 2) return write(buffer, count, done);
-    return writeThrough(bytes, count, done);
+    // Pages of the block are touched only as they fill: a small file takes few.
+    if (!block_) block_.reset(new char[kBlockSize + kPage]);
+    while (done < count) {
+        const size_t offset = static_cast<size_t>(position_ % kPage) + pendingSize_;
+        const size_t n = std::min(count - done, kBlockSize - offset);
+        std::copy(bytes + done, bytes + done + n, gathered() + pendingSize_);
+        pendingSize_ += n;
+        done += n;
+        // A full block ends on a page boundary: all of it goes.
+        if (offset + n == kBlockSize)
+            if (const Result result = flush(); failed(result)) return result;
+    }
+    return kOk;
+}
+
+char* FileHandle::gathered() const {
+    const auto address = reinterpret_cast<uintptr_t>(block_.get());
+    return block_.get() + (kPage - address % kPage) % kPage + static_cast<size_t>(position_ % kPage);
 }
 
 Result FileHandle::flush() {
     if (pendingSize_ == 0) return kOk;
-    size_t done = 0;
-    const Result result = writeThrough(pending_.get(), pendingSize_, done);
-    if (succeeded(result) && done < pendingSize_) {
-        errno = ENOSPC;  // the system took fewer bytes without saying why
-        pendingSize_ = 0;
-        return fromErrno();
+    const char* bytes = gathered();
+    const size_t size = pendingSize_;
+    // The bytes up to the first page boundary, the whole pages, the rest.
+    const size_t lead = static_cast<size_t>(position_ % kPage);
+    size_t head = lead == 0 ? 0 : std::min(size, kPage - lead);
+    size_t pages = (size - head) / kPage * kPage;
+    if (directRefused_ || pages < kDirectLeast) {
+        head = size;
+        pages = 0;
     }
+    const size_t rest = size - head - pages;
+    // Each part in full or a failure; a system that takes fewer bytes without
+    // saying why is out of space.
+    const auto send = [&](const char* from, size_t count, bool direct) {
+        size_t done = 0;
+        Result result = direct ? writeDirect(from, count, done) : writeCached(from, count, done);
+        if (succeeded(result) && done < count) {
+            errno = ENOSPC;
+            result = fromErrno();
+        }
+        return result;
+    };
+    Result result = kOk;
+    if (head > 0) result = send(bytes, head, false);
+    if (succeeded(result) && pages > 0) result = send(bytes + head, pages, true);
+    if (succeeded(result) && rest > 0) result = send(bytes + head + pages, rest, false);
     pendingSize_ = 0;
     return result;
 }
 
-Result FileHandle::writeThrough(const char* bytes, size_t count, size_t& done) {
+bool FileHandle::setDirect(bool on) {
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, on ? flags | O_DIRECT : flags & ~O_DIRECT) != 0) return false;
+    directOn_ = on;
+    return true;
+}
+
+Result FileHandle::writeDirect(const char* bytes, size_t count, size_t& done) {
+    const int saved = errno;
+    if (!directRefused_ && !directOn_ && !setDirect(true)) directRefused_ = true;
+    while (!directRefused_ && done < count) {
+        const ssize_t n = ::write(fd_, bytes + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        // A refusal, or a failure that the same bytes through the cache meet
+        // again and report.
+        if (n <= 0) {
+            directRefused_ = true;
+            break;
+        }
+        done += static_cast<size_t>(n);
+        position_ += n;
+        // A short write leaves the rest out of step with the pages.
+        if (done < count && done % kPage != 0) directRefused_ = true;
+    }
+    errno = saved;
+    if (done == count) return kOk;
+    size_t rest = 0;
+    const Result result = writeCached(bytes + done, count - done, rest);
+    done += rest;
+    return result;
+}
+
+Result FileHandle::writeCached(const char* bytes, size_t count, size_t& done) {
+    if (directOn_ && !setDirect(false)) return fromErrno();
     const int64_t before = position_;
     const Result result = transfer(count, done, [&](size_t at) { return ::write(fd_, bytes + at, count - at); });
     position_ += static_cast<int64_t>(done);

@@ -42,9 +42,12 @@ public:
     // Reads until count bytes or the end of the file; done says how many.
     Result read(void* buffer, size_t count, size_t& done);
     // Writes until count bytes or a failure; done says how many. A
-    // replacement gathers small writes in memory and hands them to the system
+    // replacement gathers its writes in memory and hands them to the system
     // in large blocks (nobody sees the file before commit): a failure of such
     // a block is returned by the write, seek, sync or commit that sends it.
+    // Its whole aligned pages go to the disk past the system's cache of the
+    // file where the file system allows (no copy into the cache, no reclaim of
+    // it); the rest, and all of it where the file system refuses, is cached.
     Result write(const void* buffer, size_t count, size_t& done);
     // Absolute position from the start of the file.
     Result seek(int64_t position);
@@ -59,16 +62,26 @@ public:
 private:
     // Sends the gathered bytes of a replacement to the system.
     Result flush();
-    // Writes the bytes at position_ and starts the writeback of the steps they complete.
-    Result writeThrough(const char* bytes, size_t count, size_t& done);
+    // Writes the bytes at position_ through the system's cache and starts the
+    // writeback of the steps they complete.
+    Result writeCached(const char* bytes, size_t count, size_t& done);
+    // Writes whole aligned pages at position_ past the cache; where the file
+    // system refuses, they and all later bytes of the file go through the cache.
+    Result writeDirect(const char* bytes, size_t count, size_t& done);
+    // Turns the direct writing of the file on or off; false where refused.
+    bool setDirect(bool on);
+    // The first gathered byte: in the block at the offset position_ has in its page.
+    char* gathered() const;
 
     int fd_ = -1;
     std::string target_;  // set while a replacement is open
     std::string temporary_;  // the named temporary, or the name an unnamed one takes at commit
     bool unnamed_ = false;    // written without a name (O_TMPFILE) until commit
+    bool directOn_ = false;   // the file is open for direct writes at the moment
+    bool directRefused_ = false;  // the file system refused direct writes of this file
     // A replacement's bytes not yet written, which follow position_ (the
-    // system's position of the file).
-    std::unique_ptr<char[]> pending_;
+    // system's position of the file), in a block allocated at the first write.
+    std::unique_ptr<char[]> block_;
     size_t pendingSize_ = 0;
     int64_t position_ = 0;
 };

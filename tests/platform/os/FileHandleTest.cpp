@@ -1,0 +1,266 @@
+#include "platform/os/FileHandle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sched.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kNoNamespace = 77;  // a child's exit: the system allows it no mount of its own
+
+// A folder of its own under the temporary folder (on the disk where /tmp is).
+std::string newFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/velmo-fh-XXXXXX";
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+// Runs body in a child process and gives its exit status.
+int inChild(const std::function<int()>& body) {
+    std::cout << std::flush;  // else the child's exit writes the parent's lines again
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) ::_exit(body());
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+bool writeText(const char* path, const std::string& text) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return ok;
+}
+
+// In a child process: mounts a file system of that type on folder in a mount
+// namespace of the child's own, so nothing outside it sees the mount.
+bool mountOwn(const std::string& folder, const char* type, const char* options) {
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    (void)writeText("/proc/self/setgroups", "deny");
+    if (!writeText("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !writeText("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+        return false;
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("velmo-test", folder.c_str(), type, 0, options) == 0;
+}
+
+// One step of writing a file: a seek (to the end where at is negative), or a
+// piece of that many bytes.
+struct Step {
+    bool seek;
+    int64_t at;
+    size_t size;
+};
+constexpr int64_t kEnd = -1;
+
+// An AVI writer's way in awkward sizes: a header list in small pieces, its
+// sizes patched, then the bulk from an odd position, patches in the middle
+// (across pages, and whole pages over whole pages) and at the start, more at
+// the end.
+const Step kSteps[] = {
+    {false, 0, 8},         {false, 0, 1},          {false, 0, 4095},     {false, 0, 4097},
+    {true, 4, 0},          {false, 0, 4},          {true, kEnd, 0},      {false, 0, 300 << 10},
+    {false, 0, 3 << 20},   {false, 0, 1},          {false, 0, (6 << 20) + 8}, {false, 0, 7},
+    {true, (5 << 20) + 3, 0}, {false, 0, 4100},    {true, 0, 0},         {false, 0, 12},
+    {true, 4 << 20, 0},    {false, 0, (2 << 20) + 4096}, {true, kEnd, 0}, {false, 0, 4097},
+    {false, 0, (1 << 20) + 1}, {false, 0, (6 << 20) + 8}, {true, 4, 0},  {false, 0, 4},
+};
+
+// Writes kSteps through a replacement of folder/out.avi, commits it and reads
+// it back; what went wrong, or nothing. Each step's bytes differ from the others'.
+std::string writeStepsAndCompare(const std::string& folder, const std::function<std::string(const std::string&)>& check) {
+    const std::string target = folder + "/out.avi";
+    std::vector<char> want;
+    {
+        Platform::os::FileHandle file;
+        if (Platform::failed(file.openReplacement(target))) return "open failed";
+        int64_t position = 0;
+        uint32_t counter = 0;
+        for (size_t k = 0; k < std::size(kSteps); ++k) {
+            const Step& step = kSteps[k];
+            const std::string where = "step " + std::to_string(k) + ": ";
+            if (step.seek) {
+                position = step.at == kEnd ? static_cast<int64_t>(want.size()) : step.at;
+                if (Platform::failed(file.seek(position))) return where + "seek failed";
+            } else {
+                std::vector<char> piece(step.size);
+                for (char& c : piece) c = static_cast<char>(++counter * 2654435761u >> 24);
+                size_t done = 0;
+                if (Platform::failed(file.write(piece.data(), piece.size(), done)) || done != piece.size())
+                    return where + "write failed";
+                want.resize(std::max(want.size(), static_cast<size_t>(position) + piece.size()));
+                std::copy(piece.begin(), piece.end(), want.begin() + position);
+                position += static_cast<int64_t>(piece.size());
+            }
+            int64_t size = 0;
+            if (Platform::failed(file.size(size)) || size != static_cast<int64_t>(want.size()))
+                return where + "size " + std::to_string(size) + " of " + std::to_string(want.size());
+        }
+        if (Platform::failed(file.commit())) return "commit failed";
+    }
+    if (std::string problem = check(target); !problem.empty()) return problem;
+    std::vector<char> got(want.size() + 1);
+    std::ifstream in(target, std::ios::binary);
+    in.read(got.data(), static_cast<std::streamsize>(got.size()));
+    got.resize(static_cast<size_t>(in.gcount()));
+    if (got.size() != want.size()) return "read " + std::to_string(got.size()) + " of " + std::to_string(want.size());
+    const auto differ = std::mismatch(got.begin(), got.end(), want.begin());
+    if (differ.first != got.end()) return "the bytes differ from " + std::to_string(differ.first - got.begin());
+    return {};
+}
+
+// The pages of the file in the system's cache, and all its pages.
+std::pair<size_t, size_t> cachedPages(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t size = fd < 0 ? 0 : static_cast<size_t>(::lseek(fd, 0, SEEK_END));
+    const size_t pages = (size + page - 1) / page;
+    size_t cached = 0;
+    if (void* map = size ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED; map != MAP_FAILED) {
+        std::vector<unsigned char> in(pages);
+        if (::mincore(map, size, in.data()) == 0) cached = static_cast<size_t>(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; }));
+        ::munmap(map, size);
+    }
+    if (fd >= 0) ::close(fd);
+    return {cached, pages};
+}
+
+// Whether pages written with O_DIRECT in the folder stay out of the cache.
+bool directWritesPassTheCache(const std::string& folder) {
+    const std::string probe = folder + "/probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_DIRECT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const size_t size = size_t{64} << 10;
+    void* buffer = std::aligned_alloc(4096, size);
+    std::memset(buffer, 1, size);
+    const bool written = ::write(fd, buffer, size) == static_cast<ssize_t>(size);
+    std::free(buffer);
+    ::close(fd);
+    const bool passed = written && cachedPages(probe).first == 0;
+    ::unlink(probe.c_str());
+    return passed;
+}
+
+// A replacement written in awkward pieces, patched in the middle and at the
+// start and written on at the end, holds exactly its bytes once committed, on
+// the disk (whose file system takes the bulk past its cache: little of the
+// file is left cached), on tmpfs, and on ramfs, which refuses direct writes.
+TEST(FileHandle, AReplacementPatchedAndWrittenOnHoldsItsBytesOnEachFileSystem) {
+    const auto any = [](const std::string&) { return std::string(); };
+    const auto mostlyUncached = [](const std::string& path) {
+        const auto [cached, pages] = cachedPages(path);
+        return cached * 8 < pages ? std::string()
+                                  : std::to_string(cached) + " of " + std::to_string(pages) + " pages cached";
+    };
+    struct Case {
+        const char* name;
+        const char* base;   // the folder's parent; null: the temporary folder
+        const char* mount;  // a file system mounted on the folder in a child process
+    };
+    const Case cases[] = {{"disk", nullptr, nullptr}, {"tmpfs", "/dev/shm", nullptr}, {"ramfs", nullptr, "ramfs"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.base && !fs::is_directory(c.base)) {
+            std::cout << c.name << ": no " << c.base << ", case skipped\n";
+            continue;
+        }
+        std::string folder;
+        if (c.base) {
+            std::string pattern = std::string(c.base) + "/velmo-fh-XXXXXX";
+            if (::mkdtemp(pattern.data())) folder = pattern;
+        } else {
+            folder = newFolder();
+        }
+        ASSERT_FALSE(folder.empty());
+        if (c.mount) {
+            const int status = inChild([&] {
+                if (!mountOwn(folder, c.mount, nullptr)) return kNoNamespace;
+                const std::string problem = writeStepsAndCompare(folder, any);
+                if (!problem.empty()) std::cerr << c.name << ": " << problem << "\n";
+                return problem.empty() ? 0 : 1;
+            });
+            if (status == kNoNamespace)
+                std::cout << c.name << ": no mount namespace allowed here, case skipped\n";
+            else
+                EXPECT_EQ(status, 0);
+        } else {
+            const bool direct = directWritesPassTheCache(folder);
+            std::cout << c.name << ": direct writes " << (direct ? "pass" : "do not pass") << " the cache\n";
+            EXPECT_EQ(writeStepsAndCompare(folder, direct ? mostlyUncached : any), "");
+        }
+        fs::remove_all(folder);
+    }
+}
+
+// A write that fails on its way to the disk is reported with its own error:
+// out of space on a full tmpfs, and past the process's file size limit on the
+// disk, where the bytes go past the cache. The target is left as it was.
+TEST(FileHandle, AReplacementsFailedWriteIsReported) {
+    struct Case {
+        const char* name;
+        int error;
+        std::function<bool(const std::string&)> prepare;  // in the child
+    };
+    const Case cases[] = {
+        {"full tmpfs", ENOSPC, [](const std::string& folder) { return mountOwn(folder, "tmpfs", "size=1m"); }},
+        {"file size limit", EFBIG,
+         [](const std::string&) {
+             const rlimit limit{size_t{3} << 19, size_t{3} << 19};
+             std::signal(SIGXFSZ, SIG_IGN);
+             return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = newFolder();
+        ASSERT_FALSE(folder.empty());
+        const std::string target = folder + "/out.avi";
+        const int status = inChild([&] {
+            if (!c.prepare(folder)) return kNoNamespace;
+            std::ofstream(target) << "old";
+            Platform::os::FileHandle file;
+            if (Platform::failed(file.openReplacement(target))) return 2;
+            // A block and a part, the part's whole pages sent past the cache
+            // only by the commit: no later write meets the failure instead.
+            const std::vector<char> piece((1 << 20) + (640 << 10), 'x');
+            size_t done = 0;
+            Platform::Result result = file.write(piece.data(), piece.size(), done);
+            if (Platform::succeeded(result)) result = file.commit();
+            file.close();
+            std::ifstream in(target);
+            std::string text;
+            in >> text;
+            if (text != "old") return 3;
+            return result == Platform::resultFromSystemError(c.error) ? 0 : 4;
+        });
+        if (status == kNoNamespace)
+            std::cout << c.name << ": not allowed here, case skipped\n";
+        else
+            EXPECT_EQ(status, 0) << "2: not opened, 3: the target changed, 4: another result";
+        fs::remove_all(folder);
+    }
+}
+
+}  // namespace
