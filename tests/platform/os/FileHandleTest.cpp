@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sched.h>
 #include <string>
 #include <sys/mman.h>
@@ -77,8 +78,8 @@ constexpr int64_t kEnd = -1;
 
 // An AVI writer's way in awkward sizes: a header list in small pieces, its
 // sizes patched, then the bulk from an odd position, patches in the middle
-// (across pages, and whole pages over whole pages) and at the start, more at
-// the end.
+// (one across two pages, then whole pages over it and over pages written past
+// the cache) and at the start, more at the end.
 const Step kSteps[] = {
     {false, 0, 8},         {false, 0, 1},          {false, 0, 4095},     {false, 0, 4097},
     {true, 4, 0},          {false, 0, 4},          {true, kEnd, 0},      {false, 0, 300 << 10},
