@@ -142,14 +142,19 @@ bool halvesOnTexelCorners(const ScreenQuad& quad, const Media::ResourceBuffer& i
     return image.width % 2 == 0 && image.height % 2 == 0 && onTexelCentres(quad, image, 2);
 }
 
-// Whether the quad is unturned and shrinks the image by less than 2 each way,
-// the textured shader cutting each pixel's footprint into two by two cells:
-// their reads then weigh three by three texels, read without filtering.
-bool shrinksUnturnedBelowTwo(const ScreenQuad& quad, const Media::ResourceBuffer& image) {
-    constexpr double kBound = 1.0 / 1024, kBelowTwo = 2 - 1e-3;
+// The cells, 2 or 3, the textured shader cuts each pixel's footprint into
+// across and down where the quad is unturned and shrinks the image by less
+// than 2 (for 2) or 4.5 (for 3) each way: those cells' reads then weigh three
+// by three (five by five) texels, read without filtering. 0 for other quads.
+int unturnedCells(const ScreenQuad& quad, const Media::ResourceBuffer& image) {
+    constexpr double kBound = 1.0 / 1024, kMargin = 1e-3;
     double across = 0, down = 0;
-    return footprintCells(quad, image) == 2 && std::fabs(quad.ay) <= kBound && std::fabs(quad.bx) <= kBound &&
-           footprint(quad, image, across, down) && across < kBelowTwo && down < kBelowTwo;
+    const int cells = footprintCells(quad, image);
+    if (cells < 2 || cells > 3 || std::fabs(quad.ay) > kBound || std::fabs(quad.bx) > kBound ||
+        !footprint(quad, image, across, down))
+        return 0;
+    const double below = cells == 2 ? 2 : 4.5;
+    return std::max(across, down) < below - kMargin ? cells : 0;
 }
 
 }  // namespace
@@ -307,9 +312,8 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
                 Media::bindShaderUvHalvedDecoded();
             else if (shrinksNowhere(quad, *image))
                 Media::bindShaderUvOnceDecoded();
-            else if (shrinksUnturnedBelowTwo(quad, *image))
-                Media::bindShaderUvNearDecoded();
-            else if (!Media::bindShaderUvCellsDecoded(footprintCells(quad, *image)))
+            else if (!Media::bindShaderUvUnturnedDecoded(unturnedCells(quad, *image)) &&
+                     !Media::bindShaderUvCellsDecoded(footprintCells(quad, *image)))
                 Media::bindShaderUvDecoded();
             gpu.setConstantBuffer(ShaderStage::Vertex, 1, decoded.constants.buffer.get());
             drawVertexList(decoded.source.get(), list);
@@ -322,9 +326,7 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
             Media::bindShaderUvHalved();
         else if (shrinksNowhere(quad, *image))
             Media::bindShaderUvOnce();
-        else if (shrinksUnturnedBelowTwo(quad, *image) && !context.view.samplerState)
-            Media::bindShaderUvNear();
-        else
+        else if (context.view.samplerState || !Media::bindShaderUvUnturned(unturnedCells(quad, *image)))
             list.setShader();
         drawVertexList(image.get(), list);
     }

@@ -1,6 +1,7 @@
 // ListTexturedNear for a movie frame still in its decoded form: the weighted
 // decoded texels converted.
 #define DECODED_FRAME
+#define UNTURNED_CELLS 2
 #include "VertexList.hlsli"
 
 float4 main(TexturedVertex v) : SV_Target

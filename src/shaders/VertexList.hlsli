@@ -193,22 +193,28 @@ float4 readSourceHalved(float2 uv)
             source.Load(int3(texel + int2(0, 1), 0)) + source.Load(int3(texel + int2(1, 1), 0))) * 0.25;
 }
 
-// The weights of the texels at first, first + 1 and first + 2 along one axis
-// in the mean of two filtered reads at p - f / 4 and p + f / 4 (texel-centre
-// coordinates, footprint f below 2 texels), those outside the size 0.
-float3 twoReadWeights(float p, float f, int size, out int first)
+#ifdef UNTURNED_CELLS
+// UNTURNED_CELLS filtered reads along one axis, spread over the footprint f
+// around p (texel-centre coordinates), weigh the TEXEL_SPAN texels from
+// `first` on: each the sum of the reads' bilinear weights on it, 0 outside
+// the size. The span covers footprints below 2 texels for two reads and below
+// 4.5 for three.
+#define TEXEL_SPAN (2 * UNTURNED_CELLS - 1)
+void readWeights(float p, float f, int size, out int first, out float w[TEXEL_SPAN])
 {
-    const float p0 = p - f * 0.25;
+    const float step = f / UNTURNED_CELLS, p0 = p - step * (UNTURNED_CELLS - 1) * 0.5;
     first = int(floor(p0));
-    const float a0 = p0 - first, a1 = a0 + f * 0.5;  // a1 below 2
-    float3 w = 0.5 * float3(1 - a0 + max(1 - a1, 0), a0 + 1 - abs(1 - a1), max(a1 - 1, 0));
-    const int3 at = first + int3(0, 1, 2);
-    return w * float3(at >= 0) * float3(at < size);
+    [unroll] for (int i = 0; i < TEXEL_SPAN; ++i)
+    {
+        float sum = 0;
+        [unroll] for (int k = 0; k < UNTURNED_CELLS; ++k)
+            sum += max(1 - abs(p0 + step * k - (first + i)), 0);
+        w[i] = first + i >= 0 && first + i < size ? sum : 0;
+    }
 }
 
-// readSourceCells with two cells across and down, for a draw unturned whose
-// pixels' footprints span less than two texels each way: the same mean of four
-// filtered reads, from the three by three texels they weigh read unfiltered
+// readSourceCells for an unturned draw, UNTURNED_CELLS cells across and down:
+// the same mean of filtered reads, from the texels they weigh read unfiltered
 // (which costs the software rasterizer about half as much). Texels outside
 // the image weigh nothing, as the border does; a decoded frame's alpha is the
 // share of the weights inside it.
@@ -220,22 +226,28 @@ float4 readSourceCellsUnturned(float2 uv)
     const float2 p = uv * float2(size) - 0.5;
     const float2 f = float2(size) * float2(abs(ddx(uv).x), abs(ddy(uv).y));
     int2 first;
-    const float3 wx = twoReadWeights(p.x, f.x, size.x, first.x);
-    const float3 wy = twoReadWeights(p.y, f.y, size.y, first.y);
+    float wx[TEXEL_SPAN], wy[TEXEL_SPAN];
+    readWeights(p.x, f.x, size.x, first.x, wx);
+    readWeights(p.y, f.y, size.y, first.y, wy);
     float4 sum = 0;
-    [unroll] for (int y = 0; y < 3; ++y)
+    float across = 0, down = 0;
+    [unroll] for (int y = 0; y < TEXEL_SPAN; ++y)
     {
         float4 row = 0;
-        [unroll] for (int x = 0; x < 3; ++x)
+        [unroll] for (int x = 0; x < TEXEL_SPAN; ++x)
             row += wx[x] * source.Load(int3(clamp(first + int2(x, y), int2(0, 0), size - 1), 0));
         sum += wy[y] * row;
+        across += wx[y];
+        down += wy[y];
     }
+    const float reads = UNTURNED_CELLS * UNTURNED_CELLS;
 #ifdef DECODED_FRAME
-    return float4(sum.rgb, dot(wx, 1) * dot(wy, 1));
+    return float4(sum.rgb, across * down) / reads;
 #else
-    return sum;
+    return sum / reads;
 #endif
 }
+#endif
 
 // Blends with the target copy unless the mode is 0; false when nothing is drawn.
 bool applyBlend(inout float4 color, float4 target)

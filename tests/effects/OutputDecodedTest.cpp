@@ -85,7 +85,8 @@ protected:
     DecodedCatalog decodedCatalog;
 };
 
-// The largest difference of any channel between two frames.
+// The largest difference of any channel between two frames (NaN where either
+// has no value to compare).
 float worstDifference(const Pixels& a, const Pixels& b) {
     float worst = 0;
     for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
@@ -139,12 +140,13 @@ TEST_F(OutputDecoded, ADecodedFrameAtAnyZoomAndTurnIsDrawnAsTheConvertedFrame) {
     }
 }
 
-// The footprint filter of an unturned draw worked out on the processor: the
-// mean of two by two bilinear reads of the opaque 32-bit frame (the border
-// transparent) spread over the pixel's footprint, premultiplied. For shrinks
-// that cut each footprint into two cells each way (zoom above 33 %).
-Pixels twoByTwoReads(const Media::ImageBuffer& frame, uint32_t width, uint32_t height, double zoom, double x) {
+// The footprint filter of an unturned shrink worked out on the processor: the
+// mean of n by n bilinear reads of the opaque 32-bit frame (the border
+// transparent) at the centres of the cells of the pixel's footprint,
+// premultiplied.
+Pixels footprintReads(const Media::ImageBuffer& frame, uint32_t width, uint32_t height, double zoom, double x) {
     const double scale = zoom / 100, f = 1 / scale;
+    const int n = static_cast<int>(std::trunc(f / 2 + 1.5));
     const double left = (width - frame.width * scale) / 2 + x, top = (height - frame.height * scale) / 2;
     const auto texel = [&](int tx, int ty, int c) -> double {
         if (tx < 0 || ty < 0 || tx >= static_cast<int>(frame.width) || ty >= static_cast<int>(frame.height)) return 0;
@@ -161,24 +163,37 @@ Pixels twoByTwoReads(const Media::ImageBuffer& frame, uint32_t width, uint32_t h
     for (uint32_t py = 0; py < height; ++py)
         for (uint32_t px = 0; px < width; ++px) {
             const double u = (px + 0.5 - left) * f, v = (py + 0.5 - top) * f;
+            // Only pixels whose centres the quad covers are drawn; one on its
+            // edge is the rasterizer's choice and is not compared (NaN).
+            const auto inside = [](double t, uint32_t size) { return t > 0 && t < size; };
+            const auto outside = [](double t, uint32_t size) { return t < 0 || t > size; };
+            if (!inside(u, frame.width) || !inside(v, frame.height)) {
+                const bool off = outside(u, frame.width) || outside(v, frame.height);
+                std::fill_n(out.at(px, py), 4, off ? 0.0f : std::nanf(""));
+                continue;
+            }
             for (int c = 0; c < 4; ++c) {
                 double sum = 0;
-                for (const double dy : {-f / 4, f / 4})
-                    for (const double dx : {-f / 4, f / 4}) sum += bilinear(u + dx, v + dy, c);
-                out.at(px, py)[c] = static_cast<float>(sum / 4);
+                for (int j = 0; j < n; ++j)
+                    for (int i = 0; i < n; ++i)
+                        sum += bilinear(u + f * ((i + 0.5) / n - 0.5), v + f * ((j + 0.5) / n - 0.5), c);
+                out.at(px, py)[c] = static_cast<float>(sum / (n * n));
             }
         }
     return out;
 }
 
-// An unturned shrink by less than 3 (a 4K frame fitted to a 1080p scene, a
-// 1080p one to 720p) is drawn as the footprint filter's four filtered reads a
-// pixel give it, however the draw gets there: the exact halving reads the four
-// texels around each pixel's centre, a smaller shrink the nine its reads weigh.
-TEST_F(OutputDecoded, AnUnturnedShrinkShowsTheMeanOfTheFootprintsFourReads) {
+// An unturned shrink (a 4K frame fitted to a 1080p scene, a 1080p one to
+// 720p, a frame shrunk to a quarter) is drawn as the footprint filter's
+// filtered reads a pixel give it, however the draw gets there: the exact
+// halving reads the four texels around each pixel's centre, a shrink by less
+// than 2 the nine its four reads weigh, one by 3 to 4.5 the twenty-five its
+// nine reads weigh, any other the reads themselves.
+TEST_F(OutputDecoded, AnUnturnedShrinkShowsTheMeanOfTheFootprintsReads) {
     const struct {
         double zoom, x;
-    } placements[] = {{50, 0}, {50, 1}, {75, 0}, {66.667, 0}, {90, 0.3}, {56.25, 0}, {40, 0}};
+    } placements[] = {{50, 0},   {50, 1},    {75, 0},   {66.667, 0}, {90, 0.3}, {56.25, 0},
+                      {40, 0},   {25, 0},    {30, 0.5}, {22.5, 0},   {21, 0}};
     frameSize(kFrameW, kFrameH);
     auto object = scene->createObject(kDecoded, 0, 0, 99);
     scene->update();
@@ -188,7 +203,7 @@ TEST_F(OutputDecoded, AnUnturnedShrinkShowsTheMeanOfTheFootprintsFourReads) {
     for (const auto& c : placements) {
         setItem(out.zoom, c.zoom);
         setItem(out.x, c.x);
-        const Pixels expected = twoByTwoReads(*source.frame, kFrameW, kFrameH, c.zoom, c.x);
+        const Pixels expected = footprintReads(*source.frame, kFrameW, kFrameH, c.zoom, c.x);
         for (const bool convertFirst : {true, false}) {
             source.convertFirst = convertFirst;
             const Pixels drawn = render();

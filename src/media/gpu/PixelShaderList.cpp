@@ -56,10 +56,12 @@ PixelShaderList::PixelShaderList() {
     loadWithBlendModes(listTexturedTexel, "ListTexturedTexel");
     loadWithBlendModes(listTexturedHalved, "ListTexturedHalved");
     loadWithBlendModes(listTexturedNear, "ListTexturedNear");
+    loadWithBlendModes(listTexturedFar, "ListTexturedFar");
     load(listTexturedDecodedVertex, "ListTexturedDecoded");
     loadWithBlendModes(listTexturedTexelDecoded, "ListTexturedTexelDecoded");
     loadWithBlendModes(listTexturedHalvedDecoded, "ListTexturedHalvedDecoded");
     loadWithBlendModes(listTexturedNearDecoded, "ListTexturedNearDecoded");
+    loadWithBlendModes(listTexturedFarDecoded, "ListTexturedFarDecoded");
     loadWithBlendModes(listTexturedDecoded, "ListTexturedDecoded");
     loadWithBlendModes(listTexturedOnceDecoded, "ListTexturedOnceDecoded");
     loadWithBlendModes(listTexturedCells2Decoded, "ListTexturedCells2Decoded");

@@ -51,17 +51,20 @@ public:
     // pixel centre on a texel corner: the mean of the four texels around it.
     Media::PixelShader listTexturedHalved;
     // The textured one (0) for unturned draws that shrink the image by less
-    // than 2: each pixel's two by two cells from the texels they weigh.
+    // than 2 (by 3 to 4.5): each pixel's two by two (three by three) cells
+    // from the texels they weigh.
     Media::PixelShader listTexturedNear;
+    Media::PixelShader listTexturedFar;
     // The textured one (0), listTexturedOnce, listTexturedTexel,
-    // listTexturedHalved and listTexturedNear reading a decoded frame,
-    // converted as listTexturedDecodedVertex passes on the constants at b1 of
-    // the vertex stage.
+    // listTexturedHalved, listTexturedNear and listTexturedFar reading a
+    // decoded frame, converted as listTexturedDecodedVertex passes on the
+    // constants at b1 of the vertex stage.
     Media::PixelShader listTexturedDecoded;
     Media::PixelShader listTexturedOnceDecoded;
     Media::PixelShader listTexturedTexelDecoded;
     Media::PixelShader listTexturedHalvedDecoded;
     Media::PixelShader listTexturedNearDecoded;
+    Media::PixelShader listTexturedFarDecoded;
     // listTexturedDecoded for an affine draw whose footprint is 2 (3) cells
     // across and down at every pixel, the count built in.
     Media::PixelShader listTexturedCells2Decoded;

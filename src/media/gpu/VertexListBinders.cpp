@@ -44,26 +44,37 @@ void bindDecoded(PixelShader Shader::PixelShaderList::*pixelShader) {
     bindPair(list, list.listTexturedDecodedVertex, list.*pixelShader);
 }
 
+using ListShader = PixelShader Shader::PixelShaderList::*;
+
+// Binds the first shader through `bind` for a count of 2, the second for 3;
+// false, binding nothing, for any other count.
+bool bindByCount(int count, ListShader two, ListShader three, void (*bind)(ListShader)) {
+    if (count != 2 && count != 3) return false;
+    bind(count == 2 ? two : three);
+    return true;
+}
+
 }  // namespace
 
 void bindShaderUv() { bindPair(0, 0); }
 void bindShaderUvOnce() { bindTextured(&Shader::PixelShaderList::listTexturedOnce); }
 void bindShaderUvTexel() { bindTextured(&Shader::PixelShaderList::listTexturedTexel); }
 void bindShaderUvHalved() { bindTextured(&Shader::PixelShaderList::listTexturedHalved); }
-void bindShaderUvNear() { bindTextured(&Shader::PixelShaderList::listTexturedNear); }
+bool bindShaderUvUnturned(int cells) {
+    return bindByCount(cells, &Shader::PixelShaderList::listTexturedNear, &Shader::PixelShaderList::listTexturedFar,
+                       bindTextured);
+}
 void bindShaderUvDecoded() { bindDecoded(&Shader::PixelShaderList::listTexturedDecoded); }
 void bindShaderUvOnceDecoded() { bindDecoded(&Shader::PixelShaderList::listTexturedOnceDecoded); }
 void bindShaderUvTexelDecoded() { bindDecoded(&Shader::PixelShaderList::listTexturedTexelDecoded); }
 void bindShaderUvHalvedDecoded() { bindDecoded(&Shader::PixelShaderList::listTexturedHalvedDecoded); }
-void bindShaderUvNearDecoded() { bindDecoded(&Shader::PixelShaderList::listTexturedNearDecoded); }
+bool bindShaderUvUnturnedDecoded(int cells) {
+    return bindByCount(cells, &Shader::PixelShaderList::listTexturedNearDecoded,
+                       &Shader::PixelShaderList::listTexturedFarDecoded, bindDecoded);
+}
 bool bindShaderUvCellsDecoded(int cells) {
-    if (cells == 2)
-        bindDecoded(&Shader::PixelShaderList::listTexturedCells2Decoded);
-    else if (cells == 3)
-        bindDecoded(&Shader::PixelShaderList::listTexturedCells3Decoded);
-    else
-        return false;
-    return true;
+    return bindByCount(cells, &Shader::PixelShaderList::listTexturedCells2Decoded,
+                       &Shader::PixelShaderList::listTexturedCells3Decoded, bindDecoded);
 }
 void bindShaderUvDepth() { bindPair(1, 1); }
 void bindShaderUvNormal() { bindPair(2, 2); }

@@ -14,17 +14,19 @@ void bindShaderUvTexel();
 // The textured set for a draw that halves the image exactly, unturned, with
 // each pixel centre on the corner of two by two texels (their mean is read).
 void bindShaderUvHalved();
-// The textured set for an unturned draw that shrinks the image by less than 2
-// each way with the border sampler (the texels the footprint's cells weigh).
-void bindShaderUvNear();
+// The textured set for an unturned draw with the border sampler whose
+// footprint the textured shader cuts into `cells` (2 or 3) across and down at
+// every pixel, shrinking the image by less than 2 (by less than 4.5): the
+// texels those cells weigh are read. False, binding nothing, for other counts.
+bool bindShaderUvUnturned(int cells);
 // bindShaderUv, bindShaderUvOnce, bindShaderUvTexel, bindShaderUvHalved and
-// bindShaderUvNear for a frame still in its decoded form, converted as it is
-// read with the constants bound at b1.
+// bindShaderUvUnturned for a frame still in its decoded form, converted as it
+// is read with the constants bound at b1.
 void bindShaderUvDecoded();
 void bindShaderUvOnceDecoded();
 void bindShaderUvTexelDecoded();
 void bindShaderUvHalvedDecoded();
-void bindShaderUvNearDecoded();
+bool bindShaderUvUnturnedDecoded(int cells);
 // bindShaderUvDecoded for an affine draw whose footprint the textured shader
 // counts as `cells` (2 or 3) across and down at every pixel; false, binding
 // nothing, for any other count.
