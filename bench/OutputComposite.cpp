@@ -108,7 +108,8 @@ BENCHMARK(BM_MovieFrameComposite)
 // to the frame, 75 % and 25 % shrink it between and beyond. Args: the zoom in
 // percent; 1 when the draw reads the decoded frame as a movie's standard draw
 // does, 0 when the frame is converted whole before the draw (as any other
-// reader of it has it). "cpu ms/frame" is the CPU of the whole process,
+// reader of it has it); the turn in degrees (a turned shrink keeps the
+// footprint's filtered reads). "cpu ms/frame" is the CPU of the whole process,
 // lavapipe's threads included: on a busy machine it is the steadier figure.
 void BM_MovieFrame4kZoom(benchmark::State& state) {
     constexpr int32_t kFrames4k = 30;
@@ -120,7 +121,9 @@ void BM_MovieFrame4kZoom(benchmark::State& state) {
     Effect::setFrameSizeReader(Media::renderBufferSize);
     Bench::Model<BenchMovieSource, Effect::VideoOutput> model(kWidth, kHeight);
     auto object = model.scene->createObject(L"ベンチ動画", 0, 0, kFrames4k - 1);
-    dynamic_cast<Effect::VideoOutput&>(*object->effects[1]).zoom.setValue(static_cast<double>(state.range(0)), 0);
+    auto& output = dynamic_cast<Effect::VideoOutput&>(*object->effects[1]);
+    output.zoom.setValue(static_cast<double>(state.range(0)), 0);
+    output.angleZ.setValue(static_cast<double>(state.range(2)), 0);
     model.scene->update();
     Render::RenderVideoWorker worker(model.reader(), Render::RenderVideoWorker::Settings{});
     timespec start{}, end{};
@@ -136,7 +139,9 @@ void BM_MovieFrame4kZoom(benchmark::State& state) {
     Effect::setFrameSizeReader(nullptr);
 }
 BENCHMARK(BM_MovieFrame4kZoom)
-    ->ArgsProduct({{100, 99, 75, 50, 25}, {1, 0}})
+    ->ArgsProduct({{100, 99, 75, 50, 25}, {1, 0}, {0}})
+    ->Args({100, 1, 15})
+    ->Args({50, 1, 15})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
