@@ -118,16 +118,19 @@ int footprintCells(const ScreenQuad& quad, const Media::ResourceBuffer& image) {
     return n == cells(down) ? n : 0;
 }
 
+// How near a quad's corner and sides must lie to the pixel grid to count as
+// on it: well inside the rasterizer's snap to 1/256 of a pixel, so that each
+// interpolated coordinate stays far from a texel's edge.
+constexpr double kGridBound = 1.0 / 1024;
+
 // Whether every pixel centre the quad covers is a texel centre: the image at
-// its own size, unturned and unmirrored, with its corner on a pixel corner.
-// The bound keeps the corner well inside the rasterizer's snap to 1/256 of a
-// pixel and each interpolated coordinate far from a texel's edge. With
-// `shrink` 2, whether the image is halved exactly instead: each pixel then
-// covers two by two texels whole, and its centre lies on their common corner.
+// its own size, unturned and unmirrored, with its corner on a pixel corner
+// (within kGridBound). With `shrink` 2, whether the image is halved exactly
+// instead: each pixel then covers two by two texels whole, and its centre lies
+// on their common corner.
 bool onTexelCentres(const ScreenQuad& quad, const Media::ResourceBuffer& image, double shrink = 1) {
     if (!quad.affine) return false;
-    constexpr double kBound = 1.0 / 1024;
-    const auto near = [](double value, double target) { return std::fabs(value - target) <= kBound; };
+    const auto near = [](double value, double target) { return std::fabs(value - target) <= kGridBound; };
     return near(quad.ax, image.width / shrink) && near(quad.ay, 0) && near(quad.bx, 0) &&
            near(quad.by, image.height / shrink) && near(quad.x, std::round(quad.x)) &&
            near(quad.y, std::round(quad.y));
@@ -147,10 +150,10 @@ bool halvesOnTexelCorners(const ScreenQuad& quad, const Media::ResourceBuffer& i
 // than 2 (for 2) or 4.5 (for 3) each way: those cells' reads then weigh three
 // by three (five by five) texels, read without filtering. 0 for other quads.
 int unturnedCells(const ScreenQuad& quad, const Media::ResourceBuffer& image) {
-    constexpr double kBound = 1.0 / 1024, kMargin = 1e-3;
+    constexpr double kMargin = 1e-3;
     double across = 0, down = 0;
     const int cells = footprintCells(quad, image);
-    if (cells < 2 || cells > 3 || std::fabs(quad.ay) > kBound || std::fabs(quad.bx) > kBound ||
+    if (cells < 2 || cells > 3 || std::fabs(quad.ay) > kGridBound || std::fabs(quad.bx) > kGridBound ||
         !footprint(quad, image, across, down))
         return 0;
     const double below = cells == 2 ? 2 : 4.5;

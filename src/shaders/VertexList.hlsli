@@ -11,7 +11,6 @@ cbuffer Constant : register(b0)
     float shine;
 };
 
-
 struct TexturedVertex
 {
     float4 position : SV_Position;

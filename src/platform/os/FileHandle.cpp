@@ -263,7 +263,13 @@ Result FileHandle::write(const void* buffer, size_t count, size_t& done) {
         return writeCached(bytes, count, done);
     }
     // Pages of the block are touched only as they fill: a small file takes few.
-    if (!block_) block_.reset(new char[kBlockSize + kPage]);
+    if (!block_) {
+        block_.reset(static_cast<char*>(alignedAllocate(kBlockSize, kPage)));
+        if (!block_) {
+            errno = ENOMEM;
+            return fromErrno();
+        }
+    }
     while (done < count) {
         const size_t offset = static_cast<size_t>(position_ % kPage) + pendingSize_;
         const size_t n = std::min(count - done, kBlockSize - offset);
@@ -277,10 +283,7 @@ Result FileHandle::write(const void* buffer, size_t count, size_t& done) {
     return kOk;
 }
 
-char* FileHandle::gathered() const {
-    const auto address = reinterpret_cast<uintptr_t>(block_.get());
-    return block_.get() + (kPage - address % kPage) % kPage + static_cast<size_t>(position_ % kPage);
-}
+char* FileHandle::gathered() const { return block_.get() + static_cast<size_t>(position_ % kPage); }
 
 Result FileHandle::flush() {
     if (pendingSize_ == 0) return kOk;

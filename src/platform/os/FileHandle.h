@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/os/AlignedMemory.h"
 #include "platform/os/Result.h"
 
 // One open file. Calls that fail return a failure result and leave the
@@ -70,7 +71,7 @@ private:
     Result writeDirect(const char* bytes, size_t count, size_t& done);
     // Turns the direct writing of the file on or off; false where refused.
     bool setDirect(bool on);
-    // The first gathered byte: in the block at the offset position_ has in its page.
+    // The first gathered byte: at the offset position_ has in its page.
     char* gathered() const;
 
     int fd_ = -1;
@@ -79,9 +80,13 @@ private:
     bool unnamed_ = false;    // written without a name (O_TMPFILE) until commit
     bool directOn_ = false;   // the file is open for direct writes at the moment
     bool directRefused_ = false;  // the file system refused direct writes of this file
+    struct BlockFree {
+        void operator()(char* block) const { alignedFree(block); }
+    };
     // A replacement's bytes not yet written, which follow position_ (the
-    // system's position of the file), in a block allocated at the first write.
-    std::unique_ptr<char[]> block_;
+    // system's position of the file), in a page-aligned block allocated at
+    // the first write.
+    std::unique_ptr<char, BlockFree> block_;
     size_t pendingSize_ = 0;
     int64_t position_ = 0;
 };
