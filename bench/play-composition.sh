@@ -8,10 +8,14 @@
 # composition (bench/export-composition.sh), a 1080p60 H.264 clip on a
 # 1080p60 scene, a 4K30 H.264 clip on a 1080p30 scene at 100 % and the same
 # clip fitted to the scene (zoom 50 %).
-#   bench/play-composition.sh [seconds] [quiet|stress|both]
+#   bench/play-composition.sh [seconds] [quiet|stress|overload|both|all]
 # (default 10 seconds, both): quiet plays every project on its own, stress with
-# stress-ng --cpu 4 beside it (half the cores of an 8-core machine), both plays
-# every project quietly and then every one with the stress.
+# stress-ng --cpu 4 beside it (half the cores of an 8-core machine), overload
+# with eight stress-ng CPU workers a core beside it (the editor then gets about
+# one core), both plays every project quietly and then every one with the
+# stress, all quietly, with the stress and overloaded. After the overloaded
+# runs a table gives each project's frames shown against the scene's and its
+# longest gap, which should stay under a second.
 # Each run also lists the CPU each of the editor's threads took while playing,
 # by thread name, the busiest first. VELMO_PLAY_PERF=FOLDER records a call-graph
 # profile of each play there (perf record -g), NAME.data per run;
@@ -21,8 +25,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-10}"
 mode="${2:-both}"
 case "$mode" in
-  quiet | stress | both) ;;
-  *) echo "usage: $0 [seconds] [quiet|stress|both]" >&2; exit 2 ;;
+  quiet | stress | overload | both | all) ;;
+  *) echo "usage: $0 [seconds] [quiet|stress|overload|both|all]" >&2; exit 2 ;;
 esac
 
 # The runs need a screen of their own: the script starts itself again on one.
@@ -132,6 +136,10 @@ run() {
     -v f=$((seconds * rate)) 'BEGIN {
     printf "%-20s %s; shown/scene=%d/%d (%.0f%%); cpu/shown frame=%.1fms; cpu stopped=%.1f%%; rendered %d, cpu/rendered frame=%.1fms\n",
       n, l, s, f, s * 100 / f, (s > 0 ? c * 1000 / t / s : 0), i * 100 / t / 5, r, (r > 0 ? c * 1000 / t / r : 0) }'
+  awk -v n="$name$label" -v s="$shown" -v f=$((seconds * rate)) -v l="$line" 'BEGIN {
+    gap = l; sub(/.*longest gap /, "", gap); sub(/ ms.*/, "", gap);
+    printf "%-20s shown/scene=%d/%d (%.0f%%), longest gap %d ms%s\n", n, s, f, s * 100 / f, gap,
+      gap + 0 > 1000 ? "  (over a second)" : "" }' >>"$work/table"
   thread_report "$work/threads-before" "$work/threads-after" "$shown"
   kill "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true
@@ -154,19 +162,28 @@ play_all() {
   done
 }
 
-echo "machine: $(nproc) cores, $(uptime)"
-if [ "$mode" != stress ]; then
-  play_all ""
-  echo "after the quiet runs: $(uptime)"
-fi
-if [ "$mode" != quiet ]; then
-  stress-ng --cpu 4 --quiet &
+# Every chosen project with stress-ng's CPU workers beside it: WORKERS LABEL.
+play_stressed() {
+  stress-ng --cpu "$1" --quiet &
   stress_pid=$!
   pids+=("$stress_pid")
   sleep 1
-  echo "with stress-ng --cpu 4: $(uptime)"
-  play_all "+stress"
+  echo "with stress-ng --cpu $1: $(uptime)"
+  play_all "$2"
   kill "$stress_pid" 2>/dev/null || true
   wait "$stress_pid" 2>/dev/null || true
-fi
+}
+
+: >"$work/table"
+echo "machine: $(nproc) cores, $(uptime)"
+case "$mode" in
+  quiet | both | all)
+    play_all ""
+    echo "after the quiet runs: $(uptime)"
+    ;;
+esac
+case "$mode" in stress | both | all) play_stressed 4 "+stress" ;; esac
+case "$mode" in overload | all) play_stressed $((8 * $(nproc))) "+overload" ;; esac
 echo "after: $(uptime)"
+echo "== frames shown against the scene's, and the longest gap"
+cat "$work/table"

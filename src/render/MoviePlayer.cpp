@@ -30,6 +30,10 @@ constexpr double kEndMargin = 0.05;
 // Where the sound starts again after the output ran dry.
 constexpr double kRestartAhead = 0.2;
 constexpr int kFramesPerTick = 4;
+// How much of a new measure of a frame's render time goes into the one kept.
+constexpr double kCostWeight = 0.25;
+// A frame position this close above a whole frame counts as that frame.
+constexpr double kFrameSlack = 1e-6;
 
 }  // namespace
 
@@ -82,6 +86,11 @@ void MoviePlayer::setClock(double t) {
 }
 
 double MoviePlayer::frameTime(int64_t frame) const { return static_cast<double>(frame) * scale_ / rate_; }
+
+double MoviePlayer::counterSeconds() const {
+    const Clock& c = connections_.clock;
+    return static_cast<double>(c.counter()) / static_cast<double>(c.frequency);
+}
 
 bool MoviePlayer::renderersIdle() {
     return connections_.video->pendingTaskCount() == 0 && connections_.audio->pendingTaskCount() == 0;
@@ -147,6 +156,11 @@ void MoviePlayer::play() {
     {
         Platform::os::MutexLock lock(frameMutex_);
         nextFrame_ = start;
+        requestPosition_ = start;
+        fellBehind_ = false;
+        requested_.clear();
+        lastArrival_ = -1;
+        frameCost_ = 0;
     }
     {
         Platform::os::MutexLock lock(audioMutex_);
@@ -232,10 +246,17 @@ void MoviePlayer::requestFrames() {
     RenderVideoWorker& video = *connections_.video;
     Platform::os::MutexLock lock(frameMutex_);
     const double now = clock();
-    if (frameTime(nextFrame_) < now) {
-        // Behind: go on from now and drop what was asked for the past.
-        nextFrame_ = static_cast<int32_t>(std::llround(rate_ * now / scale_));
-        video.cancelRendering(kRenderPlayback);
+    // Behind: what was asked for the past is dropped.
+    if (frameTime(nextFrame_) < now) video.cancelRendering(kRenderPlayback);
+    // The next frame asked for arrives a frame's render time after those the
+    // renderer holds: a frame due before then is late, and the player goes
+    // on from the first that can arrive by its time.
+    const double arrival = now + frameCost_ * static_cast<double>(video.pendingTaskCount() + 1);
+    if (frameTime(nextFrame_) < arrival) {
+        const double aim = std::ceil(arrival * rate_ / scale_ - kFrameSlack);
+        requestPosition_ = std::min<double>(aim, static_cast<double>(lastFrame_) + 1);
+        nextFrame_ = std::max(nextFrame_, static_cast<int32_t>(requestPosition_));
+        fellBehind_ = true;
     }
     if (nextFrame_ > lastFrame_) {
         if (preroll_ && now < startTime_ && renderersIdle()) setClock(startTime_);
@@ -244,14 +265,28 @@ void MoviePlayer::requestFrames() {
     int64_t wanted = static_cast<int64_t>(framesAhead_) - static_cast<int64_t>(frames_.size()) -
                      static_cast<int64_t>(video.pendingTaskCount());
     if (wanted > 0) {
-        for (; wanted > 0 && nextFrame_ <= lastFrame_; --wanted, ++nextFrame_)
+        const double at = counterSeconds();
+        for (; wanted > 0 && nextFrame_ <= lastFrame_; --wanted, advanceRequest()) {
+            requested_.push_back({nextFrame_, at});
             video.requestRenderingFrame(kRenderPlayback, nextFrame_,
                                         [this](int32_t frame, Media::RenderBuffer& buffer, Anchor::AnchorList*) {
                                             onFrameRendered(frame, buffer);
                                         });
+        }
     } else if (preroll_ && now < startTime_ && renderersIdle()) {
         setClock(startTime_);  // everything wanted is ready: the pre-roll ends early
     }
+}
+
+void MoviePlayer::advanceRequest() {
+    // Once behind, frames that take longer than their own time are asked
+    // for that far apart: the share of frames dropped is the time lacking.
+    const double frames = frameCost_ * rate_ / scale_;
+    requestPosition_ += fellBehind_ && frames > 1 ? frames : 1;
+    const double next = std::ceil(requestPosition_ - kFrameSlack);
+    nextFrame_ = next > static_cast<double>(nextFrame_) + 1
+                     ? static_cast<int32_t>(std::min<double>(next, static_cast<double>(lastFrame_) + 1))
+                     : nextFrame_ + 1;
 }
 
 void MoviePlayer::onFrameRendered(int32_t frame, Media::RenderBuffer& buffer) {
@@ -265,9 +300,23 @@ void MoviePlayer::onFrameRendered(int32_t frame, Media::RenderBuffer& buffer) {
     auto queued = std::make_shared<const PlayedFrame>(
         PlayedFrame{frame, shownFrames_->submit(buffer, width, height), width, height, buffer.width, buffer.height});
     imagesMade_.store(static_cast<int32_t>(shownFrames_->stagingMade()));
+    const double arrived = counterSeconds();
     Platform::os::MutexLock lock(frameMutex_);
     if (!playing_.load()) return;  // stopped meanwhile
     frames_.push_back(std::move(queued));
+    // The frame's render began at its request or, when the renderer was
+    // still busy then, at the arrival of the frame before. Requests dropped
+    // unrendered never arrive.
+    while (!requested_.empty() && requested_.front().frame < frame) requested_.pop_front();
+    double began = lastArrival_;
+    if (!requested_.empty() && requested_.front().frame == frame) {
+        began = std::max(began, requested_.front().at);
+        requested_.pop_front();
+    }
+    lastArrival_ = arrived;
+    if (began < 0) return;
+    const double cost = std::max(arrived - began, 0.0);
+    frameCost_ = frameCost_ > 0 ? frameCost_ + (cost - frameCost_) * kCostWeight : cost;
 }
 
 bool MoviePlayer::outputStarved() const {
@@ -369,6 +418,7 @@ void MoviePlayer::stop() {
         Platform::os::MutexLock lock(frameMutex_);
         frames_.clear();
         presented_.reset();
+        requested_.clear();
     }
     {
         Platform::os::MutexLock lock(audioMutex_);

@@ -45,6 +45,13 @@ class RenderVideoWorker;
 // tick sets the timer to its time. Frames that come too late are skipped; when
 // the output runs dry the sound starts again a moment ahead, in step with the
 // picture. Each stop logs how many frames were shown.
+//
+// The player measures how long a frame takes to render: the time from its
+// request, or from the frame before it when the renderer was still busy with
+// that one, to its arrival. A player that has fallen behind aims where its
+// frames can arrive, that long after now, not at now; and while frames take
+// longer than their own time it asks only for every so many frames, in
+// proportion to the time it lacks, so that what it asks for comes in time.
 class MoviePlayer {
 public:
     // The main loop's waiting on handles; the window layer installs it.
@@ -152,6 +159,10 @@ private:
     };
 
     double frameTime(int64_t frame) const;
+    // Seconds on the clock's counter, which setClock leaves alone.
+    double counterSeconds() const;
+    // The frame to ask for after the one just asked for.
+    void advanceRequest() REQUIRES(frameMutex_);
     // Tells the listeners of the frame handed over, with the frame queue let go.
     void presentFront(int32_t frame, double now);
     void logShown();
@@ -181,6 +192,20 @@ private:
     int64_t origin_ = 0;
     Sync::Timer timer_;
     std::deque<std::shared_ptr<const PlayedFrame>> frames_ GUARDED_BY(frameMutex_);
+    // Where the requests have got, in frames: the next request is the first
+    // whole frame from here. Whole frames apart unless frames are dropped.
+    double requestPosition_ GUARDED_BY(frameMutex_) = 0;
+    // The player fell behind in this playback, or would have: frames are
+    // dropped while they take longer than their own time.
+    bool fellBehind_ GUARDED_BY(frameMutex_) = false;
+    // The frames asked for and not yet arrived, with the counter's time of the request.
+    struct Request {
+        int32_t frame;
+        double at;
+    };
+    std::deque<Request> requested_ GUARDED_BY(frameMutex_);
+    double lastArrival_ GUARDED_BY(frameMutex_) = -1;  // counter's time; negative: none yet
+    double frameCost_ GUARDED_BY(frameMutex_) = 0;
     // The frame being presented, while its listeners are called.
     std::shared_ptr<const PlayedFrame> presented_ GUARDED_BY(frameMutex_);
     // The frames' conversion and read-back; render thread only.

@@ -662,6 +662,57 @@ TEST_F(MoviePlayerTest, ASlowRenderSkipsLateFramesWhileTheSoundGoesOnFrameAfterF
     EXPECT_EQ(static_cast<int32_t>(sound.size()), p.nextAudioFrame());
 }
 
+// Frames that take longer to render than their own time: once behind, the
+// player asks for frames where they can arrive, the render time it measured
+// after now, and only as many as that time allows. Each frame then arrives by
+// its time, the share of frames rendered follows the time lacking, and no
+// two lie far apart.
+TEST_F(MoviePlayerTest, FramesSlowerThanTheirTimeAreAskedForWhereTheyCanArriveInProportionToTheTimeLacking) {
+    struct Case {
+        double cost;   // seconds a frame takes to render
+        double share;  // of the frames, once behind
+    };
+    const Case cases[] = {{0.05, 2 / 3.0}, {0.1, 1 / 3.0}, {0.25, 2 / 15.0}, {0.02, 1.0}};
+    RenderTest::SolidTestSource& solid = picture(299);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cost) + " s a frame");
+        std::vector<int32_t> frames;
+        std::vector<double> arrivals;
+        // The render thread prepares a frame, then its drawing takes the time.
+        solid.onPrepare = [&frames](Render::RenderContext& context) { frames.push_back(context.frame); };
+        solid.onInput = [&] {
+            counter += std::llround(c.cost * kFrequency);
+            arrivals.push_back(player->clock());
+        };
+        scene->cursorFrame = 0;
+        MoviePlayer& p = makePlayer(500);
+        p.play();
+        // Time passes while frames render; with nothing rendering, a moment at a time.
+        while (p.isPlaying() && p.clock() < 6.5) {
+            const int64_t before = counter.load();
+            tick();
+            if (counter.load() == before) passTo(p.clock() + 0.001);
+        }
+        p.stop();
+        ASSERT_EQ(frames.size(), arrivals.size());
+        size_t counted = 0;
+        int32_t previous = -1, widest = 0;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            if (frames[i] < 15) continue;  // the first half second's, asked for before any arrived
+            EXPECT_LE(arrivals[i], frameTime(frames[i]) + 1e-3) << "frame " << frames[i] << " arrived late";
+            if (frames[i] >= 120 && frames[i] < 180) ++counted;
+            if (previous >= 0) widest = std::max(widest, frames[i] - previous);
+            previous = frames[i];
+        }
+        EXPECT_NEAR(c.share, counted / 60.0, 0.1 * c.share + 1 / 60.0);
+        EXPECT_LE(widest, static_cast<int32_t>(std::ceil(c.cost * 30)) + 1);
+        player.reset();
+        watch = {};
+    }
+    solid.onPrepare = nullptr;
+    solid.onInput = nullptr;
+}
+
 TEST_F(MoviePlayerTest, TheOutputStartsWithItsFirstBlockNotBeforeIt) {
     Media::XAudio2Service& output = makeOutput();
     SineSource& sine = tone(299);
