@@ -138,6 +138,9 @@ TEST(WorkerThread, StopDropsQueuedTasksAndJoins) {
     gate.waitEntered();
     auto destroyed = std::make_shared<int>(0);
     for (int i = 0; i < 5; ++i) worker->addTask(0, [&record, destroyed, i] { record.task(i)(); });
+    // The stop has begun once a stop with no time to wait returns: the task in
+    // progress holds the thread, so it returns false, and the queue is closed.
+    EXPECT_FALSE(worker->stop(0));
     auto stopping = std::async(std::launch::async, [&] { worker->stop(); });
     EXPECT_TRUE(stillBlocked(stopping));  // the task in progress finishes first
     gate.open();
