@@ -10,7 +10,7 @@ program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../support/window-test.sh" velmo-object-clipboard
 
 second_pid=""
-stop_second() { [ -n "$second_pid" ] && kill "$second_pid" 2>/dev/null || true; }
+stop_second() { if [ -n "$second_pid" ]; then end_process "$second_pid"; fi; }
 trap 'stop_second; cleanup' EXIT
 
 # A data folder per program: the main window's place, every log line to the

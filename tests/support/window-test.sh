@@ -1,18 +1,37 @@
 # Shared by the window tests that run on their own Xvfb screen. Source it with
 # a name for the work folder: it makes the folder ($work), and at exit stops
 # the program the test started ($app_pid), any other process it started
-# (listed in $pids) and the window manager, and removes the folder.
+# (listed in $pids) and the window manager, waits until each has ended (a
+# program told to end still writes its settings into the folder), and only
+# then removes the folder.
 work=$(mktemp -d "/tmp/${1:-velmo-window}-XXXXXX")
 app_pid=""
 wm_pid=""
 pids=()
+# Ends a process the test started: asked to end, it is given a minute to do
+# so (a busy machine), then killed. Returns once it has ended and is reaped.
+end_process() {
+  local pid=$1 i state
+  kill "$pid" 2>/dev/null || return 0
+  for i in $(seq 600); do
+    state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null || true)
+    { [ -z "$state" ] || [ "$state" = Z ]; } && break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
 cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  [ -n "$app_pid" ] && end_process "$app_pid"
+  for pid in "${pids[@]}"; do end_process "$pid"; done
+  [ -n "$wm_pid" ] && end_process "$wm_pid"
   # VELMO_TEST_KEEP=1 keeps the folder (pictures, log) for a look.
-  [ -n "${VELMO_TEST_KEEP:-}" ] && echo "work folder kept: $work" >&2 || rm -rf "$work"
+  if [ -n "${VELMO_TEST_KEEP:-}" ]; then
+    echo "work folder kept: $work" >&2
+  else
+    rm -rf "$work"
+  fi
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }

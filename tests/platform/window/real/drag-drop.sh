@@ -54,3 +54,4 @@ else
   failed=$((failed + 1))
 fi
 echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
