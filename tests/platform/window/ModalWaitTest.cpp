@@ -1,20 +1,21 @@
 // The UI thread's waits block: while a modal box, a file dialog or the plain
-// queue wait has nothing to do, the thread uses next to no processor time.
+// queue wait has nothing to do, the thread wakes next to never. Every pass of
+// a UI-thread wait polls through the main context's poll function, so the
+// test counts those polls: a load on the machine cannot add to them, where a
+// wait that spins (a poll that returns at once, again and again) makes
+// thousands of them.
 // Run under xvfb-run; skipped without a display.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <ostream>
-#include <future>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include "platform/window/FileDialog.h"
 #include "platform/window/MessageBox.h"
@@ -24,23 +25,13 @@
 namespace {
 namespace W = Platform::window;
 
-// User and system clock ticks a thread of this process has used so far.
-long threadTicks(uint32_t tid) {
-    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    // The name in parentheses may hold spaces: count the fields after it.
-    std::istringstream rest(line.substr(line.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int index = 3; rest >> field; ++index) {
-        if (index == 14) utime = std::stol(field);
-        if (index == 15) {
-            stime = std::stol(field);
-            break;
-        }
-    }
-    return utime + stime;
+// The UI thread's polls, counted while the test measures.
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_polls{0};
+GPollFunc g_realPoll = nullptr;
+gint countingPoll(GPollFD* fds, guint count, gint timeoutMs) {
+    if (g_counting.load()) g_polls.fetch_add(1);
+    return g_realPoll(fds, count, timeoutMs);
 }
 
 struct Idle {
@@ -56,40 +47,43 @@ protected:
         // A blinking text cursor and the theme's animations redraw the dialogs
         // now and then: GTK's own work, not the wait's.
         g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, "gtk-enable-animations", FALSE, nullptr);
+        GMainContext* context = g_main_context_default();
+        g_realPoll = g_main_context_get_poll_func(context);
+        g_main_context_set_poll_func(context, countingPoll);
+    }
+    void TearDown() override {
+        if (g_realPoll != nullptr) g_main_context_set_poll_func(g_main_context_default(), g_realPoll);
+        g_realPoll = nullptr;
     }
 };
 
-// Once the wait runs (its first timer tick), another thread reads the UI
-// thread's processor time over five seconds and then posts the quit that
-// ends the wait.
-std::promise<void>* g_started = nullptr;
+// Once the wait runs (its first timer tick), its polls are counted until a
+// timer of two seconds ends the count and quits the wait: the two ticks are
+// the wait's own work, anything more it does of itself.
+void stopMeasuring(W::WindowHandle, uint32_t, uintptr_t id, uint32_t) {
+    W::killTimer(nullptr, id);
+    g_counting = false;
+    W::postQuitMessage(0);
+}
 void startMeasuring(W::WindowHandle, uint32_t, uintptr_t id, uint32_t) {
     W::killTimer(nullptr, id);
-    if (g_started != nullptr) g_started->set_value();
-    g_started = nullptr;
+    g_polls = 0;
+    g_counting = true;
+    (void)W::setTimer(nullptr, 0, 2000, stopMeasuring);
 }
 
-TEST_P(ModalWait, UsesNextToNoProcessorTimeWhileNothingHappens) {
-    const uint32_t ui = W::currentThreadId();
-    std::promise<void> started;
-    g_started = &started;
-    long used = -1;
-    std::thread measure([&, future = started.get_future()] {
-        future.wait();
-        const long before = threadTicks(ui);
-        std::this_thread::sleep_for(std::chrono::seconds(5));
-        used = threadTicks(ui) - before;
-        W::postThreadMessage(ui, W::kWmQuit, 0, 0);
-    });
+TEST_P(ModalWait, WakesNextToNeverWhileNothingHappens) {
     ASSERT_NE(W::setTimer(nullptr, 0, 300, startMeasuring), 0u);
     GetParam().wait();
-    measure.join();
     W::Message quit;
     while (W::peekMessage(quit, nullptr, W::kWmQuit, W::kWmQuit, W::kPmRemove)) {
     }
-    // Five seconds are 5 x ticks-per-second; a twentieth of that is the limit.
-    const long limit = 5 * ::sysconf(_SC_CLK_TCK) / 20;
-    EXPECT_LT(used, limit) << GetParam().name << " used " << used << " ticks in 5 s";
+    ASSERT_FALSE(g_counting) << GetParam().name << " ended before its count did";
+    // A blocked wait wakes for its two timers and for the toolkit's own work
+    // (a file chooser reading its folder: some 25 passes); one that spins, or
+    // wakes every 20 ms or sooner, polls more than a hundred times.
+    const long polls = g_polls.load();
+    EXPECT_LE(polls, 100) << GetParam().name << " polled " << polls << " times in 2 s";
 }
 
 INSTANTIATE_TEST_SUITE_P(
