@@ -1,6 +1,7 @@
 #include "edit/Project.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cwctype>
 #include <limits>
 #include <memory>
@@ -66,7 +67,14 @@ void Project::deleteScene(int32_t id) {
     scenes.erase(it);
 }
 
+namespace {
+std::atomic<uint64_t> gOpenings{0};
+}  // namespace
+
+uint64_t Project::openings() { return gOpenings.load(std::memory_order_relaxed); }
+
 void Project::clear() {
+    gOpenings.fetch_add(1, std::memory_order_relaxed);
     for (const auto& [_, scene] : scenes) scene->clear();
     scenes.clear();
     displayScene = 0;
@@ -154,6 +162,7 @@ void Project::saveProjectFile(const std::wstring& path, SaveThreads threads) con
 }
 
 bool Project::loadProjectFile(const std::wstring& filePath) {
+    gOpenings.fetch_add(1, std::memory_order_relaxed);
     System::IniFile ini;
     if (!ini.loadFile(filePath)) throw System::messageException(kLoadScope, "project file could not be read.");
     // Text with neither a project nor a scene section is some other file: it

@@ -27,6 +27,10 @@ public:
     int32_t getNewSceneId() const;
     void deleteScene(int32_t id);
     void clear();
+    // Counts the projects made way for and read (a clear, a project file
+    // read): what a project's runs leave behind belongs to the count it ran
+    // under, and a later project starts without it.
+    static uint64_t openings();
     // The scenes by ascending display.order (then id).
     std::vector<std::shared_ptr<Scene>> getSceneList() const;
 

@@ -24,7 +24,11 @@ struct Reg {
 inline constexpr int kRegistryIndex = -10000;
 inline constexpr int kGlobalsIndex = -10002;
 inline constexpr int kMultipleResults = -1;
+inline constexpr int kMaskCall = 1 << 0;
+inline constexpr int kMaskReturn = 1 << 1;
+inline constexpr int kMaskLine = 1 << 2;
 inline constexpr int kMaskCount = 1 << 3;
+inline constexpr int kHookCount = 3;
 inline constexpr int kErrorMemory = 4;
 
 inline constexpr int kTypeNone = -1;
@@ -34,5 +38,7 @@ inline constexpr int kTypeLightUserData = 2;
 inline constexpr int kTypeNumber = 3;
 inline constexpr int kTypeString = 4;
 inline constexpr int kTypeTable = 5;
+inline constexpr int kTypeFunction = 6;
+inline constexpr int kTypeThread = 8;
 
 }  // namespace Plugin::Lua

@@ -5,6 +5,7 @@
 
 #include "core/Exception.h"
 #include "core/Log.h"
+#include "edit/Project.h"
 #include "script/LuaInstance.h"
 #include "script/LuaPatterns.h"
 #include "script/LuaSandbox.h"
@@ -84,6 +85,8 @@ void LuaBase::closeStates(const ClosingListener& closing) {
 LuaBase::PooledState& LuaBase::createLuaState(bool restricted, const std::wstring& script) {
     if (depth_ >= kMaxDepth) throw System::messageException(kStateScope, "lua recursive call limit exceeded.");
     PooledState& pooled = pool_[restricted ? 1 : 0][static_cast<size_t>(depth_)];
+    const uint64_t opening = Edit::Project::openings();
+    if (pooled.state != nullptr && pooled.opening != opening) closeState(pooled);
     if (pooled.state != nullptr) {
         if (std::find(pooled.scripts.begin(), pooled.scripts.end(), script) == pooled.scripts.end())
             pooled.scripts.push_back(script);
@@ -113,6 +116,7 @@ LuaBase::PooledState& LuaBase::createLuaState(bool restricted, const std::wstrin
         }
         module_.pop(state, 1);
     }
+    if (!guard->installHookLibrary(state)) fail();
     LuaPatterns::install(module_, state, compiler);
     module_.luaL_register(state, "_G", ScriptLibrary::globalFunctions());
     module_.luaL_register(state, "obj", ScriptLibrary::objFunctions());
@@ -127,6 +131,7 @@ LuaBase::PooledState& LuaBase::createLuaState(bool restricted, const std::wstrin
     pooled.state = state;
     pooled.guard = std::move(guard);
     pooled.scripts.assign(1, script);
+    pooled.opening = opening;
     ++depth_;
     return pooled;
 }

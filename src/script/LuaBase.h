@@ -18,10 +18,13 @@ class LuaInstance;
 // An engine speaking the Lua 5.1 API through its library. The library is
 // loaded when the first state is needed. States are pooled by nesting depth:
 // the run at depth d uses the state at index d, created once and kept until
-// the engine goes (or until a run passed the memory cap in it). A project's
-// own scripts run in states of their own, with the restricted library of
-// LuaSandbox, so nothing they leave in the globals reaches the installed
-// scripts. The engine lock is held for the whole of a run.
+// the engine goes (or until a run passed the memory cap in it, or until
+// another project is opened: a state made for one project is closed at its
+// next use after the next opening, so nothing one project's scripts leave
+// in it reaches another's). A project's own scripts run in states of their
+// own, with the restricted library of LuaSandbox, so nothing they leave in
+// the globals reaches the installed scripts. The engine lock is held for
+// the whole of a run.
 class LuaBase : public ScriptPlugin {
 public:
     static constexpr int32_t kMaxDepth = 4;
@@ -55,6 +58,7 @@ public:
         std::unique_ptr<LuaStateGuard> guard;  // outlives the state
         // The scripts that ran in it, each once: what closing it may run.
         std::vector<std::wstring> scripts;
+        uint64_t opening = 0;  // the project opening it was made in
     };
 
 private:

@@ -89,6 +89,12 @@ LuaInstance::~LuaInstance() {
     setCurrent(previousInstance_);
 }
 
+bool LuaInstance::stoppedByLimit(const std::string& error) const {
+    const LuaStateGuard::Stop stop = guard_->stopped();
+    return stop == LuaStateGuard::Stop::Time || stop == LuaStateGuard::Stop::Memory ||
+           ScriptPluginInstance::stoppedByLimit(error);
+}
+
 LuaModule* LuaInstance::currentModule() { return tCurrentModule; }
 const std::string& LuaInstance::variablePrefix() { return tVariablePrefix; }
 ScriptTextState& LuaInstance::textState() { return tTextState; }
@@ -115,7 +121,7 @@ void LuaInstance::callHelper(int arguments, int results) {
 class LuaInstance::RunScope {
 public:
     explicit RunScope(LuaInstance& instance) : instance_(instance) {
-        instance.guard_->beginRun(instance.record().name);
+        instance.guard_->beginRun(instance.state_, instance.record().name);
     }
     ~RunScope() { instance_.guard_->endRun(instance_.state_); }
     RunScope(const RunScope&) = delete;
@@ -145,6 +151,14 @@ void LuaInstance::raiseError(const std::string& chunk) {
     throw std::runtime_error(message);
 }
 
+void LuaInstance::raiseWhenStopped(const std::string& chunk) {
+    // A run a limit or a request stopped ends stopped, even when the script
+    // caught the error and returned (from a coroutine's resume, say).
+    if (guard_->stopped() == LuaStateGuard::Stop::None) return;
+    engine_.module().lua_pushstring(state_, guard_->stopMessage().c_str());
+    raiseError(chunk);
+}
+
 void LuaInstance::executeEffect(const std::string& scriptText) {
     LuaModule& lua = engine_.module();
     RunScope run(*this);
@@ -168,6 +182,7 @@ void LuaInstance::executeEffect(const std::string& scriptText) {
         if (lua.lua_pcall(state_, static_cast<int>(tValueCodes.size()), 1, 0) != 0) raiseError(std::string());
     }
     if (lua.lua_pcall(state_, arguments, 0, 0) != 0) raiseError(chunk);
+    raiseWhenStopped(chunk);
     {
         VariableAccessSection section(*this);
         getObjectVariables();
@@ -190,6 +205,7 @@ double LuaInstance::executeMovement(const std::string& scriptText) {
     setPackagePaths();
     if (lua.luaL_loadstring(state_, scriptText.c_str()) != 0) raiseError(scriptText);
     if (lua.lua_pcall(state_, 0, 1, 0) != 0) raiseError(scriptText);
+    raiseWhenStopped(scriptText);
     const double value = lua.lua_tonumber(state_, -1);
     lua.pop(state_, 1);
     return value;

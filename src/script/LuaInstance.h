@@ -46,8 +46,10 @@ public:
     double getFieldNumber(const char* name) override;
     void setFieldNumber(const char* name, double value) override;
     void setFieldBoolean(const char* name, bool value) override;
+    bool stoppedByLimit(const std::string& error) const override;
     // The run's state's memory guard: what the script's images are weighed against.
     const LuaStateGuard& guard() const { return *guard_; }
+    LuaStateGuard& guard() { return *guard_; }
 
     // Pushes the global table "obj" for the object-variable operations and pops
     // it again; "obj table not defined" when a script replaced it.
@@ -105,6 +107,7 @@ private:
     // script's metamethod raised is logged and thrown like a script error.
     void callHelper(int arguments, int results);
     [[noreturn]] void raiseError(const std::string& chunk);
+    void raiseWhenStopped(const std::string& chunk);
 
     // The limits of the state armed for one run.
     class RunScope;

@@ -51,7 +51,8 @@ void LuaModule::loadModule(const std::wstring& moduleFile) {
         fetch(l, lua_pushlstring, "lua_pushlstring") && fetch(l, lua_pushcclosure, "lua_pushcclosure") &&
         fetch(l, lua_pushvalue, "lua_pushvalue") && fetch(l, lua_replace, "lua_replace") &&
         fetch(l, lua_insert, "lua_insert") && fetch(l, lua_call, "lua_call") &&
-        fetch(l, lua_checkstack, "lua_checkstack") && fetch(l, lua_typename, "lua_typename");
+        fetch(l, lua_checkstack, "lua_checkstack") && fetch(l, lua_typename, "lua_typename") &&
+        fetch(l, lua_tothread, "lua_tothread");
     if (!complete) {
         // Nothing stays half loaded: a later run tries the whole load again
         // and so never calls an empty slot.
@@ -120,6 +121,7 @@ void LuaModule::clearEntryPoints() {
     lua_call = nullptr;
     lua_checkstack = nullptr;
     lua_typename = nullptr;
+    lua_tothread = nullptr;
     luaJIT_setmode = nullptr;
 }
 

@@ -24,7 +24,7 @@ public:
     void freeModule();
     bool loaded() const { return library_.loaded(); }
 
-    static constexpr int kEntryPointCount = 49;
+    static constexpr int kEntryPointCount = 50;
 
     // The entry points, in the order they are fetched.
     Lua::Number (*luaL_checknumber)(lua_State*, int) = nullptr;
@@ -78,6 +78,8 @@ public:
     void (*lua_call)(lua_State*, int, int) = nullptr;
     int (*lua_checkstack)(lua_State*, int) = nullptr;
     const char* (*lua_typename)(lua_State*, int) = nullptr;
+    // For the hook a script asks for on one of its coroutines.
+    lua_State* (*lua_tothread)(lua_State*, int) = nullptr;
     // Only the engine with a compiler has it; null on the other.
     int (*luaJIT_setmode)(lua_State*, int, int) = nullptr;
 

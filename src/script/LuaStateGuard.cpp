@@ -11,8 +11,6 @@ namespace Plugin {
 
 namespace {
 
-// Instructions between two looks at the clock and the stop requests.
-constexpr int kCheckInterval = 10000;
 // Room above the cap once it was hit, for the error that ends the run.
 constexpr size_t kStopSlack = size_t{16} << 20;
 
@@ -20,15 +18,148 @@ constexpr size_t kStopSlack = size_t{16} << 20;
 // the state of that run.
 thread_local LuaStateGuard* tRunning = nullptr;
 
+// The head of the engines' lua_Debug, which both lay out alike.
+struct HookRecord {
+    int event;
+    const char* name;
+    const char* nameWhat;
+    const char* what;
+    const char* source;
+    int currentLine;
+};
+
+// Registry key of the function that runs a script's hook (below).
+constexpr const char* kScriptHookCall = "velmo.hookcall";
+
+// debug.sethook and debug.gethook as a script sees them. Arguments: the
+// guard's way to the engine, the instructions between the guard's looks,
+// and for an engine that calls no hook inside a hook, the end of the
+// refusal text (that engine's jit.attach and jit.profile are refused too).
+// Returns the function the guard's hook calls on each event with the
+// event's number and line: it runs the script's hook of the running
+// thread, when that hook asked for the event, in a coroutine of its own
+// (the engine calls no hook in the hook itself, so a loop there would never
+// end).
+constexpr const char* kHookLibraryCode = R"lua(
+local setHook, interval, refusal = ...
+local type, error, select, tostring, tonumber = type, error, select, tostring, tonumber
+local floor, find = math.floor, string.find
+local setmetatable, running, create, resume = setmetatable, coroutine.running, coroutine.create, coroutine.resume
+local hooks = setmetatable({}, {__mode = "k"})
+local main = {}
+local names = {[0] = "call", [1] = "return", [2] = "line", [3] = "count", [4] = "tail return"}
+local bits = {[0] = 1, [1] = 2, [2] = 4, [4] = 2}
+debug.sethook = function(...)
+  local thread, first = nil, 1
+  if type((...)) == "thread" then thread, first = (...), 2 end
+  local fn, mask, count = select(first, ...)
+  local entry
+  if fn ~= nil then
+    if type(fn) ~= "function" then
+      error("bad argument #" .. first .. " to 'sethook' (function expected, got " .. type(fn) .. ")", 2)
+    end
+    if refusal then error("debug.sethook with a hook function" .. refusal, 2) end
+    mask = tostring(mask or "")
+    count = floor(tonumber(count) or 0)
+    local events, letters = 0, ""
+    if find(mask, "c", 1, true) then events, letters = events + 1, letters .. "c" end
+    if find(mask, "r", 1, true) then events, letters = events + 2, letters .. "r" end
+    if find(mask, "l", 1, true) then events, letters = events + 4, letters .. "l" end
+    if count > 0 then events = events + 8 else count = 0 end
+    if events ~= 0 then entry = {fn = fn, events = events, mask = letters, count = count, passed = 0} end
+  end
+  hooks[thread or running() or main] = entry
+  setHook(thread, entry and entry.events or 0, entry and entry.count or 0)
+end
+-- The compiler's engine calls its event and profiler callbacks with every
+-- hook off as well.
+if refusal and type(jit) == "table" then
+  jit.attach = function() error("jit.attach" .. refusal, 2) end
+  package.preload["jit.profile"] = function() error("jit.profile" .. refusal, 3) end
+  package.loaded["jit.profile"] = nil
+end
+debug.gethook = function(thread)
+  local entry = hooks[thread or running() or main]
+  if entry == nil then return nil, "", 0 end
+  return entry.fn, entry.mask, entry.count
+end
+return function(event, line)
+  local entry = hooks[running() or main]
+  if entry == nil then return end
+  if event == 3 then
+    if entry.count == 0 then return end
+    entry.passed = entry.passed + (entry.count < interval and entry.count or interval)
+    if entry.passed < entry.count then return end
+    entry.passed = 0
+  elseif floor(entry.events / bits[event]) % 2 == 0 then
+    return
+  end
+  local ok, message = resume(create(entry.fn), names[event], event == 2 and line or nil)
+  if not ok then error(message, 0) end
+end
+)lua";
+
+constexpr const char* kHookRefusal =
+    " is not allowed with this engine: the script limits do not reach into a hook there";
+
 }  // namespace
 
 lua_State* LuaStateGuard::newState() {
     lua_State* state = module_.lua_newstate(&LuaStateGuard::allocate, this);
-    if (state != nullptr) module_.lua_sethook(state, &LuaStateGuard::onCount, Lua::kMaskCount, kCheckInterval);
+    state_ = state;
+    if (state != nullptr) applyHook(state, 0, 0);
     return state;
 }
 
-void LuaStateGuard::beginRun(const std::wstring& scriptName) {
+bool LuaStateGuard::installHookLibrary(lua_State* state) {
+    LuaModule& lua = module_;
+    lua.getGlobal(state, "debug");
+    const bool hasDebug = lua.lua_type(state, -1) == Lua::kTypeTable;
+    lua.pop(state, 1);
+    if (!hasDebug) return true;
+    if (lua.luaL_loadstring(state, kHookLibraryCode) != 0) return false;
+    lua.lua_pushcclosure(state, &LuaStateGuard::setHook, 0);
+    lua.lua_pushinteger(state, kCheckInterval);
+    if (lua.luaJIT_setmode != nullptr)
+        lua.lua_pushstring(state, kHookRefusal);
+    else
+        lua.lua_pushnil(state);
+    if (lua.lua_pcall(state, 3, 1, 0) != 0) return false;
+    lua.lua_setfield(state, Lua::kRegistryIndex, kScriptHookCall);
+    return true;
+}
+
+void LuaStateGuard::applyHook(lua_State* state, int scriptMask, int scriptCount) {
+    // Once stopped, every instruction raises the stop again, so that a
+    // script's own pcall cannot keep it going.
+    if (stop_ != Stop::None) {
+        module_.lua_sethook(state, &LuaStateGuard::onHook, Lua::kMaskCount, 1);
+        return;
+    }
+    const int events = scriptMask & (Lua::kMaskCall | Lua::kMaskReturn | Lua::kMaskLine);
+    const bool counted = (scriptMask & Lua::kMaskCount) != 0 && scriptCount > 0 && scriptCount < kCheckInterval;
+    module_.lua_sethook(state, &LuaStateGuard::onHook, Lua::kMaskCount | events,
+                        counted ? scriptCount : kCheckInterval);
+}
+
+int LuaStateGuard::setHook(lua_State* state) {
+    LuaStateGuard* guard = tRunning;
+    if (guard == nullptr) return 0;
+    LuaModule& lua = guard->module_;
+    lua_State* target = lua.lua_type(state, 1) == Lua::kTypeThread ? lua.lua_tothread(state, 1) : state;
+    if (target == nullptr) return 0;
+    const int mask = static_cast<int>(lua.lua_tointeger(state, 2));
+    const int count = static_cast<int>(lua.lua_tointeger(state, 3));
+    if (mask != 0) guard->scriptHooks_ = true;
+    if (target == guard->state_) {
+        guard->mainMask_ = mask;
+        guard->mainCount_ = count;
+    }
+    guard->applyHook(target, mask, count);
+    return 0;
+}
+
+void LuaStateGuard::beginRun(lua_State* state, const std::wstring& scriptName) {
     const ScriptLimits::Values limits = ScriptLimits::get();
     scriptName_ = System::wideToUtf8(scriptName);
     stop_ = Stop::None;
@@ -38,6 +169,9 @@ void LuaStateGuard::beginRun(const std::wstring& scriptName) {
     if (timed_) deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(limits.timeLimitSeconds);
     memoryLimitMegabytes_ = limits.memoryLimitMegabytes;
     cap_ = limits.memoryLimitMegabytes > 0 ? static_cast<size_t>(limits.memoryLimitMegabytes) << 20 : 0;
+    work_ = 0;
+    // Whatever happened to the hook before, it is in place for this run.
+    applyHook(state, mainMask_, mainCount_);
     running_ = true;
     outer_ = tRunning;
     tRunning = this;
@@ -45,7 +179,12 @@ void LuaStateGuard::beginRun(const std::wstring& scriptName) {
 
 void LuaStateGuard::endRun(lua_State* state) {
     // A stop made the hook fire on every instruction; back to the interval.
-    if (stop_ != Stop::None) module_.lua_sethook(state, &LuaStateGuard::onCount, Lua::kMaskCount, kCheckInterval);
+    if (stop_ != Stop::None) {
+        const Stop stop = stop_;
+        stop_ = Stop::None;
+        applyHook(state, mainMask_, mainCount_);
+        stop_ = stop;
+    }
     running_ = false;
     cap_ = 0;
     tRunning = outer_;
@@ -99,7 +238,7 @@ bool LuaStateGuard::shouldStop() {
 void LuaStateGuard::raiseStop(lua_State* state, int level) {
     // From now on every instruction of this thread raises the error again,
     // so that a script's own pcall cannot keep it going.
-    module_.lua_sethook(state, &LuaStateGuard::onCount, Lua::kMaskCount, 1);
+    applyHook(state, 0, 0);
     module_.luaL_where(state, level);
     module_.lua_pushstring(state, stopMessage().c_str());
     module_.lua_concat(state, 2);
@@ -107,10 +246,24 @@ void LuaStateGuard::raiseStop(lua_State* state, int level) {
     std::abort();  // lua_error does not return
 }
 
-void LuaStateGuard::onCount(lua_State* state, lua_Debug*) {
+void LuaStateGuard::onHook(lua_State* state, lua_Debug* debug) {
     LuaStateGuard* guard = tRunning;
-    if (guard == nullptr || !guard->running_ || !guard->shouldStop()) return;
-    guard->raiseStop(state, 0);
+    if (guard == nullptr || !guard->running_) return;
+    const auto* record = reinterpret_cast<const HookRecord*>(debug);
+    // While a script's hook is dispatched the engine counts on with its
+    // hooks off, and a count that runs out then is lost: with a script's
+    // hook in place, every event looks at the limits.
+    if ((record->event == Lua::kHookCount || guard->scriptHooks_) && guard->shouldStop()) guard->raiseStop(state, 0);
+    if (!guard->scriptHooks_ || guard->stop_ != Stop::None) return;
+    LuaModule& lua = guard->module_;
+    lua.lua_getfield(state, Lua::kRegistryIndex, kScriptHookCall);
+    if (lua.lua_type(state, -1) != Lua::kTypeFunction) {
+        lua.pop(state, 1);
+        return;
+    }
+    lua.lua_pushinteger(state, record->event);
+    lua.lua_pushinteger(state, record->currentLine);
+    lua.lua_call(state, 2, 0);
 }
 
 void LuaStateGuard::checkStop(lua_State* state) {

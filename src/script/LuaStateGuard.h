@@ -15,6 +15,13 @@ class LuaModule;
 // cap, and its count hook ends a run that outlives its time or that a stop
 // request (closing, a new project, an export's abort) concerns. The guard is
 // the allocator's user data, so it outlives the state.
+//
+// The hook is put in place again at the start of every run, and no script
+// takes it away: the state's debug.sethook and debug.gethook are the guard's
+// own, which keep a script's hook beside the guard's (see installHookLibrary).
+// The library functions count the pixels they work on (addWork); once
+// enough has gathered, the device is waited for, so that the time the work
+// takes is time of the run that asked for it.
 class LuaStateGuard {
 public:
     enum class Stop { None, Time, Request, Memory };
@@ -26,10 +33,18 @@ public:
     // A new state that allocates through this guard and calls its hook.
     lua_State* newState();
 
+    // Puts the guard's debug.sethook and debug.gethook in place of the
+    // engine's (on a new state, before any script). A script's hook runs
+    // beside the guard's, in a coroutine of its own, where the guard's hook
+    // still ends it; an engine that calls no hook inside a hook (the one
+    // with the compiler) refuses a hook function. False when the state could
+    // not be set up.
+    bool installHookLibrary(lua_State* state);
+
     // Arms the limits of the settings for one run of the named script on
-    // this thread; endRun disarms them and puts the previous run of the
-    // thread (an outer one) back.
-    void beginRun(const std::wstring& scriptName);
+    // this thread, with the hook in place; endRun disarms them and puts the
+    // previous run of the thread (an outer one) back.
+    void beginRun(lua_State* state, const std::wstring& scriptName);
     void endRun(lua_State* state);
 
     // For a library function that runs long without a return to the engine
@@ -37,6 +52,16 @@ public:
     // caller's line, once the run on this thread is over its time or a stop
     // request concerns it. Returns when the run may go on.
     static void checkStop(lua_State* state);
+
+    // Pixels a library call of the run works on. workDue tells when so much
+    // has gathered since the last wait for the device that the run should
+    // wait for it now; waitedForWork starts the count again.
+    void addWork(uint64_t pixels) { work_ += pixels; }
+    bool workDue() const { return work_ >= kWorkBetweenWaits; }
+    void waitedForWork() { work_ = 0; }
+    static constexpr uint64_t kWorkBetweenWaits = uint64_t{32} << 20;
+    // Instructions between two looks at the clock and the stop requests.
+    static constexpr int kCheckInterval = 10000;
 
     Stop stopped() const { return stop_; }
     // The error text of the stop, naming the script.
@@ -50,11 +75,21 @@ public:
 
 private:
     static void* allocate(void* userData, void* block, size_t oldSize, size_t newSize);
-    static void onCount(lua_State* state, lua_Debug* debug);
+    static void onHook(lua_State* state, lua_Debug* debug);
+    // debug.sethook's way to the engine: (thread or nil, event mask, count).
+    static int setHook(lua_State* state);
+    void applyHook(lua_State* state, int scriptMask, int scriptCount);
     bool shouldStop();
     [[noreturn]] void raiseStop(lua_State* state, int level);
 
     LuaModule& module_;
+    lua_State* state_ = nullptr;  // the state's main thread
+    // The events and count of the main thread's script hook (0: none), and
+    // whether any thread of the state has one.
+    int mainMask_ = 0;
+    int mainCount_ = 0;
+    bool scriptHooks_ = false;
+    uint64_t work_ = 0;
     size_t used_ = 0;
     // Armed during a run only: the program's own pushes between runs never fail.
     size_t cap_ = 0;

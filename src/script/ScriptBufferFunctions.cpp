@@ -103,6 +103,7 @@ const Media::ImageBuffer* pixelCopy(ScriptCall& call, bool& refused) {
                 return nullptr;
             }
             instance.pixelCopy = frame->createImageBuffer(Media::PixelFormat::kB8G8R8A8Unorm, false);
+            call.countWork(uint64_t{frame->width} * frame->height);
         }
         return instance.pixelCopy.get();
     }
@@ -123,6 +124,7 @@ const Media::ImageBuffer* pixelCopy(ScriptCall& call, bool& refused) {
         if (!target.texture) return nullptr;
         (void)device->context->copyResource(*target.texture, *image->texture);
         instance.pixelCopy = target.createImageBuffer(Media::PixelFormat::kB8G8R8A8Unorm, false);
+        call.countWork(image.get());
     }
     return instance.pixelCopy.get();
 }
@@ -175,6 +177,7 @@ int copybuffer(ScriptCall& call) {
     case Buffer::kOther: break;
     }
     if (!hasSize(sourceImage)) return call.pushBoolean(false);
+    call.countWork(sourceImage.get());
     // The copy the destination gets, in place of what it held; the frame
     // takes the copy into its own buffer.
     if (to != Buffer::kFrame) {
@@ -224,12 +227,16 @@ int clearbuffer(ScriptCall& call) {
     switch (kindOf(target)) {
     case Buffer::kObject:
         if (!hasSize(call.instance->objectImage())) return 0;
-        if (const Image& image = call.instance->writableObjectImage(); hasSize(image))
+        if (const Image& image = call.instance->writableObjectImage(); hasSize(image)) {
+            call.countWork(image.get());
             clearView(image->getRenderTargetView(), rgba);
+        }
         return 0;
     case Buffer::kNamed:
-        if (const Image image = findNamed(call.renderContext(), target); hasSize(image))
+        if (const Image image = findNamed(call.renderContext(), target); hasSize(image)) {
+            call.countWork(image.get());
             clearView(image->getRenderTargetView(), rgba);
+        }
         return 0;
     case Buffer::kFrame: {
         Media::RenderBuffer* frame = call.renderContext().view.frameBuffer;

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "core/TextConvert.h"
+#include "media/gpu/Direct3DService.h"
 #include "media/gpu/ResourceBuffer.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
 #include "plugin/InputFile.h"
 #include "plugin/InputService.h"
 #include "script/LuaInstance.h"
@@ -23,6 +26,18 @@ struct Pending {
     std::exception_ptr thrown;
 };
 thread_local Pending tPending;
+
+// Waits until the device has done the work recorded so far; the images
+// released meanwhile are freed then.
+void waitForDevice() {
+    Media::Direct3DService* device = Media::Direct3DService::get();
+    if (device != nullptr && device->context) (void)device->context->finish();
+}
+
+uint64_t retiredImageBytes() {
+    Media::Direct3DService* device = Media::Direct3DService::get();
+    return device != nullptr && device->device ? device->device->retiredBytes() : 0;
+}
 
 }  // namespace
 
@@ -89,13 +104,25 @@ bool ScriptCall::allowsImage(int64_t width, int64_t height, uint32_t bytesPerPix
     }
     if (width <= 0 || height <= 0) return true;
     const LuaStateGuard& guard = instance->guard();
+    const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * bytesPerPixel;
     // What the run keeps of its images counts against the cap with the
     // state's own memory; an image the new one replaces goes with the call.
     uint64_t held = instance->imageBytesHeld();
     if (replaced != nullptr)
         held -= std::min<uint64_t>(held, uint64_t{replaced->width} * replaced->height * kImagePixelBytes);
-    const uint64_t left = guard.bytesLeft() > held ? guard.bytesLeft() - held : 0;
-    const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * bytesPerPixel;
+    const auto leftWith = [&](uint64_t released) {
+        const uint64_t taken = held + released;
+        return guard.bytesLeft() > taken ? guard.bytesLeft() - taken : 0;
+    };
+    // Images released (replaced, or dropped from the named buffers) stay
+    // in memory until the device has done the work recorded before: they
+    // count too, and are freed by waiting for that work when they stand in
+    // the way.
+    uint64_t left = leftWith(retiredImageBytes());
+    if (bytes > left && guard.bytesLeft() != SIZE_MAX) {
+        waitForDevice();
+        left = leftWith(retiredImageBytes());
+    }
     if (bytes <= left) return true;
     constexpr uint64_t kMegabyte = uint64_t{1} << 20;
     const auto megabytes = [](uint64_t n) { return static_cast<unsigned long long>((n + kMegabyte - 1) / kMegabyte); };
@@ -111,6 +138,12 @@ bool ScriptCall::allowsFileImage(const std::wstring& path, const Media::Resource
     InputService* input = InputService::get();
     const std::shared_ptr<InputFile> file = input ? input->getInputFile(path, InputFile::kVideo) : nullptr;
     return !file || allowsImage(file->info.width, file->info.height, kImagePixelBytes, replaced);
+}
+
+void ScriptCall::countWork(uint64_t pixels) const { instance->guard().addWork(pixels); }
+
+void ScriptCall::countWork(const Media::ResourceBuffer* image) const {
+    if (image != nullptr) countWork(uint64_t{image->width} * image->height);
 }
 
 Render::RenderContext& ScriptCall::renderContext() const { return instance->getRenderVideoTarget(); }
@@ -134,6 +167,16 @@ int ScriptCall::run(lua_State* state, int (*body)(ScriptCall&)) {
         tPending.thrown = std::current_exception();
         results = kFailed;
     }
+    // The work the call recorded for the device counts toward the run's
+    // time: once enough has gathered, the run waits for it. Then the run
+    // ends here when it is over its time (or asked to stop), however few
+    // instructions of its own it ran between its calls.
+    LuaStateGuard& guard = call.instance->guard();
+    if (guard.workDue()) {
+        waitForDevice();
+        guard.waitedForWork();
+    }
+    LuaStateGuard::checkStop(state);
     if (results == kFailed) return call.lua->luaL_error(state, "%s", tPending.text.c_str());
     return results;
 }

@@ -66,8 +66,10 @@ public:
     // at bytesPerPixel: no edge past the largest texture the device makes,
     // and its bytes within what the run has left of its memory cap, less
     // the images the run already holds (the one the new image replaces
-    // aside). Else the call fails with a text naming the script and the
-    // limit passed, and this returns false.
+    // aside) and the images released that the device still keeps until its
+    // recorded work is done (waited for first when they stand in the way).
+    // Else the call fails with a text naming the script and the limit
+    // passed, and this returns false.
     bool allowsImage(int64_t width, int64_t height, uint32_t bytesPerPixel = kImagePixelBytes,
                      const Media::ResourceBuffer* replaced = nullptr) const;
     // The same for the picture of a media file, weighed at the size its
@@ -78,6 +80,12 @@ public:
     // Parts of the two failure texts.
     static constexpr const char* kImageOverDevice = "larger than the device makes";
     static constexpr const char* kImageOverCap = "MB left of its";
+
+    // The pixels the call works on (copies, draws, loads, shaders): they
+    // count toward the run's time, which waits for the device once enough
+    // work has gathered (see LuaStateGuard::addWork).
+    void countWork(uint64_t pixels) const;
+    void countWork(const Media::ResourceBuffer* image) const;
 
     // Keeps the text for the wrapper and returns kFailed.
     int fail(const char* format, ...) const __attribute__((format(printf, 2, 3)));

@@ -101,6 +101,7 @@ std::shared_ptr<Media::VertexListQuadPosUv> makeList(const Quad* quads, size_t c
 
 int drawQuads(ScriptCall& call, std::shared_ptr<Media::VertexList> list, double alpha) {
     ScriptPluginInstance& instance = *call.instance;
+    call.countWork(instance.objectImage().get());
     if (instance.drawTarget) {
         Effect::OutputView view = targetView(call.renderContext());
         view.opacity = static_cast<float>(alpha);
@@ -187,6 +188,7 @@ int draw(ScriptCall& call) {
     const double rx = call.numberOr(6, 0), ry = call.numberOr(7, 0), rz = call.numberOr(8, 0);
     ScriptPluginInstance& instance = *call.instance;
     if (!hasSize(instance.objectImage())) return 0;
+    call.countWork(instance.objectImage().get());
     if (instance.drawTarget) {
         Effect::OutputView view = targetView(call.renderContext());
         view.x = static_cast<float>(ox);
@@ -365,6 +367,7 @@ int setoption(ScriptCall& call) {
         const int32_t w = std::max(width, 1);
         const int32_t h = std::max(height, 1);
         instance.drawTarget = context.resourceCache->acquire("tempbuffer", w, h);
+        call.countWork(instance.drawTarget.get());
         Media::Direct3DService* device = Media::Direct3DService::get();
         if (instance.drawTarget && device != nullptr && device->context) {
             const float clear[4] = {0, 0, 0, 0};

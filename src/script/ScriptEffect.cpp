@@ -26,6 +26,7 @@
 #include "effect/SectionPosition.h"
 #include "media/gpu/ResourceBuffer.h"
 #include "script/ScriptPluginInstance.h"
+#include "script/StoppedScripts.h"
 
 namespace Effect {
 
@@ -537,17 +538,29 @@ std::shared_ptr<Media::ResourceBuffer> ScriptEffect::runScript(Render::RenderCon
 std::shared_ptr<Media::ResourceBuffer> ScriptEffect::runScript(Render::RenderContext& context,
                                                                std::shared_ptr<Media::ResourceBuffer> image,
                                                                const std::string& text, const char* scope) {
+    // A script a limit stopped is left out until its object or its text
+    // change: the object is drawn without it.
+    const Plugin::StoppedScripts::Runner runner = Plugin::StoppedScripts::of(listedEffect());
+    if (Plugin::StoppedScripts::stopped(runner, context, text)) return image;
+    std::unique_ptr<Plugin::ScriptPluginInstance> instance;
     try {
         const std::shared_ptr<Plugin::ScriptPlugin> engine = commonResource_ ? commonResource_->engine : nullptr;
         if (!engine)
             throw System::messageException("Plugin::ScriptService::findScriptPlugin", "not found script plugin.");
-        const std::unique_ptr<Plugin::ScriptPluginInstance> instance = engine->createEffectInstance(*this, context);
-        // The image may be shared with what made it: the script writes into a copy of its own.
-        instance->setObjectImage(std::move(image));
+        instance = engine->createEffectInstance(*this, context);
+        // Another thread may have stopped it while this one waited for the engine.
+        if (Plugin::StoppedScripts::stopped(runner, context, text)) return image;
+        // The image may be shared with what made it: the script writes into
+        // a copy of its own, and the image stays as it was for a stop.
+        instance->setObjectImage(image);
         instance->executeEffect(text);
         return instance->takeObjectImage();
     } catch (const std::exception& e) {
         System::Log::warn(scope, "script exception: %s", e.what());
+        if (instance && instance->stoppedByLimit(e.what())) {
+            Plugin::StoppedScripts::stop(runner, context, text);
+            return image;
+        }
         return nullptr;
     }
 }

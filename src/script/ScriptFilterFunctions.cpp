@@ -68,6 +68,7 @@ int effect(ScriptCall& call) {
         instance.getObjectVariables();
     }
     std::shared_ptr<Media::ResourceBuffer> image = instance.takeObjectImage();
+    call.countWork(image.get());
     if (filter) {
         image = filter->filterVideo(context, std::move(image));
     } else {

@@ -423,6 +423,7 @@ int load(ScriptCall& call) {
     call.instance->pixelCopy.reset();
     const int results = runLoader(call, source, args, context);
     if (results == ScriptCall::kFailed) return results;
+    call.countWork(call.instance->objectImage().get());
     {
         LuaInstance::VariableAccessSection section(*call.instance);
         call.instance->setObjectVariables();

@@ -68,6 +68,10 @@ void ScriptPluginInstance::setFieldBoolean(const char*, bool) {
     throw System::notImplementException("Plugin::ScriptPluginInstance::setFieldBoolean");
 }
 
+bool ScriptPluginInstance::stoppedByLimit(const std::string& error) const {
+    return error.find(ScriptCall::kImageOverCap) != std::string::npos;
+}
+
 ScriptPluginInstance* ScriptPluginInstance::current() { return tCurrentInstance; }
 void ScriptPluginInstance::setCurrent(ScriptPluginInstance* instance) { tCurrentInstance = instance; }
 

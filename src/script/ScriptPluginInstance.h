@@ -42,6 +42,10 @@ public:
     virtual void setFieldNumber(const char* name, double value);
     virtual void setFieldBoolean(const char* name, bool value);
 
+    // Whether a limit of the run (its time or memory, an image past its
+    // cap) ended it; a stop asked for from outside is none.
+    virtual bool stoppedByLimit(const std::string& error) const;
+
     // The instance on top of this thread's instance stack, or none.
     static ScriptPluginInstance* current();
 

@@ -1,4 +1,5 @@
 // The script's own shaders run over the run's buffers.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,20 @@ struct ViewList {
         return false;
     }
 };
+
+// The pixels of the named buffers of the lists (the frame counted as the
+// frame's size when one of them is the frame).
+uint64_t pixelsOf(ScriptCall& call, const ViewList& targets, const ViewList& resources) {
+    uint64_t pixels = 0;
+    for (const ViewList* list : {&targets, &resources}) {
+        for (const Image& image : list->held)
+            if (image) pixels += uint64_t{image->width} * image->height;
+        if (list->held.size() < list->size() && call.instance->hasRenderContext())
+            if (const Media::RenderBuffer* frame = call.renderContext().view.frameBuffer)
+                pixels += uint64_t{frame->width} * frame->height;
+    }
+    return pixels;
+}
 
 // Targets are written: the object image among them is the run's own copy.
 enum class Use { kRead, kWrite };
@@ -190,6 +205,7 @@ int pixelshader(ScriptCall& call) {
     for (size_t i = 0; i < sources.size(); ++i)
         context.setShaderResource(ShaderStage::Pixel, static_cast<uint32_t>(i), sources[i]);
     shader->draw(*shader, blend, nullptr);
+    call.countWork(pixelsOf(call, targets, resources));
     for (size_t i = 0; i < sources.size(); ++i)
         context.setShaderResource(ShaderStage::Pixel, static_cast<uint32_t>(i), nullptr);
     context.setRenderTarget(nullptr);
@@ -226,6 +242,9 @@ int computeshader(ScriptCall& call) {
     for (size_t i = 0; i < sources.size(); ++i)
         context.setShaderResource(ShaderStage::Compute, static_cast<uint32_t>(i), sources[i]);
     shader->dispatch(static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(z));
+    // A thread group covers some 64 pixels, whatever buffers it writes.
+    const uint64_t groups = uint64_t(std::max(x, 0)) * uint64_t(std::max(y, 0)) * uint64_t(std::max(z, 0));
+    call.countWork(std::max(pixelsOf(call, targets, resources), groups * 64));
     for (size_t i = 0; i < sources.size(); ++i)
         context.setShaderResource(ShaderStage::Compute, static_cast<uint32_t>(i), nullptr);
     for (size_t i = 0; i < targets.size(); ++i)

@@ -159,6 +159,83 @@ TEST_P(ScriptRunLimitsTest, ALibraryCallThatRunsOnIsStoppedWithTheRun) {
               "");
 }
 
+// An installed script keeps the debug library, but not the power to take
+// the limits' hook away: the hook is in place at the start of every run, a
+// script's debug.sethook leaves it where it is, and a script's own hook runs
+// beside it, where the limits still reach (the engine with the compiler,
+// whose hooks nothing stops, refuses a hook function). Each loop would end
+// on its own, many seconds later.
+TEST_P(ScriptRunLimitsTest, NoScriptTakesTheLimitsHookAway) {
+    limits(1, 0);
+    const bool compiler = std::string(GetParam().name) == "luaJIT";
+    const std::string kStopped = "script 'フック' ran longer than 1 s and was stopped";
+    const std::string kRefused = "debug.sethook with a hook function is not allowed with this engine";
+    struct Case {
+        const char* script;
+        bool hookFunction;
+    };
+    const Case cases[] = {
+        {"debug.sethook() for i = 1, 3e9 do end", false},
+        {"debug.sethook(nil, '', 0) local n = 0 while n < 3e9 do n = n + 1 end", false},
+        {"local f = coroutine.wrap(function() debug.sethook() for i = 1, 3e9 do end end) f()", false},
+        // The error stays inside the coroutine; the run ends stopped all the same.
+        {"local co = coroutine.create(function() for i = 1, 3e9 do end end) debug.sethook(co) "
+         "coroutine.resume(co)",
+         false},
+        {"debug.sethook(function() end, 'c') for i = 1, 3e9 do end", true},
+        {"debug.sethook(function() end, 'l') for i = 1, 3e9 do end", true},
+        {"debug.sethook(function() end, 'crl', 1) local function f() end for i = 1, 3e9 do f() end", true},
+        {"debug.sethook(function() end, '', 1e9) for i = 1, 3e9 do end", true},
+        {"debug.sethook(function() for i = 1, 3e9 do end end, '', 100) for i = 1, 3e9 do end", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string thrown = runEffectText(*engine, c.script, false, L"フック");
+        EXPECT_NE(thrown.find(compiler && c.hookFunction ? kRefused : kStopped), std::string::npos) << thrown;
+        EXPECT_EQ(engine->depth(), 0);
+    }
+    // A run after one that took the hook off, or left a hook of its own, is
+    // stopped all the same.
+    for (const char* earlier : {"debug.sethook()", "pcall(debug.sethook, function() end, '', 1e9)"}) {
+        SCOPED_TRACE(earlier);
+        ASSERT_EQ(runEffectText(*engine, earlier, false), "");
+        const std::string thrown = runEffectText(*engine, "for i = 1, 3e9 do end", false, L"フック");
+        EXPECT_NE(thrown.find(kStopped), std::string::npos) << thrown;
+    }
+    if (compiler) {
+        // Its event and profiler callbacks run with every hook off too.
+        const char* callbacks[] = {
+            "jit.attach(function() for i = 1, 3e9 do end end, 'bc') loadstring('return 1')",
+            "require('jit.profile').start('f', function() for i = 1, 3e9 do end end) for i = 1, 3e9 do end",
+        };
+        for (const bool fromProject : {false, true}) {
+            for (const char* callback : callbacks) {
+                SCOPED_TRACE(callback);
+                const std::string thrown = runEffectText(*engine, callback, fromProject, L"フック");
+                EXPECT_NE(thrown.find("is not allowed"), std::string::npos) << thrown;
+            }
+        }
+        return;
+    }
+    // The script's own hook gets its events and reads back as set.
+    EXPECT_EQ(runEffectText(*engine,
+                            "local counted, lines = 0, 0\n"
+                            "local function hook(event)\n"
+                            "  if event == 'count' then counted = counted + 1 else lines = lines + 1 end\n"
+                            "end\n"
+                            "debug.sethook(hook, '', 100)\n"
+                            "for i = 1, 10000 do end\n"
+                            "local f, mask, count = debug.gethook()\n"
+                            "debug.sethook(hook, 'l')\n"
+                            "for i = 1, 10 do end\n"
+                            "debug.sethook()\n"
+                            "assert(f == hook and mask == '' and count == 100, tostring(mask))\n"
+                            "assert(counted > 10 and lines > 0, counted .. ' ' .. lines)\n"
+                            "assert(debug.gethook() == nil)",
+                            false),
+              "");
+}
+
 TEST_P(ScriptRunLimitsTest, JitOnLeavesTheCompilerOffInEveryState) {
     if (std::string(GetParam().name) != "luaJIT") {
         EXPECT_EQ(runEffectText(*engine, "assert(jit == nil)", false), "");

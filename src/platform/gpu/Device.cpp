@@ -842,6 +842,7 @@ void Device::retire(const Retired& objects) {
         auto at = retired_.end();
         while (at != retired_.begin() && std::prev(at)->serial > r.serial) --at;
         retired_.insert(at, r);
+        retiredBytes_.fetch_add(r.bytes, std::memory_order_relaxed);
     }
     collectRetired();
 }
@@ -857,6 +858,7 @@ void Device::destroyRetired(const Retired& r) {
     if (r.pipeline) vkDestroyPipeline(device_, r.pipeline, nullptr);
     if (r.pipelineLayout) vkDestroyPipelineLayout(device_, r.pipelineLayout, nullptr);
     if (r.setLayout) vkDestroyDescriptorSetLayout(device_, r.setLayout, nullptr);
+    retiredBytes_.fetch_sub(r.bytes, std::memory_order_relaxed);
 }
 
 void Device::collectRetired() {

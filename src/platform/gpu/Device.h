@@ -162,6 +162,7 @@ public:
         VkPipeline pipeline = nullptr;
         VkPipelineLayout pipelineLayout = nullptr;
         VkDescriptorSetLayout setLayout = nullptr;
+        uint64_t bytes = 0;  // the image memory it frees
     };
     PipelineCache& pipelineCache() { return *pipelines_; }
     void (*pushDescriptorFunction() const)() { return pushDescriptor_; }
@@ -171,6 +172,9 @@ public:
     void collectRetired();
     // Retired objects not yet freed (tests).
     size_t retiredWaiting();
+    // The bytes of the retired images not yet freed: memory released that
+    // stays taken until the work recorded before its release completes.
+    uint64_t retiredBytes() const { return retiredBytes_.load(std::memory_order_relaxed); }
     void waitUpload(uint64_t ticket);
     void addValidationMessage(const char* text);
 
@@ -203,6 +207,7 @@ private:
     Platform::os::Mutex retireMutex_;
     // In serial order, oldest first.
     std::vector<Retired> retired_ GUARDED_BY(retireMutex_);
+    std::atomic<uint64_t> retiredBytes_{0};
 
     struct Upload {
         uint64_t ticket;

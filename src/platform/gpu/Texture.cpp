@@ -17,10 +17,11 @@ Texture::Texture(Device& device, const TextureDesc& desc, const FormatInfo& info
 
 namespace {
 
-void retireImage(Device& device, VkImage image, VkDeviceMemory memory, const VkImageView* views) {
+void retireImage(Device& device, VkImage image, VkDeviceMemory memory, const VkImageView* views, uint64_t bytes) {
     Device::Retired r;
     r.image = image;
     r.memory = memory;
+    r.bytes = memory != nullptr ? bytes : 0;
     for (int i = 0; i < 3; ++i) r.views[i] = views[i];
     device.retire(r);
 }
@@ -35,8 +36,9 @@ Texture::~Texture() {
         for (int i = 0; i < 3; ++i) views[i] = views_[i].handle_;
     }
     device_.waitUpload(uploadTicket_);
-    retireImage(device_, image_, memory_, views);
-    for (int i = 0; i < spareCount_; ++i) retireImage(device_, spares_[i].image, spares_[i].memory, spares_[i].views);
+    retireImage(device_, image_, memory_, views, imageBytes());
+    for (int i = 0; i < spareCount_; ++i)
+        retireImage(device_, spares_[i].image, spares_[i].memory, spares_[i].views, imageBytes());
 }
 
 void Texture::exchange(HostImage& other) {
@@ -71,17 +73,21 @@ bool Texture::renameForWrite(uint64_t completed) {
     if (inHostImages() && spareCount_ == kSpareImages) return false;
     HostImage made;
     if (failed(device_.createHostImage(*this, made)) || !viewsLikeInPlace(made)) {
-        if (made.image) retireImage(device_, made.image, made.memory, made.views);
+        if (made.image) retireImage(device_, made.image, made.memory, made.views, imageBytes());
         hostRefused_ = !inHostImages();
         return false;
     }
     const bool first = !inHostImages();
     exchange(made);
-    if (first)
-        retireImage(device_, made.image, made.memory, made.views);  // the device image, its texels replaced
+    if (first)  // the device image, its texels replaced
+        retireImage(device_, made.image, made.memory, made.views, imageBytes());
     else
         spares_[spareCount_++] = made;
     return true;
+}
+
+uint64_t Texture::imageBytes() const {
+    return uint64_t{desc_.width} * desc_.height * info_->gpuBytesPerPixel * desc_.sampleCount;
 }
 
 Result Texture::makeView(VkImage image, ViewKind kind, VkImageView& out) const {

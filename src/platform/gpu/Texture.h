@@ -111,6 +111,8 @@ private:
     // Gives the host image a view for each role the image in place has one for.
     bool viewsLikeInPlace(HostImage& image);
     Result makeView(VkImage image, ViewKind kind, VkImageView& out) const;
+    // The memory of one image of the texture, as near as its shape tells.
+    uint64_t imageBytes() const;
     static constexpr int kSpareImages = 2;
 
     Device& device_;
