@@ -118,17 +118,17 @@ TEST_F(ScriptRunBoundsTest, ImagesARunReleasedCountAgainstItsCapUntilTheyAreFree
 // A run that spends its time inside library calls, with few instructions of
 // its own between them (loads, copies, draws and clears of large images),
 // is stopped by its time limit all the same: the work the device does for
-// it counts too.
+// it counts too. Each loop would take many seconds.
 TEST_F(ScriptRunBoundsTest, ATimeLimitEndsARunThatSpendsItInsideLibraryCalls) {
     newScene(64, 64);
     scripts.get()->setLimits({false, 1, 0});
     const char* kFigure = "obj.load('figure', '四角形', 0xffffff, 4000) ";
     const std::string loops[] = {
-        "for i = 1, 100000 do obj.load('figure', '四角形', 0xffffff, 2000) end",
-        kFigure + std::string("for i = 1, 100000 do obj.copybuffer('cache:a', 'obj') end"),
+        "for i = 1, 300 do obj.load('figure', '四角形', 0xffffff, 2000) end",
+        kFigure + std::string("for i = 1, 1000 do obj.copybuffer('cache:a', 'obj') end"),
         kFigure + std::string("obj.setoption('drawtarget', 'tempbuffer', 4000, 4000) "
-                              "for i = 1, 100000 do obj.draw() end"),
-        kFigure + std::string("for i = 1, 100000 do obj.clearbuffer('object', 0xff0000) end"),
+                              "for i = 1, 1000 do obj.draw() end"),
+        kFigure + std::string("for i = 1, 1000 do obj.clearbuffer('object', 0xff0000) end"),
     };
     for (const char* engine : kEngines) {
         for (const std::string& loop : loops) {
