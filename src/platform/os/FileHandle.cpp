@@ -400,6 +400,12 @@ Result FileHandle::startWriteback() {
         errno = EBADF;
         return fromErrno();
     }
+    // A replacement whose whole pages go past the cache sends each block to
+    // the disk as it fills: there is nothing to start, and the bytes gathered
+    // wait for the rest of their block. Sent now they would go out as odd
+    // bytes through the cache around fewer whole pages, in three writes and
+    // two switches of the file's mode where a whole block takes one write.
+    if (isReplacement() && !directRefused_) return kOk;
     if (const Result result = flush(); failed(result)) return result;
     // A failure to start is met again by the sync or commit that waits.
     const int saved = errno;

@@ -57,7 +57,9 @@ public:
     Result sync();
     // Sends what was written so far to the system and starts writing it to
     // the disk without waiting, so that a later sync or commit waits for
-    // less. Only the sending can fail here.
+    // less. Only the sending can fail here. A replacement that writes past
+    // the cache sends its blocks as they fill, whole, and keeps the rest
+    // gathered.
     Result startWriteback();
 
 private:

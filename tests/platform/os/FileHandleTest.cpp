@@ -215,6 +215,56 @@ TEST(FileHandle, AReplacementPatchedAndWrittenOnHoldsItsBytesOnEachFileSystem) {
     }
 }
 
+// The write calls this process has made so far.
+long writeCalls() {
+    std::ifstream in("/proc/self/io");
+    std::string key;
+    long value = -1;
+    while (in >> key >> value)
+        if (key == "syscw:") return value;
+    return -1;
+}
+
+// A replacement whose pages go past the cache, written in pieces with its
+// writeback started after each, as the project writer does: each block goes
+// out whole in one write, the odd bytes only at the end, and the file holds
+// its bytes.
+TEST(FileHandle, AReplacementsWritebackLeavesItsBlocksWhole) {
+    const std::string folder = newFolder();
+    ASSERT_FALSE(folder.empty());
+    if (!directWritesPassTheCache(folder) || writeCalls() < 0) {
+        std::cout << "no direct writes or no count of write calls here, test skipped\n";
+        fs::remove_all(folder);
+        return;
+    }
+    const std::string target = folder + "/project.vpj2";
+    std::string want;
+    constexpr size_t kPiece = 300001;  // ends on no page
+    constexpr size_t kPieces = 14;     // about four blocks
+    long calls = 0;
+    {
+        Platform::os::FileHandle file;
+        ASSERT_EQ(file.openReplacement(target), Platform::kOk);
+        const long before = writeCalls();
+        for (size_t k = 0; k < kPieces; ++k) {
+            std::string piece(kPiece, static_cast<char>('a' + k));
+            size_t done = 0;
+            ASSERT_EQ(file.write(piece.data(), piece.size(), done), Platform::kOk);
+            ASSERT_EQ(file.startWriteback(), Platform::kOk);
+            want += piece;
+        }
+        ASSERT_EQ(file.commit(), Platform::kOk);
+        calls = writeCalls() - before;
+    }
+    // Four whole blocks, then the last whole pages and the odd bytes.
+    const size_t blocks = want.size() / (size_t{1} << 20);
+    EXPECT_LE(calls, static_cast<long>(blocks + 2));
+    std::ifstream in(target, std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(got == want) << "read " << got.size() << " of " << want.size() << " bytes";
+    fs::remove_all(folder);
+}
+
 // A write that fails on its way to the disk is reported with its own error:
 // out of space on a full tmpfs, and past the process's file size limit on the
 // disk, where the bytes go past the cache. The target is left as it was.
