@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -251,56 +252,60 @@ TEST_F(ProjectLife, KilledProgramLeavesItsBackupAndTheSavedProject) {
     EXPECT_EQ(reopened(project).find("video.width=1280"), std::string::npos);
 }
 
-// A fatal signal, sent or raised by a fault on any thread (a worker whose own
-// stack is exhausted too), leaves the backup of the unsaved edit.
-TEST_F(ProjectLife, CrashSignalLeavesAnEmergencyBackupThatIsListedAndOpens) {
-    ASSERT_TRUE(fs::exists(binaryDir() / "velmo2_backup_child"));
-    struct Case {
-        const char* what;
-        const char* then;  // the child's second argument
-        int signal;        // sent once the edit is made; 0: the child fails by itself
-    } cases[] = {
-        {"SIGSEGV", "", SIGSEGV},
-        {"SIGBUS", "", SIGBUS},
-        {"SIGFPE", "", SIGFPE},
-        {"SIGABRT", "", SIGABRT},
-        {"a worker thread's stack overflow", "--overflow", 0},
-    };
-    // The threads have only the stacks the program gives them, not the
-    // address sanitizer's own for every thread.
-    const std::string ownStacksOnly = "use_sigaltstack=0";
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const fs::path dataHome = root / ("xdg-" + std::to_string(n++));
-        int out = -1;
-        std::vector<std::string> arguments{"--edit"};
-        if (c.then[0] != '\0') arguments.emplace_back(c.then);
-        const pid_t pid = spawnChild(arguments, dataHome, out, ownStacksOnly);
-        ASSERT_GT(pid, 0);
-        std::string output;
-        const bool edited = readLine(out, "edited", output).has_value();
-        if (c.signal != 0) kill(pid, c.signal);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        close(out);
-        ASSERT_TRUE(edited) << output;
-        // The process ended by the signal (or by the sanitizer's report of it).
-        EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0));
+// What a child that is meant to crash runs with: the threads have only the
+// stacks the program gives them (not the address sanitizer's own for every
+// thread), and the sanitizer leaves the fatal signals to the program's
+// handler: a signal the test sends, or a fault it asks for, costs what the
+// handler costs, not a symbolised report of a crash that was meant.
+const std::string kDeliberateCrash = "use_sigaltstack=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0";
 
-        // The next start lists the backup among the others, and it opens with the unsaved edit.
-        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-        System::FileName::resetVariableList(System::utf8ToWide((fs::current_path() / "velmo2").string()));
-        Edit::BackupHistory listed;
-        listed.load();
-        const std::vector<std::wstring> items = listed.getItemList();
-        ASSERT_EQ(items.size(), 1u);
-        const fs::path backup = System::wideToUtf8(items[0]);
-        EXPECT_EQ(backup.parent_path(), dataHome / "velmo2" / "Backup");
-        EXPECT_EQ(backup.filename().string().rfind("ExceptionBackup_", 0), 0u) << backup;
-        EXPECT_EQ(sceneName(backup), "crashed work");
-    }
+// A fatal signal, sent or raised by a fault on any thread (a worker whose own
+// stack is exhausted too), leaves the backup of the unsaved edit. Each case
+// is an entry of its own.
+struct Crash {
+    const char* what;
+    const char* then;  // the child's second argument
+    int signal;        // sent once the edit is made; 0: the child fails by itself
+};
+void PrintTo(const Crash& crash, std::ostream* out) { *out << crash.what; }
+
+class CrashBackup : public ProjectLife, public testing::WithParamInterface<Crash> {};
+
+TEST_P(CrashBackup, SignalLeavesAnEmergencyBackupThatIsListedAndOpens) {
+    ASSERT_TRUE(fs::exists(binaryDir() / "velmo2_backup_child"));
+    const Crash& c = GetParam();
+    const fs::path dataHome = root / "xdg";
+    int out = -1;
+    std::vector<std::string> arguments{"--edit"};
+    if (c.then[0] != '\0') arguments.emplace_back(c.then);
+    const pid_t pid = spawnChild(arguments, dataHome, out, kDeliberateCrash);
+    ASSERT_GT(pid, 0);
+    std::string output;
+    const bool edited = readLine(out, "edited", output).has_value();
+    if (c.signal != 0) kill(pid, c.signal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(out);
+    ASSERT_TRUE(edited) << output;
+    // The process ended by the signal its handler passed on.
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+
+    // The next start lists the backup among the others, and it opens with the unsaved edit.
+    Edit::BackupHistory listed;
+    listed.load();
+    const std::vector<std::wstring> items = listed.getItemList();
+    ASSERT_EQ(items.size(), 1u);
+    const fs::path backup = System::wideToUtf8(items[0]);
+    EXPECT_EQ(backup.parent_path(), dataHome / "velmo2" / "Backup");
+    EXPECT_EQ(backup.filename().string().rfind("ExceptionBackup_", 0), 0u) << backup;
+    EXPECT_EQ(sceneName(backup), "crashed work");
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, CrashBackup,
+                         testing::Values(Crash{"SIGSEGV", "", SIGSEGV}, Crash{"SIGBUS", "", SIGBUS},
+                                         Crash{"SIGFPE", "", SIGFPE}, Crash{"SIGABRT", "", SIGABRT},
+                                         Crash{"worker_stack_overflow", "--overflow", 0}),
+                         [](const testing::TestParamInfo<Crash>& info) { return std::string(info.param.what); });
 
 // A crash while an edit scope is open writes no backup of the half-made
 // change: the last automatic backup stays as it was and the newest one.
@@ -309,7 +314,7 @@ TEST_F(ProjectLife, CrashDuringAnEditWritesNoHalfEditedBackup) {
     const fs::path automatic = writeBackup("AutoBackup_2026-01-02_03-04-05-006.vpj2", root / "work.vpj2", L"automatic");
     const std::string automaticText = readFile(automatic);
     int out = -1;
-    const pid_t pid = spawnChild({"--edit", "--hold"}, root / "xdg", out);
+    const pid_t pid = spawnChild({"--edit", "--hold"}, root / "xdg", out, kDeliberateCrash);
     ASSERT_GT(pid, 0);
     std::string output;
     const bool editing = readLine(out, "editing", output).has_value();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ void chooseFromFileMenu(const std::string& text) {
     (void)W::sendMessage(window->window, W::kWmCommand, static_cast<uintptr_t>(command), 0);
 }
 
-class UnreadableFiles : public ProgramDataFixture {
+class UnreadableFiles : public ProgramDataFixture, public testing::WithParamInterface<size_t> {
 protected:
     UnreadableFiles() : ProgramDataFixture("unreadable") {}
     void TearDown() override {
@@ -84,8 +85,20 @@ protected:
 // be read at the cursor frame, opened through the File menu; the preview's
 // render of the cursor frame reads it. Told once, in a box naming the file
 // (for a sequence, the member that failed) and the object; then an AVI export
-// of the scene ends incomplete and names the file.
-TEST_F(UnreadableFiles, AreToldOnceWhenTheProjectOpensAndEndTheExportIncomplete) {
+// of the scene ends incomplete and names the file. Each case is a run of the
+// program, an entry of its own.
+const char* const kCaseNames[] = {"text_named_mp4",
+                                  "mp4_without_its_index",
+                                  "mp4_cut_off_before_the_cursor_frame",
+                                  "missing_image",
+                                  "text_named_png",
+                                  "unreadable_picture_of_a_sequence",
+                                  "text_named_svg",
+                                  "reader_library_faulting_in_its_open",
+                                  "reader_host_killed_in_its_open",
+                                  "reader_host_killed_reading_the_cursor_frame"};
+
+TEST_P(UnreadableFiles, AreToldOnceWhenTheProjectOpensAndEndTheExportIncomplete) {
     FfmpegFiles& ffmpeg = FfmpegFiles::instance();
     const std::string movie = ffmpeg.make("unreadable-index-last.mp4",
                                           "-f lavfi -i testsrc=s=64x36:r=30:d=2 -c:v libx264 -pix_fmt yuv420p");
@@ -129,8 +142,10 @@ TEST_F(UnreadableFiles, AreToldOnceWhenTheProjectOpensAndEndTheExportIncomplete)
         {"reader host killed reading the cursor frame", L"動画ファイル", raw, 1, {}, "ファイルを読み込めません", false,
          "RawIn.vin", "die"},
     };
+    ASSERT_EQ(cases.size(), std::size(kCaseNames));
     const fs::path plugins = System::wideToUtf8(System::FileName::getExpandedPath(L"%Plugin%"));
-    for (size_t i = 0; i < cases.size(); ++i) {
+    {
+        const size_t i = GetParam();
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
         const fs::path told = c.told.empty() ? c.file : c.told;
@@ -191,13 +206,15 @@ TEST_F(UnreadableFiles, AreToldOnceWhenTheProjectOpensAndEndTheExportIncomplete)
         EXPECT_FALSE(exportSucceeded);
         EXPECT_NE(exportFailure.find(told.string()), std::string::npos) << exportFailure;
         EXPECT_TRUE(fs::exists(exported));
-        EXPECT_EQ(atOpen.size(), 1u);
-        if (atOpen.size() != 1) continue;
+        ASSERT_EQ(atOpen.size(), 1u);
         EXPECT_NE(atOpen[0].find(c.what), std::string::npos) << atOpen[0];
         EXPECT_NE(atOpen[0].find(std::string("Root / レイヤー1 / フレーム0 [") + System::wideToUtf8(c.source) + "]"),
                   std::string::npos)
             << atOpen[0];
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableFiles, testing::Range<size_t>(0, std::size(kCaseNames)),
+                         [](const testing::TestParamInfo<size_t>& info) { return std::string(kCaseNames[info.param]); });
 
 }  // namespace
