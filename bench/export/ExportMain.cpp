@@ -4,11 +4,14 @@
 // exported (the still writers take the cursor frame); the last line is
 // "frames=N seconds=S fps=F". A failed export exits with 1 and its reason;
 // so does one that ended because a frame did not come within the export's
-// wait. For tests: VELMO_EXPORT_FRAME_WAIT_MS sets that wait in
+// wait. It never waits on a box: run with a display or without, what the
+// editor would show goes to standard error with the box's default answer.
+// For tests: VELMO_EXPORT_FRAME_WAIT_MS sets that wait in
 // milliseconds, and the files of the folder VELMO_EXPORT_PLUGINS join the
 // (otherwise empty) plug-in folder.
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -29,6 +32,7 @@
 #include "plugin/PluginCalls.h"
 #include "plugin/image/JpgFileSave.h"
 #include "plugin/image/PngFileSave.h"
+#include "render/RenderService.h"
 #include "platform/os/AlignedMemory.h"
 #include "platform/window/FileDialog.h"
 #include "platform/window/Message.h"
@@ -36,6 +40,10 @@
 #include "support/ProgramFolders.h"
 
 namespace {
+
+// How long a failed export's render threads may take to end before the tool
+// ends without them.
+constexpr uint32_t kRenderStopLimitMs = 10000;
 
 int findPlugin(const Plugin::OutputService& output, const std::string& wanted) {
     const auto& plugins = output.plugins();
@@ -52,6 +60,10 @@ int findPlugin(const Plugin::OutputService& output, const std::string& wanted) {
 int main(int argc, char** argv) {
     // As the program itself starts.
     Platform::os::startWithHugePageHeap(argv);
+    // Nobody answers a box here: the program's boxes take the path of a run
+    // without a display.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s PROJECT.vpj2 OUTPUT OUTPUT_FILE\n", argv[0]);
         return 2;
@@ -129,12 +141,14 @@ int main(int argc, char** argv) {
         frames = still ? 1 : job->frameCount;
         failure = output->lastExportSucceeded() ? "" : output->lastFailure();
     };
-    // A plug-in call that never returned holds a render thread: the program
-    // cannot be torn down under it (and would end without its failure), so
-    // the failure is told and the tool ends here.
+    // A call that never returned (a plug-in's, a script's) holds a render
+    // thread: the program cannot be torn down under it and would end without
+    // its failure, with exit 0, so the failure is told and the tool ends here.
     const std::function<void()> programShutdown = steps.shutdown;
     steps.shutdown = [&] {
-        if (!failure.empty() && !Plugin::PluginCalls::running().empty()) {
+        Render::RenderService* render = Render::RenderService::get();
+        if (!failure.empty() &&
+            (!Plugin::PluginCalls::running().empty() || (render && !render->stop(kRenderStopLimitMs)))) {
             std::fprintf(stderr, "export failed: %s\n", failure.c_str());
             std::fflush(stderr);
             folders.~ProgramFolders();

@@ -7,10 +7,14 @@
 # - an object ending on the last frame a 32-bit number holds: the range of
 #   2^31 frames is refused, naming its length, with exit 1 and no file;
 # - 10,000 scenes each showing the next: written whole, without a crash,
-#   the first scene past the depth limit named once.
+#   the first scene past the depth limit named once;
+# - with a display (the suite's), a project whose image is missing: the tool
+#   shows no box that nobody would answer, it tells the box's text on
+#   standard error and ends as it does without a display.
 # Usage: export-tool.sh BENCH_EXPORT EXAMPLE_INPUT
 set -euo pipefail
 # Without a display every box the tool would show answers at once.
+display=${DISPLAY:-}
 unset DISPLAY
 tool=$(realpath "$1")
 plugin=$(realpath "$2")
@@ -82,7 +86,19 @@ code=0
 "$tool" "$work/deep.vpj2" 0 "$work/deep.avi" >"$work/out" 2>"$work/err" || code=$?
 [ "$code" -eq 0 ] || fail "scenes 10,000 deep: exit $code: $(tail -5 "$work/err")"
 grep -qx "frames=2 .*" "$work/out" || fail "scenes 10,000 deep: $(cat "$work/out")"
-[ "$(grep -c 'scene nested too deep: "Deep64"' "$work/err")" -eq 1 ] ||
+[ "$(grep -c 'Scene nested too deep, not drawn: "Deep64"' "$work/err")" -eq 1 ] ||
   fail "scenes 10,000 deep: the scene too deep is not named once: $(cat "$work/err")"
+passed=$((passed + 1))
+
+# 4. A box with a display: the missing image is told on standard error.
+[ -n "$display" ] || fail "a box with a display: the test needs a display (DISPLAY is not set)"
+{
+  project_head "$work/missing.vpj2"; scene 0 Root 0
+  printf '[0]\r\nlayer=0\r\nframe=0,1\r\n[0.0]\r\neffect.name=画像ファイル\r\nファイル=%s\r\n[0.1]\r\neffect.name=標準描画\r\n' "$work/gone.png"
+} > "$work/missing.vpj2"
+code=0
+DISPLAY=$display timeout 300 "$tool" "$work/missing.vpj2" 0 "$work/missing.avi" >"$work/out" 2>"$work/err" || code=$?
+[ "$code" -ne 124 ] || fail "a box with a display: the tool still waits after 300 s: $(cat "$work/err")"
+grep -qF "$work/gone.png" "$work/err" || fail "a box with a display: the missing image is not told: $(cat "$work/err")"
 passed=$((passed + 1))
 echo "export tool: $passed passed, 0 failed"
