@@ -71,7 +71,7 @@ void RenderAudioWorker::renderFrame(int32_t frame, const Callback& callback) {
     {
         std::unique_ptr<Edit::ReadSection> read = reader_ ? reader_() : nullptr;
         if (!read || !read->scene) return;
-        sceneKeys_.clear();
+        clearScenes();
         // Whatever leaves the walk, the tasks it queued finish before the mix
         // and the lock they use go away.
         struct Drain {
@@ -91,7 +91,7 @@ std::shared_ptr<RenderAudioWorker::RenderingBuffer> RenderAudioWorker::requestPr
             RenderingBuffer& buffer;
             ~Signal() { buffer.event.set(); }  // a failed render leaves the buffer empty, not waited on forever
         } signal{*buffer};
-        sceneKeys_.clear();
+        clearScenes();
         {
             struct Drain {
                 Worker::WorkerThread& thread;
@@ -164,7 +164,7 @@ RenderAudioWorker::AudioSection::AudioSection(RenderAudioWorker& worker, Edit::S
     struct KeyRelease {
         RenderAudioWorker& worker;
         int32_t key;
-        ~KeyRelease() { worker.sceneKeys_.erase(key); }
+        ~KeyRelease() { worker.leaveScene(key, 0); }
     } release{worker, key};
     walk(worker);
 }

@@ -54,6 +54,7 @@ RenderVideoWorker::RenderVideoWorker(SceneReader reader, const Settings& setting
     : reader_(std::move(reader)), settings_(settings), binding_(group_, Setting::SettingService::mainSettings()) {
     if (System::IniFile* document = Setting::SettingService::mainSettings()) group_.load(*document);
     objectThread_.semaphore().setMax(10);
+    nestedSceneBudget_ = settings_.nestedSceneBudget;
 }
 
 RenderVideoWorker::~RenderVideoWorker() { stop(); }

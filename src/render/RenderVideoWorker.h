@@ -42,6 +42,8 @@ public:
     struct Settings {
         int64_t temporaryImageCacheSize = 0;  // budget of each frame's named-buffer cache, in pixels
         float clippingMaskColor[4] = {};      // premultiplied
+        // What the nested scenes' walks may hold at once, in bytes.
+        uint64_t nestedSceneBudget = machineNestedSceneBudget();
     };
     // "TemporaryImageCacheSize" of the system settings and "ClippingObjectMask"
     // of the style; a missing or malformed value throws the ini reader's exception.

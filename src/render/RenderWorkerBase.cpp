@@ -10,10 +10,12 @@
 
 #include "core/EventCommandPost.h"
 #include "core/Log.h"
+#include "core/TranslateService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
+#include "platform/os/SystemInfo.h"
 #include "render/VideoPass.h"
 
 namespace Render {
@@ -26,18 +28,26 @@ bool named(const EffectBase& effect, const wchar_t* name) { return std::wcscmp(e
 
 void discardText(intptr_t payload) { delete reinterpret_cast<std::wstring*>(payload); }
 
-// A scene too deep is told once per scene (by its id and name) in the run:
-// in the log and, in the program, in an error box.
-void tellTooDeep(const Edit::Scene& scene) {
+std::wstring message(const wchar_t* text) {
+    return Translate::translated(Translate::TranslateService::Table::Message, text);
+}
+
+// A scene too deep is told once per scene (by its id and name) in the run,
+// in the UI's language: in the log and, in the program, in an error box.
+// BUDGET names the memory bound a scene passed, 0 the depth limit.
+void tellTooDeep(const Edit::Scene& scene, uint64_t budget) {
     static std::mutex mutex;
     static auto* told = new std::set<std::pair<int32_t, std::wstring>>;  // used by render threads to the end
     {
         std::lock_guard lock(mutex);
         if (!told->emplace(scene.id, scene.name).second) return;
     }
-    const std::wstring text = L"scene nested too deep: \"" + scene.name + L"\" lies within " +
-                              std::to_wstring(RenderWorkerBase::kSceneDepthMax) +
-                              L" scenes shown one in another, the most there may be, and is not drawn.";
+    std::wstring text = message(L"シーンの入れ子が深すぎるため描画しません") + L": \"" + scene.name + L"\"\n";
+    if (budget != 0)
+        text += message(L"入れ子のシーンが同時に使うメモリの上限") + L": " + std::to_wstring(budget >> 20) + L" MB";
+    else
+        text += message(L"入れ子にできるシーンの数の上限") + L": " +
+                std::to_wstring(RenderWorkerBase::kSceneDepthMax);
     System::Log::warn("Render::RenderWorkerBase::enterScene", L"%ls", text.c_str());
     auto posted = std::make_unique<std::wstring>(text);
     if (Event::postEventCommandOnceBound(Event::EventCommandType::ShowError, reinterpret_cast<intptr_t>(posted.get()),
@@ -47,17 +57,47 @@ void tellTooDeep(const Edit::Scene& scene) {
 
 }  // namespace
 
-bool RenderWorkerBase::enterScene(const Edit::Scene& scene, int32_t key) {
+uint64_t RenderWorkerBase::machineNestedSceneBudget() {
+    static const uint64_t budget = [] {
+        constexpr uint64_t kLeast = uint64_t{256} << 20, kMost = uint64_t{2} << 30;
+        uint64_t installedKb = 0;
+        if (Platform::failed(Platform::os::installedMemoryKb(installedKb))) return kLeast;
+        return std::clamp((installedKb << 10) / 8, kLeast, kMost);
+    }();
+    return budget;
+}
+
+uint64_t RenderWorkerBase::nestedSceneBytes(const Edit::Scene& scene) {
+    return static_cast<uint64_t>(std::max(scene.videoWidth, 0)) * static_cast<uint64_t>(std::max(scene.videoHeight, 0)) *
+           kNestedBytesPerPixel;
+}
+
+bool RenderWorkerBase::enterScene(const Edit::Scene& scene, int32_t key, uint64_t bytes) {
     constexpr const char* kScope = "Render::RenderWorkerBase::RenderSection::RenderSection";
-    if (sceneKeys_.size() >= kSceneDepthMax) {
-        tellTooDeep(scene);
+    // The outermost walk draws the frame asked for whatever its size; the
+    // walks nested in it count against the budget.
+    const bool nested = !sceneKeys_.empty();
+    if (sceneKeys_.size() >= kSceneDepthMax || (nested && nestedBytes_ + bytes > nestedSceneBudget_)) {
+        tellTooDeep(scene, sceneKeys_.size() < kSceneDepthMax ? nestedSceneBudget_ : 0);
         return false;
     }
     if (!sceneKeys_.insert(key).second) {
         System::Log::warn(kScope, "recursive scene. index=%d num=%d", key, static_cast<int32_t>(sceneKeys_.size()));
         return false;
     }
+    if (nested) nestedBytes_ += bytes;
     return true;
+}
+
+void RenderWorkerBase::leaveScene(int32_t key, uint64_t bytes) {
+    sceneKeys_.erase(key);
+    // The outermost walk held nothing against the budget.
+    nestedBytes_ = sceneKeys_.empty() ? 0 : nestedBytes_ - std::min(nestedBytes_, bytes);
+}
+
+void RenderWorkerBase::clearScenes() {
+    sceneKeys_.clear();
+    nestedBytes_ = 0;
 }
 
 int64_t RenderWorkerBase::layerRange(const Edit::Object& control) {
@@ -81,12 +121,14 @@ RenderWorkerBase::RenderSection::RenderSection(RenderWorkerBase& worker, Edit::S
     worker.queueSizing(*this, target, scene.videoWidth, scene.videoHeight);
 
     const int32_t key = scene.id + (preInput ? kPreInputKey : 0);
-    if (!worker.enterScene(scene, key)) return;  // the target stays cleared
+    const uint64_t bytes = nestedSceneBytes(scene);
+    if (!worker.enterScene(scene, key, bytes)) return;  // the target stays cleared
     struct KeyRelease {
         RenderWorkerBase& worker;
         int32_t key;
-        ~KeyRelease() { worker.sceneKeys_.erase(key); }
-    } release{worker, key};
+        uint64_t bytes;
+        ~KeyRelease() { worker.leaveScene(key, bytes); }
+    } release{worker, key, bytes};
     walk(worker, highestLayer);
     worker.queueClosing(*this);
 }

@@ -21,7 +21,8 @@ namespace Render {
 // Base of the render workers: the scene walk over one frame's layers and the
 // keys of the walks in progress on the worker's render thread, which stop a
 // scene from rendering itself and scenes from nesting deeper than
-// kSceneDepthMax (each nested walk runs on the render thread's stack).
+// kSceneDepthMax (each nested walk runs on the render thread's stack) or
+// than the memory their pictures take allows (nestedSceneBudget_).
 class RenderWorkerBase {
 public:
     static constexpr int32_t kAllLayers = 2147483647;
@@ -32,6 +33,16 @@ public:
     // The most walks open within one another on a render thread: a scene
     // shown through this many scenes (or renders ahead) draws nothing.
     static constexpr size_t kSceneDepthMax = 64;
+    // What a nested scene's picture walk holds while its walk is open, per
+    // pixel of the scene: its target, the target's read-back, the frame kept
+    // in the image cache and the copy its parent draws, each 8 bytes a pixel,
+    // and the drawing's intermediate images.
+    static constexpr uint64_t kNestedBytesPerPixel = 40;
+
+    // The memory the open nested walks of one render thread may hold at once
+    // on this machine: an eighth of the installed memory, at least 256 MB and
+    // at most 2 GB. A scene whose walk would pass it draws nothing (told once).
+    static uint64_t machineNestedSceneBudget();
 
     // One pass over the scene's layers at one frame, run by its constructor on
     // the render thread. It decides what each layer's object means and queues
@@ -98,13 +109,26 @@ protected:
     // Per-object thread: the walk is over.
     virtual void queueClosing(RenderSection& section) = 0;
 
-    // Opens the walk of the scene under its key: false (logged, and a scene
-    // too deep told once) when the scene's walk is already open, which
-    // would render it within itself, or kSceneDepthMax walks are open.
-    bool enterScene(const Edit::Scene& scene, int32_t key);
+    // Opens the walk of the scene under its key, holding BYTES while it is
+    // open: false (logged, and a scene too deep told once) when the scene's
+    // walk is already open, which would render it within itself, when
+    // kSceneDepthMax walks are open, or when the walk is nested in another
+    // and the open walks' bytes would pass nestedSceneBudget_. leaveScene
+    // closes a walk that entered.
+    bool enterScene(const Edit::Scene& scene, int32_t key, uint64_t bytes = 0);
+    void leaveScene(int32_t key, uint64_t bytes);
+    // Closes every walk (a render that starts afresh).
+    void clearScenes();
 
+    // The bytes a nested picture walk of the scene holds.
+    static uint64_t nestedSceneBytes(const Edit::Scene& scene);
+
+    uint64_t nestedSceneBudget_ = machineNestedSceneBudget();
+
+private:
     // Touched only by the render thread.
     std::unordered_set<int32_t> sceneKeys_;
+    uint64_t nestedBytes_ = 0;
 };
 
 }  // namespace Render

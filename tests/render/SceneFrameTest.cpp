@@ -18,6 +18,17 @@ using RenderTest::RenderFixture;
 
 class SceneFrameTest : public RenderFixture {
 protected:
+    // The texts that tell a scene too deep (the built-in language's).
+    static constexpr const char* kTooDeep = "シーンの入れ子が深すぎるため描画しません";
+    static constexpr const char* kDepthLimit = "入れ子にできるシーンの数の上限";
+    static constexpr const char* kMemoryLimit = "入れ子のシーンが同時に使うメモリの上限";
+    static std::vector<std::string> tooDeep(RenderTest::ThreadLog& log) {
+        std::vector<std::string> told;
+        for (const std::string& message : log.messages("WARN"))
+            if (message.find(kTooDeep) != std::string::npos) told.push_back(message);
+        return told;
+    }
+
     // Draws the inner scene's frame from inside the walk of the current scene.
     std::shared_ptr<Media::ImageBuffer> frameOf(Edit::Scene& inner, int32_t frame) {
         std::promise<std::shared_ptr<Media::ImageBuffer>> done;
@@ -89,11 +100,79 @@ TEST_F(SceneFrameTest, ScenesNestedPastTheLimitStopThereAndTheTooDeepOneIsNamedO
     for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(render(0).frame, 0);
     EXPECT_EQ(deepest, kLimit - 1);
     EXPECT_EQ(answers, 2 * kLimit);  // every scene asked for answers, the one too deep with its cleared frame
-    std::vector<std::string> told;
-    for (const std::string& message : log.messages("WARN"))
-        if (message.find("scene nested too deep") != std::string::npos) told.push_back(message);
+    const std::vector<std::string> told = tooDeep(log);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("\"Deep" + std::to_string(kLimit) + "\""), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(kDepthLimit), std::string::npos) << told[0];
+}
+
+// Scenes each showing the next, on a worker whose nested walks may hold a
+// given budget: the walks open while their scenes' pictures fit in it, the
+// first scene past it draws nothing and is named once with the memory bound,
+// and the outermost scene never counts against it.
+TEST_F(SceneFrameTest, NestedScenesStopWhereTheirPicturesWouldPassTheMemoryBudget) {
+    struct Case {
+        const char* what;
+        int32_t width, height;  // of every nested scene
+        uint64_t budgetLevels;  // the budget, in nested levels of that size
+        int64_t budgetExtra;    // and bytes more or fewer
+        int32_t deepest;        // the deepest scene drawn
+    };
+    const Case cases[] = {
+        {"three levels fit exactly", 64, 48, 3, 0, 3},
+        {"a byte short of three", 64, 48, 3, -1, 2},
+        {"larger scenes, the same bytes", 128, 96, 3, 0, 3},
+        {"not one nested level fits", 64, 48, 0, 100, 0},
+    };
+    int32_t run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A scene too deep is told once a run: each case names its own scenes.
+        const std::wstring prefix = L"C" + std::to_wstring(++run) + L"Deep";
+        RenderTest::ThreadLog log;
+        constexpr int32_t kScenes = 40;
+        const uint64_t level = Render::RenderWorkerBase::kNestedBytesPerPixel * static_cast<uint64_t>(c.width) *
+                               static_cast<uint64_t>(c.height);
+        Render::RenderVideoWorker::Settings limited = settings();
+        limited.nestedSceneBudget = level * c.budgetLevels + static_cast<uint64_t>(c.budgetExtra);
+        Render::RenderVideoWorker bounded{[this] { return std::make_unique<Edit::ReadSection>(lock, scene, nullptr); },
+                                          limited};
+        // The outermost scene is larger than the budget and is drawn all the same.
+        scene->videoWidth = 256;
+        scene->videoHeight = 256;
+        std::vector<std::shared_ptr<Edit::Scene>> chain{scene};
+        for (int32_t id = 1; id < kScenes; ++id) {
+            chain.push_back(std::make_shared<Edit::Scene>(id, id));
+            chain.back()->name = prefix + std::to_wstring(id);
+            chain.back()->videoWidth = c.width;
+            chain.back()->videoHeight = c.height;
+        }
+        int32_t deepest = -1, answers = 0;
+        for (int32_t i = 0; i < kScenes; ++i) {
+            auto object = chain[i]->createObject(RenderTest::kSolid, 0, 0, 99);
+            chain[i]->update();
+            if (i + 1 == kScenes) continue;
+            source(*object).onPrepare = [&, i](Render::RenderContext&) {
+                deepest = std::max(deepest, i);
+                bounded.renderSceneFrame(*chain[i + 1], 0, [&](std::shared_ptr<Media::ImageBuffer>) { ++answers; });
+            };
+        }
+        int32_t rendered = -1;
+        bounded.requestRenderingFrame(Render::kRenderExport, 0,
+                                      [&](int32_t f, Media::RenderBuffer&, Anchor::AnchorList*) { rendered = f; });
+        bounded.waitAll();
+        bounded.stop();
+        EXPECT_EQ(rendered, 0);
+        EXPECT_EQ(deepest, c.deepest);
+        EXPECT_EQ(answers, c.deepest + 1);  // every scene asked for answers, the one past the budget cleared
+        const std::vector<std::string> told = tooDeep(log);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("\"C" + std::to_string(run) + "Deep" + std::to_string(c.deepest + 1) + "\""),
+                  std::string::npos)
+            << told[0];
+        EXPECT_NE(told[0].find(kMemoryLimit), std::string::npos) << told[0];
+        scene = std::make_shared<Edit::Scene>(0, 0);
+    }
 }
 
 TEST_F(SceneFrameTest, TheSceneSourceAnswersAMissingSceneOnceWithNothing) {
