@@ -89,6 +89,7 @@
 #include "platform/window/KeyMap.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/ModalLoop.h"
 #include "platform/window/Pointer.h"
 #include "platform/window/TopLevel.h"
 #include "render/Host.h"
@@ -433,17 +434,34 @@ void shutdownSteps() {
     closeScriptStates();
 }
 
-// Asked to end from outside (SIGTERM, SIGHUP): the main loop ends the
-// program as a close does, without the question, once unsaved work is in an
-// emergency backup.
+// Asked to end from outside (SIGTERM, SIGHUP, SIGINT): the main loop ends
+// the program as a close does, without the question, once unsaved work is in
+// an emergency backup.
 void endOnRequest(Window::WindowService& windows) {
     System::Log::info("App::mainLoop", "ended from outside by signal %d", Platform::os::endRequestSignal());
     if (Edit::EditService* edit = Edit::EditService::instance()) edit->endRequested();
     Platform::window::destroyWindow(windows.window);
 }
 
-// Set by SIGTERM and SIGHUP from the start-up to the main loop's end (a
-// request during start-up waits for the main loop); null outside run.
+// Asked to end while a modal loop runs in the main loop's place (a question,
+// a dialog, a file dialog, a popup menu; the offer of a backup at start-up):
+// nobody may be there to answer it (a logout). Unsaved work goes to an
+// emergency backup, the exit listeners write the resume file, and the program
+// ends here, leaving the call that waits for the answer as it is. Before the
+// start-up has ended (the offer of a backup is open) nothing of this run's is
+// worth the resume file: the one the run before left stays.
+bool g_startedUp = false;
+[[noreturn]] void endInModalLoop() {
+    System::Log::info("App::mainLoop", "ended from outside by signal %d while a question or dialog was open",
+                      Platform::os::endRequestSignal());
+    if (Edit::EditService* edit = Edit::EditService::instance()) edit->endRequested();
+    if (Event::EventService* events = Event::EventService::get(); events && g_startedUp) events->exitListeners.call();
+    endWithoutTeardown();
+}
+
+// Set by SIGTERM, SIGHUP and SIGINT from the start-up to the main loop's end
+// (a request during start-up waits for the main loop or the first modal
+// loop); null outside run.
 Platform::os::Event* g_endRequest = nullptr;
 Platform::os::Event* setEndRequest(Platform::os::Event* event) { return std::exchange(g_endRequest, event); }
 
@@ -545,14 +563,25 @@ int run(const Steps& steps) {
             if (steps.build) steps.build(stack);
             // Outside start-up and the main loop the signals that ask the
             // program to end keep their default course and end it at once.
+            // Inside them the request is served by the main loop and by every
+            // modal loop that runs in its place.
             std::optional<HookScope<Platform::os::Event*>> ending;
-            if (g_endRequest != nullptr) ending.emplace(Platform::os::setEndRequestEvent, g_endRequest);
+            std::optional<HookScope<Platform::window::ModalWait>> endingInModal;
+            if (g_endRequest != nullptr) {
+                endingInModal.emplace(Platform::window::setModalWait,
+                                      Platform::window::ModalWait{g_endRequest->handle(), endInModalLoop});
+                ending.emplace(Platform::os::setEndRequestEvent, g_endRequest);
+            }
+            g_startedUp = false;
             if (steps.startup) steps.startup();
+            g_startedUp = true;
             try {
                 if (steps.run) steps.run();
                 ending.reset();
+                endingInModal.reset();
             } catch (const std::exception& e) {
                 ending.reset();
+                endingInModal.reset();
                 if (!steps.loopException) throw;
                 steps.loopException(e);
             }

@@ -421,6 +421,7 @@ bool EditService::saveBackup(const std::wstring& path) {
     const uint64_t count = scopeCount_;
     if (!saveProject(path, true)) return false;
     backedUpCount_ = count;
+    runMarker_.noteBackup(path);
     return true;
 }
 
@@ -580,9 +581,39 @@ void EditService::onStartup() {
 }
 
 bool EditService::offerCrashRecovery() {
+    // Each run's own newest backup: another copy on the same data folder may
+    // have written later ones. A record that names none of its backups (an
+    // older version's) is offered the newest of the folder.
     const std::vector<std::wstring> backups = backupHistory_.getItemList();
-    if (backups.empty()) return false;
-    const std::wstring& backup = backups.front();
+    struct Offer {
+        std::wstring backup;
+        size_t order;  // place in the backup list, newest first
+        std::vector<const RunMarker::CrashedRun*> runs;
+    };
+    std::vector<Offer> offers;
+    for (const RunMarker::CrashedRun& run : runMarker_.crashedRuns()) {
+        const std::wstring backup = run.namesBackup ? run.backup : backups.empty() ? std::wstring() : backups.front();
+        const auto listed = std::find(backups.begin(), backups.end(), backup);
+        if (backup.empty() || listed == backups.end()) {
+            runMarker_.forget(run);  // nothing of its work is left to offer
+            continue;
+        }
+        auto offer = std::find_if(offers.begin(), offers.end(), [&](const Offer& o) { return o.backup == backup; });
+        if (offer == offers.end())
+            offer = offers.insert(offers.end(), {backup, static_cast<size_t>(listed - backups.begin()), {}});
+        offer->runs.push_back(&run);
+    }
+    std::sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.order < b.order; });
+    for (const Offer& offer : offers) {
+        const bool opened = offerBackup(offer.backup);
+        // Asked, or nothing to ask: the run is told no more.
+        for (const RunMarker::CrashedRun* run : offer.runs) runMarker_.forget(*run);
+        if (opened) return true;
+    }
+    return false;
+}
+
+bool EditService::offerBackup(const std::wstring& backup) {
     std::wstring recorded;
     {
         System::IniFile ini;
@@ -629,7 +660,7 @@ void EditService::applicationException(const std::exception& e) {
     const std::wstring name = System::FileName::createTimeStampName(BackupHistory::kFolder,
                                                                     BackupHistory::kExceptionPrefix, kProjectExtension);
     System::Log::info("Edit::EditService::applicationException", L"exception backup : %ls", name.c_str());
-    writeProject(name, true, true);
+    if (writeProject(name, true, true)) runMarker_.noteBackup(name);
     System::File::deleteFile(expanded(kResumeFile));
 }
 
@@ -661,6 +692,7 @@ bool EditService::writeEmergencyBackup(Project::SaveThreads threads) noexcept {
         // leaves nothing under the name.
         project_.saveProjectFile(name, threads);
         System::Log::info(kScope, L"exception backup : %ls", name.c_str());
+        runMarker_.noteBackup(name);
         return true;
     } catch (...) {
         return false;

@@ -225,10 +225,14 @@ private:
     // scene with shownId when it closes.
     std::unique_ptr<UpdateSection> openSceneSection(int32_t shownId);
     bool saveBackup(const std::wstring& path);
-    // After a run that did not end cleanly: when the newest backup is newer
-    // than the project file it records, says so and offers to open it. True
-    // when it was opened.
+    // After runs that did not end cleanly: each one's newest backup that is
+    // newer than the project file it records is offered in turn, newest
+    // first, until one is opened (true); the runs not asked about yet are
+    // offered by the next start.
     bool offerCrashRecovery();
+    // Asks about the backup when it is newer than the project file it
+    // records; true when it was opened.
+    bool offerBackup(const std::wstring& backup);
     // saveProject; a failure is shown at once instead of posted when no main
     // loop is left to show it.
     bool writeProject(const std::wstring& path, bool quiet, bool showAtOnce);

@@ -29,8 +29,9 @@ protected:
     }
 };
 
-// Records left in the data folder, and what a start makes of them.
-TEST_F(RunMarkerTest, RecordsOfProcessesThatNoLongerRunAreToldOnceAndGo) {
+// Records left in the data folder, and what a start makes of them: each is
+// told until its work was offered.
+TEST_F(RunMarkerTest, RecordsOfProcessesThatNoLongerRunAreToldUntilOfferedAndGo) {
     const std::string own = std::to_string(getpid());
     struct Case {
         const char* what;
@@ -50,14 +51,53 @@ TEST_F(RunMarkerTest, RecordsOfProcessesThatNoLongerRunAreToldOnceAndGo) {
         Edit::RunMarker marker;
         marker.begin();
         EXPECT_EQ(marker.lastRunCrashed(), c.crashed);
+        EXPECT_EQ(marker.crashedRuns().size(), c.left.size());
+        // Not offered yet: the records stay for the next start.
+        for (const auto& [file, content] : c.left) EXPECT_TRUE(fs::exists(appData() / file)) << file;
+        for (const Edit::RunMarker::CrashedRun& run : marker.crashedRuns()) marker.forget(run);
         // Only this run's record is left, holding its id.
         EXPECT_EQ(records(), std::vector<std::string>{"running." + own + ".pid"});
-        EXPECT_EQ(readFile(record(getpid())), own);
+        EXPECT_EQ(readFile(record(getpid())), own + "\n");
         marker.end();
         EXPECT_TRUE(records().empty());
         Edit::RunMarker next;
         next.begin();
         EXPECT_FALSE(next.lastRunCrashed()) << "told twice";
+        next.end();
+    }
+}
+
+// The record names the newest backup its run wrote; one of an older version
+// names none.
+TEST_F(RunMarkerTest, RecordNamesTheNewestBackupOfItsRun) {
+    const std::string own = std::to_string(getpid());
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> written;
+        std::string left;  // the record as found, when not written by a run
+        bool namesBackup;
+        std::wstring backup;
+    } cases[] = {
+        {"no backup yet", {}, "", true, L""},
+        {"two backups", {L"/b/AutoBackup_1.vpj2", L"/b/ExceptionBackup_2.vpj2"}, "", true, L"/b/ExceptionBackup_2.vpj2"},
+        {"a name outside ASCII", {L"/b/\u4f5c\u696d/AutoBackup_3.vpj2"}, "", true, L"/b/\u4f5c\u696d/AutoBackup_3.vpj2"},
+        {"an older version's record", {}, "12345", false, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.left.empty()) {
+            Edit::RunMarker crashed;
+            crashed.begin();
+            for (const std::wstring& backup : c.written) crashed.noteBackup(backup);
+            // The process is gone: the record stays as it is.
+        } else {
+            writeFile(record(getpid()), c.left);
+        }
+        Edit::RunMarker next;
+        next.begin();
+        ASSERT_EQ(next.crashedRuns().size(), 1u);
+        EXPECT_EQ(next.crashedRuns()[0].namesBackup, c.namesBackup);
+        EXPECT_EQ(next.crashedRuns()[0].backup, c.backup);
         next.end();
     }
 }
@@ -106,6 +146,7 @@ TEST_F(RunMarkerTest, EachRunningCopyKeepsItsOwnRecord) {
     Edit::RunMarker next;
     next.begin();
     EXPECT_TRUE(next.lastRunCrashed());
+    for (const Edit::RunMarker::CrashedRun& run : next.crashedRuns()) next.forget(run);
     next.end();
 }
 

@@ -153,10 +153,10 @@ private:
     stack_t previous_{};
 };
 
-// SIGTERM and SIGHUP: the request to end, handed to the event of whoever
-// serves it, once; without one (or asked again before it was served) the
-// signal takes its previous course.
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP};
+// SIGTERM, SIGHUP and SIGINT: the request to end, handed to the event of
+// whoever serves it, once (a request that comes again stands as it is);
+// without one the signal takes its previous course.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kEndSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
 struct sigaction g_endPrevious[kEndSignalCount];
 std::mutex g_endMutex;
@@ -166,10 +166,20 @@ std::atomic<int> g_endFd{-1};
 std::atomic<bool> g_endAsked{false};
 std::atomic<int> g_endSignal{0};
 
+int endSignalIndex(int sig) {
+    for (int i = 0; i < kEndSignalCount; ++i)
+        if (kEndSignals[i] == sig) return i;
+    return 0;
+}
+
 void onEndSignal(int sig, siginfo_t* si, void* uc) {
     const int savedErrno = errno;
     const int fd = g_endFd.load();
-    if (fd >= 0 && !g_endAsked.exchange(true)) {
+    if (fd >= 0) {
+        if (g_endAsked.exchange(true)) {
+            errno = savedErrno;
+            return;  // asked before: the owner is about to end the program
+        }
         g_endSignal.store(sig);
         const uint64_t one = 1;
         if (::write(fd, &one, sizeof one) == sizeof one) {
@@ -177,8 +187,7 @@ void onEndSignal(int sig, siginfo_t* si, void* uc) {
             return;
         }
     }
-    const int index = sig == kEndSignals[0] ? 0 : 1;
-    const struct sigaction& prev = g_endPrevious[index];
+    const struct sigaction& prev = g_endPrevious[endSignalIndex(sig)];
     if ((prev.sa_flags & SA_SIGINFO) && prev.sa_sigaction != nullptr) {
         prev.sa_sigaction(sig, si, uc);
     } else if (prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN && prev.sa_handler != nullptr) {

@@ -50,12 +50,14 @@ FatalSignalHandler setFatalSignalHandler(FatalSignalHandler handler);
 void useAlternateSignalStack();
 
 class Event;
-// SIGTERM and SIGHUP (logout, shutdown, kill) ask the program to end. While
-// an event is installed, the first of them only sets it: the owner's loop,
-// which waits on it, ends the program its own way. Without one, or when the
-// request comes again before the event was reset by a new install, the
-// signal takes its previous course (the default ends the process). Null
-// puts the previous actions back. Returns the event installed before.
+// SIGTERM, SIGHUP and SIGINT (logout, shutdown, kill, Ctrl+C in the terminal)
+// ask the program to end. While an event is installed, the first of them only
+// sets it: the owner, which waits on it in every loop of its UI thread, ends
+// the program its own way. Asked again before that, the request stands: the
+// signal is not taken further (a logout sends SIGHUP and SIGTERM at once).
+// Without an event the signal takes its previous course (the default ends
+// the process). Null puts the previous actions back. Returns the event
+// installed before.
 Event* setEndRequestEvent(Event* event);
 // The signal that set the installed event, 0 while none has.
 int endRequestSignal();

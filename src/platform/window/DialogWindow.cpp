@@ -12,6 +12,7 @@
 #include "platform/window/KeyMap.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/ModalLoop.h"
 #include "platform/window/WindowData.h"
 
 namespace Platform::window {
@@ -398,6 +399,7 @@ int DialogWindow::run(WindowHandle owner, const std::string& caption, DialogHand
         if (const Control* first = dialog.find(dialog.focused_); first != nullptr && first->widget != nullptr)
             gtk_widget_grab_focus(first->entry != nullptr ? first->entry : first->widget);
     }
+    const ModalLoop loop;
     while (!dialog.ended_) {
         Message msg;
         const int r = getMessage(msg, nullptr, 0, 0);

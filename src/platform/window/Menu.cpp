@@ -11,6 +11,7 @@
 #include "platform/window/GtkRuntime.h"
 #include "platform/window/InputHooks.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/ModalLoop.h"
 #include "platform/window/ThreadQueue.h"
 #include "platform/window/TopLevel.h"
 #include "platform/window/WindowData.h"
@@ -602,6 +603,7 @@ uint32_t trackOnScreen(MenuHandle menu, const Point& at, WindowHandle owner) {
         // The program's router ends its press and hides its tip.
         enterModal();
         gdk_event_handler_set(whileTracking, owner, nullptr);
+        const ModalLoop loop;
         g_main_loop_run(tracking.loop);
         gdk_event_handler_set(gtk::doEvent, nullptr, nullptr);
     }

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/window/MessageQueue.h"
+#include "platform/window/ModalLoop.h"
 
 namespace Platform::window {
 
@@ -28,6 +29,7 @@ ModalEnd runModal(GtkWidget* dialog, const std::function<void()>& shown) {
     gtk_widget_show_all(dialog);
     gtk_window_present(GTK_WINDOW(dialog));
     if (shown) shown();
+    const ModalLoop loop;
     while (!end.answered) {
         Message msg;
         const int r = getMessage(msg, nullptr, 0, 0);

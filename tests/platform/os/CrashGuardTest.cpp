@@ -1,5 +1,6 @@
-// The signals that ask the program to end (SIGTERM, SIGHUP): handed once to
-// the installed event, otherwise their default course.
+// The signals that ask the program to end (SIGTERM, SIGHUP, SIGINT): handed
+// once to the installed event, which a request that comes again leaves as it
+// is; without the event, their default course.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -16,15 +17,19 @@ namespace {
 
 namespace Os = Platform::os;
 
-TEST(CrashGuard, EndSignalSetsTheInstalledEventOnceThenTakesItsDefaultCourse) {
+TEST(CrashGuard, EndSignalSetsTheInstalledEventOnceAndEndsOnlyWithoutIt) {
     struct Case {
         const char* what;
-        int signal;
+        int first;
+        int second;
         bool removed;  // the event is taken away before the second signal
     } cases[] = {
-        {"SIGTERM twice", SIGTERM, false},
-        {"SIGHUP twice", SIGHUP, false},
-        {"SIGTERM after the event is gone", SIGTERM, true},
+        {"SIGTERM twice", SIGTERM, SIGTERM, false},
+        {"SIGHUP twice", SIGHUP, SIGHUP, false},
+        {"SIGINT twice", SIGINT, SIGINT, false},
+        {"SIGHUP then SIGTERM, as a logout sends them", SIGHUP, SIGTERM, false},
+        {"SIGTERM after the event is gone", SIGTERM, SIGTERM, true},
+        {"SIGINT after the event is gone", SIGINT, SIGINT, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -37,23 +42,33 @@ TEST(CrashGuard, EndSignalSetsTheInstalledEventOnceThenTakesItsDefaultCourse) {
             Os::Event event;
             if (Platform::failed(event.create(false))) _exit(2);
             Os::setEndRequestEvent(&event);
-            raise(c.signal);
+            raise(c.first);
             // Still running, the event set and the signal named.
-            const char alive = event.isSet() && Os::endRequestSignal() == c.signal ? 'y' : 'n';
+            char alive = event.isSet() && Os::endRequestSignal() == c.first ? 'y' : 'n';
             (void)!write(said[1], &alive, 1);
             if (c.removed) Os::setEndRequestEvent(nullptr);
-            raise(c.signal);
+            raise(c.second);
+            // The first request stands as it was.
+            alive = Os::endRequestSignal() == c.first ? 'y' : 'n';
+            (void)!write(said[1], &alive, 1);
             _exit(3);
         }
         close(said[1]);
-        char alive = 0;
-        const ssize_t n = read(said[0], &alive, 1);
+        char alive[2] = {};
+        const ssize_t n = read(said[0], &alive[0], 1);
+        const ssize_t m = read(said[0], &alive[1], 1);
         close(said[0]);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_EQ(n, 1) << "the first signal ended the process";
-        EXPECT_EQ(alive, 'y');
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "status " << status;
+        EXPECT_EQ(alive[0], 'y');
+        if (c.removed) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.second) << "status " << status;
+        } else {
+            EXPECT_EQ(m, 1) << "the second signal ended the process";
+            EXPECT_EQ(alive[1], 'y');
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "status " << status;
+        }
     }
 }
 

@@ -7,8 +7,17 @@
  * junk into its host's reply pipe; "hang-open", "die-open" and "segv-open"
  * do the same in the open of any file; "gate" makes the file
  * VELMO_EXAMPLE_GATE with ".reached" added and returns only once the file
- * VELMO_EXAMPLE_GATE exists. */
+ * VELMO_EXAMPLE_GATE exists. "thread-<signal>" and "main-<signal>" end the
+ * editor from frame 20 on (a frame it reads only when asked for it): a thread
+ * the plug-in starts, or the editor's main thread in its next pass of the
+ * main loop, meets the signal ("segv", "bus", "fpe", "ill" and "abrt" by a
+ * real fault, "term", "hup" and "int" raised on that thread). */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -86,9 +95,70 @@ static void act(const char* fault) {
     }
 }
 
+/* Meets the signal named by the text on the calling thread. */
+static void meet(const char* name) {
+    if (strcmp(name, "segv") == 0) {
+        volatile int* nothing = NULL;
+        *nothing = 1;
+    } else if (strcmp(name, "bus") == 0) {
+        /* A page of a mapping past the end of its (empty) file. */
+        char path[] = "/tmp/velmo-example-bus-XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd < 0) return;
+        unlink(path);
+        volatile char* page = mmap(NULL, 4096, PROT_READ, MAP_SHARED, fd, 0);
+        if (page == MAP_FAILED) return;
+        (void)page[0];
+    } else if (strcmp(name, "fpe") == 0) {
+        /* Both unknown to the compiler, which would otherwise turn a
+         * division of 1 into comparisons. */
+        volatile int one = 1, zero = 0;
+        volatile int quotient = one / zero;
+        (void)quotient;
+    } else if (strcmp(name, "ill") == 0) {
+        __builtin_trap();
+    } else if (strcmp(name, "abrt") == 0) {
+        abort();
+    } else if (strcmp(name, "term") == 0) {
+        raise(SIGTERM);
+    } else if (strcmp(name, "hup") == 0) {
+        raise(SIGHUP);
+    } else if (strcmp(name, "int") == 0) {
+        raise(SIGINT);
+    }
+}
+
+static void* meetOnThread(void* name) {
+    meet(name);
+    return NULL;
+}
+
+static int meetOnMainThread(void* name) {
+    meet(name);
+    return 0;
+}
+
+/* "thread-<signal>" and "main-<signal>", once. */
+static void endEditor(const char* fault) {
+    static int done = 0;
+    if (__atomic_load_n(&done, __ATOMIC_SEQ_CST)) return;
+    if (strncmp(fault, "thread-", 7) == 0) {
+        if (__atomic_exchange_n(&done, 1, __ATOMIC_SEQ_CST)) return;
+        pthread_t thread;
+        if (pthread_create(&thread, NULL, meetOnThread, (void*)(fault + 7)) == 0) pthread_join(thread, NULL);
+    } else if (strncmp(fault, "main-", 5) == 0) {
+        /* The editor's main thread runs GLib's main context. */
+        typedef unsigned (*IdleAdd)(int (*)(void*), void*);
+        IdleAdd idleAdd = (IdleAdd)dlsym(RTLD_DEFAULT, "g_idle_add");
+        if (idleAdd == NULL || __atomic_exchange_n(&done, 1, __ATOMIC_SEQ_CST)) return;
+        idleAdd(meetOnMainThread, (void*)(fault + 5));
+    }
+}
+
 static void misbehave(int frame) {
     const char* fault = getenv("VELMO_EXAMPLE_FAULT");
     if (fault != NULL && frame == 1) act(fault);
+    if (fault != NULL && frame >= 20) endEditor(fault);
 }
 
 static INPUT_HANDLE rawOpen(const char16_t* name) {
