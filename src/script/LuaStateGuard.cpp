@@ -170,6 +170,7 @@ void LuaStateGuard::beginRun(lua_State* state, const std::wstring& scriptName) {
     memoryLimitMegabytes_ = limits.memoryLimitMegabytes;
     cap_ = limits.memoryLimitMegabytes > 0 ? static_cast<size_t>(limits.memoryLimitMegabytes) << 20 : 0;
     work_ = 0;
+    looked();
     // Whatever happened to the hook before, it is in place for this run.
     applyHook(state, mainMask_, mainCount_);
     running_ = true;

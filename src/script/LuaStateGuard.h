@@ -56,10 +56,22 @@ public:
     // Pixels a library call of the run works on. workDue tells when so much
     // has gathered since the last wait for the device that the run should
     // wait for it now; waitedForWork starts the count again.
-    void addWork(uint64_t pixels) { work_ += pixels; }
+    void addWork(uint64_t pixels) {
+        work_ += pixels;
+        worked_ = true;
+    }
     bool workDue() const { return work_ >= kWorkBetweenWaits; }
     void waitedForWork() { work_ = 0; }
     static constexpr uint64_t kWorkBetweenWaits = uint64_t{32} << 20;
+    // Whether the run looks at its time and the stop requests after a
+    // library call: after each one that counted work, and after every so
+    // many of the others (a pixel read in a loop stays cheap).
+    bool lookDue() { return worked_ || ++callsSinceLook_ >= kCallsBetweenLooks; }
+    void looked() {
+        worked_ = false;
+        callsSinceLook_ = 0;
+    }
+    static constexpr uint32_t kCallsBetweenLooks = 64;
     // Instructions between two looks at the clock and the stop requests.
     static constexpr int kCheckInterval = 10000;
 
@@ -90,6 +102,8 @@ private:
     int mainCount_ = 0;
     bool scriptHooks_ = false;
     uint64_t work_ = 0;
+    bool worked_ = false;
+    uint32_t callsSinceLook_ = 0;
     size_t used_ = 0;
     // Armed during a run only: the program's own pushes between runs never fail.
     size_t cap_ = 0;

@@ -176,7 +176,10 @@ int ScriptCall::run(lua_State* state, int (*body)(ScriptCall&)) {
         waitForDevice();
         guard.waitedForWork();
     }
-    LuaStateGuard::checkStop(state);
+    if (guard.lookDue()) {
+        guard.looked();
+        LuaStateGuard::checkStop(state);
+    }
     if (results == kFailed) return call.lua->luaL_error(state, "%s", tPending.text.c_str());
     return results;
 }
