@@ -15,6 +15,7 @@
 #include "platform/window/Pointer.h"
 #include "platform/window/SystemMetrics.h"
 #include "platform/window/TopLevel.h"
+#include "plugin/InputService.h"
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
@@ -180,6 +181,10 @@ void ProgramHost::figureNames(std::vector<std::wstring>& names) {
     const Resource::ResourceService* resources = Resource::ResourceService::get();
     if (!resources || !resources->figures) return;
     for (const Resource::FigureData& figure : resources->figures->figures) names.push_back(figure.name);
+}
+
+void ProgramHost::projectCleared() {
+    if (Plugin::InputService* input = Plugin::InputService::get()) input->forgetGivenUp();
 }
 
 void ProgramHost::stopPlayback() {

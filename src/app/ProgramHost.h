@@ -48,6 +48,7 @@ public:
     bool askQuestion(const std::wstring& question) override;
     void fontFamilies(std::vector<std::wstring>& names, std::wstring& defaultName) override;
     void figureNames(std::vector<std::wstring>& names) override;
+    void projectCleared() override;
 
     // Fresh dialogs for a run of the program, so that what one run changed
     // in them does not reach the next.

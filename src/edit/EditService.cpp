@@ -314,6 +314,7 @@ void EditService::clearProject() {
     if (objectClipboard) objectClipboard->dropCopies();
     recovered_ = false;
     project_.clear();
+    host().projectCleared();
     (void)mediaNotices_.scan(project_);
     raise(*scope, Refresh::Scene);
     scope->sceneId = 0;
@@ -664,8 +665,8 @@ void EditService::applicationException(const std::exception& e) {
     System::File::deleteFile(expanded(kResumeFile));
 }
 
-void EditService::mediaUnreadable(const std::wstring& path) {
-    if (const std::optional<std::wstring> notice = mediaNotices_.unreadable(path)) postError(*notice);
+void EditService::mediaUnreadable(const std::wstring& path, const std::wstring& cause) {
+    if (const std::optional<std::wstring> notice = mediaNotices_.unreadable(path, cause)) postError(*notice);
 }
 
 void EditService::objectsArrived(const Scene& scene, const std::vector<std::shared_ptr<Object>>& objects) {

@@ -85,6 +85,9 @@ public:
     virtual void fontFamilies(std::vector<std::wstring>& /*names*/, std::wstring& /*defaultName*/) {}
     // The figure names in the order projects store them by; none by default.
     virtual void figureNames(std::vector<std::wstring>& /*names*/) {}
+    // The project was emptied for another one (opened or made): media files
+    // whose reading was given up in the one before may be read again.
+    virtual void projectCleared() {}
 };
 
 // The installed host (the defaults above when none is); setHost returns the

@@ -101,26 +101,34 @@ std::vector<std::wstring> MediaNotices::scan(const Project& project) {
         notices.push_back(notice(L"ファイルが見つかりません", path, path));
     }
     // Read before the scan: the project's render may start before it.
-    for (const std::wstring& path : early_) {
+    for (const auto& [path, cause] : early_) {
         const std::wstring* named = owner(path);
-        if (named && told_.insert(path).second) notices.push_back(notice(L"ファイルを読み込めません", path, *named));
+        if (named && told_.insert(path).second) notices.push_back(unreadableNotice(path, *named, cause));
     }
     early_.clear();
     return notices;
 }
 
-std::optional<std::wstring> MediaNotices::unreadable(const std::wstring& path) {
+std::optional<std::wstring> MediaNotices::unreadable(const std::wstring& path, const std::wstring& cause) {
     std::lock_guard lock(mutex_);
     // Only what the opened project names: a file merely probed (dropped,
     // browsed) is not the project's. What the scan has not seen yet may be
     // of the project being opened.
     const std::wstring* named = owner(path);
     if (!named) {
-        early_.insert(path);
+        std::wstring& kept = early_[path];
+        if (kept.empty()) kept = cause;
         return std::nullopt;
     }
     if (!told_.insert(path).second) return std::nullopt;
-    return notice(L"ファイルを読み込めません", path, *named);
+    return unreadableNotice(path, *named, cause);
+}
+
+std::wstring MediaNotices::unreadableNotice(const std::wstring& path, const std::wstring& named,
+                                            const std::wstring& cause) const {
+    std::wstring text = notice(L"ファイルを読み込めません", path, named);
+    if (!cause.empty()) text += L"\n\n" + message(L"応答しなかったプラグイン") + L" :\n" + cause;
+    return text;
 }
 
 std::vector<std::wstring> MediaNotices::arrived(const Scene& scene,

@@ -185,13 +185,13 @@ InputService::UnreadableNotifier& unreadableNotifier() {
 }
 
 // Tells the installed notifier, outside the service's locks.
-void notifyUnreadable(const std::wstring& path) {
+void notifyUnreadable(const std::wstring& path, const std::wstring& cause = {}) {
     InputService::UnreadableNotifier notifier;
     {
         std::lock_guard lock(notifierMutex());
         notifier = unreadableNotifier();
     }
-    if (notifier) notifier(path);
+    if (notifier) notifier(path, cause);
 }
 
 }  // namespace
@@ -222,13 +222,35 @@ void InputService::reportReadFailure(const std::wstring& path, int32_t frame, bo
                           path.c_str(), sound ? L"second" : L"frame", first);
 }
 
+void InputService::reportGivenUp(const std::wstring& path, const std::wstring& call) {
+    notifyUnreadable(path, call);
+    std::lock_guard lock(unreadableMutex_);
+    givenUp_.insert(path);
+    unreadableLogged_.insert(path);  // the give-up logged it
+    Unreadable& entry = unreadable_[path];
+    entry.whole = true;
+    entry.givenUp = call;
+}
+
+void InputService::forgetGivenUp() {
+    std::lock_guard lock(unreadableMutex_);
+    givenUp_.clear();
+}
+
+bool InputService::isGivenUp(const std::wstring& path) const {
+    std::lock_guard lock(unreadableMutex_);
+    return givenUp_.contains(path);
+}
+
 std::vector<std::wstring> InputService::takeUnreadable() {
     std::lock_guard lock(unreadableMutex_);
     std::vector<std::wstring> taken;
     for (const auto& [path, entry] : unreadable_) {
         // A file read up to a frame and then lost (a host that died and
         // cannot open it again) is named with that frame.
-        if (entry.frame >= 0)
+        if (!entry.givenUp.empty())
+            taken.push_back(path + L" (plug-in did not return: " + entry.givenUp + L")");
+        else if (entry.frame >= 0)
             taken.push_back(path + L" (from frame " + std::to_wstring(entry.frame) + L")");
         else if (entry.whole)
             taken.push_back(path);
@@ -249,6 +271,16 @@ std::shared_ptr<InputFile> InputService::findOrOpenFile(const std::wstring& path
     // By path and by what was asked: a file opened for its audio may lack the
     // video another plug-in would give, and the other way round.
     const FileKey key{path, type};
+    if (isGivenUp(path)) {
+        // Its open files go with their last reader; none is opened again.
+        for (const int32_t kind : {InputFile::kVideo, InputFile::kAudio})
+            if (auto it = fileMap_.find(FileKey{path, kind}); it != fileMap_.end()) {
+                fileTotal_ -= it->second->count;
+                files_.erase(it->second);
+                fileMap_.erase(it);
+            }
+        throw KnownFailure("a plug-in's call into the file was given up.");
+    }
     if (auto it = fileMap_.find(key); it != fileMap_.end()) {
         files_.splice(files_.begin(), files_, it->second);
         return it->second->file;

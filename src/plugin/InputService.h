@@ -68,17 +68,26 @@ public:
     // kept for the end of the running export, which reports it.
     void reportUnreadable(const std::wstring& path);
     // Told of each report of a file that could not be read, at all or from
-    // some frame on, from the reporting thread; the program installs the notice to the user. Returns
-    // the one installed before.
-    using UnreadableNotifier = std::function<void(const std::wstring& path)>;
+    // some frame on, from the reporting thread, with why when a plug-in's
+    // call into it was given up (the call, else empty); the program installs
+    // the notice to the user. Returns the one installed before.
+    using UnreadableNotifier = std::function<void(const std::wstring& path, const std::wstring& cause)>;
     static UnreadableNotifier setUnreadableNotifier(UnreadableNotifier notifier);
     // A read that failed in a file that opened (a host that died, a plug-in
     // that faulted or refused the frame): joins the same list, with the
     // first frame (or, for sound, the first second) that failed.
     void reportReadFailure(const std::wstring& path, int32_t frame, bool sound);
+    // A call of an in-process plug-in into the file (named by call) never
+    // returned and was given up: the file is unreadable, its open files are
+    // let go and it is not opened again until forgetGivenUp.
+    void reportGivenUp(const std::wstring& path, const std::wstring& call);
+    // A project is opened: files given up may be tried again.
+    void forgetGivenUp();
+    bool isGivenUp(const std::wstring& path) const;
     // What was reported since the last call, sorted by path, one text each:
     // the path alone for a file that could not be read at all, else with
-    // " (from frame N)" or " (sound from second N)"; the list starts empty again.
+    // " (plug-in did not return: <call>)", " (from frame N)" or
+    // " (sound from second N)"; the list starts empty again.
     std::vector<std::wstring> takeUnreadable();
     // Applies "FileHandleMax" (5 to 200 from the cache dialog) and evicts down to it.
     void setFileHandleMax(int32_t count);
@@ -147,8 +156,10 @@ private:
         bool whole = false;
         int32_t frame = -1;   // first video frame that failed; -1 none
         int32_t second = -1;  // first second of sound that failed; -1 none
+        std::wstring givenUp;  // the plug-in call given up in it, if one was
     };
     std::map<std::wstring, Unreadable> unreadable_;
+    std::unordered_set<std::wstring> givenUp_;  // under unreadableMutex_
     uint64_t fileLimit_ = 20;
     uint64_t fileTotal_ = 0;
 };

@@ -28,9 +28,9 @@ protected:
     }
     // Every report goes to the notices; what they tell is kept.
     void listen() {
-        previous_ = Plugin::InputService::setUnreadableNotifier([this](const std::wstring& path) {
+        previous_ = Plugin::InputService::setUnreadableNotifier([this](const std::wstring& path, const std::wstring& cause) {
             std::lock_guard guard(mutex_);
-            if (std::optional<std::wstring> notice = notices.unreadable(path)) told.push_back(*notice);
+            if (std::optional<std::wstring> notice = notices.unreadable(path, cause)) told.push_back(*notice);
         });
     }
     std::vector<std::wstring> takeTold() {

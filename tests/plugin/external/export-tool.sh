@@ -2,8 +2,8 @@
 # The export tool on projects that once made it wait for ever, crash or report
 # a failure as success:
 # - an in-process input plug-in whose read of frame 1 never returns: the
-#   export ends at the frame wait (lowered to 10 s), exits 1 and names the
-#   plug-in call, its library and the movie;
+#   read is given up, the export goes on without the movie, ends incomplete
+#   with exit 1 and names the movie and the plug-in call with its library;
 # - an object ending on the last frame a 32-bit number holds: the range of
 #   2^31 frames is refused, naming its length, with exit 1 and no file;
 # - 10,000 scenes each showing the next: written whole, without a crash,
@@ -47,12 +47,14 @@ cp "$plugin" "$work/plugins/HangIn.vin2"
   printf '[0]\r\nlayer=0\r\nframe=0,3\r\n[0.0]\r\neffect.name=動画ファイル\r\nファイル=%s\r\n[0.1]\r\neffect.name=標準描画\r\n' "$work/movie.vraw"
 } > "$work/hang.vpj2"
 code=0
-VELMO_EXAMPLE_FAULT=hang VELMO_EXPORT_FRAME_WAIT_MS=10000 VELMO_EXPORT_PLUGINS="$work/plugins" \
+VELMO_EXAMPLE_FAULT=hang VELMO_EXPORT_PLUGINS="$work/plugins" \
   "$tool" "$work/hang.vpj2" 0 "$work/hang.avi" >"$work/out" 2>"$work/err" || code=$?
 [ "$code" -eq 1 ] || fail "a stuck read: exit $code: $(cat "$work/out" "$work/err")"
-grep -qF "was not rendered within 10 s" "$work/err" || fail "a stuck read: no wait named: $(cat "$work/err")"
-grep -qF "plug-in did not return: Raw Example Reader (HangIn.vin2) [$work/movie.vraw] table.func_read_video" "$work/err" ||
-  fail "a stuck read: the plug-in is not named: $(cat "$work/err")"
+grep -qF "was not rendered within" "$work/err" && fail "a stuck read stalled the export: $(cat "$work/err")"
+grep -qF "export failed: media could not be read:" "$work/err" || fail "a stuck read: the export is not told incomplete: $(cat "$work/err")"
+grep -qF "$work/movie.vraw (plug-in did not return: Raw Example Reader (HangIn.vin2) [$work/movie.vraw] table.func_read_video)" "$work/err" ||
+  fail "a stuck read: the movie and the plug-in are not named: $(cat "$work/err")"
+[ "$(head -c 4 "$work/hang.avi")" = RIFF ] || fail "a stuck read: no AVI written"
 passed=$((passed + 1))
 
 # 2. A range past what the writers count.
