@@ -138,8 +138,22 @@ bool SettingComponent::setObject(std::shared_ptr<Edit::Object> object) {
         createEffectSetting();
         layoutEffectSetting();
         setScroll(0);
+        revealTextEntry();
     }
     return true;
+}
+
+void SettingComponent::revealTextEntry() {
+    const int32_t shown = clientRect.h - Window::SettingHeaderHeight;
+    for (const auto& block : blocks) {
+        for (const auto& row : block->rows) {
+            if (dynamic_cast<const EffectItemTextControl*>(row.get()) == nullptr) continue;
+            const int32_t top = block->layoutY + row->layoutY;
+            const int32_t bottom = top + row->layoutH;
+            if (shown > 0 && bottom > scrollPosition + shown) setScroll(std::min(top, bottom - shown));
+            return;
+        }
+    }
 }
 
 void SettingComponent::updateObject(std::shared_ptr<Edit::Object> object) {

@@ -85,6 +85,9 @@ private:
     void retireBlocks();
     EffectSetting::Host host();
     void refreshSections();
+    // The first text entry of the blocks shows whole: the panel scrolls down
+    // to it when it ends below the panel (a text object just chosen).
+    void revealTextEntry();
     // The section state for the frame, also handed to the anchors.
     void calcSections(int32_t frame);
     void fillBackground();
