@@ -160,6 +160,14 @@ gboolean onWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data) {
     w->maximized = (e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
     w->minimized = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
     if (w->minimized && !wasMinimized) queueInput(w, inputMessage(w, kWmSize, kSizeMinimized, 0));
+    // Shown again: the program laid itself out at 0 x 0 on the minimise, and
+    // the toolkit reports no size because its own did not change. The size
+    // message tells the program the size it has again, as the allocation
+    // would.
+    if (!w->minimized && wasMinimized && w->sized) {
+        const uintptr_t kind = w->maximized ? kSizeMaximized : kSizeRestored;
+        queueInput(w, inputMessage(w, kWmSize, kind, makeLParam(w->width, w->height)));
+    }
     if (w->maximized != wasMaximized || w->minimized != wasMinimized) {
         // The state changed with the placement unchanged: readers look at isZoomed / isIconic.
         w->placement.flags = kSwpNoMove | kSwpNoSize;

@@ -291,6 +291,8 @@ void PreviewControl::procMove() {
     showScrollBars(w, h);
 }
 
+bool PreviewControl::paintsOpaque() const { return canvas_.paintsOpaque(); }
+
 void PreviewControl::procPaint() {
     if (!canPaint() || fullRect.w <= 0 || fullRect.h <= 0) return;
     const DrawScope scope(*this, fullRect.x, fullRect.y, fullRect.x + fullRect.w, fullRect.y + fullRect.h, true);

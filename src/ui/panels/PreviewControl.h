@@ -30,6 +30,8 @@ public:
     ~PreviewControl() override;
 
     void procPaint() override;
+    // As its canvas: the colour around the frame may be see-through.
+    bool paintsOpaque() const override;
     void procMove() override;
 
     // Builds the shown bitmap from the image on the window's target; the

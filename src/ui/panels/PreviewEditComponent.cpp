@@ -447,6 +447,17 @@ void PreviewEditComponent::tellShownSize() {
 
 void PreviewEditComponent::repaintCanvas() {
     if (!shown() || target == nullptr) return;
+    if (canvas_->paintsOpaque()) {
+        canvas_->procPaint();
+        return;
+    }
+    // The see-through colour around the frame goes over the panel's
+    // background, never over the canvas's last picture.
+    const Window::MouseRect& r = canvas_->visibleRect;
+    Window::WindowService* service = Window::WindowService::get();
+    if (r.w <= 0 || r.h <= 0 || service == nullptr) return;
+    const DrawScope clip(*this, r.x, r.y, r.x + r.w, r.y + r.h, true);
+    fillRectangle(0, 0, r.w, r.h, service->brushes.get(Window::StyleBrushList::Background));
     canvas_->procPaint();
 }
 

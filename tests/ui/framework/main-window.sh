@@ -2,7 +2,9 @@
 # Drives the program's main window on its own Xvfb screen with a window
 # manager: caption, icon and stored placement, the style's colours against a
 # reference picture, the size limit, the placement kept through maximising,
-# restoring and minimising, and a clean exit when the window is closed.
+# restoring and minimising, and a clean exit when the window is closed; a
+# window with its panels shown, minimised and restored, shows what it showed
+# before and takes the next click.
 # Usage: main-window.sh PROGRAM REFERENCE.png   (run on a screen of its own)
 set -euo pipefail
 program=$1
@@ -77,4 +79,37 @@ retried shown_again wmctrl -i -a "$window" || fail "not shown again"
 close_and_wait
 [ "$(ini_value zoom)" = 0 ] || fail "zoom after restoring: $(cat "$data/velmo2.ini")"
 [ "$(ini_value w)" = 256 ] && [ "$(ini_value h)" = 256 ] || fail "normal size after minimising: $(cat "$data/velmo2.ini")"
+
+# Third run: the panels in their places on a project of 30 frames, the
+# preview showing frame 0. Minimised and restored, the window shows the
+# picture it showed before, and a click on the next-frame button of the
+# playback bar shows frame 1.
+program_settings 800 600
+project="$work/restore.vpj2"
+{ small_scene_head; printf '[0]\nlayer=0\nframe=0,29\n[0.0]\neffect.name=図形\nサイズ=60\n[0.1]\neffect.name=標準描画\n'; } > "$project"
+log() { cat "$data"/Log/* 2>/dev/null || true; }
+shown=""
+frame_shown() { shown=$(log | grep -o "frame [0-9]* shown at" | tail -1); [ -n "$shown" ]; }
+frame_is() { frame_shown && [ "$shown" = "frame $1 shown at" ]; }
+main_window_name='^(Velmo Kirta2|restore\.vpj2)$'
+start_program "$project"
+until_true frame_is 0 || fail "frame 0 was never shown: $(log | tail -5)"
+until_true buttons_placed || fail "the playback bar never showed its buttons"
+until_true painted || fail "the main window did not draw its panels"
+wait_settled "$work/before.png"
+# Where the buttons are: the picture after the restore must show them there
+# again. (Their place logged during the restore may be taken while the
+# window manager still moves the window.)
+buttons_placed || fail "the playback bar lost its buttons"
+read -r _ _ _ place bsize apart _ <<<"$buttons"
+bx=${place%%,*} by=${place#*,} bw=${bsize%x*} bh=${bsize#*x}
+next_x=$((bx + 2 * apart + bw / 2)) next_y=$((by + ${bh%,} / 2))
+retried minimised xdotool windowminimize "$window" || fail "not minimised"
+retried shown_again wmctrl -i -a "$window" || fail "not shown again"
+as_before() { shot "$work/after.png" && [ "$(differing "$work/after.png" "$work/before.png")" -eq 0 ]; }
+until_true as_before || fail "restored, the window does not show what it showed: $(differing "$work/after.png" "$work/before.png") pixels differ"
+next_frame() { xdotool mousemove "$next_x" "$next_y" click 1; }
+frame_one() { frame_is 1; }
+retried frame_one next_frame || fail "the click on the next-frame button after the restore did nothing: $(log | tail -5)"
+close_and_wait
 echo "main window: 1 passed, 0 failed"

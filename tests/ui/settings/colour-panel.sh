@@ -3,7 +3,8 @@
 # window manager: a figure object chosen in the object list, its colour row's
 # window button opens the panel on the colour; a click on the bottom of the
 # hue ring makes the figure blue in the saved project, and one undo brings
-# the colour back.
+# the colour back. After four swatches of the palette, one after another,
+# the panel shows, pixel for pixel, what a full repaint of it shows.
 # Usage: colour-panel.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
@@ -56,4 +57,52 @@ undone() { test "$(count "Undo: ")" -ge 1; }
 retried undone key ctrl+z || fail "the undo did not run"
 save
 [ "$(saved 色)" = "ff4000" ] || fail "one undo left the colour at $(saved 色)"
+
+# Four swatches of the default palette (a row for each hue, darker to the
+# right), each clicked until the saved colour changes.
+swatch() {
+  local px py pw ph
+  read -r px py pw ph <<<"$(place "colour palette")"
+  xdotool mousemove --sync $((px + (2 * column + 1) * pw / 16)) $((py + (2 * row + 1) * ph / 16)) click 1
+  save_as_is "after the click on swatch $row,$column"
+}
+for cell in "1 0" "2 2" "3 4" "5 6"; do
+  read -r row column <<<"$cell"
+  colour=$(saved 色)
+  recoloured() { [ "$(saved 色)" != "$colour" ]; }
+  retried recoloured swatch || fail "no click on swatch $row,$column changed the colour from $colour"
+done
+
+# The panel from its header down to the bottom of the circle and the
+# palette, with the pointer off the window (no swatch under it, no tip).
+panel_shot() {
+  local hx hy hw hh cx cy cw ch px py pw ph bottom
+  read -r hx hy hw hh <<<"$(place "colour header")"
+  read -r cx cy cw ch <<<"$(place "colour circle")"
+  read -r px py pw ph <<<"$(place "colour palette")"
+  bottom=$((cy + ch > py + ph ? cy + ch : py + ph))
+  screen_shot "$hw" $((bottom - hy)) "$hx" "$hy" "$1"
+}
+panel_settled() {
+  windows_shown 1 || return 1
+  panel_shot "$work/a.png"
+  [ -f "$work/b.png" ] && [ "$(differing "$work/a.png" "$work/b.png")" -eq 0 ] && return 0
+  mv "$work/a.png" "$work/b.png"
+  return 1
+}
+settled_panel() { rm -f "$work/b.png"; until_true panel_settled || fail "the colour panel did not settle"; cp "$work/b.png" "$1"; }
+xdotool mousemove --sync 1275 1020
+settled_panel "$work/changed.png"
+places=$(place "colour circle")
+# A full repaint: the window made narrower and wide again lays every panel
+# out and paints it anew.
+read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+width_is() { [ "$(xwininfo -id "$window" | awk '/Width:/{print $2}')" -eq "$1" ]; }
+narrower() { width_is $((w - 100)); }
+retried narrower xdotool windowsize "$window" $((w - 100)) "$h" || fail "the window did not get narrower"
+wide_again() { width_is "$w" && [ "$(place "colour circle")" = "$places" ]; }
+retried wide_again xdotool windowsize "$window" "$w" "$h" || fail "the window did not get its width back: $(place "colour circle") against $places"
+settled_panel "$work/repainted.png"
+exact=$(compare -metric AE "$work/changed.png" "$work/repainted.png" null: 2>&1 | awk '{print int($1)}' || true)
+[ "$exact" = 0 ] || fail "the colour panel after four swatches differs from its full repaint in $exact pixels"
 echo "colour panel: 1 passed, 0 failed"

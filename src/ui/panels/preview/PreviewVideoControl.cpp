@@ -63,6 +63,8 @@ void PreviewVideoControl::logPlace() const {
                          static_cast<int32_t>(std::lround(imageRect_.bottom - imageRect_.top)), owner_.zoom());
 }
 
+bool PreviewVideoControl::paintsOpaque() const { return opaqueBrush(Brushes::OutsideDisplay); }
+
 void PreviewVideoControl::procPaint() {
     if (!canPaint() || fullRect.w <= 0 || fullRect.h <= 0) return;
     const ImageRect rect = owner_.imageRect();

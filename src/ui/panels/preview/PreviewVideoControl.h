@@ -24,6 +24,8 @@ public:
     ~PreviewVideoControl() override;
 
     void procPaint() override;
+    // The colour around the frame may be see-through.
+    bool paintsOpaque() const override;
     void procMouseMove(int32_t x, int32_t y) override;
     void procLButtonDown(int32_t x, int32_t y) override;
     void procRButtonDown(int32_t x, int32_t y) override;
