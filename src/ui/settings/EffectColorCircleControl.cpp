@@ -188,6 +188,8 @@ void EffectColorCircleControl::procCaptureLost() { endDrag(); }
 
 void EffectColorCircleControl::procKeyRelease() { endDrag(); }
 
+bool EffectColorCircleControl::paintsOpaque() const { return opaqueBrush(Window::StyleBrushList::Grouping); }
+
 void EffectColorCircleControl::procPaint() {
     if (!canPaint() || fullRect.w < 1 || fullRect.h < 1) return;
     const ControlScope scope(*this);

@@ -44,6 +44,8 @@ public:
     void procMouseLeave() override;
     void procCaptureLost() override;
     void procPaint() override;
+    // The grouping colour it is filled with may be see-through.
+    bool paintsOpaque() const override;
     void procMove() override;
 
     // Rebuilds the image when the hue or the size changed.

@@ -55,6 +55,8 @@ void EffectColorInputBase::updateValue() {
     }
 }
 
+bool EffectColorInputBase::paintsOpaque() const { return opaqueBrush(Window::StyleBrushList::Grouping); }
+
 void EffectColorInputBase::procPaint() {
     if (!canPaint() || fullRect.w <= 0 || fullRect.h <= 0) return;
     const ControlScope scope(*this);

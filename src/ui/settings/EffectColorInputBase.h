@@ -25,6 +25,8 @@ public:
     ~EffectColorInputBase() override;
 
     void procPaint() override;
+    // The grouping colour it is filled with may be see-through.
+    bool paintsOpaque() const override;
     void procMove() override;
     // The values from the panel; the base reads only the slider options.
     virtual void updateValue();

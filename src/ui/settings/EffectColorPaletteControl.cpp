@@ -222,6 +222,8 @@ void EffectColorPaletteControl::procContextMenu(int32_t x, int32_t y) {
     invalidate();
 }
 
+bool EffectColorPaletteControl::paintsOpaque() const { return opaqueBrush(Window::StyleBrushList::Grouping); }
+
 void EffectColorPaletteControl::procPaint() {
     if (!canPaint() || fullRect.w <= 0 || fullRect.h <= 0) return;
     const ControlScope scope(*this);

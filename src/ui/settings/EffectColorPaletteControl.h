@@ -38,6 +38,8 @@ public:
     void procContextMenu(int32_t x, int32_t y) override;
     void procMouseHover() override;
     void procPaint() override;
+    // The grouping colour between the swatches may be see-through.
+    bool paintsOpaque() const override;
 
     EffectColorSettingComponent* panel;
     std::shared_ptr<Effect::Palette> palette;

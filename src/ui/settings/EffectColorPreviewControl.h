@@ -17,6 +17,9 @@ public:
     void procMouseLeave() override;
     void procLButtonDown(int32_t x, int32_t y) override;
     void procPaint() override;
+    // The corners beside the two patches are left to the panel, and the
+    // patches' outlines reach half a pixel past them.
+    bool paintsOpaque() const override { return false; }
     void procMove() override;
 
     EffectColorSettingComponent* panel;

@@ -59,14 +59,15 @@ save
 [ "$(saved 色)" = "ff4000" ] || fail "one undo left the colour at $(saved 色)"
 
 # Four swatches of the default palette (a row for each hue, darker to the
-# right), each clicked until the saved colour changes.
+# right), each clicked until the saved colour changes; each lies up and left
+# of the one before, away from the tip shown below the pointer.
 swatch() {
   local px py pw ph
   read -r px py pw ph <<<"$(place "colour palette")"
   xdotool mousemove --sync $((px + (2 * column + 1) * pw / 16)) $((py + (2 * row + 1) * ph / 16)) click 1
   save_as_is "after the click on swatch $row,$column"
 }
-for cell in "1 0" "2 2" "3 4" "5 6"; do
+for cell in "5 6" "3 4" "2 2" "1 0"; do
   read -r row column <<<"$cell"
   colour=$(saved 色)
   recoloured() { [ "$(saved 色)" != "$colour" ]; }
