@@ -231,15 +231,21 @@ void WaveImageInput::applyPreset(const Preset& row) {
         apply();
         return;
     }
-    // The undo step names this effect as the model holds it.
+    // The undo step names this effect as the model holds it; its object is
+    // told changed, so the preview draws the new grid and the settings panel
+    // reads its rows again.
     std::shared_ptr<EffectBase> self;
+    std::shared_ptr<Edit::Object> owner;
     if (const std::shared_ptr<Edit::Scene>& scene = edit->currentScene())
         for (const auto& layer : scene->layers)
             for (const auto& object : layer->objects)
                 for (const auto& effect : object->effects)
-                    if (effect.get() == this) self = effect;
+                    if (effect.get() == this) {
+                        self = effect;
+                        owner = object;
+                    }
     Edit::EditGesture::once(
-        Edit::Refresh::EffectState, nullptr,
+        Edit::Refresh::Object | Edit::Refresh::EffectState, owner,
         [&self](Undo::UndoService& undo) {
             if (self) undo.addEffectUndoUpdate(self);
         },

@@ -24,6 +24,13 @@
 #include "platform/window/KeyMap.h"
 #include "platform/window/Menu.h"
 #include "ui/settings/EffectItemNumberControl.h"
+#include "core/EventService.h"
+#include "edit/PopupMenu.h"
+#include "effects/WaveImageInput.h"
+#include "ui/framework/PopupMenu.h"
+#include "ui/settings/EffectItemButtonControl.h"
+#include "ui/settings/EffectItemCheckButtonControl.h"
+#include "ui/settings/EffectItemIntegerControl.h"
 #include "support/TestEditHost.h"
 
 namespace {
@@ -238,6 +245,79 @@ TEST_F(SettingPanel, AMovementChosenOnTheNameButtonShowsBothEndsOfTheSection) {
     ASSERT_TRUE(undo.undo());
     EXPECT_STREQ(number().movement->name, L"移動無し") << "the movement change is a step of its own";
     EXPECT_FALSE(row().secondSlider.visible);
+}
+
+// The waveform's preset chosen from its button's menu: the grid rows and the
+// two toggles show the preset at once, the object is told changed (the
+// preview draws it again), and one undo puts the rows back.
+TEST_F(SettingPanel, AWaveformPresetShowsInTheRowsAndThePreviewAtOnce) {
+    auto wave = std::make_shared<Effect::WaveImageInput>();
+    auto waveObject = scene->createObject(1, 0, 99);
+    waveObject->effects = {wave, std::make_shared<ItemsEffect>(L"出力", Effect::EffectBase::kOutput)};
+    scene->update();
+    focus(waveObject);
+    ASSERT_EQ(panel->blocks.size(), 1u);
+    // The menu at the pointer, as the program installs it.
+    System::HookScope<Effect::WaveImageInput::MenuShower> shower{
+        Effect::WaveImageInput::setMenuShower, [](const std::function<void(Edit::PopupMenu&)>& fill) {
+            struct Entries : Edit::PopupMenu {
+                Window::PopupMenu menu;
+                void insertItem(const std::wstring& text, bool, std::function<void()> action) override {
+                    menu.insertItem(text, std::move(action));
+                }
+                void insertSeparator() override { menu.insertSeparator(); }
+            } entries;
+            fill(entries);
+            entries.menu.show();
+        }};
+    // What the closing scopes tell: the preview follows the objects named changed.
+    auto told = std::make_shared<std::vector<std::pair<Edit::Refresh, std::shared_ptr<Edit::Object>>>>();
+    Event::EventService::get()->editListeners.add(
+        [told](Edit::Refresh kinds, const Edit::UpdateSection& scope) { told->emplace_back(kinds, scope.changedObject); });
+    const auto rows = [&] {
+        std::vector<std::wstring> shown;
+        for (const auto& each : panel->blocks.at(0)->rows) {
+            if (auto* integer = dynamic_cast<Component::EffectItemIntegerControl*>(each.get()))
+                shown.push_back(std::to_wstring(integer->slider.value));
+            else if (auto* toggle = dynamic_cast<Component::EffectItemCheckButtonControl*>(each.get()))
+                shown.push_back(toggle->toggle.checkState ? L"on" : L"off");
+        }
+        return shown;
+    };
+    const std::vector<std::wstring> before = {L"off", L"off", L"0", L"0", L"0", L"0"};
+    ASSERT_EQ(rows(), before);
+    const auto button = [&]() -> const Window::MouseRect& {
+        for (const auto& each : panel->blocks.at(0)->rows)
+            if (auto* pressed = dynamic_cast<Component::EffectItemButtonControl*>(each.get()))
+                return pressed->button.fullRect;
+        throw std::out_of_range("no button row");
+    };
+    const struct Case {
+        const char* preset;
+        std::vector<std::wstring> shown;
+    } cases[] = {
+        {"Type3", {L"on", L"off", L"32", L"40", L"25", L"25"}},
+        {"Type5", {L"on", L"on", L"40", L"40", L"80", L"0"}},
+        {"Type1", before},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset);
+        answerMenu(c.preset);
+        told->clear();
+        const Window::MouseRect& r = button();
+        driver.run({{Input::Move, r.x + r.w / 2, r.y + r.h / 2},
+                    {Input::Press, r.x + r.w / 2, r.y + r.h / 2},
+                    {Input::Release, r.x + r.w / 2, r.y + r.h / 2}});
+        EXPECT_EQ(rows(), c.shown);
+        bool changed = false;
+        for (const auto& [kinds, named] : *told) changed |= any(kinds, Edit::Refresh::Object) && named == waveObject;
+        EXPECT_TRUE(changed) << "the object is told changed";
+    }
+    // One undo step each: back through Type5 to Type3's rows.
+    ASSERT_TRUE(Undo::UndoService::get()->undo());
+    EXPECT_EQ(rows(), cases[1].shown);
+    ASSERT_TRUE(Undo::UndoService::get()->undo());
+    EXPECT_EQ(rows(), cases[0].shown);
 }
 
 TEST_F(SettingPanel, ADragEditsTheSameItemOfEveryOtherSelectedObject) {
