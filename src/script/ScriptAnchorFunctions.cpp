@@ -85,10 +85,13 @@ int setanchor(ScriptCall& call) {
     {
         Render::RenderContext& context = call.renderContext();
         Effect::ScriptEffect& effect = call.instance->getEffect();
+        // The effect the object's list holds for this run: a typed text runs
+        // as a stand-in for its filter, which owns the anchors.
+        const Effect::EffectBase& listed = effect.listedEffect();
         const std::shared_ptr<Edit::Object>& object = context.object;
         if (!object) return 0;
         const auto entry = std::find_if(object->effects.begin(), object->effects.end(),
-                                        [&](const auto& e) { return e.get() == &effect; });
+                                        [&](const auto& e) { return e.get() == &listed; });
         if (entry == object->effects.end()) return 0;
         const int32_t coordinates = xyz ? 3 : 2;
 
@@ -104,7 +107,7 @@ int setanchor(ScriptCall& call) {
         }
 
         const Effect::ModelQueries& model = Effect::modelQueries();
-        if (!context.anchorList || effect.locked != 0 || !context.scene ||
+        if (!context.anchorList || listed.locked != 0 || !context.scene ||
             model.isObjectLayerLocked(*context.scene, *object) || !model.isFocusObject(*context.scene, *object))
             return call.pushInteger(result);
 
@@ -151,8 +154,8 @@ int setanchor(ScriptCall& call) {
                 (void)Effect::AnchorEffectBase::styleColour("AnchorIn", first);
                 (void)Effect::AnchorEffectBase::styleColour("AnchorOut", second);
             }
-            addLines(*context.anchorList, &effect, transformed, 0, half, origin, kind, first);
-            addLines(*context.anchorList, &effect, transformed, half, transformed.size(), origin, kind, second);
+            addLines(*context.anchorList, &listed, transformed, 0, half, origin, kind, first);
+            addLines(*context.anchorList, &listed, transformed, half, transformed.size(), origin, kind, second);
         }
         if (!fromTable && !values.empty()) {
             scratchCount = values.size();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ScriptRenderFixture.h"
+#include "effect/AnchorList.h"
 #include "core/TextConvert.h"
 #include "effects/ImageLoad.h"
 #include "filters/ClipFilter.h"
@@ -77,6 +78,46 @@ TEST_F(ScriptControlRenderTest, TheTypedScriptRunsAsTheObjectsOwnFilter) {
         if (c.clipper) addFilter(*object, scriptEffect<Effect::ScriptFilter>(L"clipper", ""));
         addFilter(*object, clipLeft(50));
         EXPECT_EQ(drawnWidth(render(0)), c.width);
+    }
+    for (const auto& line : log.lines)
+        if (line.message.find("script exception") != std::string::npos) ADD_FAILURE() << line.message;
+}
+
+// obj.setanchor in the typed script of the focused object, as in a script
+// file: it returns the count and draws the loop in the preview's anchors,
+// owned by the filter the object holds; a count the script checks drops the
+// clipping with obj.effect() run before it.
+TEST_F(ScriptControlRenderTest, SetanchorDrawsItsLinesFromTheTypedScriptAsFromAFile) {
+    writePng(root_ / "red.png", solid(200, 150, 0, 0, 255));
+    constexpr const char* kLoop =
+        "if obj.setanchor({0, 0, 40, 0, 40, 40}, 3, 'loop', 'color', 0x00ff00) == 3 then obj.effect() end";
+    enum Kind { kTyped, kFile };
+    for (const Kind kind : {kTyped, kFile}) {
+        SCOPED_TRACE(kind == kTyped ? "typed" : "file");
+        newScene(400, 300);
+        std::shared_ptr<Edit::Object> object = add(Effect::ImageLoad::kName, 0);
+        static_cast<Effect::ImageLoad&>(*object->effects[0]).file.path = wide(root_ / "red.png");
+        const std::shared_ptr<Effect::EffectBase> filter =
+            kind == kTyped ? typed(kLoop) : scriptEffect<Effect::ScriptFilter>(L"own", kLoop);
+        addFilter(*object, filter);
+        addFilter(*object, clipLeft(50));
+        scene->focusObject = object;
+        Picture picture;
+        size_t lines = 0, owned = 0;
+        worker->requestRenderingFrame(Render::kRenderPreview, 0,
+                                      [&](int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList* anchors) {
+                                          picture = readPicture(buffer);
+                                          if (anchors == nullptr) return;
+                                          for (const Anchor::AnchorItem& item : anchors->items) {
+                                              if (item.type != Anchor::AnchorItem::kColourPolyline) continue;
+                                              ++lines;
+                                              owned += item.owner == filter.get();
+                                          }
+                                      });
+        worker->waitAll();
+        EXPECT_EQ(drawnWidth(picture), 100u) << "the count returned";
+        EXPECT_EQ(lines, 3u);
+        EXPECT_EQ(owned, 3u) << "lines owned by the object's filter";
     }
     for (const auto& line : log.lines)
         if (line.message.find("script exception") != std::string::npos) ADD_FAILURE() << line.message;
