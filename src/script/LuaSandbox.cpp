@@ -77,7 +77,7 @@ end
 -- No finalizers: the engines run them with their hooks off, past every
 -- limit, and closing the state would run them too. The only objects that
 -- could carry one are a proxy and a file, whose shared table is kept.
-newproxy = nil
+newproxy = refuse("newproxy")
 getmetatable(io.stdout).__metatable = false
 
 -- Source text only: a compiled chunk can reach past the engine's checks.

@@ -74,6 +74,7 @@ TEST_F(ScriptLimitRenderTest, AStoppedOrRefusedScriptEndsItsFrameAndIsToldOncePe
         {"obj.setfont('', 200) obj.load('text', string.rep('x', 400))", "larger than the device makes", L""},
         {"io.open('" + pipe + "'):read('*a')", "which is no regular file, is not allowed in a project's script", trust},
         {"os.execute('true')", "os.execute is not allowed in a project's script", trust},
+        {"local proxy = newproxy(true)", "newproxy is not allowed in a project's script", trust},
     };
     int32_t layer = 0;
     for (const Case& c : cases) {

@@ -70,6 +70,8 @@ TEST_P(ScriptSandboxTest, AProjectScriptIsRefusedWhatRunsProgramsWritesFilesOrRe
         {"debug.sethook()", "debug is not allowed"},
         {"loadstring(string.dump(function() end))", "a compiled chunk is not allowed"},
         {"load(string.dump(function() end))", "a compiled chunk is not allowed"},
+        // A proxy could carry a finalizer, which runs past every limit.
+        {"newproxy(true)", "newproxy is not allowed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
@@ -157,14 +159,18 @@ TEST_P(ScriptSandboxTest, AProjectScriptReadsRegularFilesOnly) {
 }
 
 TEST_P(ScriptSandboxTest, AProjectScriptSetsNoFinalizer) {
-    const std::string calls[] = {
-        "newproxy(true)",
-        "getmetatable(io.stdout).__gc = function() end",
-        "getmetatable(io.open('" + path("kept.txt") + "')).__gc = function() end",
+    const struct {
+        std::string call;
+        const char* error;
+    } calls[] = {
+        {"newproxy(true)", ":2: newproxy is not allowed in a project's script"},
+        {"getmetatable(io.stdout).__gc = function() end", ":2: attempt to"},
+        {"getmetatable(io.open('" + path("kept.txt") + "')).__gc = function() end", ":2: attempt to"},
     };
-    for (const std::string& call : calls) {
-        SCOPED_TRACE(call);
-        EXPECT_NE(runEffectText(*engine, "local a = 1\n" + call, true).find(":2: attempt to"), std::string::npos);
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.call);
+        const std::string thrown = runEffectText(*engine, "local a = 1\n" + c.call, true);
+        EXPECT_NE(thrown.find(c.error), std::string::npos) << thrown;
     }
     // Neither engine runs a table's finalizer.
     EXPECT_EQ(runEffectText(*engine,
@@ -187,7 +193,7 @@ TEST_P(ScriptSandboxTest, AnEngineThatGoesRunsNoFinalizerAProjectScriptTriedToLe
         std::shared_ptr<Plugin::LuaBase> closing = GetParam().make(nullptr);
         const std::string thrown = runEffectText(
             *closing, "kept = newproxy(true) getmetatable(kept).__gc = function() while true do end end", true);
-        EXPECT_NE(thrown.find("attempt to call global 'newproxy'"), std::string::npos) << thrown;
+        EXPECT_NE(thrown.find("newproxy is not allowed in a project's script"), std::string::npos) << thrown;
     }  // closes the project's state
     SUCCEED();
 }

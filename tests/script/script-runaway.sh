@@ -73,7 +73,7 @@ script_project "$finalizer" \
 program_settings 800 600
 rm -rf "$data/Log"
 start_program "$finalizer"
-refused() { log | grep -q "attempt to call global 'newproxy'"; }
+refused() { log | grep -qF "newproxy is not allowed in a project's script"; }
 until_true refused || fail "finalizer: the script was not refused: $(log | tail -5)"
 close_while_running "finalizer"
 echo "script runaway: 1 passed, 0 failed"
