@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
+#include <typeinfo>
 
 #include "core/Exception.h"
 #include "edit/EffectCatalog.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectService.h"
 #include "media/gpu/Direct3DService.h"
 #include "media/gpu/PixelShader.h"
 #include "media/gpu/ResourceBuffer.h"
@@ -27,10 +30,17 @@ Media::Direct3DService& direct3D() {
 RadialBlur::~RadialBlur() = default;
 
 const RadialBlur& RadialBlur::registered() {
-    const Edit::EffectCatalog* catalog = Edit::EffectCatalog::current();
-    if (!catalog) throw System::messageException("Effect::RadialBlur::registered", "no effect catalogue.");
-    const auto* blur = dynamic_cast<const RadialBlur*>(&catalog->findEffect(kName));
-    if (!blur) throw System::messageException("Effect::RadialBlur::registered", "not found radial blur filter.");
+    // Missing, or registered as another class: the default-effect lookup's failure.
+    const RadialBlur* blur = nullptr;
+    if (const Edit::EffectCatalog* catalog = Edit::EffectCatalog::current()) {
+        try {
+            blur = dynamic_cast<const RadialBlur*>(&catalog->findEffect(kName));
+        } catch (const std::exception&) {
+        }
+    }
+    if (!blur)
+        throw System::messageException("Effect::EffectService::getDefaultEffect", "default effect not found",
+                                       EffectService::typeName(typeid(RadialBlur)).c_str());
     return *blur;
 }
 

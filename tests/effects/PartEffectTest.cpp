@@ -3,6 +3,7 @@
 // and the pattern put back through the mask, compared with a reference
 // computed here.
 #include <array>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "effects/OutputFixture.h"
 #include "effects/BoxBlur.h"
 #include "effects/PartEffect.h"
+#include "effects/RadialBlur.h"
 
 namespace OutputTest {
 namespace {
@@ -230,13 +232,27 @@ TEST_F(PartFilter, AFilterGivingNoImageLeavesTheFrame) {
     EXPECT_EQ(PatternFilter::runs, 2);  // the filter object below ran for the partial filter only
 }
 
-// The blur the partial filter borrows is looked up as a default effect: a
-// missing one, or another class under its name, fails as that lookup does.
-TEST(BoxBlurLookup, AMissingOrForeignBlurFailsAsTheDefaultEffectLookup) {
+// The blurs the partial filter and the scene changes borrow are looked up as
+// default effects: a missing one, or another class under its name, fails as
+// that lookup does, naming the class.
+TEST(BorrowedBlurLookup, AMissingOrForeignBlurFailsAsTheDefaultEffectLookup) {
+    const struct Lookup {
+        const wchar_t* name;
+        const char* className;
+        std::function<void()> find;
+    } lookups[] = {
+        {Effect::BoxBlur::kName, "Effect::BoxBlur", [] { (void)Effect::BoxBlur::registered(); }},
+        {Effect::RadialBlur::kName, "Effect::RadialBlur", [] { (void)Effect::RadialBlur::registered(); }},
+    };
     class ForeignBlur : public AddedCatalog {
+    public:
+        explicit ForeignBlur(const wchar_t* name) : name_(name) {}
         const Effect::EffectBase* added(const std::wstring& name) const override {
-            return name == Effect::BoxBlur::kName ? &pattern_ : nullptr;
+            return name == name_ ? &pattern_ : nullptr;
         }
+
+    private:
+        const wchar_t* name_;
         PatternFilter pattern_;
     };
     class NoBlur : public AddedCatalog {
@@ -245,21 +261,23 @@ TEST(BoxBlurLookup, AMissingOrForeignBlurFailsAsTheDefaultEffectLookup) {
             throw std::runtime_error("not found effect.");
         }
     };
-    for (const bool foreign : {true, false}) {
-        SCOPED_TRACE(foreign ? "another class" : "missing");
-        std::unique_ptr<AddedCatalog> catalog;
-        if (foreign)
-            catalog = std::make_unique<ForeignBlur>();
-        else
-            catalog = std::make_unique<NoBlur>();
-        try {
-            (void)Effect::BoxBlur::registered();
-            ADD_FAILURE() << "no exception";
-        } catch (const std::exception& e) {
-            const std::string what = e.what();
-            EXPECT_NE(what.find("default effect not found"), std::string::npos) << what;
-            EXPECT_NE(what.find("Effect::EffectService::getDefaultEffect"), std::string::npos) << what;
-            EXPECT_NE(what.find("Effect::BoxBlur"), std::string::npos) << what;
+    for (const Lookup& lookup : lookups) {
+        for (const bool foreign : {true, false}) {
+            SCOPED_TRACE(std::string(lookup.className) + (foreign ? ", another class" : ", missing"));
+            std::unique_ptr<AddedCatalog> catalog;
+            if (foreign)
+                catalog = std::make_unique<ForeignBlur>(lookup.name);
+            else
+                catalog = std::make_unique<NoBlur>();
+            try {
+                lookup.find();
+                ADD_FAILURE() << "no exception";
+            } catch (const std::exception& e) {
+                const std::string what = e.what();
+                EXPECT_NE(what.find("default effect not found"), std::string::npos) << what;
+                EXPECT_NE(what.find("Effect::EffectService::getDefaultEffect"), std::string::npos) << what;
+                EXPECT_NE(what.find(lookup.className), std::string::npos) << what;
+            }
         }
     }
 }
