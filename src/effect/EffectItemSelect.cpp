@@ -82,7 +82,8 @@ void EffectItemSelect::writeValue(System::IniWriter& out) const {
 }
 
 void EffectItemSelect::fromString(std::string_view text) {
-    const std::wstring name = System::utf8ToWide(text);
+    // A name ends at a NUL, as the file is written and the system reads names.
+    const std::wstring name = System::utf8ToWide(text.substr(0, text.find('\0')));
     if (options && options->contains(name)) {
         index = options->indexOf(name);
         unlisted.clear();

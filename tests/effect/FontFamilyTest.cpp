@@ -36,6 +36,10 @@ TEST(FontFamily, AFamilyNotInstalledIsWrittenAsReadUntilAnotherIsChosen) {
         {"an empty name keeps what was read", {"Gone Gothic", ""}, nullptr, 2, "Gone Gothic"},
         {"an exchange file's index chooses", {"Gone Gothic"}, "0", 0, "Alpha Sans"},
         {"an exchange file's missing name", {}, "Gone Gothic", 2, "Gone Gothic"},
+        // A name holding a NUL ends there, kept as it is written.
+        {"a name holding a NUL", {std::string("Gone\0Gothic", 11)}, nullptr, 2, "Gone"},
+        {"an installed name before a NUL", {std::string("Zeta Mono\0x", 11)}, nullptr, 3, "Zeta Mono"},
+        {"a name that starts with a NUL", {"Gone Gothic", std::string("\0x", 2)}, nullptr, 2, "Gone Gothic"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
