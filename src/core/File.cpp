@@ -4,7 +4,9 @@
 
 #include "core/Exception.h"
 #include "core/FileName.h"
+#include "core/Log.h"
 #include "core/TextConvert.h"
+#include "core/TextFormat.h"
 #include "platform/os/ErrorText.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/KnownFolder.h"
@@ -31,21 +33,43 @@ void splitPattern(const std::wstring& pattern, std::string& folder, std::wstring
     }
 }
 
+// A failed call on the file: as the system's exception of the call, with the
+// file's path after the system's message, so that what is shown says which
+// file and why.
+std::runtime_error fileFailure(const char* call, const char* scope, const std::wstring& file) {
+    const HResult hr = hresultFromWin32(Platform::os::lastError());
+    const std::string message = Platform::os::resultMessage(hr);
+    const std::string name = wideToUtf8(file);
+    const auto code = static_cast<uint32_t>(hr);
+    Log::error("Exception", "%s() failed in %s() [%s: %s] (HRESULT: 0x%08X)", call, scope, message.c_str(),
+               name.c_str(), code);
+    char text[1024];
+    formatText(text, sizeof text, "%s() failed.\n\n[Note]\nHRESULT: 0x%08X\n%s\n%s\n\n[Place]\n%s()", call, code,
+               message.c_str(), name.c_str(), scope);
+    return std::runtime_error(text);
+}
+
 }  // namespace
 
 void File::open(const std::wstring& name, int32_t mode) {
     constexpr const char* kScope = "System::File::open";
     handle_.close();
+    name_.clear();
     if (mode < kRead || mode > kOpenAlways) {
         Platform::os::setLastError(EINVAL);
     } else {
         const std::string path = wideToUtf8(name);
         const auto r = mode == kWrite ? handle_.openReplacement(path)
                                       : handle_.open(path, static_cast<Platform::os::FileMode>(mode));
-        if (Platform::succeeded(r)) return;
+        if (Platform::succeeded(r)) {
+            name_ = name;
+            return;
+        }
     }
-    (void)lastErrorException("CreateFileW", kScope);  // logged, then replaced by the message naming the file
-    throw formatException(kScope, "failed to open file.", L"%ls", name.c_str());
+    // Logged, then replaced by the message naming the file and why it failed.
+    const std::string cause = Platform::os::resultMessage(hresultFromWin32(Platform::os::lastError()));
+    (void)lastErrorException("CreateFileW", kScope);
+    throw formatException(kScope, "failed to open file.", L"%ls\n%ls", name.c_str(), utf8ToWide(cause).c_str());
 }
 
 void File::readBlock(void* buffer, int32_t size) {
@@ -56,7 +80,7 @@ void File::readBlock(void* buffer, int32_t size) {
         throw lastErrorException("ReadFile", kScope);
     }
     if (Platform::failed(handle_.read(buffer, static_cast<size_t>(size), done)))
-        throw lastErrorException("ReadFile", kScope);
+        throw fileFailure("ReadFile", kScope, name_);
     if (done != static_cast<size_t>(size)) throw win32ErrorException(kScope, Platform::os::kErrorReadFault);
 }
 
@@ -68,28 +92,29 @@ void File::write(const void* buffer, int32_t size) {
         throw lastErrorException("WriteFile", kScope);
     }
     if (Platform::failed(handle_.write(buffer, static_cast<size_t>(size), done)))
-        throw lastErrorException("WriteFile", kScope);
+        throw fileFailure("WriteFile", kScope, name_);
     if (done != static_cast<size_t>(size)) throw win32ErrorException(kScope, Platform::os::kErrorWriteFault);
 }
 
 void File::seek(int64_t position) {
-    if (Platform::failed(handle_.seek(position))) throw lastErrorException("SetFilePointerEx", "System::File::seek");
+    if (Platform::failed(handle_.seek(position))) throw fileFailure("SetFilePointerEx", "System::File::seek", name_);
 }
 
 int64_t File::getSize() const {
     int64_t size = 0;
-    if (Platform::failed(handle_.size(size))) throw lastErrorException("GetFileSizeEx", "System::File::getSize");
+    if (Platform::failed(handle_.size(size)))
+        throw fileFailure("GetFileSizeEx", "System::File::getSize", name_);
     return size;
 }
 
 void File::startWriteback() {
     if (Platform::failed(handle_.startWriteback()))
-        throw lastErrorException("WriteFile", "System::File::startWriteback");
+        throw fileFailure("WriteFile", "System::File::startWriteback", name_);
 }
 
 void File::close() {
     if (handle_.isReplacement()) {
-        if (Platform::failed(handle_.commit())) throw lastErrorException("MoveFileExW", "System::File::close");
+        if (Platform::failed(handle_.commit())) throw fileFailure("MoveFileExW", "System::File::close", name_);
         return;
     }
     handle_.close();

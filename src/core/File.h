@@ -62,6 +62,7 @@ public:
 
 private:
     Platform::os::FileHandle handle_;
+    std::wstring name_;  // as opened, for the failures' texts
 };
 
 // getFileList of the pattern with the pattern's own folder: full paths.

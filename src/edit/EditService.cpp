@@ -405,10 +405,15 @@ bool EditService::writeProject(const std::wstring& path, bool quiet, bool showAt
         if (!quiet && undo_) undo_->setUnmodified();
     } catch (const std::exception& e) {
         System::Log::error("Edit::EditService::saveProject", "%s", e.what());
+        // Under the headline the failure's own text: the file and why it was refused.
+        const std::wstring text =
+            std::wstring(Translate::translated(Translate::TranslateService::Table::Message,
+                                               L"プロジェクトの保存に失敗しました")) +
+            L"\n\n" + System::utf8ToWide(e.what());
         if (showAtOnce)
-            showError(L"プロジェクトの保存に失敗しました");
+            showError(text);
         else
-            postError(L"プロジェクトの保存に失敗しました");
+            postError(text);
         written = false;
     }
     if (!quiet) {

@@ -80,7 +80,7 @@ TEST_F(FileTest, FailuresCarryTheirTextsAndCodes) {
     System::File file;
     const std::string missing = (root_ / "missing.txt").string();
     EXPECT_EQ(textOf([&] { file.open(path("missing.txt"), System::File::kRead); }),
-              "failed to open file.\n\n[Note]\n" + missing + "\n\n[Place]\nSystem::File::open()");
+              "failed to open file.\n\n[Note]\n" + missing + "\nNo such file or directory\n\n[Place]\nSystem::File::open()");
     EXPECT_FALSE(file.isOpen());
     ASSERT_EQ(log.lines.size(), 2u);  // the call's failure, then the message
     EXPECT_NE(log.lines[0].message.find("CreateFileW() failed in System::File::open() [No such file or directory]"),
@@ -93,11 +93,12 @@ TEST_F(FileTest, FailuresCarryTheirTextsAndCodes) {
               "The system cannot read from the specified device.\n\n[Place]\nSystem::File::readBlock()");
     EXPECT_TRUE(file.isOpen());  // an exception leaves the file open
 
-    // A full device takes fewer bytes than asked.
+    // A full device refuses the bytes: the text says why and names the file.
     if (fs::exists("/dev/full")) {
         file.open(L"/dev/full", System::File::kOpenAlways);
         const std::string text = textOf([&] { file.write("x", 1); });
         EXPECT_NE(text.find("[Place]\nSystem::File::write()"), std::string::npos) << text;
+        EXPECT_NE(text.find("No space left on device\n/dev/full\n"), std::string::npos) << text;
     }
 }
 
@@ -203,6 +204,8 @@ TEST_F(FileTest, AWholeFileWriteRefusedPartWayThrowsAndKeepsTheOldFile) {
         }
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
         EXPECT_NE(text.find("[Place]\nSystem::File::"), std::string::npos) << text;
+        // Whichever call met the refusal names the file and the cause.
+        EXPECT_NE(text.find("File too large\n" + (root_ / "project.vpj2").string() + "\n"), std::string::npos) << text;
         std::ifstream in(root_ / "project.vpj2");
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
         size_t entries = 0;

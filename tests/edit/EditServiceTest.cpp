@@ -479,7 +479,13 @@ TEST_F(EditServiceTest, FailedSaveIsReportedAndSaveAsKeepsTheOldPath) {
 
     EXPECT_FALSE(service().saveProject(unwritable, false));
     EXPECT_TRUE(undo().isModified());
-    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"プロジェクトの保存に失敗しました"}));
+    // The box names the file and why it could not be written.
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    const std::string told = boxes.texts()[0];
+    EXPECT_EQ(told.rfind("プロジェクトの保存に失敗しました\n\n", 0), 0u) << told;
+    EXPECT_NE(told.find((root_ / "missing-folder" / "b.vpj2").string() + "\nNo such file or directory"),
+              std::string::npos)
+        << told;
 
     files.answers.push_back((root_ / "missing-folder" / "b.vpj2").string());
     EXPECT_FALSE(service().saveProjectAs());
@@ -920,7 +926,9 @@ TEST_F(EditServiceTest, ExitWritesTheResumeFileWhenResumingIsOn) {
     std::filesystem::remove(resume());
     std::filesystem::create_directories(resume() / "in the way");
     service().onExit();
-    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"プロジェクトの保存に失敗しました"}));
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0].rfind("プロジェクトの保存に失敗しました\n\n", 0), 0u) << boxes.texts()[0];
+    EXPECT_NE(boxes.texts()[0].find(resume().string()), std::string::npos) << boxes.texts()[0];
 }
 
 TEST_F(EditServiceTest, ApplicationExceptionBacksUpAndDropsTheResumeFile) {
