@@ -1,5 +1,6 @@
 #include "platform/window/Menu.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -534,11 +535,77 @@ void tagItems(GtkWidget* gtkMenu, MenuHandle menu, Tracking& tracking) {
     g_list_free(children);
 }
 
+// Where the pointer rests in an open popup. Left by one jump for another
+// entry, it is taken by GTK for a move towards the open submenu: the entry it
+// came from stays selected with its submenu open, and no further move over
+// the new entry changes that. A pointer that rests on an entry it is not
+// selecting selects it, as one that came there step by step does.
+struct PointerRest {
+    GtkWidget* item = nullptr;  // weak: the entry under the last move
+    GdkWindow* window = nullptr;
+    GdkDevice* device = nullptr;
+    guint32 time = 0;
+    guint source = 0;
+
+    void forget() {
+        if (source != 0) g_source_remove(source);
+        source = 0;
+        if (item != nullptr) g_object_remove_weak_pointer(G_OBJECT(item), reinterpret_cast<gpointer*>(&item));
+        item = nullptr;
+        if (window != nullptr) g_object_unref(window);
+        window = nullptr;
+    }
+
+    static gboolean rested(gpointer data) {
+        auto* self = static_cast<PointerRest*>(data);
+        self->source = 0;
+        GtkWidget* item = self->item;
+        GtkWidget* shell = item != nullptr ? gtk_widget_get_parent(item) : nullptr;
+        if (shell == nullptr || !GTK_IS_MENU_SHELL(shell) || !gtk_widget_is_sensitive(item) ||
+            GTK_IS_SEPARATOR_MENU_ITEM(item) || gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(shell)) == item)
+            return G_SOURCE_REMOVE;
+        // An enter of the entry, as the pointer makes it, but from a point
+        // outside every submenu's way, so that GTK takes it.
+        GdkEvent* enter = gdk_event_new(GDK_ENTER_NOTIFY);
+        enter->crossing.window = GDK_WINDOW(g_object_ref(self->window));
+        enter->crossing.send_event = TRUE;
+        enter->crossing.time = self->time;
+        enter->crossing.x_root = -100000;
+        enter->crossing.y_root = -100000;
+        enter->crossing.detail = GDK_NOTIFY_NONLINEAR;
+        if (self->device != nullptr) gdk_event_set_device(enter, self->device);
+        gtk_main_do_event(enter);
+        gdk_event_free(enter);
+        return G_SOURCE_REMOVE;
+    }
+
+    void moved(const GdkEvent* event) {
+        forget();
+        GtkWidget* widget = gtk_get_event_widget(const_cast<GdkEvent*>(event));
+        GdkWindow* under = gdk_event_get_window(event);
+        if (widget == nullptr || !GTK_IS_MENU_ITEM(widget) || under == nullptr) return;
+        item = widget;
+        g_object_add_weak_pointer(G_OBJECT(item), reinterpret_cast<gpointer*>(&item));
+        window = GDK_WINDOW(g_object_ref(under));
+        device = gdk_event_get_device(event);
+        time = gdk_event_get_time(event);
+        gint delay = 225;
+        g_object_get(gtk_widget_get_settings(widget), "gtk-menu-popup-delay", &delay, nullptr);
+        source = g_timeout_add(static_cast<guint>(std::max(delay, 1)), rested, this);
+    }
+};
+
+struct TrackedOwner {
+    WindowHandle owner;
+    PointerRest rest;
+};
+
 // While a popup holds GTK's grab, GTK drops a close request the window manager
 // sends to the owner. It is queued here instead, so the owner's procedure
 // sees it once the popup has closed.
 void whileTracking(GdkEvent* event, gpointer data) {
-    auto* owner = static_cast<WindowHandle>(data);
+    auto* tracked = static_cast<TrackedOwner*>(data);
+    WindowHandle owner = tracked->owner;
     if (event->type == GDK_DELETE && WindowData::isLive(owner) && owner->toplevel != nullptr) {
         GtkWidget* widget = gtk_get_event_widget(event);
         GtkWidget* grab = gtk_grab_get_current();
@@ -547,6 +614,9 @@ void whileTracking(GdkEvent* event, gpointer data) {
             postMessage(owner, kWmClose, 0, 0);
     }
     gtk::doEvent(event, nullptr);
+    // A jump onto another entry may come as its enter alone, with no move.
+    if (event->type == GDK_MOTION_NOTIFY || (event->type == GDK_ENTER_NOTIFY && event->crossing.send_event == 0))
+        tracked->rest.moved(event);
 }
 
 // The grab needs an event with a pointer. Input reaches the program through
@@ -602,10 +672,12 @@ uint32_t trackOnScreen(MenuHandle menu, const Point& at, WindowHandle owner) {
         // opened it goes to the popup: the window holding the capture loses it.
         // The program's router ends its press and hides its tip.
         enterModal();
-        gdk_event_handler_set(whileTracking, owner, nullptr);
+        TrackedOwner tracked{owner, {}};
+        gdk_event_handler_set(whileTracking, &tracked, nullptr);
         const ModalLoop loop;
         g_main_loop_run(tracking.loop);
         gdk_event_handler_set(gtk::doEvent, nullptr, nullptr);
+        tracked.rest.forget();
     }
     g_main_loop_unref(tracking.loop);
     gtk_widget_destroy(gtkMenu);

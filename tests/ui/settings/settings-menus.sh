@@ -2,7 +2,8 @@
 # The object settings panel's block menu in the real program on its own Xvfb
 # screen with a window manager: its "フィルタ効果を追加" adds ぼかし to a figure
 # (its menu entry set first in the menu definitions), after the figure's
-# output, and the saved project has it.
+# output, and the saved project has it. The add button's popup opens the
+# submenu of the category the pointer rests on.
 # Usage: settings-menus.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
@@ -51,5 +52,37 @@ retried blur_added add_blur || fail "no filter was added: $(log | grep -E "effec
 save
 [ "$(saved 0.2 effect.name)" = "ぼかし" ] || fail "the saved figure has [$(saved 0.2 effect.name)] third, not ぼかし"
 [ "$(saved 0.1 effect.name)" = "標準描画" ] || fail "the filter did not go after the figure's output"
+
+# The settings panel's add button: its popup lists ぼかし, then the filters by
+# category, each category a submenu (entries 28 pixels high). The pointer
+# resting on the first category opens its submenu; moved in one jump onto the
+# second, it closes that submenu and opens the second category's instead.
+menu_windows() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_MENU" && echo "$w"
+  done
+  true
+}
+popup_open() { [ "$(menu_windows | wc -l)" -ge 1 ]; }
+click_add() {
+  close_menus
+  local ax ay aw ah
+  read -r ax ay aw ah <<<"$(place "header \[フィルタ効果を追加\] button")"
+  xdotool mousemove --sync $((ax + aw / 2)) $((ay + ah / 2)) click 1
+}
+retried popup_open click_add || fail "a click on the add button opened no popup"
+top=$(menu_windows | head -1)
+read -r mx my <<<"$(xdotool getwindowgeometry "$top" | awk '/Position/ { split($2, p, ","); print p[1], p[2] }')"
+submenu=""
+other_submenu() { submenu=$(menu_windows | grep -vx "$top" | grep -vx "${1:-none}" | head -1); [ -n "$submenu" ]; }
+xdotool mousemove --sync $((mx + 30)) $((my + 46))
+until_true other_submenu || fail "the first category opened no submenu"
+first=$submenu
+xdotool mousemove --sync $((mx + 30)) $((my + 74))
+first_gone() { ! menu_windows | grep -qx "$first" && other_submenu "$first"; }
+until_true first_gone || fail "the pointer on the second category left the first one's submenu open:$(visible_list)"
+close_menus
+echo "ok: the add button's submenus follow the pointer"
 
 echo "settings menus: 1 passed, 0 failed"
