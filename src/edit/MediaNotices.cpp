@@ -39,10 +39,12 @@ bool isSequence(const Effect::EffectBase& effect) {
     return check && check->value != 0;
 }
 
-// "scene / レイヤーn / フレームn [effect]", as the notices list an object.
+// "scene / レイヤーn / フレームn [effect]", as the notices list an object; the
+// effect named in the user's language.
 std::wstring objectName(const Scene& scene, const Object& object, const Effect::EffectBase& effect) {
     return scene.name + L" / " + message(L"レイヤー") + std::to_wstring(object.layer + 1) + L" / " +
-           message(L"フレーム") + std::to_wstring(object.start) + L" [" + effect.name + L"]";
+           message(L"フレーム") + std::to_wstring(object.start) + L" [" +
+           Translate::translated(Translate::TranslateService::Table::Effect, effect.name) + L"]";
 }
 
 using FontUsers = std::map<std::wstring, std::vector<std::wstring>>;  // a family not installed -> the objects naming it

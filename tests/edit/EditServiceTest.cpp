@@ -40,6 +40,7 @@
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/TopLevel.h"
+#include "support/ActiveLanguage.h"
 #include "ui/dialogs/EditServiceDialogs.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedFiles.h"
@@ -376,6 +377,15 @@ TEST_F(EditServiceTest, FontsNotInstalledAreToldOncePerFamilyAndKeptWhenSaved) {
     // Opened again, the families are told again, once each.
     ASSERT_TRUE(service().loadProject(path, false, true));
     EXPECT_EQ(boxes.texts().size(), 4u);
+
+    // In another language the objects' kinds are named in it.
+    boxes.shown.clear();
+    {
+        ActiveLanguage language("[Effect]\nテキスト=Text\n");
+        ASSERT_TRUE(service().loadProject(path, false, true));
+    }
+    ASSERT_EQ(boxes.texts().size(), 2u);
+    EXPECT_NE(boxes.texts()[1].find(" / レイヤー3 / フレーム20 [Text]"), std::string::npos) << boxes.texts()[1];
 }
 
 // Objects that arrive after the open (a paste from another program, an
