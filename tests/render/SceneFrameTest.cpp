@@ -22,6 +22,34 @@ protected:
     static constexpr const char* kTooDeep = "シーンの入れ子が深すぎるため描画しません";
     static constexpr const char* kDepthLimit = "入れ子にできるシーンの数の上限";
     static constexpr const char* kMemoryLimit = "入れ子のシーンが同時に使うメモリの上限";
+    // Scenes each showing the next from the fixture's scene on, the others
+    // named PREFIX and their number and sized W x H: the object of scene i asks
+    // ON for the frame of scene i + 1 while it prepares, noting the deepest i
+    // that asked and counting the answers.
+    struct Chain {
+        std::vector<std::shared_ptr<Edit::Scene>> scenes;
+        int32_t deepest = -1, answers = 0;
+    };
+    void chainScenes(Chain& chain, Render::RenderVideoWorker& on, int32_t count, const std::wstring& prefix,
+                     int32_t w, int32_t h) {
+        chain.scenes = {scene};
+        for (int32_t id = 1; id < count; ++id) {
+            chain.scenes.push_back(std::make_shared<Edit::Scene>(id, id));
+            chain.scenes.back()->name = prefix + std::to_wstring(id);
+            chain.scenes.back()->videoWidth = w;
+            chain.scenes.back()->videoHeight = h;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            auto object = chain.scenes[i]->createObject(RenderTest::kSolid, 0, 0, 99);
+            chain.scenes[i]->update();
+            if (i + 1 == count) continue;
+            source(*object).onPrepare = [&chain, &on, i](Render::RenderContext&) {
+                chain.deepest = std::max(chain.deepest, i);
+                on.renderSceneFrame(*chain.scenes[i + 1], 0,
+                                    [&chain](std::shared_ptr<Media::ImageBuffer>) { ++chain.answers; });
+            };
+        }
+    }
     static std::vector<std::string> tooDeep(RenderTest::ThreadLog& log) {
         std::vector<std::string> told;
         for (const std::string& message : log.messages("WARN"))
@@ -80,26 +108,11 @@ TEST_F(SceneFrameTest, ScenesNestedPastTheLimitStopThereAndTheTooDeepOneIsNamedO
     RenderTest::ThreadLog log;
     constexpr int32_t kScenes = 10000;
     constexpr auto kLimit = static_cast<int32_t>(Render::RenderWorkerBase::kSceneDepthMax);
-    std::vector<std::shared_ptr<Edit::Scene>> chain{scene};
-    for (int32_t id = 1; id < kScenes; ++id) {
-        chain.push_back(std::make_shared<Edit::Scene>(id, id));
-        chain.back()->name = L"Deep" + std::to_wstring(id);
-        chain.back()->videoWidth = 4;
-        chain.back()->videoHeight = 2;
-    }
-    int32_t deepest = -1, answers = 0;
-    for (int32_t i = 0; i < kScenes; ++i) {
-        auto object = chain[i]->createObject(RenderTest::kSolid, 0, 0, 99);
-        chain[i]->update();
-        if (i + 1 == kScenes) continue;
-        source(*object).onPrepare = [&, i](Render::RenderContext&) {
-            deepest = std::max(deepest, i);
-            worker.renderSceneFrame(*chain[i + 1], 0, [&](std::shared_ptr<Media::ImageBuffer>) { ++answers; });
-        };
-    }
+    Chain chain;
+    chainScenes(chain, worker, kScenes, L"Deep", 4, 2);
     for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(render(0).frame, 0);
-    EXPECT_EQ(deepest, kLimit - 1);
-    EXPECT_EQ(answers, 2 * kLimit);  // every scene asked for answers, the one too deep with its cleared frame
+    EXPECT_EQ(chain.deepest, kLimit - 1);
+    EXPECT_EQ(chain.answers, 2 * kLimit);  // every scene asked for answers, the one too deep with its cleared frame
     const std::vector<std::string> told = tooDeep(log);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("\"Deep" + std::to_string(kLimit) + "\""), std::string::npos) << told[0];
@@ -140,31 +153,16 @@ TEST_F(SceneFrameTest, NestedScenesStopWhereTheirPicturesWouldPassTheMemoryBudge
         // The outermost scene is larger than the budget and is drawn all the same.
         scene->videoWidth = 256;
         scene->videoHeight = 256;
-        std::vector<std::shared_ptr<Edit::Scene>> chain{scene};
-        for (int32_t id = 1; id < kScenes; ++id) {
-            chain.push_back(std::make_shared<Edit::Scene>(id, id));
-            chain.back()->name = prefix + std::to_wstring(id);
-            chain.back()->videoWidth = c.width;
-            chain.back()->videoHeight = c.height;
-        }
-        int32_t deepest = -1, answers = 0;
-        for (int32_t i = 0; i < kScenes; ++i) {
-            auto object = chain[i]->createObject(RenderTest::kSolid, 0, 0, 99);
-            chain[i]->update();
-            if (i + 1 == kScenes) continue;
-            source(*object).onPrepare = [&, i](Render::RenderContext&) {
-                deepest = std::max(deepest, i);
-                bounded.renderSceneFrame(*chain[i + 1], 0, [&](std::shared_ptr<Media::ImageBuffer>) { ++answers; });
-            };
-        }
+        Chain chain;
+        chainScenes(chain, bounded, kScenes, prefix, c.width, c.height);
         int32_t rendered = -1;
         bounded.requestRenderingFrame(Render::kRenderExport, 0,
                                       [&](int32_t f, Media::RenderBuffer&, Anchor::AnchorList*) { rendered = f; });
         bounded.waitAll();
         bounded.stop();
         EXPECT_EQ(rendered, 0);
-        EXPECT_EQ(deepest, c.deepest);
-        EXPECT_EQ(answers, c.deepest + 1);  // every scene asked for answers, the one past the budget cleared
+        EXPECT_EQ(chain.deepest, c.deepest);
+        EXPECT_EQ(chain.answers, c.deepest + 1);  // every scene asked for answers, the one past the budget cleared
         const std::vector<std::string> told = tooDeep(log);
         ASSERT_EQ(told.size(), 1u);
         EXPECT_NE(told[0].find("\"C" + std::to_string(run) + "Deep" + std::to_string(c.deepest + 1) + "\""),

@@ -88,7 +88,7 @@ code=0
 "$tool" "$work/deep.vpj2" 0 "$work/deep.avi" >"$work/out" 2>"$work/err" || code=$?
 [ "$code" -eq 0 ] || fail "scenes 10,000 deep: exit $code: $(tail -5 "$work/err")"
 grep -qx "frames=2 .*" "$work/out" || fail "scenes 10,000 deep: $(cat "$work/out")"
-[ "$(grep -c 'Scene nested too deep, not drawn: "Deep64"' "$work/err")" -eq 1 ] ||
+[ "$(grep -c 'シーンの入れ子が深すぎるため描画しません: "Deep64"' "$work/err")" -eq 1 ] ||
   fail "scenes 10,000 deep: the scene too deep is not named once: $(cat "$work/err")"
 passed=$((passed + 1))
 
