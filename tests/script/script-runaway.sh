@@ -75,5 +75,8 @@ rm -rf "$data/Log"
 start_program "$finalizer"
 refused() { log | grep -qF "newproxy is not allowed in a project's script"; }
 until_true refused || fail "finalizer: the script was not refused: $(log | tail -5)"
+# The refused call is told in a box, which Return closes.
+until_true windows_shown 2 || fail "finalizer: no box names the refused call"
+retried one_window key_to_other || fail "finalizer: the box did not close"
 close_while_running "finalizer"
 echo "script runaway: 1 passed, 0 failed"
