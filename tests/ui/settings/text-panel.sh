@@ -38,9 +38,9 @@ middle_differs() {
   [ "$(compare -metric AE -fuzz 4% "$work/m1.png" "$work/m2.png" null: 2>&1 | awk '{print int($1)}' || true)" -gt 100 ]
 }
 
-# Choosing the object in the object list focuses it: its block shows in the
-# settings panel (the click made again while it has not).
-choose_object "block \[テキスト\] header"
+# Choosing the object in the object list focuses it: its text entry shows in
+# the settings panel (the click made again while it has not).
+choose_object "text row \[テキスト\] entry"
 
 # The Display popup (File's label, then three to the left); its fifth panel
 # entry is the text panel.
