@@ -31,6 +31,8 @@ program=$(realpath "$1")
 plugin=$(realpath "$2")
 shift 2
 source "$(dirname "${BASH_SOURCE[0]}")/../support/window-test.sh" velmo-end-signal
+# A command that fails outside a check ends the script: it says which.
+trap 'echo "FAIL: line $LINENO: a command failed with $?" >&2' ERR
 
 program_settings 1100 760
 printf '[Edit]\r\nEditResume=1\r\nAutoBackup=0\r\n' >> "$data/velmo2.ini"
