@@ -1,6 +1,7 @@
 #include "platform/mediareader/SourceReader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -155,6 +156,9 @@ struct SourceReader::State {
     // The video's key frames from the file's own index, in its time base, where
     // the demuxer reads that index only when first asked to seek.
     std::vector<int64_t> videoKeys;
+    // The grid the video's stamps lie on, where the container states only an
+    // average rate (Matroska); 0/0 when unknown.
+    AVRational videoGrid{0, 0};
     bool untouched = true;  // nothing read since the file was opened
 
     ~State() {
@@ -464,6 +468,63 @@ void findAudioStart(SourceReader::State& st) {
         const int64_t firstEnd = av_rescale(audioStart - shift, rate, 10000000) + frameSamples;
         a.phase = ((firstEnd % a.granule) + a.granule) % a.granule;
     }
+}
+
+// Matroska states a video's rate as the average of its frames (or whatever
+// rate the writer had), not the grid their stamps lie on, and keeps the stamps
+// to its clock's tick (a millisecond). The stamps of the first frames, read
+// ahead into the queue the reader hands out first, give the grid: the stated
+// rate when each stamp lies on it within a tick, else the lowest usual rate
+// above it that they lie on. Stamps that fit none leave the rate as stated.
+void findVideoGrid(SourceReader::State& st) {
+    if (st.video.index < 0 || std::strncmp(st.format->iformat->name, "matroska", 8) != 0) return;
+    const AVStream* stream = st.format->streams[st.video.index];
+    const AVRational base = stream->time_base;
+    AVRational stated = stream->avg_frame_rate;
+    if (stated.num <= 0 || stated.den <= 0) stated = stream->r_frame_rate;
+    if (stated.num <= 0 || stated.den <= 0 || base.num <= 0 || base.den <= 0) return;
+    constexpr size_t kStamps = 300;
+    constexpr size_t kMaxPackets = 2048;
+    constexpr int64_t kMaxBytes = 16 << 20;
+    std::vector<int64_t> stamps;
+    int64_t bytes = 0;
+    for (const AVPacket* p : st.queued) {
+        bytes += p->size;
+        if (p->stream_index == st.video.index && p->pts != AV_NOPTS_VALUE) stamps.push_back(p->pts);
+    }
+    while (stamps.size() < kStamps && st.queued.size() < kMaxPackets && bytes < kMaxBytes) {
+        AVPacket* p = av_packet_alloc();
+        if (p == nullptr || av_read_frame(st.format, p) < 0) {
+            av_packet_free(&p);
+            break;
+        }
+        st.queued.push_back(p);
+        bytes += p->size;
+        if (p->stream_index == st.video.index && p->pts != AV_NOPTS_VALUE) stamps.push_back(p->pts);
+    }
+    // Too few frames say nothing of a grid.
+    if (stamps.size() < 8) return;
+    const int64_t origin = *std::min_element(stamps.begin(), stamps.end());
+    const double tick = av_q2d(base);
+    const auto fits = [&](AVRational rate) {
+        const double r = av_q2d(rate);
+        for (const int64_t stamp : stamps) {
+            const double frames = static_cast<double>(stamp - origin) * tick * r;
+            if (std::abs(frames - std::nearbyint(frames)) / r > tick * 1.0001) return false;
+        }
+        return true;
+    };
+    std::vector<AVRational> usual;
+    for (int n = 1; n <= kMaxGridRate; ++n) usual.push_back(AVRational{n, 1});
+    for (const int n : {24, 30, 48, 60, 120, 240}) usual.push_back(AVRational{n * 1000, 1001});
+    std::sort(usual.begin(), usual.end(), [](AVRational a, AVRational b) { return av_cmp_q(a, b) < 0; });
+    // A stated rate the stamps lie on is their grid.
+    if (fits(stated)) return;
+    for (const AVRational rate : usual)
+        if (av_cmp_q(rate, stated) > 0 && fits(rate)) {
+            st.videoGrid = rate;
+            return;
+        }
 }
 
 // Enum fields of a frame are read as the integers a file put there: a damaged
@@ -776,6 +837,32 @@ bool takeVideoFrame(SourceReader::State& st, StreamState& s, uint32_t& flags, Sa
     }
 }
 
+// A track length as Matroska's "DURATION" tag writes it, "01:02:03.456789000",
+// in 100 ns units; false for anything else.
+bool parseTagDuration(const char* text, int64_t& out) {
+    int64_t parts[3] = {0, 0, 0};
+    const char* at = text;
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(*at))) return false;
+        int digits = 0;
+        while (std::isdigit(static_cast<unsigned char>(*at))) {
+            if (++digits > 6) return false;
+            parts[i] = parts[i] * 10 + (*at++ - '0');
+        }
+        if (i < 2 && *at++ != ':') return false;
+    }
+    if (parts[1] >= 60 || parts[2] >= 60) return false;
+    int64_t fraction = 0;
+    if (*at == '.') {
+        ++at;
+        int64_t scale = 1000000;  // the first digit's worth in 100 ns
+        for (; std::isdigit(static_cast<unsigned char>(*at)); ++at, scale /= 10) fraction += (*at - '0') * scale;
+    }
+    if (*at != '\0') return false;
+    out = ((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 10000000 + fraction;
+    return true;
+}
+
 }  // namespace
 
 SourceReader::SourceReader(std::unique_ptr<State> s) : state(std::move(s)) {}
@@ -797,6 +884,7 @@ Result SourceReader::create(const std::string& path, bool, std::unique_ptr<Sourc
     findStreams(*st);
     findVideoKeys(*st);
     findAudioStart(*st);
+    findVideoGrid(*st);
     out.reset(new SourceReader(std::move(st)));
     return kOk;
 }
@@ -824,9 +912,17 @@ Result SourceReader::getStreamEnd(uint32_t stream, int64_t& end) const {
     const StreamState* s = state->pick(stream);
     if (s == nullptr || s->index < 0 || state->format == nullptr) return kInvalidStreamNumber;
     const AVStream* av = state->format->streams[s->index];
-    if (av->duration == AV_NOPTS_VALUE || av->duration <= 0) return kAttributeNotFound;
     const int64_t start = av->start_time != AV_NOPTS_VALUE ? av->start_time : 0;
-    end = av_rescale_q(start + av->duration, av->time_base, kHundredNs) - state->startTime;
+    if (av->duration != AV_NOPTS_VALUE && av->duration > 0) {
+        end = av_rescale_q(start + av->duration, av->time_base, kHundredNs) - state->startTime;
+        return kOk;
+    }
+    // Matroska keeps no length per track; its writers put one in the track's
+    // "DURATION" tag (hours:minutes:seconds with up to nine decimals).
+    const AVDictionaryEntry* tag = av_dict_get(av->metadata, "DURATION", nullptr, 0);
+    int64_t length = 0;
+    if (tag == nullptr || !parseTagDuration(tag->value, length) || length <= 0) return kAttributeNotFound;
+    end = av_rescale_q(start, av->time_base, kHundredNs) + length - state->startTime;
     return kOk;
 }
 
@@ -904,7 +1000,7 @@ Result SourceReader::setCurrentMediaType(uint32_t stream, const MediaType& type)
         // A variable rate averages below the grid its stamps lie on (frames
         // left out, pauses): positions on that grid meet each frame's own time,
         // where the average's would fall before some and show the one before.
-        const AVRational grid = av->r_frame_rate;
+        const AVRational grid = state->videoGrid.num > 0 ? state->videoGrid : av->r_frame_rate;
         if (grid.num > 0 && grid.den > 0 && av_cmp_q(grid, rate) > 0 && av_cmp_q(grid, AVRational{kMaxGridRate, 1}) <= 0)
             rate = grid;
         if (rate.num <= 0 || rate.den <= 0) rate = AVRational{25, 1};

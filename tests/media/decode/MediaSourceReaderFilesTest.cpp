@@ -147,20 +147,41 @@ void openClip(ClipWithFrames& clip, const char* name, const std::string& args) {
     ASSERT_EQ(clip.times.size(), clip.frames.size());
 }
 
+// Arguments that copy the streams of the file `source` (made from `args`) into
+// a Matroska file as it is: the rate the new file states is their average.
+std::string remuxed(const char* source, const std::string& args) {
+    const std::string path = FfmpegFiles::instance().make(source, args);
+    return path.empty() ? std::string("-no-source") : "-i '" + path + "' -c copy";
+}
+
+// 30 frames a second, stamped to 1/90000 s, as a camera writes them.
+std::string stamped(int frames, const std::string& filters) {
+    return "-f lavfi -i testsrc2=s=96x64:r=30 -frames:v " + std::to_string(frames) + " -vf settb=1/90000," + filters +
+           " -fps_mode passthrough -enc_time_base 1/90000 -c:v libx264 -pix_fmt yuv420p -video_track_timescale 90000";
+}
+// 70 frames whose steps leave the 1/30 s grid: 44, 44 and 11 ms.
+const std::string kOffGrid = stamped(70, "setpts='(N/30+0.011*mod(N\\,3))/TB'");
+// 80 frames of which every sixth from the third is left out: 67 frames.
+const std::string kLeftOut = stamped(80, "select='not(eq(mod(n\\,6)\\,2))',setpts='PTS-STARTPTS'");
+// 60 frames that pause from 0.967 s to 1.700 s.
+const std::string kPausing = stamped(60, "setpts='(N/30+gte(N\\,30)*0.7)/TB'");
+
 // At each position the frame on screen then: the last one whose own time is
 // at or before the position's time (to the millisecond the container keeps),
-// and the positions reach the last frame.
+// and the positions reach the last frame. Where the stamps lie on a grid
+// (frames left out of a steady rate), each frame shows at some position.
 TEST(MediaSourceReaderFiles, VariableFrameRateShowsTheFrameOnScreenAtEachPosition) {
     const struct Case {
         const char* name;
         std::string args;
+        bool everyFrame;
     } cases[] = {
         // 60 frames a second with every fifth left out.
-        {"vfr.mkv", lavfiVideo("60") + " -vf select='not(eq(mod(n\\,5)\\,1))' -fps_mode vfr -c:v libx264"},
-        // 70 frames whose steps leave the 1/30 s grid: 44, 44 and 11 ms.
-        {"vfr70.mp4", "-f lavfi -i testsrc2=s=96x64:r=30 -frames:v 70 -vf "
-                      "settb=1/90000,setpts='(N/30+0.011*mod(N\\,3))/TB' -fps_mode passthrough "
-                      "-enc_time_base 1/90000 -c:v libx264 -pix_fmt yuv420p -video_track_timescale 90000"},
+        {"vfr.mkv", lavfiVideo("60") + " -vf select='not(eq(mod(n\\,5)\\,1))' -fps_mode vfr -c:v libx264", true},
+        {"vfr70.mp4", kOffGrid, false},
+        // The same streams in Matroska, which states their average rate.
+        {"vfr70.mkv", remuxed("vfr70.mp4", kOffGrid), true},
+        {"left-out.mkv", remuxed("left-out.mp4", kLeftOut), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,32 +212,45 @@ TEST(MediaSourceReaderFiles, VariableFrameRateShowsTheFrameOnScreenAtEachPositio
         EXPECT_EQ(wrong, 0);
         EXPECT_TRUE(shown.back()) << "the last frame at " << times.back() << " s; " << info.frameCount
                                   << " positions of " << step << " s";
+        if (c.everyFrame)
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), false), 0)
+                << "frames never shown of " << frames.size() << "; positions of " << step << " s";
     }
 }
 
 // A clip that pauses (30 frames a second, then nothing from 0.967 s to
 // 1.700 s): at the time of each of its frames, taken to the nearest position
-// as the image cache does, that frame shows, also the first after the pause.
+// as the image cache does, that frame shows, also the first after the pause
+// and the last; in Matroska as well, which states the average rate.
 TEST(MediaSourceReaderFiles, AtTheTimeOfEachFrameOfAPausingClipThatFrameShows) {
-    ClipWithFrames clip;
-    ASSERT_NO_FATAL_FAILURE(openClip(clip, "pause.mp4",
-                                     "-f lavfi -i testsrc2=s=96x64:r=30 -frames:v 60 -vf "
-                                     "settb=1/90000,setpts='(N/30+gte(N\\,30)*0.7)/TB' -fps_mode passthrough "
-                                     "-enc_time_base 1/90000 -c:v libx264 -pix_fmt yuv420p -video_track_timescale 90000"));
-    MediaSourceReader& reader = clip.reader;
-    const auto& info = reader.videoInfo;
-    const auto& frames = clip.frames;
-    const std::vector<double>& times = clip.times;
-    ASSERT_EQ(times.size(), 60u);
-    EXPECT_NEAR(times[30] - times[0], 1.7, 0.001);
-    const double rate = static_cast<double>(info.frameRateNumerator) / info.frameRateDenominator;
-    for (size_t f = 0; f < times.size(); ++f) {
-        const auto position = static_cast<int32_t>(std::llround((times[f] - times[0]) * rate));
-        const auto image = reader.readVideo(position);
-        ASSERT_TRUE(image) << f;
-        const auto [index, distance] = closest(image->data(), frames, static_cast<int>(f));
-        EXPECT_TRUE(index == static_cast<int>(f) && distance < kSamePicture)
-            << "at " << times[f] - times[0] << " s frame " << index << " shows, not " << f;
+    const struct Case {
+        const char* name;
+        std::string args;
+    } cases[] = {{"pause.mp4", kPausing}, {"pause.mkv", remuxed("pause.mp4", kPausing)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipWithFrames clip;
+        ASSERT_NO_FATAL_FAILURE(openClip(clip, c.name, c.args));
+        MediaSourceReader& reader = clip.reader;
+        const auto& info = reader.videoInfo;
+        const auto& frames = clip.frames;
+        const std::vector<double>& times = clip.times;
+        ASSERT_EQ(times.size(), 60u);
+        EXPECT_NEAR(times[30] - times[0], 1.7, 0.001);
+        const double rate = static_cast<double>(info.frameRateNumerator) / info.frameRateDenominator;
+        int missed = 0;
+        for (size_t f = 0; f < times.size(); ++f) {
+            const auto position = static_cast<int32_t>(std::llround((times[f] - times[0]) * rate));
+            ASSERT_LT(position, info.frameCount) << f;
+            const auto image = reader.readVideo(position);
+            ASSERT_TRUE(image) << f;
+            const auto [index, distance] = closest(image->data(), frames, static_cast<int>(f));
+            if (index != static_cast<int>(f) || distance >= kSamePicture) {
+                ++missed;
+                ADD_FAILURE() << "at " << times[f] - times[0] << " s frame " << index << " shows, not " << f;
+            }
+        }
+        EXPECT_EQ(missed, 0);
     }
 }
 
