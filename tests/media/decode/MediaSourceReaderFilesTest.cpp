@@ -161,7 +161,7 @@ std::string stamped(int frames, const std::string& filters) {
 }
 // 70 frames whose steps leave the 1/30 s grid: 44, 44 and 11 ms.
 const std::string kOffGrid = stamped(70, "setpts='(N/30+0.011*mod(N\\,3))/TB'");
-// 80 frames of which every sixth from the third is left out: 67 frames.
+// 80 frames at 30 a second, every sixth from the third left out on the way.
 const std::string kLeftOut = stamped(80, "select='not(eq(mod(n\\,6)\\,2))',setpts='PTS-STARTPTS'");
 // 60 frames that pause from 0.967 s to 1.700 s.
 const std::string kPausing = stamped(60, "setpts='(N/30+gte(N\\,30)*0.7)/TB'");

@@ -98,7 +98,9 @@ TEST_F(MediaSourceReaderTest, VideoStreamInfo) {
     EXPECT_EQ(info.pitch, 256u);
     EXPECT_EQ(info.frameRateNumerator, 30u);
     EXPECT_EQ(info.frameRateDenominator, 1u);
-    EXPECT_EQ(info.frameCount, static_cast<int32_t>(30 * reader.duration / 10000000));
+    // Every frame of the file, the last included: the presentation's length,
+    // which Matroska keeps to the millisecond (0.333 s), holds only 9.99.
+    EXPECT_EQ(info.frameCount, 10);
     EXPECT_EQ(reader.stream, Platform::mediareader::kFirstVideoStream);
 }
 
