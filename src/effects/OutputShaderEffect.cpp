@@ -76,6 +76,41 @@ ScreenQuad screenQuad(const Matrix& m, const Media::ResourceBuffer& image, uint3
     return quad;
 }
 
+// The image's quad with its sides moved out by a sliver of a pixel on the
+// screen, where `quad` says where it lands; uv moves with the sides, so each
+// pixel reads what it read before. The rasterizer draws a pixel whose centre
+// lies on a left or top side and leaves one on a right or bottom side, so an
+// image whose sides fall on pixel centres (an odd size centred, a move by half
+// a pixel) would show half of its left column and top row and none of its
+// right column and bottom row. Moved out, every side takes the pixels its line
+// passes through, and their reads, half in the transparent border, cover them
+// alike. A sliver of 1/64 pixel is past the rasterizer's snap to 1/256 and far
+// from any other pixel centre: a quad on the pixel grid covers the same pixels.
+Media::VertexList& grownImageQuad(const Media::ResourceBuffer& image, const ScreenQuad& quad) {
+    constexpr double kSliver = 1.0 / 64;
+    // Beyond this share of the image, a quad so thin that a sliver of a pixel
+    // is most of it is left as it is.
+    constexpr double kMostGrowth = 1.0 / 16;
+    Media::VertexListQuadPosUvCommon& rectangle = Media::VertexListQuadPosUvCommon::getRectangle(image.width, image.height);
+    const double det = std::fabs(quad.ax * quad.by - quad.ay * quad.bx);
+    if (!std::isfinite(det) || det == 0) return rectangle;
+    // The share of the image across (down) that moves a side a sliver of a
+    // pixel along the screen's normal to it.
+    const double du = kSliver * std::hypot(quad.bx, quad.by) / det;
+    const double dv = kSliver * std::hypot(quad.ax, quad.ay) / det;
+    if (!(du < kMostGrowth) || !(dv < kMostGrowth)) return rectangle;
+    const float w = static_cast<float>(image.width * (0.5 + du)), h = static_cast<float>(image.height * (0.5 + dv));
+    const float u0 = static_cast<float>(-du), u1 = static_cast<float>(1 + du);
+    const float v0 = static_cast<float>(-dv), v1 = static_cast<float>(1 + dv);
+    rectangle.vertices = {
+        {-w, -h, 0, u0, v0, 1, 0},
+        {w, -h, 0, u1, v0, 1, 0},
+        {w, h, 0, u1, v1, 1, 0},
+        {-w, h, 0, u0, v1, 1, 0},
+    };
+    return rectangle;
+}
+
 // The footprint of each pixel of an affine quad in source pixels across and
 // down, as the textured shader measures it (the same at every pixel); false
 // when the quad is not affine or has no area.
@@ -256,6 +291,7 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
                                 ? screenQuad(worldView, *image, frame.width, frame.height)
                                 : ScreenQuad{};
     const bool texelCopy = quad.affine && onTexelCentres(quad, *image);
+    const bool halved = quad.affine && halvesOnTexelCorners(quad, *image);
     // A movie frame still decoded is converted as the plain draw of its own
     // quad reads it with the usual sampler (transparent outside the image):
     // each pixel reads the decoded texels of its footprint and converts them,
@@ -283,8 +319,9 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
         copy = frame.createResourceBuffer(true);
         gpu.setShaderResource(ShaderStage::Pixel, 1, copy->getShaderResourceView());
     }
-    Media::VertexList& list =
-        context.vertexList ? static_cast<Media::VertexList&>(*context.vertexList) : imageQuad(*image);
+    Media::VertexList& list = context.vertexList ? static_cast<Media::VertexList&>(*context.vertexList)
+                              : quad.affine && !texelCopy && !halved ? grownImageQuad(*image, quad)
+                                                                      : imageQuad(*image);
     if (lit) {
         Platform::gpu::View* views[5] = {
             frame.getDepthBuffer()->getUnorderedAccessView(),
@@ -311,7 +348,7 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
             Media::ResourceBuffer::DecodedFrame& decoded = *image->decoded;
             if (texelCopy)
                 Media::bindShaderUvTexelDecoded();
-            else if (halvesOnTexelCorners(quad, *image))
+            else if (halved)
                 Media::bindShaderUvHalvedDecoded();
             else if (shrinksNowhere(quad, *image))
                 Media::bindShaderUvOnceDecoded();
@@ -325,7 +362,7 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
         }
         if (texelCopy)
             Media::bindShaderUvTexel();
-        else if (halvesOnTexelCorners(quad, *image))
+        else if (halved)
             Media::bindShaderUvHalved();
         else if (shrinksNowhere(quad, *image))
             Media::bindShaderUvOnce();

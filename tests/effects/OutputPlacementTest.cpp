@@ -121,5 +121,56 @@ TEST_F(OutputPlacement, StandardDrawingCopiesTheTexelsOfAnImageMovedByWholePixel
     }
 }
 
+// An image whose sides fall on pixel centres (an odd size centred, a move by
+// half a pixel, a halving moved so) half covers the pixels of its outer rows
+// and columns, on every side alike: each pixel of a plain colour shows it by
+// the share of the pixel the image covers, the right column and the bottom
+// row as the left and the top, and nothing beside them.
+TEST_F(OutputPlacement, StandardDrawingCoversEverySideOfAnImageOnPixelCentresAlike) {
+    struct Case {
+        const char* name;
+        uint32_t width, height;
+        double x, y, zoom;
+    };
+    const Case cases[] = {
+        {"odd size, centred", 21, 13, 0, 0, 100},
+        {"moved by half a pixel", kImageW, kImageH, 0.5, -0.5, 100},
+        {"odd size, moved by whole pixels", 21, 13, 3, -2, 100},
+        {"odd size, partly outside the frame", 21, 13, -26, 19, 100},
+        {"halved, moved by half a pixel", kImageW, kImageH, 0.5, 0.5, 50},
+    };
+    const float colour[4] = {0.75f, 0.5f, 0.25f, 1};
+    frameSize(kFrameW, kFrameH);
+    auto object = add(0, gradient(kImageW, kImageH));
+    auto& out = output<Effect::VideoOutput>(*object);
+    for (const Case& c : cases) {
+        Pixels image{c.width, c.height, std::vector<float>(static_cast<size_t>(c.width) * c.height * 4)};
+        for (size_t i = 0; i < image.rgba.size(); ++i) image.rgba[i] = colour[i % 4];
+        static_cast<PixelSource&>(*object->effects.front()).pixels = image;
+        setItem(out.x, c.x);
+        setItem(out.y, c.y);
+        setItem(out.zoom, c.zoom);
+        const Pixels frame = render();
+        ASSERT_EQ(frame.width, kFrameW) << c.name;
+        const double w = c.width * c.zoom / 100, h = c.height * c.zoom / 100;
+        const double left = kFrameW / 2.0 - w / 2 + c.x, top = kFrameH / 2.0 - h / 2 + c.y;
+        const auto share = [](double from, double to, uint32_t pixel) {
+            return std::clamp(std::min(to, pixel + 1.0) - std::max(from, static_cast<double>(pixel)), 0.0, 1.0);
+        };
+        int wrong = 0;
+        for (uint32_t y = 0; y < frame.height; ++y)
+            for (uint32_t x = 0; x < frame.width; ++x) {
+                const double covered = share(left, left + w, x) * share(top, top + h, y);
+                const float* got = frame.at(x, y);
+                bool ok = true;
+                for (int k = 0; k < 4; ++k) ok &= std::abs(got[k] - colour[k] * covered) <= 0.01;
+                if (!ok && ++wrong <= 4)
+                    ADD_FAILURE() << c.name << " at (" << x << ", " << y << "): alpha " << got[3] << ", want "
+                                  << covered;
+            }
+        EXPECT_EQ(wrong, 0) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace OutputTest
