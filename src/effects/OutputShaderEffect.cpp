@@ -91,7 +91,8 @@ Media::VertexList& grownImageQuad(const Media::ResourceBuffer& image, const Scre
     // Beyond this share of the image, a quad so thin that a sliver of a pixel
     // is most of it is left as it is.
     constexpr double kMostGrowth = 1.0 / 16;
-    Media::VertexListQuadPosUvCommon& rectangle = Media::VertexListQuadPosUvCommon::getRectangle(image.width, image.height);
+    Media::VertexListQuadPosUvCommon& rectangle =
+        Media::VertexListQuadPosUvCommon::getRectangle(image.width, image.height);
     const double det = std::fabs(quad.ax * quad.by - quad.ay * quad.bx);
     if (!std::isfinite(det) || det == 0) return rectangle;
     // The share of the image across (down) that moves a side a sliver of a
@@ -319,9 +320,10 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
         copy = frame.createResourceBuffer(true);
         gpu.setShaderResource(ShaderStage::Pixel, 1, copy->getShaderResourceView());
     }
+    const bool grown = quad.affine && !texelCopy && !halved;
     Media::VertexList& list = context.vertexList ? static_cast<Media::VertexList&>(*context.vertexList)
-                              : quad.affine && !texelCopy && !halved ? grownImageQuad(*image, quad)
-                                                                      : imageQuad(*image);
+                              : grown            ? grownImageQuad(*image, quad)
+                                                 : imageQuad(*image);
     if (lit) {
         Platform::gpu::View* views[5] = {
             frame.getDepthBuffer()->getUnorderedAccessView(),
