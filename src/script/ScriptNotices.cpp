@@ -62,7 +62,8 @@ std::wstring objectName(const Render::RenderContext& context, const std::wstring
     if (object != nullptr)
         name += message(L"レイヤー") + std::to_wstring(object->layer + 1) + L" / " + message(L"フレーム") +
                 std::to_wstring(object->start) + L" ";
-    return name + L"[" + scriptName + L"]";
+    // A built-in script filter in the user's language; a script file by its own name.
+    return name + L"[" + Translate::translated(Translate::TranslateService::Table::Effect, scriptName.c_str()) + L"]";
 }
 
 std::mutex gMutex;

@@ -9,6 +9,7 @@
 #include "ScriptRenderFixture.h"
 #include "core/TextConvert.h"
 #include "filters/FilterCatalog.h"
+#include "support/ActiveLanguage.h"
 #include "support/LogCapture.h"
 
 namespace SourceTest {
@@ -91,6 +92,16 @@ TEST_F(ScriptLimitRenderTest, AStoppedOrRefusedScriptEndsItsFrameAndIsToldOncePe
         EXPECT_NE(posted[0].find(object), std::wstring::npos) << told;
         if (!c.setting.empty()) EXPECT_NE(posted[0].find(c.setting), std::wstring::npos) << told;
         else EXPECT_EQ(posted[0].find(L"設定 >"), std::wstring::npos) << told;
+    }
+    // In another language the filter is named in it.
+    {
+        ActiveLanguage language("[Effect]\nスクリプト制御=Script control\n");
+        ASSERT_TRUE(loadScriptProject(++layer, "os.execute('true')"));
+        posted.clear();
+        render(0);
+        ASSERT_EQ(posted.size(), 1u) << logged();
+        const std::wstring object = L"Root / レイヤー" + std::to_wstring(layer) + L" / フレーム0 [Script control]";
+        EXPECT_NE(posted[0].find(object), std::wstring::npos) << System::wideToUtf8(posted[0]);
     }
     // A script that merely fails is left to the log.
     ASSERT_TRUE(loadScriptProject(++layer, "error('plain')"));
