@@ -256,9 +256,13 @@ Result FileHandle::write(const void* buffer, size_t count, size_t& done) {
     }
     const char* bytes = static_cast<const char*>(buffer);
     if (!isReplacement()) return transfer(count, done, [&](size_t at) { return ::write(fd_, bytes + at, count - at); });
-    // Where all goes through the cache, a piece of half the block or more is
-    // not copied into it.
-    if (directRefused_ && count >= kBlockSize / 2) {
+    // A piece that would go through the cache anyway is handed to the system
+    // from the caller's memory, as a plain write hands it: where all goes
+    // through the cache, and a piece smaller than the block (the runs of a
+    // project save), which the block would take only to send it through the
+    // cache around fewer whole pages. Copied into the block first, such a
+    // save paid a copy of all its bytes more than a plain write.
+    if (count >= kDirectLeast && (directRefused_ || count < kBlockSize)) {
         if (const Result result = flush(); failed(result)) return result;
         return writeCached(bytes, count, done);
     }
@@ -401,12 +405,13 @@ Result FileHandle::startWriteback() {
         return fromErrno();
     }
     // A replacement whose whole pages go past the cache sends each block to
-    // the disk as it fills: there is nothing to start, and the bytes gathered
-    // wait for the rest of their block. Sent now they would go out as odd
-    // bytes through the cache around fewer whole pages, in three writes and
-    // two switches of the file's mode where a whole block takes one write.
-    if (isReplacement() && !directRefused_) return kOk;
-    if (const Result result = flush(); failed(result)) return result;
+    // the disk as it fills, and the bytes gathered wait for the rest of their
+    // block: sent now they would go out as odd bytes through the cache around
+    // fewer whole pages, in three writes and two switches of the file's mode
+    // where a whole block takes one write. What its pieces sent through the
+    // cache starts for the disk.
+    if (!isReplacement() || directRefused_)
+        if (const Result result = flush(); failed(result)) return result;
     // A failure to start is met again by the sync or commit that waits.
     const int saved = errno;
     (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);

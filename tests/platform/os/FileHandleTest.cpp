@@ -225,43 +225,63 @@ long writeCalls() {
     return -1;
 }
 
-// A replacement whose pages go past the cache, written in pieces with its
-// writeback started after each, as the project writer does: each block goes
-// out whole in one write, the odd bytes only at the end, and the file holds
-// its bytes.
-TEST(FileHandle, AReplacementsWritebackLeavesItsBlocksWhole) {
+// A replacement written in pieces with its writeback started after each, as
+// the project writer does, holds its bytes and hands them to the system in as
+// few writes as it can without copying more than a plain write: pieces of a
+// quarter MB (a project save's runs) each in one write of its own, straight
+// from the caller's memory; small pieces gathered, their blocks whole, where
+// the file system takes whole pages past its cache.
+TEST(FileHandle, AReplacementWrittenInPiecesHandsThemOnWithoutACopy) {
     const std::string folder = newFolder();
     ASSERT_FALSE(folder.empty());
-    if (!directWritesPassTheCache(folder) || writeCalls() < 0) {
-        std::cout << "no direct writes or no count of write calls here, test skipped\n";
+    if (writeCalls() < 0) {
+        std::cout << "no count of write calls here, test skipped\n";
         fs::remove_all(folder);
         return;
     }
-    const std::string target = folder + "/project.vpj2";
-    std::string want;
-    constexpr size_t kPiece = 300001;  // ends on no page
-    constexpr size_t kPieces = 14;     // about four blocks
-    long calls = 0;
-    {
-        Platform::os::FileHandle file;
-        ASSERT_EQ(file.openReplacement(target), Platform::kOk);
-        const long before = writeCalls();
-        for (size_t k = 0; k < kPieces; ++k) {
-            std::string piece(kPiece, static_cast<char>('a' + k));
-            size_t done = 0;
-            ASSERT_EQ(file.write(piece.data(), piece.size(), done), Platform::kOk);
-            ASSERT_EQ(file.startWriteback(), Platform::kOk);
-            want += piece;
+    const bool direct = directWritesPassTheCache(folder);
+    struct Case {
+        const char* name;
+        size_t piece;       // ends on no page
+        size_t pieces;
+        bool needsDirect;   // the case holds where whole pages go past the cache
+        bool eachAlone;     // one write a piece; else one a block, and the odd bytes at the end
+    };
+    const Case cases[] = {
+        {"quarter-MB pieces", 262147, 16, false, true},
+        {"small pieces", 40001, 110, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsDirect && !direct) {
+            std::cout << c.name << ": no direct writes here, case skipped\n";
+            continue;
         }
-        ASSERT_EQ(file.commit(), Platform::kOk);
-        calls = writeCalls() - before;
+        const std::string target = folder + "/project.vpj2";
+        std::string want;
+        long calls = 0;
+        {
+            Platform::os::FileHandle file;
+            ASSERT_EQ(file.openReplacement(target), Platform::kOk);
+            const long before = writeCalls();
+            for (size_t k = 0; k < c.pieces; ++k) {
+                std::string piece(c.piece, static_cast<char>('a' + k % 26));
+                size_t done = 0;
+                ASSERT_EQ(file.write(piece.data(), piece.size(), done), Platform::kOk);
+                ASSERT_EQ(file.startWriteback(), Platform::kOk);
+                want += piece;
+            }
+            ASSERT_EQ(file.commit(), Platform::kOk);
+            calls = writeCalls() - before;
+        }
+        if (c.eachAlone)
+            EXPECT_EQ(calls, static_cast<long>(c.pieces));
+        else  // the whole blocks, then the last whole pages and the odd bytes
+            EXPECT_LE(calls, static_cast<long>(want.size() / (size_t{1} << 20) + 2));
+        std::ifstream in(target, std::ios::binary);
+        const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(got == want) << "read " << got.size() << " of " << want.size() << " bytes";
     }
-    // Four whole blocks, then the last whole pages and the odd bytes.
-    const size_t blocks = want.size() / (size_t{1} << 20);
-    EXPECT_LE(calls, static_cast<long>(blocks + 2));
-    std::ifstream in(target, std::ios::binary);
-    const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(got == want) << "read " << got.size() << " of " << want.size() << " bytes";
     fs::remove_all(folder);
 }
 
