@@ -211,6 +211,90 @@ void fillGtkMenu(GtkWidget* gtkMenu, MenuHandle menu, WindowHandle window) {
     gtk_widget_show_all(gtkMenu);
 }
 
+// While a popup of the bar is being filled, the window's procedure may run a
+// loop of its own (reading the clipboard asks its owner and waits for the
+// answer), in which the display's events are handled. Input that came in
+// meanwhile would act on the popup's items of before (a placeholder on its
+// first opening) and be lost with them when the popup is filled. It is held
+// instead (noted in the input log as it arrives) and handled in its order as
+// soon as the popup shows its new items, before any later event. Input for
+// another window of the program (a box the procedure shows) goes on as usual.
+class HeldInput {
+public:
+    explicit HeldInput(GtkWidget* owner) : owner_(owner) {
+        if (active_ != nullptr) return;
+        active_ = this;
+        gdk_event_handler_set(hold, this, nullptr);
+    }
+    ~HeldInput() {
+        if (active_ != this) return;
+        active_ = nullptr;
+        gdk_event_handler_set(gtk::doEvent, nullptr, nullptr);
+        if (events_.empty()) return;
+        // Handled before the display's next event: an idle of a higher
+        // priority than the event source runs first.
+        auto* batch = new std::vector<GdkEvent*>(std::move(events_));
+        g_idle_add_full(G_PRIORITY_HIGH, replay, batch, nullptr);
+    }
+    HeldInput(const HeldInput&) = delete;
+    HeldInput& operator=(const HeldInput&) = delete;
+
+private:
+    static bool isInput(const GdkEvent* event) {
+        switch (event->type) {
+        case GDK_MOTION_NOTIFY:
+        case GDK_BUTTON_PRESS:
+        case GDK_2BUTTON_PRESS:
+        case GDK_3BUTTON_PRESS:
+        case GDK_BUTTON_RELEASE:
+        case GDK_KEY_PRESS:
+        case GDK_KEY_RELEASE:
+        case GDK_ENTER_NOTIFY:
+        case GDK_LEAVE_NOTIFY:
+        case GDK_SCROLL:
+        case GDK_DELETE:
+        case GDK_TOUCH_BEGIN:
+        case GDK_TOUCH_UPDATE:
+        case GDK_TOUCH_END:
+        case GDK_TOUCH_CANCEL: return true;
+        default: return false;
+        }
+    }
+
+    // The window's own input and that of its popups (the menus) is held.
+    bool holds(GdkEvent* event) const {
+        if (!isInput(event)) return false;
+        GtkWidget* widget = gtk_get_event_widget(event);
+        if (widget == nullptr) return false;
+        GtkWidget* top = gtk_widget_get_toplevel(widget);
+        return top == owner_ ||
+               (GTK_IS_WINDOW(top) && gtk_window_get_window_type(GTK_WINDOW(top)) == GTK_WINDOW_POPUP);
+    }
+
+    static void hold(GdkEvent* event, gpointer data) {
+        auto* self = static_cast<HeldInput*>(data);
+        if (!self->holds(event)) {
+            gtk::doEvent(event, nullptr);
+            return;
+        }
+        gtk::noteInput(event);
+        self->events_.push_back(gdk_event_copy(event));
+    }
+
+    static gboolean replay(gpointer data) {
+        std::unique_ptr<std::vector<GdkEvent*>> batch(static_cast<std::vector<GdkEvent*>*>(data));
+        for (GdkEvent* event : *batch) {
+            gtk_main_do_event(event);
+            gdk_event_free(event);
+        }
+        return G_SOURCE_REMOVE;
+    }
+
+    static inline HeldInput* active_ = nullptr;
+    GtkWidget* owner_;
+    std::vector<GdkEvent*> events_;
+};
+
 // A top item is about to open its popup: the window refreshes the menu
 // data, then the popup shows it.
 void onTopSelect(GtkMenuItem* top, gpointer data) {
@@ -221,6 +305,7 @@ void onTopSelect(GtkMenuItem* top, gpointer data) {
     MenuHandle popup = getSubMenu(bar, position);
     GtkWidget* gtkMenu = gtk_menu_item_get_submenu(top);
     if (!popup || !gtkMenu) return;
+    const HeldInput held(window->toplevel);
     sendMessage(window, 0x0117, reinterpret_cast<uintptr_t>(popup), position);
     fillGtkMenu(gtkMenu, popup, window);
     // Opened with the mouse, the popup is on screen already, sized and placed
