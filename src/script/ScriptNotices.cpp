@@ -8,6 +8,7 @@
 #include "edit/Object.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
+#include "effect/NameTranslation.h"
 #include "effect/RenderContext.h"
 #include "script/LuaSandbox.h"
 #include "script/ScriptCall.h"
@@ -62,8 +63,8 @@ std::wstring objectName(const Render::RenderContext& context, const std::wstring
     if (object != nullptr)
         name += message(L"レイヤー") + std::to_wstring(object->layer + 1) + L" / " + message(L"フレーム") +
                 std::to_wstring(object->start) + L" ";
-    // A built-in script filter in the user's language; a script file by its own name.
-    return name + L"[" + Translate::translated(Translate::TranslateService::Table::Effect, scriptName.c_str()) + L"]";
+    // The script's effect by its display name, in the UI's language.
+    return name + L"[" + Effect::translateName(scriptName.c_str()) + L"]";
 }
 
 std::mutex gMutex;

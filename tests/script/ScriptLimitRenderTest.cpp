@@ -7,7 +7,10 @@
 #include <fstream>
 
 #include "ScriptRenderFixture.h"
+#include "core/HookScope.h"
 #include "core/TextConvert.h"
+#include "core/TranslateService.h"
+#include "effect/NameTranslation.h"
 #include "filters/FilterCatalog.h"
 #include "support/ActiveLanguage.h"
 #include "support/LogCapture.h"
@@ -96,6 +99,10 @@ TEST_F(ScriptLimitRenderTest, AStoppedOrRefusedScriptEndsItsFrameAndIsToldOncePe
     // In another language the filter is named in it.
     {
         ActiveLanguage language("[Effect]\nスクリプト制御=Script control\n");
+        // Effects' display names through the language's Effect table, as the program installs them.
+        const System::HookScope names(Effect::setNameTranslator, [](const wchar_t* name) {
+            return std::wstring(Translate::translated(Translate::TranslateService::Table::Effect, name));
+        });
         ASSERT_TRUE(loadScriptProject(++layer, "os.execute('true')"));
         posted.clear();
         render(0);
