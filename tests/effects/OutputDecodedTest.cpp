@@ -163,13 +163,14 @@ Pixels footprintReads(const Media::ImageBuffer& frame, uint32_t width, uint32_t 
     for (uint32_t py = 0; py < height; ++py)
         for (uint32_t px = 0; px < width; ++px) {
             const double u = (px + 0.5 - left) * f, v = (py + 0.5 - top) * f;
-            // Only pixels whose centres the quad covers are drawn; one on its
-            // edge is the rasterizer's choice and is not compared (NaN).
-            const auto inside = [](double t, uint32_t size) { return t > 0 && t < size; };
-            const auto outside = [](double t, uint32_t size) { return t < 0 || t > size; };
+            // Pixels whose centres the quad covers are drawn, those on any of
+            // its sides too (a quarter of 320 x 180 centred in 160 x 90 has
+            // its top and bottom on pixel centres): each shows the share of its
+            // reads that fell inside the image.
+            constexpr double kOnSide = 1e-6;
+            const auto inside = [](double t, uint32_t size) { return t > -kOnSide && t < size + kOnSide; };
             if (!inside(u, frame.width) || !inside(v, frame.height)) {
-                const bool off = outside(u, frame.width) || outside(v, frame.height);
-                std::fill_n(out.at(px, py), 4, off ? 0.0f : std::nanf(""));
+                std::fill_n(out.at(px, py), 4, 0.0f);
                 continue;
             }
             for (int c = 0; c < 4; ++c) {
