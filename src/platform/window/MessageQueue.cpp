@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/window/DragSource.h"
 #include "platform/window/KeyMap.h"
 #include "platform/window/ThreadQueue.h"
 #include "platform/window/WindowData.h"
@@ -112,6 +113,7 @@ intptr_t dispatchMessage(const Message& msg) {
         return 0;
     }
     if (msg.window == nullptr || !WindowData::isLive(msg.window) || msg.window->procedure == nullptr) return 0;
+    if (takeFileDragMessage(msg)) return 0;
     return msg.window->procedure(msg.window, msg.message, msg.wParam, msg.lParam);
 }
 

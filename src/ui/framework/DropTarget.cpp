@@ -50,7 +50,13 @@ Platform::Result DropTarget::dragLeave() {
     return Platform::kOk;
 }
 
-Platform::Result DropTarget::drop(const W::DragData&, uint32_t, W::Point point, uint32_t& effect) {
+Platform::Result DropTarget::drop(const W::DragData& data, uint32_t, W::Point point, uint32_t& effect) {
+    // What is dropped is the drop's own list: another drag may have entered
+    // since this one did.
+    if (data.hasFiles) {
+        files_.files.clear();
+        for (const std::string& name : data.files) files_.files.push_back(System::utf8ToWide(name));
+    }
     effect = sendRecord(kWmDrop, point);
     files_.files.clear();
     W::sendMessage(window_, kWmDragLeave, 0, 0);
