@@ -26,6 +26,7 @@
 #include "ui/framework/WindowService.h"
 #include "ui/settings/EffectItemBaseControl.h"
 #include "ui/settings/EffectItemColorControl.h"
+#include "ui/settings/EffectItemComboFileControl.h"
 #include "ui/settings/EffectItemFileControl.h"
 #include "ui/settings/EffectItemFontSelectControl.h"
 #include "ui/settings/EffectItemMaskSelectControl.h"
@@ -428,7 +429,7 @@ void SettingComponent::procPaint() {
 
 void SettingComponent::logRows() {
     // Where the panel, the header's add button, each block's header and switch button,
-    // each number row's name and value, each file row's button, each text row's entry
+    // each number row's name and value, each file and figure row's button, each text row's entry
     // and the button of each font, mask, scene, select-button and colour row that
     // opens a popup sit on the screen, for whoever watches the log; once per place.
     if (windowService == nullptr || windowService->window == nullptr) return;
@@ -463,6 +464,10 @@ void SettingComponent::logRows() {
                              "movement icon");
             } else if (const auto* file = dynamic_cast<const EffectItemFileControl*>(row.get()); file != nullptr) {
                 logPlace(file->item, file->nameButton.visibleRect, "file row", file->item->name, "button");
+            } else if (const auto* figure = dynamic_cast<const EffectItemComboFileControl*>(row.get());
+                       figure != nullptr) {
+                logPlace(&figure->nameButton, figure->nameButton.visibleRect, "figure row", figure->item->name,
+                         "button");
             } else if (const auto* text = dynamic_cast<const EffectItemTextControl*>(row.get()); text != nullptr) {
                 logPlace(text->item, text->entry.visibleRect, "text row", text->item->name, "entry");
             } else if (const auto* font = dynamic_cast<const EffectItemFontSelectControl*>(row.get());
