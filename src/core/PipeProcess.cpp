@@ -87,11 +87,12 @@ bool PipeProcess::isAlive() {
 
 void PipeProcess::waitMutexProcessMessage(Platform::window::WindowHandle window) {
     namespace W = Platform::window;
-    constexpr uint32_t kNcLButtonUp = 0x00A2;
-    // A click on the editor brings forward the windows bearing the asking
-    // window's title and those of the child, whose window is what waits.
-    const std::string title = W::ForeignWindows::titleOf(window);
-    const int32_t child = process_.valid() ? static_cast<int32_t>(process_.pid()) : 0;
+    // A click on the editor (on any of its windows, also the one a dialog
+    // keeps from input) brings forward the windows bearing the asking
+    // window's title or a title of its dialogs, and those of the child, whose
+    // window is what waits.
+    const W::ForeignWindows::RaiseOnClick raiseOnClick(window, process_.valid() ? static_cast<int32_t>(process_.pid())
+                                                                                : 0);
     bool quit = false;
     int quitCode = 0;
     for (;;) {
@@ -110,8 +111,6 @@ void PipeProcess::waitMutexProcessMessage(Platform::window::WindowHandle window)
                 quitCode = static_cast<int>(msg.wParam);
                 continue;
             }
-            if (msg.message == kNcLButtonUp || msg.message == W::kWmLButtonUp || msg.message == W::kWmRButtonUp)
-                (void)W::ForeignWindows::raise(title, child);
             if (isDropped(msg.message)) continue;
             W::translateMessage(msg);
             W::dispatchMessage(msg);

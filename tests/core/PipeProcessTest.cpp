@@ -11,6 +11,7 @@
 
 #include "core/TextConvert.h"
 #include "platform/os/Pipe.h"
+#include "platform/window/DialogWindow.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/TopLevel.h"
 #include "support/LogCapture.h"
@@ -116,50 +117,106 @@ TEST(PipeProcess, WaitReturnsWhenTheChildLetsGoOfTheMutex) {
     EXPECT_EQ(receiveBlock(process), "still there");
 }
 
-// The editor's own window, recording the mouse buttons it is given.
+// The editor's own window, recording the mouse buttons it is given; asked
+// by a message, it waits for the child as a plug-in's settings do, and then
+// ends the dialog that was shown over it.
+namespace W = Platform::window;
+constexpr uint32_t kWmWaitForChild = W::kWmUser + 7;
 std::atomic<int> g_buttons{0};
-intptr_t countingProc(Platform::window::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    namespace W = Platform::window;
+System::PipeProcess* g_waiting = nullptr;
+W::DialogWindow* g_dialog = nullptr;
+intptr_t countingProc(W::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     if (message >= W::kWmLButtonDown && message <= W::kWmRButtonUp) ++g_buttons;
+    if (message == kWmWaitForChild) {
+        g_waiting->waitMutexProcessMessage(window);
+        if (g_dialog != nullptr) g_dialog->end(0);
+        return 0;
+    }
     return W::defWindowProc(window, message, wParam, lParam);
 }
 
-// While the child holds the mutex its window lies under the editor's window
-// of the same title; a click the X server delivers to the editor's window is
-// not given to it but brings the child's window to the front.
+// A small dialog over the editor (a plug-in list, say) from which the
+// plug-in's settings are asked: the editor keeps no input while it shows.
+class AskingDialog : public W::DialogHandler {
+public:
+    explicit AskingDialog(W::WindowHandle editor) : editor_(editor) {}
+    void initDialog(W::DialogWindow& dialog) override {
+        g_dialog = &dialog;
+        dialog.setClientSize(160, 60);
+        W::postMessage(editor_, kWmWaitForChild, 0, 0);
+    }
+    void command(W::DialogWindow&, int32_t, int32_t) override {}
+
+private:
+    W::WindowHandle editor_;
+};
+
+// While the child holds the mutex its window lies under the editor's window;
+// a click the X server delivers to the editor's window is not given to it
+// but brings the child's window to the front: a window bearing the editor's
+// title, or that of the dialog the settings were asked from, or the child's
+// process id. The click lands on the editor's own window, also while the
+// dialog keeps the editor's input from it. Run under a window manager too.
 TEST(PipeProcess, AClickWhileWaitingRaisesTheWindowOfTheSameTitle) {
-    namespace W = Platform::window;
     if (std::getenv("DISPLAY") == nullptr || !W::hasDisplay()) GTEST_SKIP() << "no display: run under xvfb-run";
-    const std::string title = "Plug-in settings " + std::to_string(getpid());
-    setenv("VELMO_PIPE_CHILD_TITLE", title.c_str(), 1);
-    ChildMode mode("window");
-    System::PipeProcess process;
-    process.start(kChild);
-    sendBlock(process, std::to_string(process.mutexHandle()));
-    ASSERT_EQ(receiveBlock(process), "held");
-    W::WindowDesc desc;
-    desc.title = title;
-    desc.width = 200;
-    desc.height = 200;
-    desc.procedure = countingProc;
-    const W::WindowHandle editor = W::createWindow(desc);
-    ASSERT_NE(editor, nullptr);
-    W::showWindow(editor, W::kSwShow);
-    g_buttons = 0;
-    std::string covered, raised;
-    auto user = std::async(std::launch::async, [&] {
-        sendBlock(process, "watch");
-        covered = receiveBlock(process);
-        raised = receiveBlock(process);
-        sendBlock(process, "release");
-    });
-    process.waitMutexProcessMessage(editor);
-    user.get();
-    EXPECT_EQ(covered, "covered");
-    EXPECT_EQ(raised, "raised");
-    EXPECT_EQ(g_buttons.load(), 0) << "the click reached the editor";
-    W::destroyWindow(editor);
+    const std::string editorTitle = "Editor " + std::to_string(getpid());
+    const std::string dialogTitle = "Plug-in list " + std::to_string(getpid());
+    struct Case {
+        const char* name;
+        bool dialog;               // asked from a dialog over the editor
+        std::string childTitle;    // the title of the child's window
+        bool pid;                  // the child's window bears its process id
+    };
+    const Case cases[] = {
+        {"the editor's title", false, editorTitle, false},
+        {"the dialog's title", true, dialogTitle, false},
+        {"the child's process id", true, "Settings of a plug-in", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("VELMO_PIPE_CHILD_TITLE", c.childTitle.c_str(), 1);
+        setenv("VELMO_PIPE_CHILD_CLICK", editorTitle.c_str(), 1);
+        if (c.pid) setenv("VELMO_PIPE_CHILD_PID", "1", 1);
+        ChildMode mode("window");
+        System::PipeProcess process;
+        process.start(kChild);
+        sendBlock(process, std::to_string(process.mutexHandle()));
+        ASSERT_EQ(receiveBlock(process), "held");
+        W::WindowDesc desc;
+        desc.title = editorTitle;
+        desc.width = 600;
+        desc.height = 400;
+        desc.procedure = countingProc;
+        const W::WindowHandle editor = W::createWindow(desc);
+        ASSERT_NE(editor, nullptr);
+        W::showWindow(editor, W::kSwShow);
+        g_buttons = 0;
+        g_waiting = &process;
+        g_dialog = nullptr;
+        std::string covered, raised;
+        auto user = std::async(std::launch::async, [&] {
+            sendBlock(process, "watch");
+            covered = receiveBlock(process);
+            raised = receiveBlock(process);
+            sendBlock(process, "release");
+        });
+        if (c.dialog) {
+            AskingDialog asking(editor);
+            (void)W::DialogWindow::run(editor, dialogTitle, asking);
+        } else {
+            process.waitMutexProcessMessage(editor);
+        }
+        user.get();
+        EXPECT_EQ(covered, "covered");
+        EXPECT_EQ(raised, "raised");
+        EXPECT_EQ(g_buttons.load(), 0) << "the click reached the editor";
+        g_waiting = nullptr;
+        g_dialog = nullptr;
+        W::destroyWindow(editor);
+        unsetenv("VELMO_PIPE_CHILD_PID");
+    }
     unsetenv("VELMO_PIPE_CHILD_TITLE");
+    unsetenv("VELMO_PIPE_CHILD_CLICK");
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/window/GtkRuntime.h"
 #include "platform/window/WindowData.h"
@@ -84,8 +87,86 @@ std::string ForeignWindows::titleOf(WindowHandle window) {
     return {};
 }
 
-int32_t ForeignWindows::raise(const std::string& title, int32_t pid) {
-    if ((title.empty() && pid == 0) || !gtk::ensure()) return 0;
+std::vector<std::string> ForeignWindows::titlesOf(WindowHandle window) {
+    std::vector<std::string> titles;
+    const std::string own = titleOf(window);
+    if (!own.empty()) titles.push_back(own);
+    GtkWindow* top = nullptr;
+    for (int hops = 0; hops < 8 && window != nullptr && WindowData::isLive(window) && top == nullptr; ++hops) {
+        if (window->toplevel != nullptr) top = GTK_WINDOW(window->toplevel);
+        window = window->owner;
+    }
+    if (top == nullptr) return titles;
+    // The dialogs shown over it (a dialog over a dialog too).
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr; item = item->next) {
+        GtkWindow* candidate = GTK_WINDOW(item->data);
+        if (candidate == top || !gtk_widget_get_visible(GTK_WIDGET(candidate))) continue;
+        bool owned = false;
+        for (GtkWindow* at = gtk_window_get_transient_for(candidate); at != nullptr && !owned;
+             at = gtk_window_get_transient_for(at))
+            owned = at == top;
+        const char* title = gtk_window_get_title(candidate);
+        if (owned && title != nullptr && *title != '\0' &&
+            std::find(titles.begin(), titles.end(), title) == titles.end())
+            titles.emplace_back(title);
+    }
+    g_list_free(windows);
+    return titles;
+}
+
+namespace {
+
+// The window manager's list of the windows it manages, bottom to top; empty
+// without one.
+std::vector<::Window> managedWindows(Display* display, ::Window root) {
+    std::vector<::Window> list;
+    for (const char* name : {"_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST"}) {
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, root, XInternAtom(display, name, False), 0, 65536, False, XA_WINDOW,
+                               &actual, &format, &count, &after, &data) == Success &&
+            data != nullptr && actual == XA_WINDOW && format == 32) {
+            const auto* windows = reinterpret_cast<const unsigned long*>(data);
+            list.assign(windows, windows + count);
+        }
+        if (data != nullptr) XFree(data);
+        if (!list.empty()) break;
+    }
+    return list;
+}
+
+bool managerRuns(Display* display, ::Window root, Atom supporting) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool runs = XGetWindowProperty(display, root, supporting, 0, 1, False, XA_WINDOW, &actual, &format, &count,
+                                         &after, &data) == Success &&
+                      data != nullptr && actual == XA_WINDOW && count == 1;
+    if (data != nullptr) XFree(data);
+    return runs;
+}
+
+void sendToRoot(Display* display, ::Window root, ::Window window, Atom type, long a, long b, long c) {
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = a;
+    event.xclient.data.l[1] = b;
+    event.xclient.data.l[2] = c;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+}  // namespace
+
+int32_t ForeignWindows::raise(const std::vector<std::string>& titles, int32_t pid) {
+    if ((titles.empty() && pid == 0) || !gtk::ensure()) return 0;
     GdkDisplay* gdkDisplay = gdk_display_get_default();
     if (gdkDisplay == nullptr || !GDK_IS_X11_DISPLAY(gdkDisplay)) return 0;
     Display* display = gdk_x11_display_get_xdisplay(gdkDisplay);
@@ -94,36 +175,82 @@ int32_t ForeignWindows::raise(const std::string& title, int32_t pid) {
                       XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False)};
     const ::Window root = DefaultRootWindow(display);
     const int32_t own = static_cast<int32_t>(getpid());
-    ::Window rootReturn = None, parent = None, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return 0;
+    const bool managed = managerRuns(display, root, atoms.supporting);
+    // The clients: the window manager's list, else the root's children (or the client under each).
+    std::vector<std::pair<::Window, ::Window>> clients;  // client, the root's child that holds it
+    if (managed) {
+        for (const ::Window client : managedWindows(display, root)) clients.emplace_back(client, client);
+    }
+    if (clients.empty()) {
+        ::Window rootReturn = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return 0;
+        for (unsigned int i = 0; i < count; ++i)
+            if (const ::Window client = clientOf(display, children[i], atoms, 2); client != None)
+                clients.emplace_back(client, children[i]);
+        if (children != nullptr) XFree(children);
+    }
+    const Atom restack = XInternAtom(display, "_NET_RESTACK_WINDOW", False);
+    const long time = static_cast<long>(gdk_x11_display_get_user_time(gdkDisplay));
     int32_t raised = 0;
-    for (unsigned int i = 0; i < count; ++i) {
-        const ::Window client = clientOf(display, children[i], atoms, 2);
-        if (client == None) continue;
+    for (const auto& [client, holder] : clients) {
         // Our own windows (GDK knows them, or they bear our process id) stay where they are.
         const int32_t owner = pidOf(display, client, atoms);
-        if (owner == own || gdk_x11_window_lookup_for_display(gdkDisplay, children[i]) != nullptr ||
+        if (owner == own || gdk_x11_window_lookup_for_display(gdkDisplay, holder) != nullptr ||
             gdk_x11_window_lookup_for_display(gdkDisplay, client) != nullptr)
             continue;
-        const bool matches = (pid != 0 && owner == pid) || (!title.empty() && nameOf(display, client, atoms) == title);
+        const bool matches =
+            (pid != 0 && owner == pid) ||
+            std::find(titles.begin(), titles.end(), nameOf(display, client, atoms)) != titles.end();
         if (!matches) continue;
-        // Raised directly, and asked of a window manager that keeps the stacking.
-        XRaiseWindow(display, children[i]);
-        XEvent event;
-        std::memset(&event, 0, sizeof event);
-        event.xclient.type = ClientMessage;
-        event.xclient.window = client;
-        event.xclient.message_type = atoms.active;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = 2;  // from a pager: not refused as focus stealing
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        if (managed) {
+            // As a pager asks (source 2): not refused as focus stealing, and
+            // handled after the window manager's own answer to the click.
+            sendToRoot(display, root, client, atoms.active, 2, time != 0 ? time : CurrentTime, 0);
+            sendToRoot(display, root, client, restack, 2, None, Above);
+        } else {
+            XRaiseWindow(display, holder);
+        }
         ++raised;
     }
-    if (children != nullptr) XFree(children);
     XFlush(display);
     return raised;
+}
+
+namespace {
+ForeignWindows::RaiseOnClick* g_raiseOnClick = nullptr;
+
+// A window of this program (one GDK made).
+bool ownWindow(GdkWindow* window) { return window != nullptr && gdk_window_get_window_type(window) != GDK_WINDOW_FOREIGN; }
+}  // namespace
+
+ForeignWindows::RaiseOnClick::RaiseOnClick(WindowHandle window, int32_t pid)
+    : titles_(titlesOf(window)), pid_(pid), outer_(g_raiseOnClick) {
+    g_raiseOnClick = this;
+}
+
+ForeignWindows::RaiseOnClick::~RaiseOnClick() { g_raiseOnClick = outer_; }
+
+void ForeignWindows::RaiseOnClick::clicked() {
+    ++clicks_;
+    (void)raise(titles_, pid_);
+}
+
+void ForeignWindows::RaiseOnClick::noteEvent(const GdkEvent* event) {
+    RaiseOnClick* scope = g_raiseOnClick;
+    if (scope == nullptr || event == nullptr || !ownWindow(event->any.window)) return;
+    if (event->type == GDK_BUTTON_PRESS) {
+        scope->afterClick_ = true;
+    } else if (event->type == GDK_BUTTON_RELEASE) {
+        // Seen here, before a modal dialog's grab drops a click on its owner.
+        scope->afterClick_ = true;
+        scope->clicked();
+    } else if (event->type == GDK_FOCUS_CHANGE && event->focus_change.in && scope->afterClick_) {
+        // The window manager answered the click by focusing (and raising) the
+        // program's window after the raise was asked: asked again, once.
+        scope->afterClick_ = false;
+        scope->clicked();
+    }
 }
 
 }  // namespace Platform::window

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/os/ThreadSafety.h"
+#include "platform/window/ForeignWindows.h"
 #include "platform/window/GtkRuntime.h"
 #include "platform/window/TopLevel.h"
 
@@ -76,6 +77,7 @@ void noteInput(const GdkEvent* event) {
 
 void doEvent(GdkEvent* event, void*) {
     noteInput(event);
+    ForeignWindows::RaiseOnClick::noteEvent(event);
     gtk_main_do_event(event);
 }
 

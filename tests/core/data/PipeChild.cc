@@ -8,9 +8,13 @@
 //   exit  - ends at once with code 3
 //   window - as mutex, showing a window titled VELMO_PIPE_CHILD_TITLE at 0,0
 //           (200 x 200) meanwhile; on the block "watch" it says "covered" once
-//           another window of that title lies over it, clicks the pointer at
-//           100, 100 and says "raised" once it lies above that one again
-//           ("not ..." after 20 s)
+//           another top-level window of that title lies over it (with a
+//           window manager: the frame holding it over this one's), clicks the
+//           pointer near its lower left corner and says "raised" once this
+//           one lies above it again ("not ..." after 20 s); the window of
+//           another title when VELMO_PIPE_CHILD_CLICK names one. With
+//           VELMO_PIPE_CHILD_PID set the window bears the child's process id.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <pthread.h>
@@ -61,28 +65,59 @@ bool writeBlock(const std::string& block) {
     return writeAll(&size, sizeof size) && writeAll(block.data(), block.size());
 }
 
-// The other mapped child of the root with the title, and whether the window
-// lies above it.
+// Whether the window or a window under it (two levels at most: the frame a
+// window manager puts around a window holds it) other than `except` bears the title.
+bool bears(Display* display, Window window, const char* title, Window except, int depth) {
+    if (window != except) {
+        char* name = nullptr;
+        if (XFetchName(display, window, &name) && name != nullptr) {
+            const bool same = std::strcmp(name, title) == 0;
+            XFree(name);
+            if (same) return true;
+        }
+    }
+    if (depth == 0) return false;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    bool found = false;
+    if (XQueryTree(display, window, &root, &parent, &children, &count))
+        for (unsigned int i = 0; i < count && !found; ++i) found = bears(display, children[i], title, except, depth - 1);
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+// The child of the root that holds the window: the window itself, or the
+// window manager's frame around it.
+Window holderOf(Display* display, Window window) {
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count)) return window;
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == 0) return window;
+        window = parent;
+    }
+}
+
+// The other mapped top-level window with the title (the child of the root
+// that holds it), and whether the window lies above it in the stacking.
 bool above(Display* display, Window window, const char* title, Window& other) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     other = 0;
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return false;
+    const Window holder = holderOf(display, window);
     int own = -1, theirs = -1;
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-        if (children[i] == window) {
+        if (children[i] == holder) {
             own = static_cast<int>(i);
             continue;
         }
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) && name != nullptr) {
-            if (std::strcmp(name, title) == 0) {
-                theirs = static_cast<int>(i);
-                other = children[i];
-            }
-            XFree(name);
+        if (bears(display, children[i], title, window, 2)) {
+            theirs = static_cast<int>(i);
+            other = children[i];
         }
     }
     if (children != nullptr) XFree(children);
@@ -99,10 +134,18 @@ bool waitAbove(Display* display, Window window, const char* title, bool wanted, 
     return false;
 }
 
-// A left click of the pointer at 100, 100 on the screen (the test's own
-// screen), delivered by the server to the window lying there.
-void click(Display* display) {
-    XTestFakeMotionEvent(display, -1, 100, 100, 0);
+// A left click of the pointer near the lower left corner of the window (a
+// child of the root; a dialog centred over it leaves that corner free),
+// delivered by the server to the window lying there.
+void click(Display* display, Window window) {
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth)) {
+        x += 20;
+        y += static_cast<int>(height) - 20;
+    }
+    XTestFakeMotionEvent(display, -1, x, y, 0);
     XTestFakeButtonEvent(display, 1, True, 0);
     XTestFakeButtonEvent(display, 1, False, 0);
     XFlush(display);
@@ -117,6 +160,14 @@ int showWindow(pthread_mutex_t* mutex) {
                                         InputOutput, CopyFromParent, 0, &attributes);
     const char* title = std::getenv("VELMO_PIPE_CHILD_TITLE");
     XStoreName(display, window, title ? title : "");
+    if (std::getenv("VELMO_PIPE_CHILD_PID") != nullptr) {
+        const unsigned long pid = static_cast<unsigned long>(getpid());
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    }
+    // The editor's window: of the same title, unless another is named.
+    const char* clicked = std::getenv("VELMO_PIPE_CHILD_CLICK");
+    if (clicked == nullptr) clicked = title ? title : "";
     XSelectInput(display, window, StructureNotifyMask);
     XMapWindow(display, window);
     for (XEvent event;;) {
@@ -127,12 +178,12 @@ int showWindow(pthread_mutex_t* mutex) {
     std::string block;
     if (!readBlock(block)) return 6;
     if (block == "watch") {
-        // The editor's window of the title over this one, clicked, and this one above it again.
+        // The editor's window over this one, clicked, and this one above it again.
         Window editor = 0;
-        const bool covered = waitAbove(display, window, title ? title : "", false, editor);
+        const bool covered = waitAbove(display, window, clicked, false, editor);
         writeBlock(covered ? "covered" : "not covered");
-        if (covered) click(display);
-        writeBlock(covered && waitAbove(display, window, title ? title : "", true, editor) ? "raised" : "not raised");
+        if (covered) click(display, editor);
+        writeBlock(covered && waitAbove(display, window, clicked, true, editor) ? "raised" : "not raised");
         if (!readBlock(block)) return 6;
     }
     pthread_mutex_unlock(mutex);
