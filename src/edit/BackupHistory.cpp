@@ -80,7 +80,8 @@ std::vector<std::wstring> BackupHistory::getItemList() const {
 }
 
 void BackupHistory::remove(const std::wstring& path) {
-    if (!isExceptionBackup(path)) System::File::deleteFile(path);
+    if (isExceptionBackup(path) || (kept_ && kept_(path))) return;
+    System::File::deleteFile(path);
 }
 
 void BackupHistory::updateTimer(bool autoBackup, int32_t intervalMinutes, int32_t fileMax) {

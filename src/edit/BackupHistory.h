@@ -30,9 +30,14 @@ public:
     // The automatic and emergency backups together, newest first by their
     // time stamps.
     std::vector<std::wstring> getItemList() const override;
-    // Deletes the file (never an emergency backup); a file that stays is only
-    // left out of the list.
+    // Deletes the file (never an emergency backup, nor one the keep test
+    // holds); a file that stays is only left out of the list.
     void remove(const std::wstring& path) override;
+    // Which backups pruning leaves in place: another copy of the program on
+    // the same data folder lists them too, and one may be all that is left of
+    // that copy's work.
+    using Kept = std::function<bool(const std::wstring& path)>;
+    void setKept(Kept kept) { kept_ = std::move(kept); }
 
     void setSaveProject(SaveProject save) { saveProject_ = std::move(save); }
     // Without it every tick writes a backup.
@@ -60,6 +65,7 @@ private:
     System::Timer timer_;
     SaveProject saveProject_;
     HasChanges hasChanges_;
+    Kept kept_;
     uint32_t minuteMs_ = 60000;
     std::vector<std::wstring> emergency_;  // newest first
 };

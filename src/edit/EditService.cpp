@@ -108,6 +108,9 @@ EditService::EditService() : events_(Event::EventService::get()), undo_(Undo::Un
     backupHistory_.load();
     backupHistory_.setSaveProject([this](const std::wstring& path) { saveBackup(path); });
     backupHistory_.setHasChanges([this] { return scopeCount_ != backedUpCount_; });
+    // Another copy's newest backup stays, whatever this run prunes: it may be
+    // all that is left of that copy's work should it not end cleanly.
+    backupHistory_.setKept([this](const std::wstring& path) { return runMarker_.namedByAnotherRun(path); });
 
     if (events_) {
         events_->startupListeners.add([this] { onStartup(); });

@@ -103,6 +103,24 @@ void RunMarker::noteBackup(const std::wstring& path) noexcept {
     }
 }
 
+bool RunMarker::namedByAnotherRun(const std::wstring& backup) const {
+    try {
+        for (const System::File::FileEntry& entry :
+             System::findFilesByPattern(System::FileName::getExpandedPath(kFiles))) {
+            if (entry.name == path_) continue;
+            try {
+                const Record record = readRecord(entry.name);
+                if (record.namesBackup && record.backup == backup) return true;
+            } catch (const std::exception&) {
+                // One being written this moment or gone: it names nothing here.
+            }
+        }
+    } catch (const std::exception&) {
+        // No folder to list: no records.
+    }
+    return false;
+}
+
 void RunMarker::forget(const CrashedRun& run) {
     if (!run.record.empty()) System::File::deleteFile(run.record);
 }

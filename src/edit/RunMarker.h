@@ -44,6 +44,11 @@ public:
     // This run wrote the backup: its record names it from now on. Never
     // throws (it is also called by a dying process).
     void noteBackup(const std::wstring& path) noexcept;
+    // Whether the record of another run, one still running or one whose work
+    // is still to be offered, names the backup as its newest: a copy on the
+    // same data folder that prunes old backups keeps it. An unreadable record
+    // keeps nothing.
+    bool namedByAnotherRun(const std::wstring& backup) const;
 
 private:
     void write(const std::wstring& backup);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -172,6 +173,39 @@ TEST_F(CrashedRuns, EachRunThatDidNotEndCleanlyIsOfferedItsOwnNewestBackup) {
         EXPECT_TRUE(last.boxes.empty()) << last.boxes[0];
         EXPECT_FALSE(last.recovered);
     }
+}
+
+// Two copies on one data folder that keeps one automatic backup: the copy
+// started second prunes the folder as it backs up, and leaves the running
+// first copy's only backup in place; both are killed, and each is offered
+// its own work. Once their runs are over, a later copy prunes their backups.
+TEST_F(CrashedRuns, PruningKeepsTheNewestBackupOfEveryOtherRun) {
+    fs::create_directories(root / "xdg" / "velmo2");
+    {
+        std::FILE* settings = std::fopen((root / "xdg" / "velmo2" / "velmo2.ini").c_str(), "wb");
+        ASSERT_NE(settings, nullptr);
+        std::fputs("[Edit]\r\nAutoBackupFileMax=1\r\n", settings);
+        std::fclose(settings);
+    }
+    Copy copies[2] = {startCopy(root / "first.vpj2"), {}};
+    ASSERT_FALSE(copies[0].backup.empty()) << "the first copy reported no backup";
+    copies[1] = startCopy(root / "second.vpj2");
+    ASSERT_FALSE(copies[1].backup.empty()) << "the second copy reported no backup";
+    EXPECT_TRUE(fs::exists(copies[0].backup)) << "the second copy pruned the running first copy's backup";
+    for (Copy& copy : copies) kill9(copy);
+
+    for (int i = 1; i >= 0; --i) {
+        const Start run = start();
+        ASSERT_EQ(run.boxes.size(), 1u);
+        EXPECT_NE(run.boxes[0].find(copies[i].project.string()), std::string::npos) << run.boxes[0];
+        EXPECT_EQ(run.path, copies[i].project.string());
+    }
+    Copy later = startCopy(root / "later.vpj2");
+    ASSERT_FALSE(later.backup.empty()) << "the later copy reported no backup";
+    kill9(later);
+    EXPECT_FALSE(fs::exists(copies[0].backup)) << "a backup of a run long over was kept";
+    EXPECT_FALSE(fs::exists(copies[1].backup)) << "a backup of a run long over was kept";
+    EXPECT_TRUE(fs::exists(later.backup));
 }
 
 }  // namespace

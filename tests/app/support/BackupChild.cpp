@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
             edit.currentScene()->name = L"backed up";
             edit.currentScene()->videoWidth = 1280;
         }
-        const size_t before = edit.backupHistory().size();
+        // The newest backup before this run wrote one (pruning may keep the
+        // list's length as it was).
+        const std::wstring before = edit.backupHistory().getItem(0);
         edit.backupHistory().setMinuteLength(20);
         edit.settings().autoBackup = 1;
         edit.settings().autoBackupInterval = 1;
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
         bool reported = false;
         System::Timer watch;
         watch.set(5, [&] {
-            if (reported || edit.backupHistory().size() == before) return;
+            if (reported || edit.backupHistory().getItem(0) == before) return;
             reported = true;
             edit.project().saveProjectFile(expected);
             std::printf("backup %s\n", System::wideToUtf8(edit.backupHistory().getItem(0)).c_str());
