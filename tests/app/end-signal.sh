@@ -8,13 +8,15 @@
 #   none      nothing but the main window
 #   question  the question before the close drops the work
 #   dialog    the scene dialog (a new scene's, from the scene list's menu)
-#   files     the file dialog (Ctrl+O)
+#   files     the file dialog of save as (Ctrl+Shift+S; Ctrl+O would first ask
+#             whether to drop the unsaved work)
 #   menu      the File popup menu
 # The program ends with code 0, its unsaved work in an emergency backup and
 # in the resume file, and the next start offers the backup.
 #   main      the signal on the main thread: an input plug-in reading the
-#   thread    project's movie at frame 20 (the cursor moved there on the
-#             ruler) makes the main thread, or a thread of its own, meet
+#   thread    project's movie at frame 20 or 21, whichever the start did not
+#             open at (the cursor moved there on the ruler: the frame is
+#             read only then), makes the main thread, or a thread of its own, meet
 #             SEGV, BUS, FPE, ILL or ABRT by a real fault, or raises TERM,
 #             HUP or INT there: the emergency backup is written all the same
 #             (the faults delete the resume file), and the next start offers
@@ -26,13 +28,15 @@
 #             as a close does: no backup, no run left to offer, the project
 #             in the resume file
 # Usage: end-signal.sh PROGRAM PLUGIN WHAT:SIGNAL...   (run on a screen of its own)
-set -euo pipefail
+set -Eeuo pipefail
 program=$(realpath "$1")
 plugin=$(realpath "$2")
 shift 2
 source "$(dirname "${BASH_SOURCE[0]}")/../support/window-test.sh" velmo-end-signal
 # A command that fails outside a check ends the script: it says which.
-trap 'echo "FAIL: line $LINENO: a command failed with $?" >&2' ERR
+# (Inside functions too; not inside the command substitutions whose status a
+# caller looks at.)
+trap '[ "$BASH_SUBSHELL" -ne 0 ] || echo "FAIL: line $LINENO (${FUNCNAME[*]:-main}): a command failed with $?: $BASH_COMMAND" >&2' ERR
 
 program_settings 1100 760
 printf '[Edit]\r\nEditResume=1\r\nAutoBackup=0\r\n' >> "$data/velmo2.ini"
@@ -148,21 +152,21 @@ scene_menu_first() {
   until_true menu_open || return 0
   xdotool key Down Return
 }
-# The cursor on frame 20, by a click on the ruler above the timeline's rows.
-click_frame_20() {
+# The cursor on frame $fault_frame, by a click on the ruler above the timeline's rows.
+click_fault_frame() {
   local rows place lh X0 Y0
   rows=$(since_start | grep -o "timeline rows at [0-9]*,[0-9]* [0-9]*x[0-9]*, [0-9]* high" | tail -1)
   [ -n "$rows" ] || fail "the timeline never showed its rows: $(since_start | tail -5)"
   read -r _ _ _ place _ lh _ <<<"$rows"
   X0=${place%%,*}; Y0=${place#*,}
-  xdotool mousemove $((X0 + 20 * 3 + 1)) $((Y0 - 5)) click 1
+  xdotool mousemove $((X0 + fault_frame * 3 + 1)) $((Y0 - 5)) click 1
 }
 show() {
   case "$1" in
     none) ;;
     question) retried box_shown close_window || fail "the close did not ask" ;;
     dialog) retried scene_dialog scene_menu_first || fail "no scene settings dialog: $(since_start | tail -5)" ;;
-    files) retried file_dialog press_key ctrl+o || fail "Ctrl+O showed no file dialog" ;;
+    files) retried file_dialog press_key ctrl+shift+s || fail "Ctrl+Shift+S showed no file dialog: $(since_start | tail -5)" ;;
     menu) retried menu_open click_file_label || fail "the File popup did not open" ;;
     *) fail "no such case: $1" ;;
   esac
@@ -204,13 +208,20 @@ for step in "$@"; do
     main | thread)
       # This start meets the signal; its sanitizer leaves the faults to the
       # program and writes no report of them.
-      export VELMO_EXAMPLE_FAULT
+      # The signal is met at a frame the start does not read by itself:
+      # not the one the file it opens has the cursor at (the backup of a
+      # fault met at frame 20 opens there).
+      if [ -n "$(records)" ]; then opened=$(newest_backup); else opened=$project; fi
+      fault_frame=20
+      [ "$(sed -n 's/^cursor\.frame=\([0-9]*\).*/\1/p' "$opened" | head -1)" != 20 ] || fault_frame=21
+      export VELMO_EXAMPLE_FAULT VELMO_EXAMPLE_FAULT_FRAME=$fault_frame
       VELMO_EXAMPLE_FAULT=$(echo "$what-$signal" | tr 'A-Z' 'a-z')
       export ASAN_OPTIONS="${asan:+$asan:}handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:use_sigaltstack=0:symbolize=0"
       start_step Return
-      unset VELMO_EXAMPLE_FAULT
+      unset VELMO_EXAMPLE_FAULT VELMO_EXAMPLE_FAULT_FRAME
       export ASAN_OPTIONS="$asan"
-      retried program_exited click_frame_20 || fail "$name: the program did not meet the signal at frame 20"
+      ! program_exited || fail "$name: the start met the signal before the cursor moved to frame $fault_frame"
+      retried program_exited click_fault_frame || fail "$name: the program did not meet the signal at frame $fault_frame"
       wait_program_signal "$signal"
       ;;
     *)

@@ -8,9 +8,10 @@
  * do the same in the open of any file; "gate" makes the file
  * VELMO_EXAMPLE_GATE with ".reached" added and returns only once the file
  * VELMO_EXAMPLE_GATE exists. "thread-<signal>" and "main-<signal>" end the
- * editor from frame 20 on (a frame it reads only when asked for it): a thread
- * the plug-in starts, or the editor's main thread in its next pass of the
- * main loop, meets the signal ("segv", "bus", "fpe", "ill" and "abrt" by a
+ * editor at the first read of frame VELMO_EXAMPLE_FAULT_FRAME (20 when unset;
+ * a frame it reads only when asked for it): a thread the plug-in starts, or
+ * the editor's main thread in its next pass of the main loop, meets the
+ * signal ("segv", "bus", "fpe", "ill" and "abrt" by a
  * real fault, "term", "hup" and "int" raised on that thread). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -155,10 +156,16 @@ static void endEditor(const char* fault) {
     }
 }
 
+/* The frame whose read ends the editor. */
+static int endFrame(void) {
+    const char* frame = getenv("VELMO_EXAMPLE_FAULT_FRAME");
+    return frame != NULL && *frame != '\0' ? atoi(frame) : 20;
+}
+
 static void misbehave(int frame) {
     const char* fault = getenv("VELMO_EXAMPLE_FAULT");
     if (fault != NULL && frame == 1) act(fault);
-    if (fault != NULL && frame >= 20) endEditor(fault);
+    if (fault != NULL && frame == endFrame()) endEditor(fault);
 }
 
 static INPUT_HANDLE rawOpen(const char16_t* name) {
