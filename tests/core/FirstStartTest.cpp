@@ -62,8 +62,11 @@ TEST_P(FirstStart, ShippedLanguageFile) {
         fs::create_directories(copy.parent_path());
         std::ofstream(copy, std::ios::binary) << c.userFile;
     }
+    // The heap setting given, the program runs at once instead of starting
+    // itself once more to set it (a second load of it and its sanitizer).
     const std::string run = "env -u DISPLAY -u LANGUAGE -u LC_ALL -u LC_MESSAGES XDG_DATA_HOME=" + root.string() +
-                            " LANG=" + c.language + " " + program.string() + " >/dev/null 2>&1";
+                            " GLIBC_TUNABLES=glibc.malloc.hugetlb=1 LANG=" + c.language + " " + program.string() +
+                            " >/dev/null 2>&1";
     EXPECT_EQ(std::system(run.c_str()), 0);
     EXPECT_EQ(readFile(copy), c.userFile ? std::string(c.userFile) : readFile(shipped));
     EXPECT_EQ(languageSetting(readFile(data / "velmo2.ini")), c.chosen);

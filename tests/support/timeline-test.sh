@@ -24,7 +24,7 @@ log() { cat "$data"/Log/* 2>/dev/null || true; }
 # of the first row, LH a row's height.
 start_on_timeline() {
   start_window_manager || fail "the window manager did not start"
-  "$program" "$project" >"$work/out.txt" 2>&1 &
+  GLIBC_TUNABLES=$(heap_setting) "$program" "$project" >"$work/out.txt" 2>&1 &
   app_pid=$!
   window=""
   local name

@@ -170,11 +170,25 @@ find_window() {
   [ -n "$window" ]
 }
 
+# GLIBC_TUNABLES with the program's heap setting, for a program started
+# with it in its environment: the program otherwise starts itself once more
+# to set it (tests/app/window-exit.sh sees that it does), which costs each
+# start a second load of the program and of its sanitizer. Started with it,
+# the program runs at once as it would after that restart.
+# Usage: GLIBC_TUNABLES=$(heap_setting) "$program" ...
+heap_setting() {
+  case "${GLIBC_TUNABLES:-}" in
+    *glibc.malloc.hugetlb*) echo "$GLIBC_TUNABLES" ;;
+    "") echo glibc.malloc.hugetlb=1 ;;
+    *) echo "$GLIBC_TUNABLES:glibc.malloc.hugetlb=1" ;;
+  esac
+}
+
 # Starts the program ($program) with the arguments, its output in
 # $work/out.txt, and waits for the main window (named as $main_window_name
 # matches, by default the bare caption) into $window.
 start_program() {
-  "$program" "$@" >"$work/out.txt" 2>&1 &
+  GLIBC_TUNABLES=$(heap_setting) "$program" "$@" >"$work/out.txt" 2>&1 &
   app_pid=$!
   until_true find_window "${main_window_name:-^Velmo Kirta2\$}" \
     || fail "the main window did not appear: $(cat "$work/out.txt")"

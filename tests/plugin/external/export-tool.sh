@@ -16,6 +16,14 @@ set -euo pipefail
 # Without a display every box the tool would show answers at once.
 display=${DISPLAY:-}
 unset DISPLAY
+# The tool's heap setting in its environment: it starts at once instead of
+# starting itself once more to set it (a second load of the tool and its
+# sanitizer on each of the four runs).
+case "${GLIBC_TUNABLES:-}" in
+  *glibc.malloc.hugetlb*) ;;
+  "") export GLIBC_TUNABLES=glibc.malloc.hugetlb=1 ;;
+  *) export GLIBC_TUNABLES="$GLIBC_TUNABLES:glibc.malloc.hugetlb=1" ;;
+esac
 tool=$(realpath "$1")
 plugin=$(realpath "$2")
 work=$(mktemp -d /tmp/velmo-export-tool-XXXXXX)
