@@ -21,6 +21,10 @@
 #             HUP or INT there: the emergency backup is written all the same
 #             (the faults delete the resume file), and the next start offers
 #             it.
+#   script    the same on the render thread that runs a script: the
+#             movie's script filter calls os.date at each frame, and in the
+#             call (the example plug-in preloaded as the C library's strftime)
+#             meets the signal at that frame
 #   offer     the offer of the backup at start-up, unanswered: the program
 #             ends, writing nothing; the next start offers the backup again
 #   clean     (last) the offer is declined and a project opened whose missing
@@ -51,7 +55,7 @@ movie="$work/movie.vraw"
 } > "$movie"
 project="$work/project.vpj2"
 head='[project]\r\nfile=%s\r\ndisplay.scene=0\r\n[scene.0]\r\nscene=0\r\nname=Root\r\nvideo.width=640\r\nvideo.height=360\r\nvideo.rate=30\r\nvideo.scale=1\r\naudio.rate=48000\r\ncursor.frame=0\r\ndisplay.frame=0\r\ndisplay.layer=0\r\ndisplay.zoom=30000\r\n[0]\r\nlayer=1\r\nfocus=1\r\nframe=0,10,29\r\nclipping=1\r\n'
-printf "$head"'[0.0]\r\neffect.name=図形\r\n[0.1]\r\neffect.name=標準描画\r\n[1]\r\nlayer=0\r\nframe=0,29\r\n[1.0]\r\neffect.name=動画ファイル\r\nファイル=%s\r\n[1.1]\r\neffect.name=標準描画\r\n' "$project" "$movie" > "$project"
+printf "$head"'[0.0]\r\neffect.name=図形\r\n[0.1]\r\neffect.name=標準描画\r\n[1]\r\nlayer=0\r\nframe=0,29\r\n[1.0]\r\neffect.name=動画ファイル\r\nファイル=%s\r\n[1.1]\r\neffect.name=スクリプト制御\r\nスクリプト=os.date("velmo-fault "..obj.frame)\r\n[1.2]\r\neffect.name=標準描画\r\n' "$project" "$movie" > "$project"
 # A project whose image is missing.
 pictures="$work/pictures.vpj2"
 printf "$head"'[0.0]\r\neffect.name=画像ファイル\r\nファイル=%s\r\n[0.1]\r\neffect.name=標準描画\r\n' "$pictures" "$work/gone.png" > "$pictures"
@@ -205,7 +209,7 @@ for step in "$@"; do
       kill -s "$signal" "$app_pid"
       wait_program_end
       ;;
-    main | thread)
+    main | thread | script)
       # This start meets the signal; its sanitizer leaves the faults to the
       # program and writes no report of them.
       # The signal is met at a frame the start does not read by itself:
@@ -217,8 +221,9 @@ for step in "$@"; do
       export VELMO_EXAMPLE_FAULT VELMO_EXAMPLE_FAULT_FRAME=$fault_frame
       VELMO_EXAMPLE_FAULT=$(echo "$what-$signal" | tr 'A-Z' 'a-z')
       export ASAN_OPTIONS="${asan:+$asan:}handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:use_sigaltstack=0:symbolize=0"
+      [ "$what" != script ] || export LD_PRELOAD="$plugin"
       start_step Return
-      unset VELMO_EXAMPLE_FAULT VELMO_EXAMPLE_FAULT_FRAME
+      unset VELMO_EXAMPLE_FAULT VELMO_EXAMPLE_FAULT_FRAME LD_PRELOAD
       export ASAN_OPTIONS="$asan"
       ! program_exited || fail "$name: the start met the signal before the cursor moved to frame $fault_frame"
       retried program_exited click_fault_frame || fail "$name: the program did not meet the signal at frame $fault_frame"
@@ -232,7 +237,7 @@ for step in "$@"; do
       ;;
   esac
   holds_object "$project" || fail "$name: the project file changed"
-  if [ "$what" != main ] && [ "$what" != thread ] || [ "$ended_by" -eq 0 ]; then
+  if [ "$what" != main ] && [ "$what" != thread ] && [ "$what" != script ] || [ "$ended_by" -eq 0 ]; then
     logged_since "ended from outside by signal" || fail "$name: the program did not end its own way: $(since_start | tail -5)"
   fi
   case "$what" in

@@ -12,7 +12,12 @@
  * a frame it reads only when asked for it): a thread the plug-in starts, or
  * the editor's main thread in its next pass of the main loop, meets the
  * signal ("segv", "bus", "fpe", "ill" and "abrt" by a
- * real fault, "term", "hup" and "int" raised on that thread). */
+ * real fault, "term", "hup" and "int" raised on that thread).
+ * Preloaded into the editor (LD_PRELOAD) its strftime stands in for the C
+ * library's, for a script's library call: os.date("velmo-fault <frame>")
+ * with "script-<signal>" meets the signal inside the call, on the thread the
+ * script runs on, when <frame> is VELMO_EXAMPLE_FAULT_FRAME; any other format
+ * goes to the C library. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -166,6 +171,17 @@ static void misbehave(int frame) {
     const char* fault = getenv("VELMO_EXAMPLE_FAULT");
     if (fault != NULL && frame == 1) act(fault);
     if (fault != NULL && frame == endFrame()) endEditor(fault);
+}
+
+size_t strftime(char* out, size_t room, const char* format, const struct tm* time) {
+    typedef size_t (*Strftime)(char*, size_t, const char*, const struct tm*);
+    static const char kMark[] = "velmo-fault ";
+    const char* fault = getenv("VELMO_EXAMPLE_FAULT");
+    if (format != NULL && fault != NULL && strncmp(fault, "script-", 7) == 0 &&
+        strncmp(format, kMark, sizeof kMark - 1) == 0 && atoi(format + sizeof kMark - 1) == endFrame())
+        meet(fault + 7);
+    Strftime next = (Strftime)dlsym(RTLD_NEXT, "strftime");
+    return next != NULL ? next(out, room, format, time) : 0;
 }
 
 static INPUT_HANDLE rawOpen(const char16_t* name) {
