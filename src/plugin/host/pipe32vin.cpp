@@ -30,6 +30,18 @@ struct Host {
     explicit Host(System::Pipe& to) : pipe(to) {}
     System::Pipe& pipe;
     Platform::os::DynamicLibrary library;
+    // The editor's mutex, held while the settings show. Its descriptor is
+    // inherited once, so it stays open for the next settings the editor asks.
+    Platform::os::ProcessMutex mutex;
+    int32_t mutexHandle = -1;
+
+    bool holdMutex(int32_t handle) {
+        if (handle != mutexHandle) {
+            mutex.close();
+            mutexHandle = Platform::succeeded(mutex.open(handle)) ? handle : -1;
+        }
+        return mutexHandle >= 0 && mutex.lock() != Platform::os::kWaitFailed;
+    }
     const InputPluginTable* table = nullptr;
     std::map<int32_t, void*> files;
     int32_t nextHandle = 1;
@@ -53,8 +65,7 @@ struct Host {
     void config() {
         (void)pipe.readInt();  // the owner window: not a window of this process
         const int32_t mutexHandle = pipe.readInt();
-        Platform::os::ProcessMutex mutex;
-        const bool held = Platform::succeeded(mutex.open(mutexHandle)) && mutex.lock() != Platform::os::kWaitFailed;
+        const bool held = holdMutex(mutexHandle);
         pipe.writeInt(0);
         if (table != nullptr && table->func_config != nullptr) {
             try {

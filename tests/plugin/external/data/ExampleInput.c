@@ -30,6 +30,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include "RawFormat.h"
 #include "plugin/host/PluginTable.h"
 
@@ -263,9 +267,42 @@ static int32_t rawReadAudio(INPUT_HANDLE handle, uint32_t start, uint32_t length
     return (int32_t)(fread(buffer, align, n, file->stream));
 }
 
-/* It has no settings; the entry lets the tests show them through both kinds. */
+/* It has no settings; the entry lets the tests show them through both kinds.
+ * With VELMO_EXAMPLE_CONFIG naming a file it shows a settings window of its
+ * own (class "velmo-example-config") until the window is destroyed: the
+ * file's first line is its title, and a second line "pid" gives it the
+ * process id of the program that shows it. */
 static bool rawConfig(void* owner, void* module) {
     (void)owner, (void)module;
+    const char* path = getenv("VELMO_EXAMPLE_CONFIG");
+    FILE* file = path != NULL ? fopen(path, "r") : NULL;
+    if (file == NULL) return true;
+    char title[256] = {0}, kind[16] = {0};
+    if (fgets(title, sizeof title, file) == NULL) title[0] = 0;
+    if (fgets(kind, sizeof kind, file) == NULL) kind[0] = 0;
+    fclose(file);
+    title[strcspn(title, "\r\n")] = 0;
+    Display* display = XOpenDisplay(NULL);
+    if (display == NULL) return true;
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 240, 160, 0, 0, 0xFFFFFF);
+    Xutf8SetWMProperties(display, window, title, title, NULL, 0, NULL, NULL, NULL);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                    (const unsigned char*)title, (int)strlen(title));
+    XClassHint hint = {(char*)"velmo-example-config", (char*)"velmo-example-config"};
+    XSetClassHint(display, window, &hint);
+    if (strncmp(kind, "pid", 3) == 0) {
+        const unsigned long pid = (unsigned long)getpid();
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                        PropModeReplace, (const unsigned char*)&pid, 1);
+    }
+    XSelectInput(display, window, StructureNotifyMask);
+    XMapWindow(display, window);
+    for (XEvent event;;) {
+        XNextEvent(display, &event);
+        if (event.type == DestroyNotify && event.xdestroywindow.window == window) break;
+    }
+    XCloseDisplay(display);
     return true;
 }
 
