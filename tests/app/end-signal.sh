@@ -120,7 +120,10 @@ start_step() {
   until_true offered || fail "the backup was not offered: $(since_start | tail -5)"
   until_true box_shown || fail "no box offers the backup"
   [ -n "$answer" ] || return 0
-  answered() { ! box_shown; }
+  # Answered once the box is gone, or once a file loads: declined, the
+  # start opens FILE, whose own box (a missing image's) may follow the
+  # offer's sooner than a look at the screen sees the gap between them.
+  answered() { ! box_shown || logged_since "load project file : "; }
   retried answered press_in_box "$answer" || fail "the offer did not take $answer"
   window=$(main_window)
   [ "$answer" = Return ] || return 0
