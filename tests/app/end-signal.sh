@@ -21,6 +21,9 @@
 #             HUP or INT there: the emergency backup is written all the same
 #             (the faults delete the resume file), and the next start offers
 #             it.
+#   call      the same in the plug-in's read itself, on the editor's thread
+#             that calls it (a fault there is caught and only the file is
+#             lost: ABRT)
 #   script    the same on the render thread that runs a script: the
 #             movie's script filter calls os.date at each frame, and in the
 #             call (the example plug-in preloaded as the C library's strftime)
@@ -212,7 +215,7 @@ for step in "$@"; do
       kill -s "$signal" "$app_pid"
       wait_program_end
       ;;
-    main | thread | script)
+    main | thread | call | script)
       # This start meets the signal; its sanitizer leaves the faults to the
       # program and writes no report of them.
       # The signal is met at a frame the start does not read by itself:
@@ -240,7 +243,7 @@ for step in "$@"; do
       ;;
   esac
   holds_object "$project" || fail "$name: the project file changed"
-  if [ "$what" != main ] && [ "$what" != thread ] && [ "$what" != script ] || [ "$ended_by" -eq 0 ]; then
+  if [ "$what" != main ] && [ "$what" != thread ] && [ "$what" != call ] && [ "$what" != script ] || [ "$ended_by" -eq 0 ]; then
     logged_since "ended from outside by signal" || fail "$name: the program did not end its own way: $(since_start | tail -5)"
   fi
   case "$what" in

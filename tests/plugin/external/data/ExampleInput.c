@@ -7,7 +7,8 @@
  * junk into its host's reply pipe; "hang-open", "die-open" and "segv-open"
  * do the same in the open of any file; "gate" makes the file
  * VELMO_EXAMPLE_GATE with ".reached" added and returns only once the file
- * VELMO_EXAMPLE_GATE exists. "thread-<signal>" and "main-<signal>" end the
+ * VELMO_EXAMPLE_GATE exists. "thread-<signal>", "call-<signal>" (in the read
+ * itself, on the editor's thread that calls it) and "main-<signal>" end the
  * editor at the first read of frame VELMO_EXAMPLE_FAULT_FRAME (20 when unset;
  * a frame it reads only when asked for it): a thread the plug-in starts, or
  * the editor's main thread in its next pass of the main loop, meets the
@@ -148,7 +149,7 @@ static int meetOnMainThread(void* name) {
     return 0;
 }
 
-/* "thread-<signal>" and "main-<signal>", once. */
+/* "thread-<signal>", "call-<signal>" and "main-<signal>", once. */
 static void endEditor(const char* fault) {
     static int done = 0;
     if (__atomic_load_n(&done, __ATOMIC_SEQ_CST)) return;
@@ -156,6 +157,9 @@ static void endEditor(const char* fault) {
         if (__atomic_exchange_n(&done, 1, __ATOMIC_SEQ_CST)) return;
         pthread_t thread;
         if (pthread_create(&thread, NULL, meetOnThread, (void*)(fault + 7)) == 0) pthread_join(thread, NULL);
+    } else if (strncmp(fault, "call-", 5) == 0) {
+        if (__atomic_exchange_n(&done, 1, __ATOMIC_SEQ_CST)) return;
+        meet(fault + 5);
     } else if (strncmp(fault, "main-", 5) == 0) {
         /* The editor's main thread runs GLib's main context. */
         typedef unsigned (*IdleAdd)(int (*)(void*), void*);
