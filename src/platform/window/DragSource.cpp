@@ -83,17 +83,23 @@ bool onTopAt(WindowHandle window, Point screen) {
     const ::Window root = DefaultRootWindow(display);
     ::Window top = 0;
     int x = 0, y = 0;
-    if (!XTranslateCoordinates(display, root, root, screen.x, screen.y, &x, &y, &top) || top == 0) return false;
-    // The window found is ours, or the frame a window manager put around it.
-    for (::Window at = GDK_WINDOW_XID(own); at != 0 && at != root;) {
-        if (at == top) return true;
-        ::Window rootReturn = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display, at, &rootReturn, &parent, &children, &count)) return false;
-        if (children != nullptr) XFree(children);
-        at = parent;
+    GdkDisplay* gdkDisplay = gdk_window_get_display(own);
+    // A frame may go while it is looked at: no error of the program's.
+    gdk_x11_display_error_trap_push(gdkDisplay);
+    bool found = false;
+    if (XTranslateCoordinates(display, root, root, screen.x, screen.y, &x, &y, &top) && top != 0) {
+        // The window found is ours, or the frame a window manager put around it.
+        for (::Window at = GDK_WINDOW_XID(own); at != 0 && at != root && !found;) {
+            found = at == top;
+            ::Window rootReturn = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display, at, &rootReturn, &parent, &children, &count)) break;
+            if (children != nullptr) XFree(children);
+            at = parent;
+        }
     }
-    return false;
+    gdk_x11_display_error_trap_pop_ignored(gdkDisplay);
+    return found;
 }
 
 // A drag of files over the window they come from. It follows the window's

@@ -165,10 +165,24 @@ void sendToRoot(Display* display, ::Window root, ::Window window, Atom type, lon
 
 }  // namespace
 
+namespace {
+int32_t raiseOn(GdkDisplay* gdkDisplay, const std::vector<std::string>& titles, int32_t pid);
+}  // namespace
+
 int32_t ForeignWindows::raise(const std::vector<std::string>& titles, int32_t pid) {
     if ((titles.empty() && pid == 0) || !gtk::ensure()) return 0;
     GdkDisplay* gdkDisplay = gdk_display_get_default();
     if (gdkDisplay == nullptr || !GDK_IS_X11_DISPLAY(gdkDisplay)) return 0;
+    // Windows of other programs may go while they are looked at: the errors
+    // that brings are theirs, not the program's.
+    gdk_x11_display_error_trap_push(gdkDisplay);
+    const int32_t raised = raiseOn(gdkDisplay, titles, pid);
+    gdk_x11_display_error_trap_pop_ignored(gdkDisplay);
+    return raised;
+}
+
+namespace {
+int32_t raiseOn(GdkDisplay* gdkDisplay, const std::vector<std::string>& titles, int32_t pid) {
     Display* display = gdk_x11_display_get_xdisplay(gdkDisplay);
     const Atoms atoms{XInternAtom(display, "UTF8_STRING", False), XInternAtom(display, "_NET_WM_NAME", False),
                       XInternAtom(display, "_NET_WM_PID", False), XInternAtom(display, "_NET_ACTIVE_WINDOW", False),
@@ -216,6 +230,7 @@ int32_t ForeignWindows::raise(const std::vector<std::string>& titles, int32_t pi
     XFlush(display);
     return raised;
 }
+}  // namespace
 
 namespace {
 ForeignWindows::RaiseOnClick* g_raiseOnClick = nullptr;
