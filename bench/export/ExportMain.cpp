@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include <unistd.h>
 
@@ -70,13 +71,18 @@ int main(int argc, char** argv) {
     }
     const Bench::ProgramFolders folders("velmo-bench-export-");
     if (!folders.ready()) return 1;
-    if (const char* plugins = std::getenv("VELMO_EXPORT_PLUGINS")) {
+    // Plug-ins and installed scripts to export with, copied into the data folder.
+    for (const auto& [variable, folder] : {std::pair{"VELMO_EXPORT_PLUGINS", L"%Plugin%"},
+                                           std::pair{"VELMO_EXPORT_SCRIPTS", L"%Script%"}}) {
+        const char* source = std::getenv(variable);
+        if (source == nullptr) continue;
         std::error_code error;
         namespace fs = std::filesystem;
-        fs::copy(plugins, System::wideToUtf8(System::FileName::getExpandedPath(L"%Plugin%")),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+        const std::string target = System::wideToUtf8(System::FileName::getExpandedPath(folder));
+        fs::create_directories(target, error);
+        fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
         if (error) {
-            std::fprintf(stderr, "cannot copy the plug-ins of %s: %s\n", plugins, error.message().c_str());
+            std::fprintf(stderr, "cannot copy the files of %s: %s\n", source, error.message().c_str());
             return 1;
         }
     }
@@ -147,8 +153,9 @@ int main(int argc, char** argv) {
     const std::function<void()> programShutdown = steps.shutdown;
     steps.shutdown = [&] {
         Render::RenderService* render = Render::RenderService::get();
-        if (!failure.empty() &&
-            (!Plugin::PluginCalls::running().empty() || (render && !render->stop(kRenderStopLimitMs)))) {
+        const bool givenUp = failure.rfind("given up", 0) == 0;
+        if (!failure.empty() && (givenUp || !Plugin::PluginCalls::running().empty() ||
+                                 (render && !render->stop(kRenderStopLimitMs)))) {
             std::fprintf(stderr, "export failed: %s\n", failure.c_str());
             std::fflush(stderr);
             folders.~ProgramFolders();

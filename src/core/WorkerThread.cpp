@@ -1,6 +1,8 @@
 #include "core/WorkerThread.h"
 
+#include <chrono>
 #include <memory>
+#include <utility>
 #include <stdexcept>
 #include <system_error>
 
@@ -31,6 +33,20 @@ struct MarkerSignal {
         state->event.set();
     }
 };
+
+// The worker whose thread this is; null on other threads.
+thread_local WorkerThread* tCurrentWorker = nullptr;
+
+int64_t steadyMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A thread given up waits here for the rest of the run.
+[[noreturn]] void stopForGood() {
+    static auto* never = new Sync::Event;  // never set
+    for (;;) never->wait();
+}
 
 }  // namespace
 
@@ -90,6 +106,63 @@ void WorkerThread::waitAll() {
     }
 }
 
+bool WorkerThread::waitAll(uint32_t stepMs, const std::function<bool()>& goOn) {
+    if (!running_.load()) return true;
+    const auto state = std::make_shared<MarkerState>();
+    std::shared_ptr<MarkerSignal> signal(new MarkerSignal{state});
+    addTask(-1, [signal]() mutable { signal.reset(); });
+    signal.reset();
+    while (!state->event.waitFor(stepMs))
+        if (!goOn()) return false;
+    while (!state->done.load(std::memory_order_acquire)) {
+        // Set before the event: never spins in practice.
+    }
+    return true;
+}
+
+WorkerThread::Deadline::Deadline(uint32_t limitMs, std::wstring what, std::function<void()> onGiveUp)
+    : worker_(tCurrentWorker) {
+    if (worker_ == nullptr) return;
+    Platform::os::MutexLock lock(worker_->mutex_);
+    previousDue_ = std::exchange(worker_->due_, steadyMilliseconds() + limitMs);
+    previousWhat_ = std::exchange(worker_->dueWhat_, std::move(what));
+    previousOnGiveUp_ = std::exchange(worker_->onGiveUp_, std::move(onGiveUp));
+}
+
+WorkerThread::Deadline::~Deadline() {
+    if (worker_ == nullptr) return;
+    if (worker_->givenUp_.load()) stopForGood();
+    Platform::os::MutexLock lock(worker_->mutex_);
+    worker_->due_ = previousDue_;
+    worker_->dueWhat_ = std::move(previousWhat_);
+    worker_->onGiveUp_ = std::move(previousOnGiveUp_);
+}
+
+std::wstring WorkerThread::overdue() {
+    Platform::os::MutexLock lock(mutex_);
+    if (due_ == 0 || steadyMilliseconds() < due_) return {};
+    return dueWhat_;
+}
+
+void WorkerThread::giveUp() {
+    std::function<void()> onGiveUp;
+    std::deque<Task> dropped;
+    {
+        Platform::os::MutexLock lock(mutex_);
+        givenUp_ = true;
+        running_ = false;
+        onGiveUp = std::move(onGiveUp_);
+        dropped.swap(queue_);
+        if (semaphore_.isSet() && !dropped.empty()) semaphore_.release(static_cast<uint32_t>(dropped.size()));
+    }
+    if (onGiveUp) onGiveUp();
+    // The dropped tasks' callables (a waitAll marker among them) go here.
+}
+
+void WorkerThread::stopIfGivenUp() {
+    if (tCurrentWorker != nullptr && tCurrentWorker->givenUp_.load()) stopForGood();
+}
+
 bool WorkerThread::stop(uint32_t limitMs) {
     // From one of its own tasks the wait for the thread's end could never return.
     if (std::this_thread::get_id() == thread_.get_id())
@@ -145,6 +218,7 @@ bool WorkerThread::processTask() {
         task.function();
         task.function = nullptr;
     } catch (const std::exception& e) {
+        if (givenUp_.load()) stopForGood();  // nothing of a thread given up comes back
         System::Log::error("Worker::WorkerThread::processTask", "[%s] exception.\n%s", name_, e.what());
         auto* copy = new std::runtime_error(e.what());
         // Raised again on the UI thread, which owns the copy from then on.
@@ -158,6 +232,7 @@ bool WorkerThread::processTask() {
 void WorkerThread::threadMain() {
     Platform::os::useAlternateSignalStack();
     Platform::os::setCurrentThreadName(name_);
+    tCurrentWorker = this;
     System::Process::SetThreadPriority("WorkerThreadPriority");
     namespace Os = Platform::os;
     const bool com = Platform::succeeded(Os::coInitializeEx(Os::kCoInitMultiThreaded | Os::kCoInitDisableOle1Dde));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "core/EventSync.h"
@@ -36,6 +37,39 @@ public:
     // Returns once every task posted before the call has run (at once on a
     // stopped worker). Never call it on the worker's own thread.
     void waitAll();
+    // The same, asking goOn every stepMs milliseconds while the tasks run:
+    // false as soon as it answers false.
+    bool waitAll(uint32_t stepMs, const std::function<bool()>& goOn);
+
+    // Bounds the task running on the calling thread, for its lifetime: past
+    // the limit overdue() names what it runs, and the worker's owner may
+    // give the thread up (giveUp), calling onGiveUp there first. A thread
+    // given up stops for good when the scope ends. Off a worker thread it
+    // does nothing. Scopes nest; the innermost one counts.
+    class Deadline {
+    public:
+        Deadline(uint32_t limitMs, std::wstring what, std::function<void()> onGiveUp);
+        ~Deadline();
+        Deadline(const Deadline&) = delete;
+        Deadline& operator=(const Deadline&) = delete;
+
+    private:
+        WorkerThread* worker_;
+        int64_t previousDue_ = 0;
+        std::wstring previousWhat_;
+        std::function<void()> previousOnGiveUp_;
+    };
+    // What the deadline of the running task names once it has passed; empty
+    // before, and when the task has none.
+    std::wstring overdue();
+    // The owner leaves the thread to the task it cannot end, for the rest of
+    // the run: the deadline's onGiveUp runs here, queued tasks are dropped,
+    // and the thread never comes back into the program (it stops when its
+    // deadline's scope ends, or at the next stopIfGivenUp). The object must
+    // then never be destroyed: its thread still uses it.
+    void giveUp();
+    // On a thread given up: never returns. Anywhere else: nothing.
+    static void stopIfGivenUp();
     // Ends the thread after the task in progress; queued tasks are dropped.
     // Called on the worker's own thread it throws std::system_error
     // (resource_deadlock_would_occur) and the worker goes on. With a limit in
@@ -62,6 +96,10 @@ private:
     int32_t runningKey_ GUARDED_BY(mutex_) = -1;  // -1: no task, or a waitAll marker
     Sync::Semaphore semaphore_;
     std::atomic<bool> running_{true};
+    std::atomic<bool> givenUp_{false};
+    int64_t due_ GUARDED_BY(mutex_) = 0;  // steady milliseconds; 0: no deadline
+    std::wstring dueWhat_ GUARDED_BY(mutex_);
+    std::function<void()> onGiveUp_ GUARDED_BY(mutex_);
     const char* name_;
 };
 

@@ -415,8 +415,9 @@ void OutputService::outputFile(int32_t index) {
     if (!chosen || path.empty()) return;
     const ExportScene scene = readScene();
     caches_->reset(scene);
-    // Only what this export fails to read is reported at its end.
+    // Only what this export fails to read or gives up is reported at its end.
     if (InputService* input = InputService::get()) (void)input->takeUnreadable();
+    (void)Render::RenderVideoWorker::takeGivenUp();
     std::shared_ptr<OutputFile> job = plugin.createOutputFile(path, scene, caches_.get());
     if (!job) return;
     caches_->watch(job, frameWaitLimitMs_);
@@ -540,6 +541,7 @@ void OutputService::outputFileEnd() {
     lastFailure_.clear();
     InputService* input = InputService::get();
     const std::vector<std::wstring> unreadable = input ? input->takeUnreadable() : std::vector<std::wstring>{};
+    const std::vector<std::wstring> givenUp = Render::RenderVideoWorker::takeGivenUp();
     if (!stall.empty()) {
         System::Log::error(kOutputFileEndScope, L"export file incomplete : %ls", current_->outputPath.c_str());
         lastFailure_ = System::wideToUtf8(stall);
@@ -555,6 +557,16 @@ void OutputService::outputFileEnd() {
             System::presentException(std::runtime_error(failure));
         else if (result_ == SaveResult::NotWritten)
             Edit::EditService::dialogs().showError(L"export file failed.\n\n" + current_->outputPath);
+    } else if (!givenUp.empty()) {
+        // Frames drawn without what did not end: not a complete export.
+        std::wstring list;
+        for (const std::wstring& what : givenUp) list += L"\n" + what;
+        System::Log::error(kOutputFileEndScope, L"export file incomplete, given up as it did not end : %ls%ls",
+                           current_->outputPath.c_str(), list.c_str());
+        lastFailure_ = System::wideToUtf8(L"given up as it did not end within its time limit:" + list);
+        Edit::EditService::dialogs().showError(L"export file incomplete: given up as it did not end within its time "
+                                               L"limit:" +
+                                               list + L"\n\n" + current_->outputPath);
     } else if (!unreadable.empty()) {
         // The file is written, but with black frames where these media were:
         // not a complete export.

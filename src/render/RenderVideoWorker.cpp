@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cwchar>
+#include <utility>
 
 #include "core/Color.h"
+#include "core/EventCommandPost.h"
 #include "core/Exception.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
@@ -50,18 +52,95 @@ RenderVideoWorker::RenderingBuffer::RenderingBuffer()
     : Media::RenderBuffer(Media::Direct3DService::get()->pixelFormat,
                           Media::Direct3DService::get()->defaultSampleDesc) {}
 
+namespace {
+
+std::unique_ptr<Worker::WorkerThread> makeObjectThread() {
+    auto thread = std::make_unique<Worker::WorkerThread>("RenderObjectWorkerVideo");
+    thread->semaphore().setMax(10);
+    return thread;
+}
+
+// How often the render thread looks whether the per-object task it waits
+// for has passed its deadline.
+constexpr uint32_t kDrainStepMs = 250;
+
+void discardText(intptr_t payload) { delete reinterpret_cast<std::wstring*>(payload); }
+
+}  // namespace
+
 RenderVideoWorker::RenderVideoWorker(SceneReader reader, const Settings& settings)
-    : reader_(std::move(reader)), settings_(settings), binding_(group_, Setting::SettingService::mainSettings()) {
+    : reader_(std::move(reader)),
+      settings_(settings),
+      binding_(group_, Setting::SettingService::mainSettings()),
+      objectThread_(makeObjectThread()) {
     if (System::IniFile* document = Setting::SettingService::mainSettings()) group_.load(*document);
-    objectThread_.semaphore().setMax(10);
     nestedSceneBudget_ = settings_.nestedSceneBudget;
+}
+
+bool RenderVideoWorker::drainObjectThread() {
+    std::wstring overdue;
+    const bool drained = objectThread_->waitAll(kDrainStepMs, [&] {
+        overdue = objectThread_->overdue();
+        return overdue.empty();
+    });
+    if (drained) return true;
+    giveUpObjectThread(overdue);
+    return false;
+}
+
+void RenderVideoWorker::giveUpObjectThread(const std::wstring& what) {
+    // The thread stays in its task for the rest of the run, and so does the
+    // object it runs on: kept where nothing destroys it.
+    static auto* left = new std::vector<std::unique_ptr<Worker::WorkerThread>>;  // render threads only, in turn
+    static std::mutex leftMutex;
+    Worker::WorkerThread& thread = *objectThread_;
+    {
+        std::lock_guard lock(leftMutex);
+        left->push_back(std::move(objectThread_));
+    }
+    thread.giveUp();
+    objectThread_ = makeObjectThread();
+    previousImage_.reset();
+    const std::wstring text = what + L": it did not end within its time limit and was given up; "
+                                     L"the frames are drawn without it.";
+    System::Log::error("Render::RenderVideoWorker::renderFrame", L"%ls", text.c_str());
+    tellGivenUp(what);
+    auto posted = std::make_unique<std::wstring>(text);
+    if (Event::postEventCommandOnceBound(Event::EventCommandType::ShowError, reinterpret_cast<intptr_t>(posted.get()),
+                                         discardText))
+        (void)posted.release();  // the UI thread frees it after showing it
+}
+
+namespace {
+
+struct GivenUpList {
+    std::mutex mutex;
+    std::vector<std::wstring> names;  // each once
+};
+GivenUpList& givenUpList() {
+    static auto* list = new GivenUpList;  // told from threads that outlive the program's teardown
+    return *list;
+}
+
+}  // namespace
+
+void RenderVideoWorker::tellGivenUp(const std::wstring& what) {
+    GivenUpList& list = givenUpList();
+    std::lock_guard lock(list.mutex);
+    if (std::find(list.names.begin(), list.names.end(), what) == list.names.end()) list.names.push_back(what);
+}
+
+std::vector<std::wstring> RenderVideoWorker::takeGivenUp() {
+    GivenUpList& list = givenUpList();
+    std::lock_guard lock(list.mutex);
+    return std::exchange(list.names, {});
 }
 
 RenderVideoWorker::~RenderVideoWorker() { stop(); }
 
 bool RenderVideoWorker::stop(uint32_t limitMs) {
     const bool rendered = renderThread_.stop(limitMs);
-    return objectThread_.stop(limitMs) && rendered;
+    return objectThread_->stop(limitMs) && rendered;
 }
 
 void RenderVideoWorker::requestRenderingFrame(RenderTaskType tag, int32_t frame, Callback callback) {
@@ -81,18 +160,23 @@ void RenderVideoWorker::renderFrame(RenderTaskType tag, int32_t frame, const Cal
     Media::Direct3DService& d3d = *Media::Direct3DService::get();
     if (!frameBuffer_) frameBuffer_ = std::make_unique<Media::RenderBuffer>(d3d.pixelFormat, d3d.defaultSampleDesc);
     ResourceCache cache(settings_.temporaryImageCacheSize);
-    anchors_.clear();
     {
         std::unique_ptr<Edit::ReadSection> read = reader_ ? reader_() : nullptr;
         if (!read || !read->scene) return;
         // Whatever leaves the walk, the tasks it queued finish before the
         // cache, the frame buffer and the lock they use go away.
-        struct Drain {
-            Worker::WorkerThread& thread;
-            ~Drain() { thread.waitAll(); }
-        } drain{objectThread_};
-        Anchor::AnchorList* anchors = tag == kRenderPreview ? &anchors_ : nullptr;
-        const RenderSection walk(*this, *read->scene, frame, *frameBuffer_, &cache, anchors, 0, kAllLayers, false);
+        // A frame whose drawing was given up half-way is drawn again, without
+        // what was given up.
+        for (bool drawn = false; !drawn;) {
+            struct Drain {
+                RenderVideoWorker& worker;
+                bool& drawn;
+                ~Drain() { drawn = worker.drainObjectThread(); }
+            } drain{*this, drawn};
+            anchors_.clear();
+            Anchor::AnchorList* anchors = tag == kRenderPreview ? &anchors_ : nullptr;
+            const RenderSection walk(*this, *read->scene, frame, *frameBuffer_, &cache, anchors, 0, kAllLayers, false);
+        }
     }
     // The callback's work (a read-back, a draw of the frame) joins the frame's
     // submission: one submission per frame, made here or by the callback.
@@ -111,7 +195,7 @@ void RenderVideoWorker::renderSceneFrame(Edit::Scene& scene, int32_t frame,
     auto target = std::make_shared<Media::RenderBuffer>(d3d.pixelFormat, d3d.defaultSampleDesc);
     auto cache = std::make_shared<ResourceCache>(settings_.temporaryImageCacheSize);
     { const RenderSection walk(*this, scene, frame, *target, cache.get(), nullptr, 0, kAllLayers, false); }
-    objectThread_.addTask(kRenderInternal, [target, cache, done = std::move(done)] {
+    objectThread_->addTask(kRenderInternal, [target, cache, done = std::move(done)] {
         std::shared_ptr<Media::ImageBuffer> image;
         if (target->texture) image = target->readImageBuffer();
         if (done) done(std::move(image));
@@ -129,12 +213,12 @@ std::shared_ptr<RenderVideoWorker::RenderingBuffer> RenderVideoWorker::requestPr
                                  true);
     }
     // The walk's tasks use the buffer and the cache until they have run.
-    objectThread_.addTask(kRenderInternal, [buffer, cache] {});
+    objectThread_->addTask(kRenderInternal, [buffer, cache] {});
     return buffer;
 }
 
 void RenderVideoWorker::queueSizing(RenderSection&, Media::RenderBuffer& target, int32_t width, int32_t height) {
-    objectThread_.addTask(kRenderInternal, [&target, width, height] {
+    objectThread_->addTask(kRenderInternal, [&target, width, height] {
         if (width <= 0 || height <= 0) return;
         target.createTexture2D(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
         if (!target.renderTargetView) target.createRenderTargetView();
@@ -149,7 +233,7 @@ void RenderVideoWorker::renderObject(RenderSection& section, const std::shared_p
     VideoPass::collectObjectChain(context, Effect::EffectBase::kVideo);
     VideoPass::addGroupChain(context, section.groupLayers);
     VideoPass::preInputVideo(context);
-    objectThread_.addTask(kRenderInternal,
+    objectThread_->addTask(kRenderInternal,
                           [this, copy = context]() mutable { VideoPass::renderVideo(copy, previousImage_); });
     context.chain.reset();
 }
@@ -164,7 +248,7 @@ void RenderVideoWorker::controlObject(RenderSection& section, const std::shared_
         ~ReleasePreInput() { context.preInput.reset(); }  // the control's task keeps its own
     } release{context};
     if (context.preInput) restoreOpenControls(section);
-    objectThread_.addTask(kRenderInternal, [this, copy = context]() mutable {
+    objectThread_->addTask(kRenderInternal, [this, copy = context]() mutable {
         previousImage_.reset();
         const std::shared_ptr<Effect::EffectBase> control = copy.object->effects.front();
         control->controlVideo(copy);
@@ -187,7 +271,7 @@ void RenderVideoWorker::restoreOpenControls(RenderSection& section) {
         copy.view.groupControl = enclosing;
         copy.anchorList = nullptr;
         copy.preInput.reset();
-        objectThread_.addTask(kRenderInternal, [copy]() mutable {
+        objectThread_->addTask(kRenderInternal, [copy]() mutable {
             const std::shared_ptr<Effect::EffectBase> control = copy.object->effects.front();
             control->controlVideo(copy);
         });
@@ -281,7 +365,7 @@ void RenderVideoWorker::renderClippingObject(RenderSection& section, const std::
         clipping.snapshot = std::make_shared<Media::ResourceBuffer>(0, 0);
         clipping.lastLayer = 0;
         Media::RenderBuffer* frame = section.context.view.frameBuffer;
-        objectThread_.addTask(kRenderInternal, [frame, mask = clipping.mask, snapshot = clipping.snapshot] {
+        objectThread_->addTask(kRenderInternal, [frame, mask = clipping.mask, snapshot = clipping.snapshot] {
             if (!frame || !frame->texture) return;
             const uint32_t w = std::min(frame->width, Media::ResourceBuffer::kMaxSize);
             const uint32_t h = std::min(frame->height, Media::ResourceBuffer::kMaxSize);
@@ -316,7 +400,7 @@ void RenderVideoWorker::finishClipping(RenderSection& section) {
     if (!clipping.mask) return;
     const bool tint = section.context.anchorList != nullptr && visibleClippingObject != 0;
     Media::RenderBuffer* frame = section.context.view.frameBuffer;
-    objectThread_.addTask(kRenderInternal, [this, frame, tint, mask = clipping.mask, snapshot = clipping.snapshot] {
+    objectThread_->addTask(kRenderInternal, [this, frame, tint, mask = clipping.mask, snapshot = clipping.snapshot] {
         if (!frame || !frame->texture || !mask->texture || !snapshot->texture) return;
         ClippingPasses& passes = clippingPasses();
         Media::Direct3DService& d3d = *frame->Direct3D;
@@ -339,7 +423,7 @@ void RenderVideoWorker::finishClipping(RenderSection& section) {
 }
 
 void RenderVideoWorker::queueClosing(RenderSection&) {
-    objectThread_.addTask(kRenderInternal, [this] { previousImage_.reset(); });
+    objectThread_->addTask(kRenderInternal, [this] { previousImage_.reset(); });
 }
 
 }  // namespace Render

@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "core/ConfigFloat.h"
 #include "core/ConfigInt.h"
@@ -86,6 +89,15 @@ public:
     std::shared_ptr<RenderingBuffer> requestPreInputFrame(Edit::Scene& scene, int32_t frame, int32_t mediaFrameOffset,
                                                           int32_t highestLayer);
 
+    // What was given up since the last call: each per-object task that ran
+    // past its deadline (a script whose finalizer the engine cannot stop),
+    // as its deadline names it, and each that could not run as what held it
+    // was given up before (tellGivenUp). The list starts empty again.
+    static std::vector<std::wstring> takeGivenUp();
+    // A run left out of the frame because what it needs was given up earlier:
+    // the export under way ends incomplete naming it, as if given up there.
+    static void tellGivenUp(const std::wstring& what);
+
     // The image the last drawn object handed to its output; per-object thread only.
     const std::shared_ptr<Media::ResourceBuffer>& previousObjectImage() const { return previousImage_; }
 
@@ -118,6 +130,12 @@ private:
     struct ClippingPasses;
     ClippingPasses& clippingPasses();
     void restoreOpenControls(RenderSection& section);
+    // Render thread: waits for every task queued on the per-object thread.
+    // A task that runs past its deadline is given up: its thread is left to
+    // it and a fresh one takes its place; false then (the frame was not
+    // drawn whole).
+    bool drainObjectThread();
+    void giveUpObjectThread(const std::wstring& what);
     void renderFrame(RenderTaskType tag, int32_t frame, const Callback& callback);
 
     Worker::WorkerThread renderThread_{"RenderVideoWorker"};
@@ -141,7 +159,7 @@ private:
     System::Config::ParameterBinding binding_;
 
     // Declared last: stopped and destroyed first, while everything its tasks use lives.
-    Worker::WorkerThread objectThread_{"RenderObjectWorkerVideo"};
+    std::unique_ptr<Worker::WorkerThread> objectThread_;
 };
 
 }  // namespace Render

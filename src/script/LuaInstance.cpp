@@ -1,12 +1,16 @@
 #include "script/LuaInstance.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "core/TextConvert.h"
+#include "core/WorkerThread.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemComboFile.h"
@@ -18,6 +22,7 @@
 #include "effect/RenderContext.h"
 #include "effects/BasicOutput.h"
 #include "media/gpu/ResourceBuffer.h"
+#include "render/RenderVideoWorker.h"
 #include "render/VideoPass.h"
 #include "script/LuaBase.h"
 #include "script/LuaSandbox.h"
@@ -33,6 +38,36 @@ namespace Plugin {
 namespace {
 
 thread_local LuaModule* tCurrentModule = nullptr;
+
+// Engines whose lock a run that was given up (a finalizer no hook stops)
+// holds for good: no later run waits for it.
+struct GivenUpEngines {
+    std::mutex mutex;
+    std::set<const LuaBase*> engines;
+};
+GivenUpEngines& givenUpEngines() {
+    static auto* engines = new GivenUpEngines;  // a run given up outlives the program's teardown
+    return *engines;
+}
+
+std::recursive_mutex& usableLock(LuaBase& engine, const std::wstring& scriptName) {
+    GivenUpEngines& given = givenUpEngines();
+    std::lock_guard lock(given.mutex);
+    if (given.engines.contains(&engine)) {
+        // What this object's frames lack is told at the end of an export.
+        Render::RenderVideoWorker::tellGivenUp(L"script '" + scriptName + L"'");
+        throw System::messageException("Plugin::LuaInstance::LuaInstance",
+                                       "the script engine is held by a script run that was given up.");
+    }
+    return engine.engineLock();
+}
+
+// How long a run may go on before the thread running it may be given up:
+// the time limit, and a second for the hook to stop it. None without a limit.
+uint32_t giveUpLimitMs() {
+    const int32_t seconds = ScriptLimits::get().timeLimitSeconds;
+    return seconds > 0 ? static_cast<uint32_t>(seconds) * 1000 + 1000 : UINT32_MAX;
+}
 thread_local std::string tVariablePrefix;
 // The value texts of the prefix's assignments, evaluated apart (see executeEffect).
 thread_local std::vector<std::string> tValueCodes;
@@ -59,13 +94,17 @@ std::string doubledBackslashes(const std::string& text) {
 }  // namespace
 
 LuaInstance::LuaInstance(LuaBase& engine, Effect::ScriptEffect& effect, Render::RenderContext& context)
-    : ScriptPluginInstance(effect, effect.commonResource(), context), engine_(engine), lock_(engine.engineLock()) {
+    : ScriptPluginInstance(effect, effect.commonResource(), context),
+      engine_(engine),
+      lock_(usableLock(engine, record().name)) {
     enter();
 }
 
 LuaInstance::LuaInstance(LuaBase& engine, const Effect::ScriptMovement& movement, const Effect::EffectItemNumber& item,
                          const Render::SectionPosition& position, Render::RenderContext& context)
-    : ScriptPluginInstance(movement, item, position, context), engine_(engine), lock_(engine.engineLock()) {
+    : ScriptPluginInstance(movement, item, position, context),
+      engine_(engine),
+      lock_(usableLock(engine, record().name)) {
     enter();
 }
 
@@ -118,17 +157,29 @@ void LuaInstance::callHelper(int arguments, int results) {
     if (engine_.module().lua_pcall(state_, arguments, results, 0) != 0) raiseError(std::string());
 }
 
+// A run is bounded by the time limit through the hook; where no hook runs
+// (a finalizer) the render side may give its thread up past the limit.
 class LuaInstance::RunScope {
 public:
-    explicit RunScope(LuaInstance& instance) : instance_(instance) {
+    explicit RunScope(LuaInstance& instance)
+        : instance_(instance),
+          deadline_(giveUpLimitMs(), L"script '" + instance.record().name + L"'", [engine = &instance.engine_] {
+              GivenUpEngines& given = givenUpEngines();
+              std::lock_guard lock(given.mutex);
+              given.engines.insert(engine);
+          }) {
         instance.guard_->beginRun(instance.state_, instance.record().name);
     }
-    ~RunScope() { instance_.guard_->endRun(instance_.state_); }
+    ~RunScope() {
+        Worker::WorkerThread::stopIfGivenUp();
+        instance_.guard_->endRun(instance_.state_);
+    }
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
 
 private:
     LuaInstance& instance_;
+    Worker::WorkerThread::Deadline deadline_;
 };
 
 void LuaInstance::raiseError(const std::string& chunk) {

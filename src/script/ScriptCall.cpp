@@ -7,6 +7,7 @@
 
 #include "core/TextConvert.h"
 #include "media/gpu/Direct3DService.h"
+#include "core/WorkerThread.h"
 #include "media/gpu/ResourceBuffer.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
@@ -149,6 +150,8 @@ void ScriptCall::countWork(const Media::ResourceBuffer* image) const {
 Render::RenderContext& ScriptCall::renderContext() const { return instance->getRenderVideoTarget(); }
 
 int ScriptCall::run(lua_State* state, int (*body)(ScriptCall&)) {
+    // A run given up (a finalizer past its limit) calls nothing more.
+    Worker::WorkerThread::stopIfGivenUp();
     // Only trivially destructible objects live in this frame: the Lua error
     // below may leave it by longjmp.
     ScriptCall call;

@@ -10,7 +10,11 @@
 #   the first scene past the depth limit named once;
 # - with a display (the suite's), a project whose image is missing: the tool
 #   shows no box that nobody would answer, it tells the box's text on
-#   standard error and ends as it does without a display.
+#   standard error and ends as it does without a display;
+# - an installed script, on each engine, whose finalizer run by
+#   collectgarbage() never ends: its run is given up past the time limit,
+#   the export goes on without it, ends incomplete with exit 1 and names the
+#   script once.
 # Usage: export-tool.sh BENCH_EXPORT EXAMPLE_INPUT
 set -euo pipefail
 # Without a display every box the tool would show answers at once.
@@ -110,5 +114,27 @@ code=0
 DISPLAY=$display timeout 300 "$tool" "$work/missing.vpj2" 0 "$work/missing.avi" >"$work/out" 2>"$work/err" || code=$?
 [ "$code" -ne 124 ] || fail "a box with a display: the tool still waits after 300 s: $(cat "$work/err")"
 grep -qF "$work/gone.png" "$work/err" || fail "a box with a display: the missing image is not told: $(cat "$work/err")"
+passed=$((passed + 1))
+
+# 5. A finalizer that never ends, on each engine (a current filter script runs
+# on the engine with a compiler, an older one on the plain engine).
+for file in gcloopjit.anm2 gcloopplain.anm; do
+  name=${file%.*}
+  rm -rf "$work/scripts"; mkdir -p "$work/scripts"
+  printf '%s\n' "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end p = nil collectgarbage()" \
+    > "$work/scripts/$file"
+  {
+    project_head "$work/$name.vpj2"; scene 0 Root 0
+    printf '[0]\r\nlayer=0\r\nframe=0,3\r\n[0.0]\r\neffect.name=図形\r\n[0.1]\r\neffect.name=%s\r\n[0.2]\r\neffect.name=標準描画\r\n' "$name"
+  } > "$work/$name.vpj2"
+  code=0
+  VELMO_EXPORT_SCRIPTS="$work/scripts" "$tool" "$work/$name.vpj2" 0 "$work/$name.avi" >"$work/out" 2>"$work/err" || code=$?
+  [ "$code" -eq 1 ] || fail "$name: exit $code: $(cat "$work/out" "$work/err" | tail -8)"
+  grep -qF "export failed: given up as it did not end within its time limit:" "$work/err" ||
+    fail "$name: the export is not told incomplete: $(tail -8 "$work/err")"
+  [ "$(grep -cF "script '$name': it did not end within its time limit and was given up" "$work/err")" -eq 1 ] ||
+    fail "$name: the script is not named once: $(tail -8 "$work/err")"
+  [ "$(head -c 4 "$work/$name.avi")" = RIFF ] || fail "$name: no AVI written"
+done
 passed=$((passed + 1))
 echo "export tool: $passed passed, 0 failed"
