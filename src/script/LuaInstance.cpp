@@ -63,10 +63,12 @@ std::recursive_mutex& usableLock(LuaBase& engine, const std::wstring& scriptName
 }
 
 // How long a run may go on before the thread running it may be given up:
-// the time limit, and a second for the hook to stop it. None without a limit.
+// the time limit, and five seconds more for the hook to stop it, which on a
+// busy machine may come late; giving a thread up is the last resort. None
+// without a limit.
 uint32_t giveUpLimitMs() {
     const int32_t seconds = ScriptLimits::get().timeLimitSeconds;
-    return seconds > 0 ? static_cast<uint32_t>(seconds) * 1000 + 1000 : UINT32_MAX;
+    return seconds > 0 ? static_cast<uint32_t>(seconds) * 1000 + 5000 : UINT32_MAX;
 }
 thread_local std::string tVariablePrefix;
 // The value texts of the prefix's assignments, evaluated apart (see executeEffect).
