@@ -78,6 +78,19 @@ void noteInput(const GdkEvent* event) {
 void doEvent(GdkEvent* event, void*) {
     noteInput(event);
     ForeignWindows::RaiseOnClick::noteEvent(event);
+    if (event->type == GDK_DELETE) {
+        // GTK drops a close request for a window while another one holds its
+        // grab. A menu open over the window (a popup of its bar, a popup
+        // menu) is no reason to lose it: the window's own handler takes it,
+        // and its procedure decides. A modal box still blocks its owner.
+        GtkWidget* widget = gtk_get_event_widget(event);
+        GtkWidget* grab = gtk_grab_get_current();
+        if (widget != nullptr && GTK_IS_WINDOW(widget) && grab != nullptr && GTK_IS_MENU_SHELL(grab) &&
+            gtk_widget_get_toplevel(grab) != widget) {
+            (void)gtk_widget_event(widget, event);
+            return;
+        }
+    }
     gtk_main_do_event(event);
 }
 

@@ -252,7 +252,6 @@ private:
         case GDK_ENTER_NOTIFY:
         case GDK_LEAVE_NOTIFY:
         case GDK_SCROLL:
-        case GDK_DELETE:
         case GDK_TOUCH_BEGIN:
         case GDK_TOUCH_UPDATE:
         case GDK_TOUCH_END:
@@ -685,19 +684,11 @@ struct TrackedOwner {
     PointerRest rest;
 };
 
-// While a popup holds GTK's grab, GTK drops a close request the window manager
-// sends to the owner. It is queued here instead, so the owner's procedure
-// sees it once the popup has closed.
+// The events while a popup is tracked. A close request the window manager
+// sends to the owner meanwhile goes to the owner's queue (gtk::doEvent), so
+// its procedure sees it once the popup has closed.
 void whileTracking(GdkEvent* event, gpointer data) {
     auto* tracked = static_cast<TrackedOwner*>(data);
-    WindowHandle owner = tracked->owner;
-    if (event->type == GDK_DELETE && WindowData::isLive(owner) && owner->toplevel != nullptr) {
-        GtkWidget* widget = gtk_get_event_widget(event);
-        GtkWidget* grab = gtk_grab_get_current();
-        if (widget != nullptr && gtk_widget_get_toplevel(widget) == owner->toplevel && grab != nullptr &&
-            gtk_widget_get_toplevel(grab) != owner->toplevel)
-            postMessage(owner, kWmClose, 0, 0);
-    }
     gtk::doEvent(event, nullptr);
     // A jump onto another entry may come as its enter alone, with no move.
     if (event->type == GDK_MOTION_NOTIFY || (event->type == GDK_ENTER_NOTIFY && event->crossing.send_event == 0))
