@@ -32,11 +32,7 @@ void* alignedAllocate(size_t size, size_t alignment) {
 
 void alignedFree(void* memory) { std::free(memory); }
 
-void setUpHeap() {
-    (void)::mallopt(M_ARENA_MAX, 1);
-    (void)::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    (void)::mallopt(M_TRIM_THRESHOLD, 32 << 20);
-}
+void setUpHeap() { (void)::mallopt(M_ARENA_MAX, 1); }
 
 void startWithHugePageHeap(char** argv) {
     constexpr const char* kName = "GLIBC_TUNABLES";

@@ -13,11 +13,11 @@ void alignedFree(void* memory);
 //   decoder buffers that one thread allocates and another frees leave holes
 //   that keep the process growing for the first minute of an export; with
 //   one, it stays at its first size.
-// - blocks up to 32 MB (a 1080p working frame is 16 MB) come from the heap,
-//   and up to 32 MB freed at its top stays there for the next frames. By
-//   default the C library gives such memory back at once and the next frame
-//   faults it in again, zeroed: an export of 1080p frames took three times
-//   the page faults and a tenth more CPU.
+// The thresholds at which blocks are mapped of their own and freed memory
+// is given back stay the C library's, which follow the sizes freed: fixed
+// at 32 MB, every frame-sized block came from the one heap, where frames,
+// read-back rows and decoder buffers of different sizes left holes between
+// them, and an export's peak grew by a tenth (480 MB against 440 MB).
 void setUpHeap();
 
 // Asks the C library, before anything else runs, to back the heap's large
