@@ -400,6 +400,7 @@ bool EditService::saveProject(const std::wstring& path, bool quiet) { return wri
 
 bool EditService::writeProject(const std::wstring& path, bool quiet, bool showAtOnce) {
     System::Log::info("Edit::EditService::saveProject", L"save project file : %ls", path.c_str());
+    const auto started = std::chrono::steady_clock::now();
     if (!quiet) dialogs().setFooterText(L"Saving...");
     bool written = true;
     try {
@@ -423,6 +424,11 @@ bool EditService::writeProject(const std::wstring& path, bool quiet, bool showAt
         dialogs().setFooterText(L"");
         if (written) projectHistory_.addItem(project_.path);
     }
+    // How long the save took, to the millisecond the log's own stamps lack.
+    if (written)
+        System::Log::info("Edit::EditService::saveProject", L"project saved in %.1f ms : %ls",
+                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count(),
+                          path.c_str());
     return written;
 }
 
