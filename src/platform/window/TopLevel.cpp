@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/window/GtkRuntime.h"
@@ -299,10 +300,32 @@ gboolean onButton(GtkWidget*, GdkEventButton* e, gpointer data) {
     return TRUE;
 }
 
+// How far the pointer may lie from where the window last saw it move and
+// still rest there.
+constexpr int kHoverSlack = 4;
+
+// Whether the pointer really rests where the window last saw it: the hover
+// may have been asked for again (a layout, a box that closed) after it went
+// to another window or off the program, and a tip must not show there.
+bool pointerRestsAt(WindowHandle w, Point at) {
+    GdkWindow* own = w->area != nullptr ? gtk_widget_get_window(w->area) : nullptr;
+    if (own == nullptr) return false;
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(own)));
+    if (pointer == nullptr) return false;
+    GdkWindow* under = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
+    if (under == nullptr || gdk_window_get_toplevel(under) != gdk_window_get_toplevel(own)) return false;
+    int x = 0, y = 0;
+    gdk_window_get_device_position(own, pointer, &x, &y, nullptr);
+    GtkAllocation area{};
+    gtk_widget_get_allocation(w->area, &area);
+    if (x < 0 || y < 0 || x >= area.width || y >= area.height) return false;
+    return std::abs(x - at.x) <= kHoverSlack && std::abs(y - at.y) <= kHoverSlack;
+}
+
 gboolean onHoverTimeout(gpointer data) {
     auto* w = static_cast<WindowData*>(data);
     w->hoverSource = 0;
-    if ((w->trackFlags & kTmeHover) != 0) {
+    if ((w->trackFlags & kTmeHover) != 0 && pointerRestsAt(w, w->lastMouse)) {
         w->trackFlags &= ~kTmeHover;
         queueInput(w, inputMessage(w, kWmMouseHover, 0, makeLParam(w->lastMouse.x, w->lastMouse.y)));
     }

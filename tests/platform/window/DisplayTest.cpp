@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -431,6 +432,69 @@ TEST_F(Display, PointerWarpsAndTheScreenIsRead) {
     EXPECT_EQ(at.y, 45);
     uint8_t rgb[3] = {1, 2, 3};
     EXPECT_TRUE(W::screenPixel(0, 0, rgb));
+}
+
+struct PointerSeen {
+    W::WindowHandle window;
+    uint32_t message;
+    W::Point at;
+};
+std::vector<PointerSeen>* g_pointer = nullptr;
+intptr_t pointerProc(W::WindowHandle w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if ((message == W::kWmMouseMove || message == W::kWmMouseHover) && g_pointer != nullptr)
+        g_pointer->push_back({w, message, {W::lowWordSigned(lParam), W::highWordSigned(lParam)}});
+    return W::defWindowProc(w, message, wParam, lParam);
+}
+
+// A hover comes only where the pointer rests. Asked for again after the
+// pointer went on to another window (as a layout or a box that closed asks
+// for it), it does not come from where the window last saw the pointer: a
+// tool tip would show over a control the pointer has left.
+TEST_F(Display, AHoverComesOnlyWhereThePointerRests) {
+    W::WindowHandle here =
+        showNewWindow({.title = "hover-here", .x = 300, .y = 300, .width = 120, .height = 80, .procedure = pointerProc});
+    W::WindowHandle there = showNewWindow(
+        {.title = "hover-there", .x = 600, .y = 300, .width = 120, .height = 80, .procedure = pointerProc});
+    ASSERT_NE(here, nullptr);
+    ASSERT_NE(there, nullptr);
+    gdk_display_sync(gdk_display_get_default());
+    pump(200);
+    std::vector<PointerSeen> seen;
+    g_pointer = &seen;
+    const auto count = [&](W::WindowHandle w, uint32_t message) {
+        return std::count_if(seen.begin(), seen.end(),
+                             [&](const PointerSeen& p) { return p.window == w && p.message == message; });
+    };
+    const auto moveTo = [&](W::WindowHandle w, W::Point at) {
+        ASSERT_TRUE(W::clientToScreen(w, at));
+        char command[128];
+        std::snprintf(command, sizeof command, "xdotool mousemove %d %d", at.x, at.y);
+        ASSERT_EQ(std::system(command), 0);
+        for (int i = 0; i < 100 && count(w, W::kWmMouseMove) == 0; ++i) pump(50);
+        ASSERT_GT(count(w, W::kWmMouseMove), 0) << "the window never saw the pointer";
+    };
+    // Resting on the window: the hover comes, where the pointer rests.
+    moveTo(here, {10, 20});
+    ASSERT_TRUE(W::trackMouseEvent(here, W::kTmeHover, 100));
+    for (int i = 0; i < 100 && count(here, W::kWmMouseHover) == 0; ++i) pump(50);
+    ASSERT_EQ(count(here, W::kWmMouseHover), 1);
+    EXPECT_EQ(seen.back().at.x, 10);
+    EXPECT_EQ(seen.back().at.y, 20);
+
+    // Gone on to the other window, and both ask again at once: only the
+    // window the pointer rests on has its hover. The other's timer ran out
+    // with it (equal times, asked first).
+    seen.clear();
+    moveTo(there, {30, 40});
+    ASSERT_TRUE(W::trackMouseEvent(here, W::kTmeHover, 100));
+    ASSERT_TRUE(W::trackMouseEvent(there, W::kTmeHover, 100));
+    for (int i = 0; i < 100 && count(there, W::kWmMouseHover) == 0; ++i) pump(50);
+    ASSERT_EQ(count(there, W::kWmMouseHover), 1);
+    pump(50);
+    g_pointer = nullptr;
+    EXPECT_EQ(count(here, W::kWmMouseHover), 0) << "a hover came over a window the pointer had left";
+    W::destroyWindow(here);
+    W::destroyWindow(there);
 }
 
 }  // namespace
