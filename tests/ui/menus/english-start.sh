@@ -26,9 +26,7 @@ start_program
 [ -f "$data/Language/English.vln2" ] || fail "the first start did not install the English file: $(ls -R "$data")"
 until_true painted || fail "the main window did not draw its panels"
 
-dialog=""
-find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null | head -1); [ -n "$dialog" ]; }
-dialog_gone() { ! find_dialog "$1"; }
+source "$(dirname "${BASH_SOURCE[0]}")/language-dialog.sh"
 # The Settings popup (two to the left of File), its last entry (End, however
 # often it comes): the language dialog, whose title must read as given.
 open_language_dialog() {
@@ -38,27 +36,6 @@ open_language_dialog() {
   opened() { find_dialog "$language_title"; }
   retried opened xdotool key End Return || fail "no dialog \"$1\" from the Settings popup:$(visible_list)"
   xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-}
-# The dialog is the active window and its picture holds still for two shots
-# in a row: drawn, with its focus in the list. A Tab taken twice would move to
-# Cancel, so the keys wait for this rather than being pressed again.
-dialog_still() {
-  if [ "$(xdotool getactivewindow 2>/dev/null)" != "$dialog" ]; then
-    xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-    return 1
-  fi
-  import -window "$dialog" "$work/d1.png" 2>/dev/null || return 1
-  [ -f "$work/d2.png" ] && [ "$(differing "$work/d1.png" "$work/d2.png")" -eq 0 ] && return 0
-  mv "$work/d1.png" "$work/d2.png"
-  return 1
-}
-# Picks the list's first (Home) or last (End) language and presses OK.
-choose_language() {
-  rm -f "$work/d2.png"
-  until_true dialog_still || fail "the dialog \"$2\" did not hold still"
-  xdotool key "$1"
-  xdotool key Tab Return
-  until_true dialog_gone "$2" || fail "the dialog \"$2\" stayed"
 }
 
 # English from the start: the entry and the dialog read "Language settings".

@@ -29,9 +29,7 @@ asked() { grep -c '^asked$' "$work/owner.txt" || true; }
 start_program
 until_true painted || fail "the main window did not draw its panels"
 
-dialog=""
-find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null | head -1); [ -n "$dialog" ]; }
-dialog_gone() { ! find_dialog "$1"; }
+source "$(dirname "${BASH_SOURCE[0]}")/language-dialog.sh"
 # The Settings label (設定 or Settings: x 170 lies on both), End and Return
 # at once, the clipboard read held until the keys have come: the dialog
 # titled as given must open.
@@ -50,25 +48,6 @@ settings_end_return() {
   opened() { find_dialog "$title"; }
   until_true opened || fail "$2: the click and End Return opened no \"$title\":$(visible_list) $(input_log | grep '\] input: ' | tail -6)"
   echo "ok: $2"
-}
-# The dialog is the active window and holds still (drawn, its list focused).
-dialog_still() {
-  if [ "$(xdotool getactivewindow 2>/dev/null)" != "$dialog" ]; then
-    xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-    return 1
-  fi
-  import -window "$dialog" "$work/d1.png" 2>/dev/null || return 1
-  [ -f "$work/d2.png" ] && [ "$(differing "$work/d1.png" "$work/d2.png")" -eq 0 ] && return 0
-  mv "$work/d1.png" "$work/d2.png"
-  return 1
-}
-# Picks the list's first (Home: the built-in texts) or last (End: English)
-# language and presses OK.
-choose_language() {
-  rm -f "$work/d2.png"
-  until_true dialog_still || fail "the dialog \"$2\" did not hold still"
-  xdotool key "$1" Tab Return
-  until_true dialog_gone "$2" || fail "the dialog \"$2\" stayed"
 }
 
 settings_end_return "言語の設定" "the first opening after the start"

@@ -31,11 +31,8 @@ project="$work/drops.vpj2"
 } > "$project"
 
 start_window_manager || fail "the window manager did not start"
-window=""
-find_window() { window=$(xdotool search --onlyvisible --name '^(Velmo Kirta2|drops\.vpj2)' 2>/dev/null | head -1); [ -n "$window" ]; }
-"$program" "$project" >"$work/out.txt" 2>&1 &
-app_pid=$!
-until_true find_window || fail "the main window did not appear: $(cat "$work/out.txt")"
+main_window_name='^(Velmo Kirta2|drops\.vpj2)'
+start_program "$project"
 
 log() { cat "$data"/Log/* 2>/dev/null || true; }
 logged() { log | grep -qF "$1"; }

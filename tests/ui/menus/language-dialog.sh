@@ -1,0 +1,27 @@
+# The language dialog of a program started by window-test.sh ($app_pid):
+# found by its title into $dialog, chosen from by keys once it holds still.
+# Sourced by the menu tests that switch the language.
+dialog=""
+find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null | head -1); [ -n "$dialog" ]; }
+dialog_gone() { ! find_dialog "$1"; }
+# The dialog is the active window and its picture holds still for two shots
+# in a row: drawn, with its focus in the list. A Tab taken twice would move to
+# Cancel, so the keys wait for this rather than being pressed again.
+dialog_still() {
+  if [ "$(xdotool getactivewindow 2>/dev/null)" != "$dialog" ]; then
+    xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+    return 1
+  fi
+  import -window "$dialog" "$work/d1.png" 2>/dev/null || return 1
+  [ -f "$work/d2.png" ] && [ "$(differing "$work/d1.png" "$work/d2.png")" -eq 0 ] && return 0
+  mv "$work/d1.png" "$work/d2.png"
+  return 1
+}
+# Picks the list's first (Home: the built-in texts) or last (End: English)
+# language and presses OK in the dialog titled $2.
+choose_language() {
+  rm -f "$work/d2.png"
+  until_true dialog_still || fail "the dialog \"$2\" did not hold still"
+  xdotool key "$1" Tab Return
+  until_true dialog_gone "$2" || fail "the dialog \"$2\" stayed"
+}
