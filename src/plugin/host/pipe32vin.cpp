@@ -12,9 +12,9 @@
 #include "core/Pipe.h"
 #include "core/TextConvert.h"
 #include "platform/os/DynamicLibrary.h"
-#include "platform/os/ProcessMutex.h"
-#include "plugin/host/PluginTable.h"
+#include "plugin/host/EditorMutex.h"
 #include "plugin/host/HostConnection.h"
+#include "plugin/host/PluginTable.h"
 #include "plugin/host/PluginFormat.h"
 
 namespace {
@@ -30,18 +30,7 @@ struct Host {
     explicit Host(System::Pipe& to) : pipe(to) {}
     System::Pipe& pipe;
     Platform::os::DynamicLibrary library;
-    // The editor's mutex, held while the settings show. Its descriptor is
-    // inherited once, so it stays open for the next settings the editor asks.
-    Platform::os::ProcessMutex mutex;
-    int32_t mutexHandle = -1;
-
-    bool holdMutex(int32_t handle) {
-        if (handle != mutexHandle) {
-            mutex.close();
-            mutexHandle = Platform::succeeded(mutex.open(handle)) ? handle : -1;
-        }
-        return mutexHandle >= 0 && mutex.lock() != Platform::os::kWaitFailed;
-    }
+    Plugin::Host::EditorMutex mutex;  // held while the settings show
     const InputPluginTable* table = nullptr;
     std::map<int32_t, void*> files;
     int32_t nextHandle = 1;
@@ -65,7 +54,7 @@ struct Host {
     void config() {
         (void)pipe.readInt();  // the owner window: not a window of this process
         const int32_t mutexHandle = pipe.readInt();
-        const bool held = holdMutex(mutexHandle);
+        const bool held = mutex.hold(mutexHandle);
         pipe.writeInt(0);
         if (table != nullptr && table->func_config != nullptr) {
             try {
@@ -74,7 +63,7 @@ struct Host {
             } catch (const std::exception&) {
             }
         }
-        if (held) mutex.unlock();
+        if (held) mutex.release();
     }
 
     void close(void* handle) {
