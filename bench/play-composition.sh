@@ -139,7 +139,7 @@ run() {
   awk -v n="$name$label" -v s="$shown" -v f=$((seconds * rate)) -v l="$line" 'BEGIN {
     gap = l; sub(/.*longest gap /, "", gap); sub(/ ms.*/, "", gap);
     printf "%-20s shown/scene=%d/%d (%.0f%%), longest gap %d ms%s\n", n, s, f, s * 100 / f, gap,
-      gap + 0 > 1000 ? "  (over a second)" : "" }' >>"$work/table"
+      (gap + 0 > 1000 ? "  (over a second)" : "") }' >>"$work/table"
   thread_report "$work/threads-before" "$work/threads-after" "$shown"
   kill "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true

@@ -378,7 +378,9 @@ TEST_F(ScriptLoadRenderTest, BuffersAndPixelsOfARun) {
 // cap; an image a call replaces does not count against the new one.
 TEST_F(ScriptLoadRenderTest, ImagesARunHoldsAtOnceCountTogetherAgainstItsMemoryCap) {
     newScene(64, 64);
-    scripts.get()->setLimits({false, 5, 64});
+    // No time limit: what is looked at is memory, and a busy machine may take
+    // seconds for these images.
+    scripts.get()->setLimits({false, 0, 64});
     struct Restore {
         Plugin::ScriptService& service;
         ~Restore() { service.setLimits({}); }
