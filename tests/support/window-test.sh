@@ -272,6 +272,16 @@ find_popup() {
   return 1
 }
 
+# The popup menus of the program that are open, newest last (windows of a
+# menu's type; tips and boxes are not).
+menu_windows() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_MENU" && echo "$w"
+  done
+  true
+}
+
 # How many popup menus of the program are open (windows of a menu's type;
 # tips and boxes are not).
 menus_shown() {

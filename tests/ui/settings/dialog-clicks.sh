@@ -60,15 +60,7 @@ find_dialog_named() {
   dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null | grep -vx "$main" | head -1)
   [ -n "$dialog" ]
 }
-# The popup menus of the program that are open, newest last.
 popup=""
-menu_windows() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_MENU" && echo "$w"
-  done
-  true
-}
 menu_open() { [ "$(menu_windows | wc -l)" -gt 0 ]; }
 no_menu() { ! menu_open; }
 # Clicks the logged place with the button at X/16 across and Y/16 down (the

@@ -57,13 +57,6 @@ save
 # category, each category a submenu (entries 28 pixels high). The pointer
 # resting on the first category opens its submenu; moved in one jump onto the
 # second, it closes that submenu and opens the second category's instead.
-menu_windows() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_MENU" && echo "$w"
-  done
-  true
-}
 popup_open() { [ "$(menu_windows | wc -l)" -ge 1 ]; }
 click_add() {
   close_menus
