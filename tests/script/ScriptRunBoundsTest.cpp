@@ -118,16 +118,15 @@ TEST_F(ScriptRunBoundsTest, ImagesARunReleasedCountAgainstItsCapUntilTheyAreFree
 // A run that spends its time inside library calls, with few instructions of
 // its own between them (loads, copies, draws and clears of large images),
 // is stopped by its time limit all the same: the work the device does for
-// it counts too. Each loop would take many seconds.
+// it counts too. Each loop would take many seconds on any machine, yet runs
+// fewer instructions than the hook's interval.
 TEST_F(ScriptRunBoundsTest, ATimeLimitEndsARunThatSpendsItInsideLibraryCalls) {
     newScene(64, 64);
     scripts.get()->setLimits({false, 1, 0});
     const char* kFigure = "obj.load('figure', '四角形', 0xffffff, 4000) ";
     const std::string loops[] = {
-        "for i = 1, 300 do obj.load('figure', '四角形', 0xffffff, 2000) end",
+        "for i = 1, 1000 do obj.load('figure', '四角形', 0xffffff, 4000) end",
         kFigure + std::string("for i = 1, 1000 do obj.copybuffer('cache:a', 'obj') end"),
-        kFigure + std::string("obj.setoption('drawtarget', 'tempbuffer', 4000, 4000) "
-                              "for i = 1, 1000 do obj.draw() end"),
         kFigure + std::string("for i = 1, 1000 do obj.clearbuffer('object', 0xff0000) end"),
     };
     for (const char* engine : kEngines) {
@@ -137,6 +136,20 @@ TEST_F(ScriptRunBoundsTest, ATimeLimitEndsARunThatSpendsItInsideLibraryCalls) {
             EXPECT_NE(out.error.find("script 'bounds' ran longer than 1 s and was stopped"), std::string::npos)
                 << out.error;
         }
+    }
+    // Draws into a target land only with the view of a real render: one
+    // draws the object.
+    const std::string draws = kFigure + std::string("obj.setoption('drawtarget', 'tempbuffer', 4000, 4000) "
+                                                    "for i = 1, 1000 do obj.draw() end");
+    for (const char* engine : kEngines) {
+        SCOPED_TRACE(std::string(engine) + ": " + draws);
+        newScene(64, 64);
+        auto object = add(Effect::ImageLoad::kName, 0);
+        object->effects[0] = scriptEffect<Effect::ScriptInput>(L"bounds", draws, engine);
+        scene->update();
+        const size_t before = stops();
+        render(0);
+        EXPECT_EQ(stops(), before + 1);
     }
 }
 
