@@ -64,12 +64,20 @@ TEST(SystemTimer, CallbackThatClearsItsOwnTimerRunsOnceAndIntact) {
         W::postMessage(nullptr, W::kWmNull, 0, 0);
     });
     state.reset();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-    while (std::chrono::steady_clock::now() < end) {
-        W::msgWaitForMultipleObjects(0, nullptr, false, 10, W::kQsAllInput);
-        W::Message m;
-        while (W::peekMessage(m, nullptr, 0, 0, W::kPmRemove)) W::dispatchMessage(m);
-    }
+    // Until it has run (a busy machine runs it late), then ten of its
+    // periods more, in which a timer left set would run again.
+    const auto pumpFor = [](std::chrono::milliseconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+            W::msgWaitForMultipleObjects(0, nullptr, false, 10, W::kQsAllInput);
+            W::Message m;
+            while (W::peekMessage(m, nullptr, 0, 0, W::kPmRemove)) W::dispatchMessage(m);
+        }
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (runs == 0 && std::chrono::steady_clock::now() < limit) pumpFor(std::chrono::milliseconds(10));
+    ASSERT_EQ(runs, 1) << "the timer never ran";
+    pumpFor(std::chrono::milliseconds(100));
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(after, "still here");
     EXPECT_EQ(timer.id(), 0u);

@@ -127,7 +127,8 @@ TEST_P(ScriptRunLimitsTest, ALibraryCallThatRunsOnIsStoppedWithTheRun) {
         "for w in s:gmatch('.-.-.-.-.-.-b') do end",
         "s:gsub('.-.-.-.-.-.-b', 'x')",
         "s:find('a*a*a*a*a*a*b')",
-        "string.rep('a', 1000000):find(string.rep('a', 100000) .. 'b', 1, true)",
+        // Some 3e12 bytes compared: minutes on any machine.
+        "string.rep('a', 4000000):find(string.rep('a', 1000000) .. 'b', 1, true)",
         // The script's own pcall does not keep it going.
         "while true do pcall(string.find, s, '.-.-.-.-.-.-b') end",
     };
@@ -164,7 +165,7 @@ TEST_P(ScriptRunLimitsTest, ALibraryCallThatRunsOnIsStoppedWithTheRun) {
 // script's debug.sethook leaves it where it is, and a script's own hook runs
 // beside it, where the limits still reach (the engine with the compiler,
 // whose hooks nothing stops, refuses a hook function). Each loop would end
-// on its own, many seconds later.
+// on its own, minutes later on the fastest machine.
 TEST_P(ScriptRunLimitsTest, NoScriptTakesTheLimitsHookAway) {
     limits(1, 0);
     const bool compiler = std::string(GetParam().name) == "luaJIT";
@@ -175,18 +176,18 @@ TEST_P(ScriptRunLimitsTest, NoScriptTakesTheLimitsHookAway) {
         bool hookFunction;
     };
     const Case cases[] = {
-        {"debug.sethook() for i = 1, 3e9 do end", false},
-        {"debug.sethook(nil, '', 0) local n = 0 while n < 3e9 do n = n + 1 end", false},
-        {"local f = coroutine.wrap(function() debug.sethook() for i = 1, 3e9 do end end) f()", false},
+        {"debug.sethook() for i = 1, 1e11 do end", false},
+        {"debug.sethook(nil, '', 0) local n = 0 while n < 1e11 do n = n + 1 end", false},
+        {"local f = coroutine.wrap(function() debug.sethook() for i = 1, 1e11 do end end) f()", false},
         // The error stays inside the coroutine; the run ends stopped all the same.
-        {"local co = coroutine.create(function() for i = 1, 3e9 do end end) debug.sethook(co) "
+        {"local co = coroutine.create(function() for i = 1, 1e11 do end end) debug.sethook(co) "
          "coroutine.resume(co)",
          false},
-        {"debug.sethook(function() end, 'c') for i = 1, 3e9 do end", true},
-        {"debug.sethook(function() end, 'l') for i = 1, 3e9 do end", true},
-        {"debug.sethook(function() end, 'crl', 1) local function f() end for i = 1, 3e9 do f() end", true},
-        {"debug.sethook(function() end, '', 1e9) for i = 1, 3e9 do end", true},
-        {"debug.sethook(function() for i = 1, 3e9 do end end, '', 100) for i = 1, 3e9 do end", true},
+        {"debug.sethook(function() end, 'c') for i = 1, 1e11 do end", true},
+        {"debug.sethook(function() end, 'l') for i = 1, 1e11 do end", true},
+        {"debug.sethook(function() end, 'crl', 1) local function f() end for i = 1, 1e11 do f() end", true},
+        {"debug.sethook(function() end, '', 1e9) for i = 1, 1e11 do end", true},
+        {"debug.sethook(function() for i = 1, 1e11 do end end, '', 100) for i = 1, 1e11 do end", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -199,14 +200,14 @@ TEST_P(ScriptRunLimitsTest, NoScriptTakesTheLimitsHookAway) {
     for (const char* earlier : {"debug.sethook()", "pcall(debug.sethook, function() end, '', 1e9)"}) {
         SCOPED_TRACE(earlier);
         ASSERT_EQ(runEffectText(*engine, earlier, false), "");
-        const std::string thrown = runEffectText(*engine, "for i = 1, 3e9 do end", false, L"フック");
+        const std::string thrown = runEffectText(*engine, "for i = 1, 1e11 do end", false, L"フック");
         EXPECT_NE(thrown.find(kStopped), std::string::npos) << thrown;
     }
     if (compiler) {
         // Its event and profiler callbacks run with every hook off too.
         const char* callbacks[] = {
-            "jit.attach(function() for i = 1, 3e9 do end end, 'bc') loadstring('return 1')",
-            "require('jit.profile').start('f', function() for i = 1, 3e9 do end end) for i = 1, 3e9 do end",
+            "jit.attach(function() for i = 1, 1e11 do end end, 'bc') loadstring('return 1')",
+            "require('jit.profile').start('f', function() for i = 1, 1e11 do end end) for i = 1, 1e11 do end",
         };
         for (const bool fromProject : {false, true}) {
             for (const char* callback : callbacks) {

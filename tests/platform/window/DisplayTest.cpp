@@ -81,10 +81,10 @@ std::string screenPixel(int x, int y) {
     return hash == std::string::npos ? out : out.substr(hash, 7);
 }
 
-// Pumps the queue until the screen pixel has the colour, for at most 5 s.
+// Pumps the queue until the screen pixel has the colour, for at least 60 s.
 std::string pixelAfterPumping(int x, int y, const std::string& expected) {
     std::string seen;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 600; ++i) {
         pump(100);
         gdk_display_sync(gdk_display_get_default());
         seen = screenPixel(x, y);
@@ -97,8 +97,12 @@ TEST_F(Display, DrawingOutsideExposeShowsOnScreen) {
     W::WindowHandle w = showNewWindow(
         {.title = "draw test", .x = 100, .y = 120, .width = 200, .height = 150, .procedure = W::defWindowProc});
     ASSERT_NE(w, nullptr);
-    pump(300);  // mapped and laid out
-    W::Rect client;
+    // Mapped and laid out.
+    W::Rect client{};
+    const auto laidOut = [&] {
+        return W::getClientRect(w, client) && client.right == 200 && client.bottom == 150 && W::isWindowVisible(w);
+    };
+    for (int i = 0; i < 6000 && !laidOut(); ++i) pump(10);
     ASSERT_TRUE(W::getClientRect(w, client));
     EXPECT_EQ(client.right, 200);
     EXPECT_EQ(client.bottom, 150);
@@ -145,7 +149,7 @@ TEST_F(Display, APresentedPartIsShownAsItWasWhenPresented) {
         {.title = "part test", .x = 90, .y = 110, .width = 200, .height = 150, .procedure = W::defWindowProc});
     ASSERT_NE(w, nullptr);
     W::Rect client{};
-    for (int i = 0; i < 100 && !(W::getClientRect(w, client) && client.right == 200 && W::isWindowVisible(w)); ++i)
+    for (int i = 0; i < 6000 && !(W::getClientRect(w, client) && client.right == 200 && W::isWindowVisible(w)); ++i)
         pump(10);
     EXPECT_TRUE(W::SharedSurface::isShared(W::windowSurface(w))) << "a window on the display draws on shared memory";
     paintSurface(w, 1, 0, 0);
@@ -172,7 +176,7 @@ TEST_F(Display, APresentedPartIsShownAsItWasWhenPresented) {
 
     // The surface made for a new size is shared and shown whole, to its new edges.
     ASSERT_TRUE(W::moveWindow(w, 90, 110, 260, 190));
-    for (int i = 0; i < 100 && !(W::getClientRect(w, client) && client.right == 260 && client.bottom == 190); ++i)
+    for (int i = 0; i < 6000 && !(W::getClientRect(w, client) && client.right == 260 && client.bottom == 190); ++i)
         pump(10);
     ASSERT_EQ(client.right, 260);
     EXPECT_TRUE(W::SharedSurface::isShared(W::windowSurface(w)));
@@ -211,7 +215,7 @@ TEST_F(Display, KeysAndButtonsBecomeMessages) {
     char command[128];
     std::snprintf(command, sizeof command, "xdotool mousemove %d %d click 1 key a", at.x, at.y);
     ASSERT_EQ(std::system(command), 0);
-    for (int i = 0; i < 50 && input.size() < 5; ++i) pump(100);
+    for (int i = 0; i < 600 && input.size() < 5; ++i) pump(100);
     g_input = nullptr;
     W::destroyWindow(w);
     ASSERT_EQ(input.size(), 5u);
@@ -266,7 +270,7 @@ TEST_F(Display, AModifierLetGoInAnotherWindowIsLetGoHereToo) {
                   "search --name '^modifier-elsewhere$' windowfocus --sync keyup ctrl mousemove %d %d click 1",
                   at.x, at.y);
     const int ran = std::system(command);
-    for (int i = 0; i < 50 && (seen.empty() || seen.back().message != W::kWmLButtonDown); ++i) pump(100);
+    for (int i = 0; i < 600 && (seen.empty() || seen.back().message != W::kWmLButtonDown); ++i) pump(100);
     g_seen = nullptr;
     gtk_widget_destroy(other);
     W::destroyWindow(w);
@@ -299,7 +303,7 @@ TEST_F(Display, PlacementChangesAndTheMinimumSize) {
     ASSERT_NE(w, nullptr);
     pump(200);
     W::moveWindow(w, 70, 80, 420, 310);
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 600; ++i) {
         pump(100);
         if (!placements.empty() && placements.back().x == 70 && placements.back().cx == 420) break;
     }
@@ -470,13 +474,13 @@ TEST_F(Display, AHoverComesOnlyWhereThePointerRests) {
         char command[128];
         std::snprintf(command, sizeof command, "xdotool mousemove %d %d", at.x, at.y);
         ASSERT_EQ(std::system(command), 0);
-        for (int i = 0; i < 100 && count(w, W::kWmMouseMove) == 0; ++i) pump(50);
+        for (int i = 0; i < 1200 && count(w, W::kWmMouseMove) == 0; ++i) pump(50);
         ASSERT_GT(count(w, W::kWmMouseMove), 0) << "the window never saw the pointer";
     };
     // Resting on the window: the hover comes, where the pointer rests.
     moveTo(here, {10, 20});
     ASSERT_TRUE(W::trackMouseEvent(here, W::kTmeHover, 100));
-    for (int i = 0; i < 100 && count(here, W::kWmMouseHover) == 0; ++i) pump(50);
+    for (int i = 0; i < 1200 && count(here, W::kWmMouseHover) == 0; ++i) pump(50);
     ASSERT_EQ(count(here, W::kWmMouseHover), 1);
     EXPECT_EQ(seen.back().at.x, 10);
     EXPECT_EQ(seen.back().at.y, 20);
@@ -488,7 +492,7 @@ TEST_F(Display, AHoverComesOnlyWhereThePointerRests) {
     moveTo(there, {30, 40});
     ASSERT_TRUE(W::trackMouseEvent(here, W::kTmeHover, 100));
     ASSERT_TRUE(W::trackMouseEvent(there, W::kTmeHover, 100));
-    for (int i = 0; i < 100 && count(there, W::kWmMouseHover) == 0; ++i) pump(50);
+    for (int i = 0; i < 1200 && count(there, W::kWmMouseHover) == 0; ++i) pump(50);
     ASSERT_EQ(count(there, W::kWmMouseHover), 1);
     pump(50);
     g_pointer = nullptr;

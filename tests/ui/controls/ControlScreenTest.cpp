@@ -151,16 +151,16 @@ TEST_F(ControlScreen, EachControlAnswersThePointerAndTheValuesOutliveALanguageRe
     ControlPanel& p = *panel_;
     expectLooksLikeReference("controls-at-rest");
 
-    // A repeat button held for a second: the press, then a click after the
-    // delay and one per interval. A busy machine runs the timer late, never
-    // early: the count has at least one repeat and at most what the time held allows.
+    // A repeat button held until it has repeated twice: the press, then a
+    // click after the delay and one per interval. A busy machine runs the
+    // timer late, never early: the count is at most what the time held allows.
     const uint32_t delay = RepeatClickButtonControl::repeatDelay(), interval = RepeatClickButtonControl::repeatInterval();
     xdotool("mousemove " + at(p.repeat.fullRect));
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return p.repeat.hovered; }, "the pointer on the repeat button"));
     xdotool("mousedown 1");
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return p.repeats >= 1; }, "the press"));
     const auto pressed = std::chrono::steady_clock::now();
-    runFor(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return p.repeats >= 3; }, "two repeats of the held button"));
     xdotool("mouseup 1");
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return !p.repeat.dragging; }, "the release"));
     const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
