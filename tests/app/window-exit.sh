@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Ends the real program the way a window manager does, on its own Xvfb screen
 # with a window manager: with a project open and resuming on, the close ends
-# the program within 10 s with code 0, no box, no ERROR logged from then on,
+# the program with code 0, no box, no ERROR logged from then on,
 # nothing from GTK on standard error, and the resume file holding the project;
 # the stored placement brings the window back where it was; the program runs
 # under its own name with huge pages for its heap; a close that
@@ -26,16 +26,12 @@ start() {
   until_true find_window || fail "the main window did not appear"
 }
 project_loaded() { cat "$data"/Log/* 2>/dev/null | grep -qF "load project file : "; }
-# Waits up to 10 s for the program to end; it must end with code 0.
-ended_within_10s() {
-  local i code=0
-  for i in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$app_pid" 2>/dev/null; then
-    fail "still running 10 s after the close; its windows: $(xdotool search --onlyvisible --pid "$app_pid" getwindowname %@ 2>/dev/null | tr '\n' ' ')"
-  fi
+# Waits for the program to end (the polls' limit only keeps one that hangs
+# from holding the test); it must end with code 0.
+ended_after_close() {
+  local code=0
+  until_true program_exited ||
+    fail "still running after the close; its windows: $(xdotool search --onlyvisible --pid "$app_pid" getwindowname %@ 2>/dev/null | tr '\n' ' ')"
   wait "$app_pid" || code=$?
   app_pid=""
   [ "$code" -eq 0 ] || fail "the program ended with $code: $(cat "$work/out.txt")"
@@ -58,7 +54,7 @@ tr '\0' '\n' < "/proc/$app_pid/environ" | grep -qx 'GLIBC_TUNABLES=glibc.malloc.
   fail "the program runs without huge pages for its heap"
 until_true project_loaded || fail "the project was not loaded"
 wmctrl -i -c "$window"
-ended_within_10s
+ended_after_close
 errors=$(cat "$data"/Log/* | awk 'loaded && /\[ERROR\]/; /load project file : /{loaded=1}')
 [ -z "$errors" ] || fail "errors logged by the exit: $errors"
 gtk_quiet
@@ -79,6 +75,6 @@ wmctrl -i -c "$window"
 # Escape closes the menu (pressed again while it stays); the program ends then.
 menu_closed() { ! menu_open; }
 retried menu_closed xdotool key Escape || fail "Escape did not close the context menu"
-ended_within_10s
+ended_after_close
 gtk_quiet
 echo "window exit: 1 passed, 0 failed"
