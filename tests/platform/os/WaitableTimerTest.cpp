@@ -20,7 +20,10 @@ TEST(OsWaitableTimer, PeriodicExpiriesAndConsumingWait) {
     ASSERT_EQ(t.set(30, 30), Platform::kOk);
     for (int i = 0; i < 3; ++i) ASSERT_EQ(t.wait(kInfinite), kWaitObject0);
     EXPECT_GE(msSince(start), 90);
-    // The wait took the expiry: it is not signalled right after.
+    // The wait takes the expiry: it is not signalled right after. (The next
+    // expiry a minute away: a busy machine may hold the test past a short one.)
+    ASSERT_EQ(t.set(30, 60000), Platform::kOk);
+    ASSERT_EQ(t.wait(kInfinite), kWaitObject0);
     EXPECT_EQ(t.wait(0), kWaitTimeout);
 }
 
