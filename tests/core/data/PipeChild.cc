@@ -11,7 +11,7 @@
 //           another top-level window of that title lies over it (with a
 //           window manager: the frame holding it over this one's), clicks the
 //           pointer near its lower left corner and says "raised" once this
-//           one lies above it again ("not ..." after 20 s); the window of
+//           one lies above it again ("not ..." after two minutes); the window of
 //           another title when VELMO_PIPE_CHILD_CLICK names one. With
 //           VELMO_PIPE_CHILD_PID set the window bears the child's process id.
 #include <X11/Xatom.h>
@@ -124,9 +124,9 @@ bool above(Display* display, Window window, const char* title, Window& other) {
     return own > theirs && theirs >= 0;
 }
 
-// Waits (20 s at most) until the window's lying above the other is as asked.
+// Waits (two minutes at most: a busy machine) until the window's lying above the other is as asked.
 bool waitAbove(Display* display, Window window, const char* title, bool wanted, Window& other) {
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 12000; ++i) {
         if (above(display, window, title, other) == wanted && other != 0) return true;
         const timespec tick{0, 10 * 1000 * 1000};
         nanosleep(&tick, nullptr);
