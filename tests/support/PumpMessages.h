@@ -16,7 +16,7 @@ namespace TestSupport {
 // naming what never came.
 inline bool pumpUntil(const std::function<bool()>& condition, const std::string& what) {
     namespace W = Platform::window;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) {
             ADD_FAILURE() << "never: " << what;

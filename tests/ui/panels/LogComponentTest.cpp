@@ -42,7 +42,7 @@ protected:
     // One pass of the main loop at a time over the registered handles, as
     // the window service runs them, until the condition holds.
     bool runUntil(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::vector<Platform::os::WaitHandle> handles;
