@@ -35,20 +35,8 @@ choose_display() {
   popup_step Left 3
   display_shown() { local h; h=$(popup_height); [ -n "$h" ] && [ "$h" -gt "$file_height" ]; }
   until_true display_shown || fail "the Display popup did not open: $(popup_height)"
-  # A popup reached from the bar is filled and shown once more with its
-  # items, which a busy machine may do a while after it first showed: the
-  # keys wait until the same popup has stayed shown for two seconds.
-  local steady=0 last=""
-  popup_steady() {
-    if display_shown && find_popup && [ "$popup" = "$last" ]; then
-      steady=$((steady + 1))
-    else
-      steady=0
-      find_popup && last=$popup || last=""
-    fi
-    [ "$steady" -ge 10 ] || { sleep 0.1; return 1; }
-  }
-  until_true popup_steady || fail "the Display popup did not hold still"
+  # Keys that come while the popup is being filled are held by the program
+  # and act on its new items, so they go at once.
   local i
   for i in $(seq "$1"); do xdotool key Down; done
   # The entry ran once the popup is gone and the picture changed, seen twice
