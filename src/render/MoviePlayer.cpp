@@ -31,9 +31,12 @@ constexpr double kEndMargin = 0.05;
 constexpr double kRestartAhead = 0.2;
 constexpr int kFramesPerTick = 4;
 // How much of a new measure of a frame's render time goes into the one kept.
-constexpr double kCostWeight = 0.25;
+constexpr double kCostWeight = 0.5;
 // A frame position this close above a whole frame counts as that frame.
 constexpr double kFrameSlack = 1e-6;
+// The requests a player that fell behind keeps with the renderer: one in
+// progress and the next ready to start.
+constexpr int64_t kBehindAhead = 2;
 
 }  // namespace
 
@@ -159,6 +162,7 @@ void MoviePlayer::play() {
         requestPosition_ = start;
         fellBehind_ = false;
         requested_.clear();
+        lastAsked_ = start - 1;
         lastArrival_ = -1;
         frameCost_ = 0;
     }
@@ -246,12 +250,34 @@ void MoviePlayer::requestFrames() {
     RenderVideoWorker& video = *connections_.video;
     Platform::os::MutexLock lock(frameMutex_);
     const double now = clock();
-    // Behind: what was asked for the past is dropped.
-    if (frameTime(nextFrame_) < now) video.cancelRendering(kRenderPlayback);
-    // The next frame asked for arrives a frame's render time after those the
+    const double at = counterSeconds();
+    // The renderer takes its requests in order: those it still holds are the
+    // last ones asked for, the first of them in progress.
+    size_t pending = video.pendingTaskCount();
+    while (requested_.size() > pending) requested_.pop_front();
+    // A frame costs at least what the one in progress has taken so far, from
+    // the first request on; the rest of it is what it still lacks of the cost.
+    double cost = frameCost_, left = 0;
+    if (!requested_.empty()) {
+        const double elapsed = std::max(at - std::max(lastArrival_, requested_.front().at), 0.0);
+        cost = std::max(cost, elapsed);
+        left = cost - elapsed;
+    }
+    // The first queued frame cannot arrive by its time: it is dropped with
+    // those after it, and the player aims anew; the one in progress finishes.
+    if (requested_.size() > 1 && frameTime(requested_[1].frame) < now + left + cost) {
+        video.cancelRendering(kRenderPlayback);
+        pending = video.pendingTaskCount();
+        while (requested_.size() > pending) {
+            nextFrame_ = requested_.back().frame;  // asked for again where it can arrive
+            requestPosition_ = nextFrame_;
+            requested_.pop_back();
+        }
+    }
+    // The next frame asked for arrives a frame's cost after those the
     // renderer holds: a frame due before then is late, and the player goes
     // on from the first that can arrive by its time.
-    const double arrival = now + frameCost_ * static_cast<double>(video.pendingTaskCount() + 1);
+    const double arrival = now + (requested_.empty() ? cost : left + cost * static_cast<double>(requested_.size()));
     if (frameTime(nextFrame_) < arrival) {
         const double aim = std::ceil(arrival * rate_ / scale_ - kFrameSlack);
         requestPosition_ = std::min<double>(aim, static_cast<double>(lastFrame_) + 1);
@@ -262,12 +288,26 @@ void MoviePlayer::requestFrames() {
         if (preroll_ && now < startTime_ && renderersIdle()) setClock(startTime_);
         return;
     }
-    int64_t wanted = static_cast<int64_t>(framesAhead_) - static_cast<int64_t>(frames_.size()) -
-                     static_cast<int64_t>(video.pendingTaskCount());
+    int64_t wanted =
+        static_cast<int64_t>(framesAhead_) - static_cast<int64_t>(frames_.size()) - static_cast<int64_t>(pending);
+    // Behind with frames slower than their own time, they are asked for a few
+    // at a time, each aimed with the cost measured last, and none due more
+    // than the buffer time after it can arrive.
+    const bool slow = fellBehind_ && cost * rate_ / scale_ > 1;
+    if (slow) wanted = std::min<int64_t>(wanted, kBehindAhead - static_cast<int64_t>(pending));
+    const double reach = arrival + std::max(bufferTime, 0) / 1000.0;
+    if (slow && frameTime(nextFrame_) > reach) {
+        // Spaced by a cost since found too high: the renderer goes on with
+        // the first frame after those asked for that lies within reach.
+        const double within = std::floor(reach * rate_ / scale_ + kFrameSlack);
+        nextFrame_ = std::min(nextFrame_, std::max(lastAsked_ + 1, static_cast<int32_t>(within)));
+        requestPosition_ = nextFrame_;
+    }
     if (wanted > 0) {
-        const double at = counterSeconds();
-        for (; wanted > 0 && nextFrame_ <= lastFrame_; --wanted, advanceRequest()) {
+        for (double due = reach; wanted > 0 && nextFrame_ <= lastFrame_ && (!slow || frameTime(nextFrame_) <= due);
+             --wanted, due += cost, advanceRequest(cost)) {
             requested_.push_back({nextFrame_, at});
+            lastAsked_ = nextFrame_;
             video.requestRenderingFrame(kRenderPlayback, nextFrame_,
                                         [this](int32_t frame, Media::RenderBuffer& buffer, Anchor::AnchorList*) {
                                             onFrameRendered(frame, buffer);
@@ -278,10 +318,10 @@ void MoviePlayer::requestFrames() {
     }
 }
 
-void MoviePlayer::advanceRequest() {
+void MoviePlayer::advanceRequest(double cost) {
     // Once behind, frames that take longer than their own time are asked
     // for that far apart: the share of frames dropped is the time lacking.
-    const double frames = frameCost_ * rate_ / scale_;
+    const double frames = cost * rate_ / scale_;
     requestPosition_ += fellBehind_ && frames > 1 ? frames : 1;
     const double next = std::ceil(requestPosition_ - kFrameSlack);
     nextFrame_ = next > static_cast<double>(nextFrame_) + 1

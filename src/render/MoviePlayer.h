@@ -48,10 +48,14 @@ class RenderVideoWorker;
 //
 // The player measures how long a frame takes to render: the time from its
 // request, or from the frame before it when the renderer was still busy with
-// that one, to its arrival. A player that has fallen behind aims where its
-// frames can arrive, that long after now, not at now; and while frames take
-// longer than their own time it asks only for every so many frames, in
-// proportion to the time it lacks, so that what it asks for comes in time.
+// that one, to its arrival; a frame in progress has cost at least what it
+// has taken so far, from the first request on. A player that has fallen
+// behind aims where its frames can arrive, that long after now, not at now,
+// and drops the queued frames that can no longer arrive by their time; while
+// frames take longer than their own time it asks only for every so many
+// frames, in proportion to the time it lacks, a few at a time and none due
+// more than the buffer time after it can arrive, so that what it asks for
+// comes in time.
 class MoviePlayer {
 public:
     // The main loop's waiting on handles; the window layer installs it.
@@ -161,8 +165,8 @@ private:
     double frameTime(int64_t frame) const;
     // Seconds on the clock's counter, which setClock leaves alone.
     double counterSeconds() const;
-    // The frame to ask for after the one just asked for.
-    void advanceRequest() REQUIRES(frameMutex_);
+    // The frame to ask for after the one just asked for, with frames costing cost seconds.
+    void advanceRequest(double cost) REQUIRES(frameMutex_);
     // Tells the listeners of the frame handed over, with the frame queue let go.
     void presentFront(int32_t frame, double now);
     void logShown();
@@ -204,6 +208,7 @@ private:
         double at;
     };
     std::deque<Request> requested_ GUARDED_BY(frameMutex_);
+    int32_t lastAsked_ GUARDED_BY(frameMutex_) = -1;   // the frame asked for last
     double lastArrival_ GUARDED_BY(frameMutex_) = -1;  // counter's time; negative: none yet
     double frameCost_ GUARDED_BY(frameMutex_) = 0;
     // The frame being presented, while its listeners are called.

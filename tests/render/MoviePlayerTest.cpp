@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <sys/timerfd.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <future>
 #include <map>
@@ -632,11 +634,13 @@ TEST_F(MoviePlayerTest, ASlowRenderSkipsLateFramesWhileTheSoundGoesOnFrameAfterF
     SineSource& sine = tone(299);
     RenderTest::SolidTestSource& solid = picture(299);
     Gate gate;
-    std::atomic<int> renders{0};
-    solid.onInput = [&] {
-        ++renders;
-        gate.pass();
+    std::mutex framesMutex;
+    std::vector<int32_t> frames;
+    solid.onPrepare = [&](Render::RenderContext& context) {
+        const std::lock_guard guard(framesMutex);
+        frames.push_back(context.frame);
     };
+    solid.onInput = [&] { gate.pass(); };
     MoviePlayer& p = makePlayer(2000, &output);
     p.play();
     timerCallback();
@@ -646,20 +650,24 @@ TEST_F(MoviePlayerTest, ASlowRenderSkipsLateFramesWhileTheSoundGoesOnFrameAfterF
     audio.waitAll();
     timerCallback();
     audio.waitAll();
-    // Three seconds pass while frame 0 renders.
+    // Five seconds pass while frame 0 renders, from its request two seconds
+    // before the start: a frame takes at least that long, so the next that
+    // can arrive lies five seconds after now.
     passTo(3.0);
     timerCallback();
-    EXPECT_EQ(90 + 59, p.nextFrame());  // frame 0 is still one of the 60
     gate.open();
     settle();
     tick();
-    EXPECT_EQ((std::vector<int32_t>{0, 90}), watch.presented);
-    EXPECT_EQ(1 + 59, renders.load());  // frames 1 to 59 were dropped unrendered
+    EXPECT_EQ(std::vector<int32_t>{0}, watch.presented);
+    EXPECT_EQ((std::vector<int32_t>{0, 240}), frames);  // frames 1 to 59 were dropped unrendered
     EXPECT_TRUE(output.isPlaying());
     std::vector<int32_t> sound = sine.takeFrames();
     ASSERT_LE(120u, sound.size());
     for (size_t i = 0; i < sound.size(); ++i) ASSERT_EQ(static_cast<int32_t>(i), sound[i]);
     EXPECT_EQ(static_cast<int32_t>(sound.size()), p.nextAudioFrame());
+    player.reset();
+    solid.onPrepare = nullptr;
+    solid.onInput = nullptr;
 }
 
 // Frames that take longer to render than their own time: once behind, the
@@ -711,6 +719,115 @@ TEST_F(MoviePlayerTest, FramesSlowerThanTheirTimeAreAskedForWhereTheyCanArriveIn
     }
     solid.onPrepare = nullptr;
     solid.onInput = nullptr;
+}
+
+// Holds each frame's render on the render thread until the test lets it go:
+// the test's clock passes while frames render and the player ticks meanwhile.
+class HeldRenders {
+public:
+    // Render thread.
+    void hold(int32_t frame) {
+        std::unique_lock lock(mutex_);
+        held_ = frame;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return go_; });
+        go_ = false;
+        held_ = -1;
+        changed_.notify_all();
+    }
+    // Waits until the render thread holds a frame or has nothing left to
+    // render; the frame held, or -1.
+    int32_t park(Render::RenderVideoWorker& video) {
+        std::unique_lock lock(mutex_);
+        while (held_ < 0 && video.pendingTaskCount() != 0) changed_.wait_for(lock, std::chrono::milliseconds(1));
+        return held_;
+    }
+    // Lets the frame held go on and waits until it has.
+    void release() {
+        std::unique_lock lock(mutex_);
+        go_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !go_; });
+    }
+    // From now on nothing is held.
+    void free() {
+        std::unique_lock lock(mutex_);
+        freed_ = true;
+        go_ = held_ >= 0;
+        changed_.notify_all();
+    }
+    bool freed() {
+        std::unique_lock lock(mutex_);
+        return freed_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int32_t held_ = -1;
+    bool go_ = false, freed_ = false;
+};
+
+// Frames slower than their time while the player ticks on: from the first
+// request on, the player asks only for frames that can arrive by their time,
+// as long as the frame in progress has taken so far; what it queued and can
+// no longer arrive is dropped unrendered. Every frame rendered after the first
+// arrives by its time, including when the first costs many times the rest,
+// and the share of frames then follows the time lacking.
+TEST_F(MoviePlayerTest, WhileTheFirstFramesRenderThePlayerAimsOnlyAtFramesThatCanArriveByTheirTime) {
+    struct Case {
+        double first, cost;  // seconds the first frame and every other one take
+        double share;        // of the frames, once the cost is known
+    };
+    const Case cases[] = {{0.25, 0.25, 2 / 15.0}, {1.0, 0.1, 1 / 3.0}, {2.0, 0.5, 1 / 15.0}, {0.02, 0.02, 1.0}};
+    RenderTest::SolidTestSource& solid = picture(299);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " s, then " + std::to_string(c.cost) + " s a frame");
+        HeldRenders held;
+        solid.onPrepare = [&held](Render::RenderContext& context) {
+            if (!held.freed()) held.hold(context.frame);
+        };
+        MoviePlayer& p = makePlayer(500);
+        p.play();
+        std::vector<int32_t> frames;
+        std::vector<double> arrivals;
+        int32_t rendering = -1;
+        double started = 0;
+        while (p.isPlaying() && p.clock() < 9.5) {
+            timerCallback();
+            const int32_t frame = held.park(video);
+            if (frame >= 0 && frame != rendering) {
+                rendering = frame;
+                started = p.clock();
+            }
+            if (frame >= 0 && p.clock() - started >= (frames.empty() ? c.first : c.cost) - 1e-9) {
+                frames.push_back(frame);
+                arrivals.push_back(p.clock());
+                held.release();
+                rendering = -1;
+                continue;  // the next one starts now
+            }
+            passTo(p.clock() + MoviePlayer::kTickMs / 1000.0);
+        }
+        held.free();
+        p.stop();
+        ASSERT_LE(3u, frames.size());
+        size_t counted = 0;
+        int32_t previous = -1, widest = 0;
+        for (size_t i = 1; i < frames.size(); ++i) {
+            EXPECT_LE(arrivals[i], frameTime(frames[i]) + 1e-6) << "frame " << frames[i] << " arrived late";
+            if (frames[i] >= 180 && frames[i] < 270) {  // once the first frame's cost is forgotten
+                ++counted;
+                if (previous >= 0) widest = std::max(widest, frames[i] - previous);
+                previous = frames[i];
+            }
+        }
+        EXPECT_NEAR(c.share, counted / 90.0, 0.15 * c.share + 1 / 90.0);
+        EXPECT_LE(widest, static_cast<int32_t>(std::ceil(c.cost * 30)) + 1);
+        player.reset();
+        watch = {};
+    }
+    solid.onPrepare = nullptr;
 }
 
 TEST_F(MoviePlayerTest, TheOutputStartsWithItsFirstBlockNotBeforeIt) {
