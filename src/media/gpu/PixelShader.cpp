@@ -81,7 +81,7 @@ void PixelShader::loadFromMemory(const void* code, size_t length) {
     if (const Platform::Result hr = Direct3D->device->createShader(ShaderStage::Pixel, code, length, shader);
         Platform::failed(hr))
         throw System::hresultException("Direct3D.device->CreatePixelShader", "Media::PixelShader::loadFromMemory", hr);
-    selectDrawFunction(code, length);
+    selectDrawFunction(shader->reflection());
 }
 
 void PixelShader::compile(const char* sourceName, const char* source, const char* entryPoint) {
@@ -89,9 +89,8 @@ void PixelShader::compile(const char* sourceName, const char* source, const char
     loadFromMemory(code.data(), code.size());
 }
 
-void PixelShader::selectDrawFunction(const void* code, size_t length) {
-    const auto reflection = getShaderReflection(code, length);
-    const auto& in = reflection->inputs;
+void PixelShader::selectDrawFunction(const Platform::gpu::ShaderReflection& reflection) {
+    const auto& in = reflection.inputs;
     auto isFloat = [](const Platform::gpu::SignatureParameter& p) {
         return p.componentType == Platform::gpu::kComponentFloat32;
     };

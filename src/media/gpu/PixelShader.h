@@ -28,9 +28,11 @@ public:
 
     void loadFromMemory(const void* code, size_t length);
     void compile(const char* sourceName, const char* source, const char* entryPoint);
-    // By the exact input signature: "SV_Position" alone draws the position
-    // quad, with "TEXCOORD" the textured quad; anything else leaves it as is.
-    void selectDrawFunction(const void* code, size_t length);
+    // By the exact input signature of the shader's reflection (the one the
+    // device made the shader from, so the code is parsed once): "SV_Position"
+    // alone draws the position quad, with "TEXCOORD" the textured quad;
+    // anything else leaves it as is.
+    void selectDrawFunction(const Platform::gpu::ShaderReflection& reflection);
 
     static void drawQuad(PixelShader& shader, const Platform::gpu::BlendState* blend, const float* factor);
     static void drawQuadUv(PixelShader& shader, const Platform::gpu::BlendState* blend, const float* factor);
