@@ -87,9 +87,11 @@ box_window() { by_size | awk 'NR == 1 {print $2}'; }
 main_window() { by_size | awk 'END {print $2}'; }
 # A box of the program's name over the main window.
 box_shown() {
-  local w
+  local w main
+  main=$(main_window)
+  [ -n "$main" ] || return 1
   for w in $(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Velmo Kirta2$' 2>/dev/null); do
-    [ "$w" != "$(main_window)" ] && return 0
+    [ "$w" != "$main" ] && return 0
   done
   return 1
 }
@@ -140,6 +142,7 @@ scene_dialog() { xdotool search --all --onlyvisible --pid "$app_pid" --name '^ã‚
 file_dialog() {
   local w main
   main=$(main_window)
+  [ -n "$main" ] || return 1
   for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
     [ "$w" != "$main" ] && [ "$(xwininfo -id "$w" 2>/dev/null | awk '/Height:/{print $2}')" -gt 300 ] && return 0
   done
