@@ -134,7 +134,10 @@ void MediaSourceReader::getVideoInfo() {
     videoLag = Platform::succeeded(reader->getStreamStart(stream, start)) && start > 0 && start <= frame ? start : 0;
     // Every position before the video's end: the positions of a variable
     // rate may fall short of its last frame at the presentation's length.
-    if (den != 0 && Platform::succeeded(reader->getStreamEnd(stream, end)) && end - videoLag > kEndRounding) {
+    // A stream that states no end of its own (Matroska with no length tag on
+    // its track) is counted to the presentation's end, which it never passes.
+    if (den != 0 && Platform::failed(reader->getStreamEnd(stream, end))) end = duration;
+    if (den != 0 && end - videoLag > kEndRounding) {
         const __int128 scaled = static_cast<__int128>(info.frameRateNumerator) * (end - videoLag - kEndRounding);
         const int32_t positions = clampToInt32((scaled + den - 1) / den);
         videoInfo.frameCount = std::max(videoInfo.frameCount, positions);

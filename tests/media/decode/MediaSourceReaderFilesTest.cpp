@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -136,8 +138,10 @@ struct ClipWithFrames {
     std::vector<std::vector<uint8_t>> frames;
     std::vector<double> times;
 };
+// No arguments: a file a step of the test wrote in the folder itself.
 void openClip(ClipWithFrames& clip, const char* name, const std::string& args) {
-    const std::string path = FfmpegFiles::instance().make(name, args);
+    FfmpegFiles& files = FfmpegFiles::instance();
+    const std::string path = args.empty() ? (files.folder() / name).string() : files.make(name, args);
     ASSERT_FALSE(path.empty());
     ASSERT_TRUE(clip.reader.open(System::utf8ToWide(path)));
     ASSERT_TRUE(clip.reader.selectVideoStream());
@@ -154,6 +158,22 @@ std::string remuxed(const char* source, const std::string& args) {
     return path.empty() ? std::string("-no-source") : "-i '" + path + "' -c copy";
 }
 
+// The Matroska file remuxed() makes, written into the folder as NAME with
+// no "DURATION" tag on its track, as writers that keep no length per track
+// leave it (the tag's name is overwritten; no checksums are written to
+// catch that). Returns NAME, for openClip with no arguments.
+const char* untagged(const char* name, const char* source, const std::string& args) {
+    FfmpegFiles& files = FfmpegFiles::instance();
+    const std::string path = files.make(std::string("tagged-") + name, remuxed(source, args) + " -write_crc32 0");
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (const size_t at = bytes.find("DURATION"); at != std::string::npos) {
+        bytes[at] = 'X';
+        std::ofstream((files.folder() / name).string(), std::ios::binary) << bytes;
+    }
+    return name;
+}
+
 // 30 frames a second, stamped to 1/90000 s, as a camera writes them.
 std::string stamped(int frames, const std::string& filters) {
     return "-f lavfi -i testsrc2=s=96x64:r=30 -frames:v " + std::to_string(frames) + " -vf settb=1/90000," + filters +
@@ -165,6 +185,8 @@ const std::string kOffGrid = stamped(70, "setpts='(N/30+0.011*mod(N\\,3))/TB'");
 const std::string kLeftOut = stamped(80, "select='not(eq(mod(n\\,6)\\,2))',setpts='PTS-STARTPTS'");
 // 60 frames that pause from 0.967 s to 1.700 s.
 const std::string kPausing = stamped(60, "setpts='(N/30+gte(N\\,30)*0.7)/TB'");
+// The same with each stamp up to 18 ms late, on no grid.
+const std::string kPausingOffGrid = stamped(60, "setpts='(N/30+gte(N\\,30)*0.7+0.003*mod(N\\,7))/TB'");
 
 // At each position the frame on screen then: the last one whose own time is
 // at or before the position's time (to the millisecond the container keeps),
@@ -182,6 +204,11 @@ TEST(MediaSourceReaderFiles, VariableFrameRateShowsTheFrameOnScreenAtEachPositio
         // The same streams in Matroska, which states their average rate.
         {"vfr70.mkv", remuxed("vfr70.mp4", kOffGrid), true},
         {"left-out.mkv", remuxed("left-out.mp4", kLeftOut), true},
+        // Stamps on no grid around a pause: its last frame lasts less than
+        // the average, and ends the presentation; also with no length on
+        // the track, where only the presentation's says where it ends.
+        {"pause-off-grid.mkv", remuxed("pause-off-grid.mp4", kPausingOffGrid), false},
+        {untagged("pause-off-grid-untagged.mkv", "pause-off-grid.mp4", kPausingOffGrid), "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
