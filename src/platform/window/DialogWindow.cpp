@@ -12,6 +12,7 @@
 #include "platform/window/KeyMap.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/ModalDialog.h"
 #include "platform/window/ModalLoop.h"
 #include "platform/window/WindowData.h"
 
@@ -412,6 +413,7 @@ int DialogWindow::run(WindowHandle owner, const std::string& caption, DialogHand
         translateMessage(msg);
         dispatchMessage(msg);
     }
+    passLateCloseToOwner(g.window);
     dialog.gtk_.reset();
     if (owner != nullptr && owner->toplevel != nullptr) gtk_window_present(GTK_WINDOW(owner->toplevel));
     if (dialog.failure_) std::rethrow_exception(dialog.failure_);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/window/ModalDialog.h"
 #include "platform/window/SessionBus.h"
 
 namespace Platform::window::gtk {
@@ -33,6 +34,7 @@ bool ensure() {
         // do not change language under the program's feet.
         const std::string before = std::setlocale(LC_ALL, nullptr);
         SessionBus::chooseSettingsStore();
+        installLateCloseFilter();
         g_available = gtk_init_check(nullptr, nullptr) != FALSE;
         if (g_available) gdk_event_handler_set(doEvent, nullptr, nullptr);
         const std::string ctype = std::setlocale(LC_CTYPE, nullptr);

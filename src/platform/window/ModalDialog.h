@@ -20,4 +20,15 @@ struct ModalEnd {
 // the caller to read and destroy; its response is no longer listened to.
 ModalEnd runModal(GtkWidget* dialog, const std::function<void()>& shown = {});
 
+// Called for a modal window that has been answered, before it is destroyed.
+// The window manager may still count it as the active window for a moment
+// (its unmapping not yet seen): a close request made then, such as its close
+// key pressed at once after the answer, is aimed at the window that is going
+// and would be lost with it. Such a request goes to the window it was modal
+// over instead, which is the one in front once it has gone.
+void passLateCloseToOwner(GtkWidget* dialog);
+// Installs what passes those requests on; called once, before GTK starts, so
+// that it sees a request before GTK's own handling drops it.
+void installLateCloseFilter();
+
 }  // namespace Platform::window

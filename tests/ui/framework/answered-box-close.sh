@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# A close request the window manager sends to a question box that is being
+# answered (its close key pressed at once after the answer, while the box is
+# still the active window) reaches the main window's close handling: with
+# unsaved work the question comes again. The program is held still while
+# the answer and the close request are made, so both wait for it together.
+# Then the question's OK ends the program.
+# Usage: answered-box-close.sh PROGRAM   (run on a screen of its own)
+set -euo pipefail
+program=$(realpath "$1")
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/window-test.sh" velmo-answered-box-close
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/timeline-test.sh"
+
+program_settings 1100 760
+# One object on layer 0, the focus object, which the Delete key deletes.
+project="$work/close.vpj2"
+{
+  project_head
+  printf '[0]\r\nlayer=0\r\nfocus=1\r\nframe=10,39\r\n[0.0]\r\neffect.name=図形\r\n[0.1]\r\neffect.name=標準描画\r\n'
+} > "$project"
+start_on_timeline
+xdotool windowactivate --sync "$window"
+
+box=""
+find_box() {
+  box=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Velmo Kirta2$' 2>/dev/null | grep -vx "$window" | head -1)
+  [ -n "$box" ]
+}
+key() { xdotool windowactivate --sync "$window" key --clearmodifiers "$1"; }
+deleted() { log | grep -qF "delete object num=1"; }
+retried deleted key Delete || fail "Delete did not delete the object: $(log | tail -5)"
+# The question on close, asked for as the window manager does.
+close_window() { wmctrl -i -c "$window" || true; }
+retried find_box close_window || fail "closing the window with unsaved work asked nothing"
+
+# The ways of answering the box: Escape, and a click on its Cancel button
+# (the right one of the two at its bottom).
+answer_escape() { xdotool key Escape; }
+answer_click() {
+  local WIDTH HEIGHT X Y SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$box")"
+  xdotool mousemove --window "$box" $((WIDTH - 40)) $((HEIGHT - 22)) click 1
+}
+# The main window's state "above", which the window manager sets.
+above() { xprop -id "$window" _NET_WM_STATE 2>/dev/null | grep -q "$1"; }
+for answer in answer_escape answer_click; do
+  until_true find_box || fail "$answer: no question"
+  asked=$box
+  if above ABOVE; then state=_NET_WM_STATE; else state=ABOVE; fi
+  xdotool windowactivate --sync "$box"
+  # Held still, the program gets the answer and then the close request the
+  # window manager sends to the box. A state the window manager sets on the
+  # box after it says that it has sent the request before it.
+  kill -STOP "$app_pid"
+  "$answer"
+  wmctrl -i -c "$box"
+  wmctrl -i -r "$window" -b toggle,above
+  until_true above "$state" || { kill -CONT "$app_pid"; fail "$answer: the window manager did not take the requests"; }
+  kill -CONT "$app_pid"
+  asked_again() { find_box && [ "$box" != "$asked" ]; }
+  until_true asked_again || fail "$answer: the close request made as the box was answered was lost:$(visible_list) $(log | grep '\] input: ' | tail -4)"
+  echo "ok: $answer, then a close request to the box"
+done
+
+# The last question's OK drops the work and ends the program.
+xdotool windowactivate --sync "$box" key --clearmodifiers Return
+wait_program_end
+echo "answered box close: 1 passed, 0 failed"
