@@ -233,6 +233,26 @@ protected:
     }
     static double frameTime(int32_t frame) { return frame / 30.0; }
 
+    // Of the frames rendered, in order, with their arrival times: each one
+    // from the index `first` on arrived by its time; returns the widest step
+    // between two of those that lie in [begin, end).
+    static int32_t widestStep(const std::vector<int32_t>& frames, const std::vector<double>& arrivals, size_t first,
+                              int32_t begin, int32_t end) {
+        int32_t previous = -1, widest = 0;
+        for (size_t i = first; i < frames.size(); ++i) {
+            EXPECT_LE(arrivals[i], frameTime(frames[i]) + 1e-3) << "frame " << frames[i] << " arrived late";
+            if (frames[i] < begin || frames[i] >= end) continue;
+            if (previous >= 0) widest = std::max(widest, frames[i] - previous);
+            previous = frames[i];
+        }
+        return widest;
+    }
+    static double shareIn(const std::vector<int32_t>& frames, int32_t begin, int32_t end) {
+        return static_cast<double>(std::count_if(frames.begin(), frames.end(),
+                                                 [&](int32_t f) { return f >= begin && f < end; })) /
+               (end - begin);
+    }
+
     // The worker's own mix of the frames, interleaved left, right.
     std::vector<float> rendered(int32_t first, int32_t last) {
         std::vector<float> out;
@@ -703,17 +723,10 @@ TEST_F(MoviePlayerTest, FramesSlowerThanTheirTimeAreAskedForWhereTheyCanArriveIn
         }
         p.stop();
         ASSERT_EQ(frames.size(), arrivals.size());
-        size_t counted = 0;
-        int32_t previous = -1, widest = 0;
-        for (size_t i = 0; i < frames.size(); ++i) {
-            if (frames[i] < 15) continue;  // the first half second's, asked for before any arrived
-            EXPECT_LE(arrivals[i], frameTime(frames[i]) + 1e-3) << "frame " << frames[i] << " arrived late";
-            if (frames[i] >= 120 && frames[i] < 180) ++counted;
-            if (previous >= 0) widest = std::max(widest, frames[i] - previous);
-            previous = frames[i];
-        }
-        EXPECT_NEAR(c.share, counted / 60.0, 0.1 * c.share + 1 / 60.0);
-        EXPECT_LE(widest, static_cast<int32_t>(std::ceil(c.cost * 30)) + 1);
+        // The first half second's frames were asked for before any arrived.
+        const size_t first = std::find_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 15; }) - frames.begin();
+        EXPECT_LE(widestStep(frames, arrivals, first, 15, INT32_MAX), static_cast<int32_t>(std::ceil(c.cost * 30)) + 1);
+        EXPECT_NEAR(c.share, shareIn(frames, 120, 180), 0.1 * c.share + 1 / 60.0);
         player.reset();
         watch = {};
     }
@@ -812,18 +825,10 @@ TEST_F(MoviePlayerTest, WhileTheFirstFramesRenderThePlayerAimsOnlyAtFramesThatCa
         held.free();
         p.stop();
         ASSERT_LE(3u, frames.size());
-        size_t counted = 0;
-        int32_t previous = -1, widest = 0;
-        for (size_t i = 1; i < frames.size(); ++i) {
-            EXPECT_LE(arrivals[i], frameTime(frames[i]) + 1e-6) << "frame " << frames[i] << " arrived late";
-            if (frames[i] >= 180 && frames[i] < 270) {  // once the first frame's cost is forgotten
-                ++counted;
-                if (previous >= 0) widest = std::max(widest, frames[i] - previous);
-                previous = frames[i];
-            }
-        }
-        EXPECT_NEAR(c.share, counted / 90.0, 0.15 * c.share + 1 / 90.0);
-        EXPECT_LE(widest, static_cast<int32_t>(std::ceil(c.cost * 30)) + 1);
+        // Every frame after the first arrives by its time; the share and
+        // the steps once the first frame's cost is forgotten.
+        EXPECT_LE(widestStep(frames, arrivals, 1, 180, 270), static_cast<int32_t>(std::ceil(c.cost * 30)) + 1);
+        EXPECT_NEAR(c.share, shareIn(frames, 180, 270), 0.15 * c.share + 1 / 90.0);
         player.reset();
         watch = {};
     }

@@ -17,6 +17,15 @@ project_head() {
   printf 'audio.rate=48000\r\ncursor.frame=0\r\ndisplay.frame=0\r\ndisplay.layer=0\r\ndisplay.zoom=30000\r\n'
 }
 
+# Writes $project: one figure on layer 0, the focus object, which the Delete
+# key deletes.
+one_figure_project() {
+  {
+    project_head
+    printf '[0]\r\nlayer=0\r\nfocus=1\r\nframe=10,39\r\n[0.0]\r\neffect.name=図形\r\n[0.1]\r\neffect.name=標準描画\r\n'
+  } > "$project"
+}
+
 log() { cat "$data"/Log/* 2>/dev/null || true; }
 
 # Starts the window manager and the program on $project, and waits until the

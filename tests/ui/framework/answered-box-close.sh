@@ -12,12 +12,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../support/window-test.sh" velmo-answe
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/timeline-test.sh"
 
 program_settings 1100 760
-# One object on layer 0, the focus object, which the Delete key deletes.
 project="$work/close.vpj2"
-{
-  project_head
-  printf '[0]\r\nlayer=0\r\nfocus=1\r\nframe=10,39\r\n[0.0]\r\neffect.name=図形\r\n[0.1]\r\neffect.name=標準描画\r\n'
-} > "$project"
+one_figure_project
 start_on_timeline
 xdotool windowactivate --sync "$window"
 
