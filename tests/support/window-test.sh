@@ -325,7 +325,8 @@ popup_step() {
 # runs it. A gesture the program never received is made again.
 quit_from_file_popup() {
   _windows_gone() { windows_shown 0; }
-  _file_popup_shown() { find_popup; }
+  # A menu's window: a tip or a box of another height is not the popup.
+  _file_popup_shown() { [ "$(menus_shown)" -gt 0 ]; }
   _click_file_label() { xdotool mousemove --window "$window" 20 10 click 1; }
   _end_return() { xdotool key End Return; }
   retried _file_popup_shown _click_file_label || fail "the File popup did not open:$(visible_list)"
