@@ -18,7 +18,8 @@
 # longest gap, which should stay under a second.
 # Each run also lists the CPU each of the editor's threads took while playing,
 # by thread name, the busiest first. VELMO_PLAY_PERF=FOLDER records a call-graph
-# profile of each play there (perf record -g), NAME.data per run;
+# profile of each play there (perf record -g, or the options in
+# VELMO_PLAY_PERF_ARGS, e.g. "--call-graph dwarf"), NAME.data per run;
 # VELMO_PLAY_RUNS="composition clip1080p60 clip4k30 clip4kfit" chooses the runs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -111,7 +112,7 @@ run() {
   local perf_pid=""
   if [ -n "${VELMO_PLAY_PERF:-}" ]; then
     mkdir -p "$VELMO_PLAY_PERF"
-    perf record -g -q -p "$app_pid" -o "$VELMO_PLAY_PERF/$name.data" >/dev/null 2>&1 &
+    perf record ${VELMO_PLAY_PERF_ARGS:--g} -q -p "$app_pid" -o "$VELMO_PLAY_PERF/$name.data" >/dev/null 2>&1 &
     perf_pid=$!
   fi
   click_play

@@ -105,11 +105,14 @@ void ImageCache::preloadMovieFrame(const std::wstring& path, double seconds) {
     preloadFileFrame(path, frame);
     // A file read frame after frame (playing, exporting) has its next frame
     // decoded while the current one is drawn, and lets go of the frames it has
-    // passed: a long read keeps a few frames, not the whole budget's worth.
-    bool sequential = false;
-    if (const int32_t next = frameToReadAhead(path, frame, frameCount, sequential); next >= 0)
+    // passed: a long read keeps a few frames, not the whole budget's worth, and
+    // the memory of the frames let go takes the frames to come. So does a file
+    // that moves forward in short steps (a player dropping the frames it cannot
+    // show in time), whose steps do not tell the frame it will ask for next.
+    bool forward = false;
+    if (const int32_t next = frameToReadAhead(path, frame, frameCount, forward); next >= 0)
         preloadFileFrame(path, next);
-    if (sequential) {
+    if (forward) {
         const int64_t passed = static_cast<int64_t>(frame) - kFramesKeptBehind;
         store_->removeIf([&](const ImageCacheKey& key) { return key.frame < passed && key.path == path; });
     }
@@ -120,11 +123,16 @@ void ImageCache::preloadFileFrame(const std::wstring& path, int32_t frame) {
     store_->preload(key, [this, key] { loadFrame(key); });
 }
 
-int32_t ImageCache::frameToReadAhead(const std::wstring& path, int32_t frame, int32_t frameCount, bool& sequential) {
+int32_t ImageCache::frameToReadAhead(const std::wstring& path, int32_t frame, int32_t frameCount, bool& forward) {
     std::lock_guard lock(readAheadMutex_);
-    auto [it, added] = lastPreloaded_.try_emplace(path, frame);
-    sequential = !added && it->second == frame - 1;
-    if (!added && it->second != frame) it->second = frame;
+    auto [it, added] = lastPreloaded_.try_emplace(path, LastPreload{frame, false});
+    LastPreload& last = it->second;
+    const bool sequential = !added && last.frame == frame - 1;
+    // Two short steps forward in a row: one alone may be two objects showing
+    // the file at different times, which step back and forth between them.
+    const bool stepped = !added && frame > last.frame && frame - last.frame <= kForwardStepFrames;
+    forward = sequential || (stepped && last.steppedForward);
+    if (!added && last.frame != frame) last = {frame, stepped};
     return sequential && frame < frameCount - 1 ? frame + 1 : -1;
 }
 

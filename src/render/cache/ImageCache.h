@@ -47,6 +47,10 @@ public:
     // Frames of a file read frame after frame that stay cached behind the one
     // asked for last; the ones before are dropped.
     static constexpr int32_t kFramesKeptBehind = 1;
+    // A file asked for forward twice in a row, each step at most this many
+    // frames (a player skipping frames it cannot show in time), lets go of
+    // the frames it passed as one read frame after frame does.
+    static constexpr int32_t kForwardStepFrames = 64;
 
     // Megabytes.
     int32_t sizeSetting() const { return imageCacheSize_; }
@@ -67,8 +71,13 @@ private:
     void preloadFileFrame(const std::wstring& path, int32_t frame);
     // The frame after `frame` when the file is being read frame after frame
     // (the frame before was the last one asked for ahead), else -1;
-    // `sequential` tells whether it is read so.
-    int32_t frameToReadAhead(const std::wstring& path, int32_t frame, int32_t frameCount, bool& sequential);
+    // `forward` tells whether it is read so or moves forward in short steps.
+    int32_t frameToReadAhead(const std::wstring& path, int32_t frame, int32_t frameCount, bool& forward);
+
+    struct LastPreload {
+        int32_t frame = 0;
+        bool steppedForward = false;  // the step that reached it was a short one forward
+    };
 
     std::atomic<MediaInput*> input_{nullptr};
     std::atomic<SceneSource*> scenes_{nullptr};
@@ -78,7 +87,7 @@ private:
     System::Config::ParameterBinding binding_;
     std::unique_ptr<Store> store_;
     std::mutex readAheadMutex_;
-    std::unordered_map<std::wstring, int32_t> lastPreloaded_;  // by file path
+    std::unordered_map<std::wstring, LastPreload> lastPreloaded_;  // by file path
     std::shared_ptr<std::atomic<ImageCache*>> alive_;          // the scene listener's way back; cleared on destruction
 };
 

@@ -170,11 +170,20 @@ TEST_F(MediaCacheTest, AFileReadFrameAfterFrameKeepsOnlyTheFramesJustBehind) {
     constexpr int32_t kBehind = Cache::ImageCache::kFramesKeptBehind;
     std::vector<int32_t> all, lastFew;
     for (int32_t frame = 0; frame < 10; ++frame) all.push_back(frame);
-    for (int32_t frame = 9 - kBehind; frame < 10; ++frame) lastFew.push_back(frame);
+    // and the frame read ahead of the last
+    for (int32_t frame = 9 - kBehind; frame <= 10; ++frame) lastFew.push_back(frame);
+    constexpr int32_t kStep = Cache::ImageCache::kForwardStepFrames;
+    media.timing.frameCount = 4 * kStep;
     const Case cases[] = {
         {"frame after frame", all, lastFew},
         {"a jump keeps the frame it left", {0, 5}, {0, 5}},
         {"backwards keeps every frame", {5, 4, 3}, {3, 4, 5}},
+        // A player that drops frames: what it passed goes as frame after frame.
+        {"short steps forward", {0, 3, 6, 9}, {9}},
+        {"steps of the longest short length", {0, kStep, 2 * kStep}, {2 * kStep}},
+        // Two objects showing the file apart step back and forth: both keep theirs.
+        {"two places in turn", {0, 5, 1, 6, 2, 7}, {0, 1, 2, 5, 6, 7}},
+        {"long jumps forward keep every frame", {0, kStep + 1, 2 * kStep + 2}, {0, kStep + 1, 2 * kStep + 2}},
     };
     int clip = 0;
     for (const Case& c : cases) {
@@ -185,7 +194,7 @@ TEST_F(MediaCacheTest, AFileReadFrameAfterFrameKeepsOnlyTheFramesJustBehind) {
             EXPECT_TRUE(images().getMovieFrame(path, frame / 30.0));
         }
         std::vector<int32_t> cached;
-        for (int32_t frame = 0; frame < 10; ++frame)
+        for (int32_t frame = 0; frame < media.timing.frameCount; ++frame)
             if (images().store().isCached(Cache::ImageCacheKey{path, frame})) cached.push_back(frame);
         EXPECT_EQ(c.cached, cached);
     }
