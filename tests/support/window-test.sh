@@ -5,6 +5,12 @@
 # program told to end still writes its settings into the folder), and only
 # then removes the folder.
 work=$(mktemp -d "/tmp/${1:-velmo-window}-XXXXXX")
+# Waits SECONDS (a tenth by default) inside the shell, on a pipe nothing
+# writes to: the waits between polls are the commonest command of a window
+# test, and a forked sleep for each cost more than many a poll.
+mkfifo "$work/.nap"
+exec {nap_fd}<>"$work/.nap"
+nap() { read -r -t "${1:-0.1}" -u "$nap_fd" _ || true; }
 app_pid=""
 wm_pid=""
 pids=()
@@ -13,10 +19,10 @@ pids=()
 end_process() {
   local pid=$1 i state
   kill "$pid" 2>/dev/null || return 0
-  for i in $(seq 600); do
+  for ((i = 0; i < 600; i++)); do
     state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null || true)
     { [ -z "$state" ] || [ "$state" = Z ]; } && break
-    sleep 0.1
+    nap
   done
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
@@ -52,10 +58,10 @@ program_settings() {
 # that the test says which step failed before ctest's timeout cuts it off.
 until_true() {
   local i end=$((SECONDS + 200))
-  for i in $(seq 600); do
+  for ((i = 0; i < 600; i++)); do
     if "$@"; then return 0; fi
     [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.1
+    nap
   done
   return 1
 }
@@ -81,13 +87,13 @@ effect_or_lost() {
   local check=$1 mark=$2 what=$3 end=$((SECONDS + 20))
   while [ "$SECONDS" -lt "$end" ]; do
     "$check" && return 0
-    sleep 0.1
+    nap
   done
   if [ "$(inputs_received)" -gt "$mark" ]; then
     end=$((SECONDS + 180))
     while [ "$SECONDS" -lt "$end" ]; do
       "$check" && return 0
-      sleep 0.2
+      nap 0.2
     done
     fail "$what: the program received it and did not act on it: $(input_log | grep '\] input: ' | tail -4)"
   fi
@@ -104,7 +110,7 @@ received_since() {
   local end=$((SECONDS + 20))
   while [ "$SECONDS" -lt "$end" ]; do
     [ "$(inputs_received)" -gt "$1" ] && return 0
-    sleep 0.1
+    nap
   done
   [ -n "$(input_log | head -1)" ] || fail "$2: no input log tells whether the program received it"
   echo "window-test: repeat $2 (not received)"
@@ -153,10 +159,10 @@ start_window_manager() {
   for attempt in 1 2 3; do
     openbox --sm-disable >/dev/null 2>&1 &
     wm_pid=$!
-    for i in $(seq 600); do
+    for ((i = 0; i < 600; i++)); do
       if wm_running; then return 0; fi
       kill -0 "$wm_pid" 2>/dev/null || break
-      sleep 0.1
+      nap
     done
     kill -0 "$wm_pid" 2>/dev/null && return 1
   done
@@ -295,11 +301,11 @@ menus_shown() {
 # the way through them half gone) with Escape, one a level, before the step
 # is made again; gives up quietly after three Escapes, for the step to fail.
 close_menus() {
-  local i
+  local i j
   for i in 1 2 3; do
     [ "$(menus_shown)" -eq 0 ] && return 0
     xdotool key Escape
-    for _ in $(seq 50); do [ "$(menus_shown)" -eq 0 ] && return 0; sleep 0.1; done
+    for ((j = 0; j < 50; j++)); do [ "$(menus_shown)" -eq 0 ] && return 0; nap; done
   done
 }
 
