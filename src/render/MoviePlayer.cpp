@@ -235,7 +235,7 @@ void MoviePlayer::presentFrames() {
 
 void MoviePlayer::presentFront(int32_t frame, double now) {
     scene_->playFrame = frame;
-    if (lastShown_ >= 0) longestGap_ = std::max(longestGap_, now - lastShown_);
+    longestGap_ = std::max(longestGap_, now - (lastShown_ >= 0 ? lastShown_ : frameTime(startFrame_)));
     lastShown_ = now;
     ++shown_;
     if (connections_.events) connections_.events->renderResultListeners.call(kRenderPlayback, frame);
@@ -437,6 +437,11 @@ void MoviePlayer::logShown() {
     const double passed = std::floor(clock() * rate_ / scale_ + 1e-9);
     const double reached = std::min<double>(passed, lastFrame_);
     const auto frames = static_cast<int32_t>(std::max<double>(reached - startFrame_ + 1, 0));
+    // A player that shows nothing more up to the stop leaves the picture
+    // standing that long too; no frame is due after the last one's time.
+    const double until = std::min(clock(), endTime_);
+    const double since = lastShown_ >= 0 ? lastShown_ : frameTime(startFrame_);
+    longestGap_ = std::max(longestGap_, until - since);
     System::Log::info("Render::MoviePlayer::stop", "playback: shown %d of %d frames, longest gap %lld ms", shown_,
                       frames, std::llround(longestGap_ * 1000));
 }

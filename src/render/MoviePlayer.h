@@ -219,7 +219,8 @@ private:
     std::atomic<uint32_t> shownWidth_{0};
     std::atomic<uint32_t> shownHeight_{0};
     // What this playback showed: frames, when the last one was shown on the
-    // clock (negative: none yet) and the longest time between two.
+    // clock (negative: none yet) and the longest time between two, counted
+    // from the time the first frame was due and up to the stop.
     int32_t shown_ = 0;
     double lastShown_ = -1;
     double longestGap_ = 0;

@@ -360,7 +360,8 @@ TEST_F(MoviePlayerTest, AFrameNotYetDueIsShownByTheTimerAtItsTimeNotWaitedFor) {
 }
 
 // Each stop tells how many of the frames whose time came were shown, and the
-// longest time between two shown frames on the player's clock.
+// longest time between two shown frames on the player's clock, from the first
+// frame's time up to the stop.
 TEST_F(MoviePlayerTest, EachStopLogsTheFramesShownOfThoseDueAndTheLongestGap) {
     struct Case {
         const char* name;
@@ -383,6 +384,10 @@ TEST_F(MoviePlayerTest, EachStopLogsTheFramesShownOfThoseDueAndTheLongestGap) {
          "playback: shown 9 of 10 frames, longest gap 133 ms"},
         {"stopped halfway", 0, {0, 1, 2, 3, 4}, 4 / 30.0 + 0.01, "playback: shown 5 of 5 frames, longest gap 33 ms"},
         {"stopped in the pre-roll", 500, {}, -0.2, "playback: shown 0 of 0 frames, longest gap 0 ms"},
+        // Frames that never come: the picture stands from the first frame's
+        // time, or from the last one shown, up to the stop.
+        {"nothing shown", 0, {}, 0.2, "playback: shown 0 of 7 frames, longest gap 200 ms"},
+        {"nothing after the first", 0, {0}, 0.2, "playback: shown 1 of 7 frames, longest gap 200 ms"},
     };
     picture(9);
     for (const Case& c : cases) {
