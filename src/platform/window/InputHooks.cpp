@@ -42,6 +42,27 @@ InputLogHook setInputLogHook(InputLogHook hook) {
 
 namespace gtk {
 
+namespace {
+// Where an event goes: an open menu that holds the input, else the kind of
+// window it came to (that of its toplevel), so that the log tells a key the
+// menu took from one that reached the window under it.
+const char* windowKind(const GdkEvent* event) {
+    GtkWidget* grab = gtk_grab_get_current();
+    if (grab != nullptr && GTK_IS_MENU_SHELL(grab)) return "menu";
+    if (event->any.window == nullptr) return "nowhere";
+    switch (gdk_window_get_type_hint(gdk_window_get_toplevel(event->any.window))) {
+    case GDK_WINDOW_TYPE_HINT_NORMAL: return "window";
+    case GDK_WINDOW_TYPE_HINT_DIALOG: return "dialog";
+    case GDK_WINDOW_TYPE_HINT_MENU:
+    case GDK_WINDOW_TYPE_HINT_POPUP_MENU:
+    case GDK_WINDOW_TYPE_HINT_DROPDOWN_MENU:
+    case GDK_WINDOW_TYPE_HINT_COMBO: return "menu";
+    case GDK_WINDOW_TYPE_HINT_TOOLTIP: return "tip";
+    default: return "other window";
+    }
+}
+}  // namespace
+
 void noteInput(const GdkEvent* event) {
     const char* what = nullptr;
     switch (event->type) {
@@ -62,15 +83,16 @@ void noteInput(const GdkEvent* event) {
     char line[160];
     if (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE) {
         const char* name = gdk_keyval_name(event->key.keyval);
-        std::snprintf(line, sizeof line, "input: %s %s", what, name != nullptr ? name : "?");
+        std::snprintf(line, sizeof line, "input: %s %s in %s", what, name != nullptr ? name : "?", windowKind(event));
     } else if (event->type == GDK_SCROLL) {
-        std::snprintf(line, sizeof line, "input: %s at %d,%d", what, static_cast<int>(event->scroll.x_root),
-                      static_cast<int>(event->scroll.y_root));
+        std::snprintf(line, sizeof line, "input: %s at %d,%d in %s", what, static_cast<int>(event->scroll.x_root),
+                      static_cast<int>(event->scroll.y_root), windowKind(event));
     } else if (event->type == GDK_DELETE) {
-        std::snprintf(line, sizeof line, "input: %s", what);
+        std::snprintf(line, sizeof line, "input: %s in %s", what, windowKind(event));
     } else {
-        std::snprintf(line, sizeof line, "input: %s %u at %d,%d", what, event->button.button,
-                      static_cast<int>(event->button.x_root), static_cast<int>(event->button.y_root));
+        std::snprintf(line, sizeof line, "input: %s %u at %d,%d in %s", what, event->button.button,
+                      static_cast<int>(event->button.x_root), static_cast<int>(event->button.y_root),
+                      windowKind(event));
     }
     hook(line);
 }
