@@ -43,14 +43,19 @@ release_drag
 installed() { [ -f "$data/Language/Test.vln2" ]; }
 until_true installed || fail "the language file was not installed: $(log | tail -8) $(cat "$work/source.txt")"
 notice=""
-# A window of the program besides the main one (a box or a popup), larger
-# than its 1 x 1 helpers.
+# A shown window of the program of a dialog's type: the box. The tip the drag
+# showed over the preview may still be up (a busy machine hides it late), and
+# the box may come after it. $listed tells whether the search saw the main
+# window: while other windows go (the drag source's, the tip) a search can
+# come back short, and one that missed the main window proves no box gone.
 find_notice() {
-  local w width
+  local w shown
   notice=""
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window"); do
-    width=$(xwininfo -id "$w" 2>/dev/null | awk '/Width:/{print $2}' || true)
-    [ "${width:-0}" -gt 10 ] && { notice=$w; return 0; }
+  shown=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true)
+  listed=0
+  grep -qx "$window" <<<"$shown" && listed=1
+  for w in $(grep -vx "$window" <<<"$shown"); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_DIALOG" && { notice=$w; return 0; }
   done
   return 1
 }
@@ -59,12 +64,12 @@ until_true find_notice || fail "the notice box did not show"
 # keyboard; the source goes, which lets the keys reach the box.
 kill "$source_pid" 2>/dev/null || true
 # Return closes it; pressed again only when the program never received it.
-closed() { ! find_notice; }
+closed() { ! find_notice && [ "$listed" = 1 ]; }
 return_in_notice() {
   xdotool windowactivate --sync "$notice" 2>/dev/null || true
   xdotool key --clearmodifiers Return
 }
-retried closed return_in_notice || fail "the notice box did not close"
+retried closed return_in_notice || fail "the notice box did not close:$(visible_list)"
 
 # The bar is built again once the box is gone, which a busy machine may do
 # after the window has held still for a moment: its picture is polled.
