@@ -94,19 +94,36 @@ def layer_of(rel):
     return -1
 
 
-def callback_slots(parameter, text):
-    """How many slots a parameter of that type installs: 0 when it is no callback nor pointer to a class."""
+class Declarations:
+    """The `using` aliases and struct bodies of the headers, looked up by name.
+
+    An alias counts as a callback when its declaration, up to its `;`, names a function pointer or a std::function;
+    a struct's body runs to its first `};`. Each name keeps the first struct of that name in the headers' order."""
+
+    def __init__(self, headers):
+        self.callbacks = {m.group(1) for m in re.finditer(r"\busing\s+(\w+)\s*=([^;]*)", headers)
+                          if re.search(r"\(\s*\*\s*\)|std::function<", m.group(2))}
+        self.structs = {}
+        for m in re.finditer(r"(?=\bstruct\s+(\w+)\s*\{(.*?)\};)", headers, re.S):
+            self.structs.setdefault(m.group(1), m.group(2))
+
+
+def callback_slots(parameter, text, declarations):
+    """How many slots a parameter of that type installs: 0 when it is no callback nor pointer to a class.
+    The header's own text is looked at first, then every header's."""
     kind = type_of(parameter)
     if kind.startswith("std::function<") or re.fullmatch(r"[A-Z][\w:]*\*", kind):
         return 1
-    name = re.escape(kind.split("::")[-1])
-    if re.search(rf"\busing\s+{name}\s*=[^;]*(?:\(\s*\*\s*\)|std::function<)", text):
+    name = kind.split("::")[-1]
+    if re.search(rf"\busing\s+{re.escape(name)}\s*=[^;]*(?:\(\s*\*\s*\)|std::function<)", text) or \
+            name in declarations.callbacks:
         return 1
-    body = re.search(rf"\bstruct\s+{name}\s*\{{(.*?)\}};", text, re.S)
-    return len(re.findall(r"std::function<", body.group(1))) if body else 0
+    body = re.search(rf"\bstruct\s+{re.escape(name)}\s*\{{(.*?)\}};", text, re.S)
+    body = body.group(1) if body else declarations.structs.get(name)
+    return len(re.findall(r"std::function<", body)) if body is not None else 0
 
 
-def other_hooks_of(text, events, headers):
+def other_hooks_of(text, events, declarations):
     """Setters of the other shape: (line, scope name, setter name, position, slots)."""
     found = []
     for m in SETTER.finditer(text):
@@ -117,7 +134,7 @@ def other_hooks_of(text, events, headers):
         result = re.sub(r"^\s*(?:public|private|protected)\s*:", "", text[start + 1:m.start()])
         if type_of(result) != "void" or "," in parameter:
             continue
-        slots = callback_slots(parameter, text + headers)
+        slots = callback_slots(parameter, text, declarations)
         stack = scopes_at(events, m.start())
         if slots and stack and None not in stack:
             found.append((text.count("\n", 0, m.start()) + 1, stack[-1], name, m.start(), slots))
@@ -149,17 +166,18 @@ def check(src, listing=False):
                 if use.start() != at and stack and stack[-1] != scope and stack[-1] not in names:
                     names.append(stack[-1])
             pattern = re.compile("|".join(rf"\b{re.escape(n)}\b" for n in names))
-            installers = sorted(f for f, t in texts.items() if f not in own and pattern.search(t))
+            installers = sorted(f for f, t in texts.items()
+                                if f not in own and any(n in t for n in names) and pattern.search(t))
             hooks.append((rel, line, names[0], installers, 1))
             if not installers:
                 problems.append(f"{rel}:{line}: the hook {names[0]} has no installer in the program")
-    headers = "\n".join(t for f, t in sorted(texts.items()) if f.endswith((".h", ".hpp")))
+    declarations = Declarations("\n".join(t for f, t in sorted(texts.items()) if f.endswith((".h", ".hpp"))))
     for rel, text in sorted(texts.items()):
         if not rel.endswith((".h", ".hpp")) or rel.startswith("platform/"):
             continue
         events = list(SCOPE.finditer(text))
         own = {rel, os.path.splitext(rel)[0] + ".cpp"}
-        for line, scope, name, at, slots in other_hooks_of(text, events, headers):
+        for line, scope, name, at, slots in other_hooks_of(text, events, declarations):
             # A static setter or free function is named with its scope, a member called on its object.
             static = re.search(r"\bstatic\s+void\s*$", text[max(text.rfind(c, 0, at) for c in ";{}:") + 1:at])
             pattern = re.compile(rf"\b{re.escape(scope)}::{name}\s*\(" if static else rf"(?:\.|->|::)\s*{name}\s*\(|"
@@ -167,7 +185,7 @@ def check(src, listing=False):
             # A member's caller names its class or includes its header, telling it from a namesake's.
             named = re.compile(rf"\b{re.escape(scope)}\b")
             installers = sorted(f for f, t in texts.items() if f not in own and layer_of(f) > layer_of(rel) and
-                                pattern.search(t) and (static or named.search(t) or rel in includes[f]))
+                                name in t and pattern.search(t) and (static or named.search(t) or rel in includes[f]))
             if installers:
                 hooks.append((rel, line, f"{scope}::{name}", installers, slots))
     if listing:
