@@ -8,6 +8,7 @@
 
 #include "core/Exception.h"
 #include "core/TextConvert.h"
+#include "core/WorkerThread.h"
 #include "media/audio/AudioBlockBuffer.h"
 #include "media/image/ImageBuffer.h"
 #include "media/image/PixelFormat.h"
@@ -48,6 +49,7 @@ int64_t nearestFrame(uint32_t rate, int64_t time) {
 
 MediaSourceReader::MediaSourceReader() = default;
 MediaSourceReader::~MediaSourceReader() {
+    if (ahead_) ahead_->stop();
     currentSample.reset();
     reader.reset();
 }
@@ -233,13 +235,14 @@ int64_t MediaSourceReader::frameTicks() const {
                                       videoInfo.frameRateNumerator);
 }
 
-void MediaSourceReader::getVideoSample(int64_t t) {
+void MediaSourceReader::getVideoSample(int64_t t, const std::atomic<bool>* stop) {
     videoEnded = false;
     // The frame on screen at t: the last to start by then, to the precision
     // of the container's stamps, counted from the video's first frame. A
     // sample lasts until the next one starts.
     const int64_t due = t + videoLag;
-    while (!currentSample || sampleTime + sampleDuration <= due + kStampPrecision) {
+    while ((!currentSample || sampleTime + sampleDuration <= due + kStampPrecision) &&
+           (stop == nullptr || !stop->load())) {
         uint32_t flags = 0;
         int64_t time = 0;
         std::shared_ptr<MR::Sample> sample;
@@ -263,15 +266,68 @@ void MediaSourceReader::getVideoSample(int64_t t) {
     }
 }
 
-std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame) {
-    if (!reader || videoInfo.frameRateNumerator == 0) return nullptr;
+int64_t MediaSourceReader::videoTime(int32_t frame) const {
     const double exact =
         static_cast<double>(frame) * kSecond * videoInfo.frameRateDenominator / videoInfo.frameRateNumerator;
-    int64_t t = exact <= 0 ? 0 : exact >= static_cast<double>(duration) ? duration : std::llround(exact);
-    t = std::clamp<int64_t>(t, 0, std::max<int64_t>(duration, 0));
+    const int64_t t = exact <= 0 ? 0 : exact >= static_cast<double>(duration) ? duration : std::llround(exact);
+    return std::clamp<int64_t>(t, 0, std::max<int64_t>(duration, 0));
+}
+
+void MediaSourceReader::waitForDecodeAhead() {
+    if (ahead_) ahead_->waitAll();
+}
+
+void MediaSourceReader::stopDecodeAhead() {
+    if (!ahead_) return;
+    aheadStop_.store(true);
+    ahead_->cancelTask(0);
+    ahead_->waitAll();
+    aheadStop_.store(false);
+}
+
+void MediaSourceReader::scheduleDecodeAhead(int32_t frame) {
+    const int32_t step = lastFrame_ >= 0 ? frame - lastFrame_ : 0;
+    const int32_t shorter = std::min(step, lastStep_), longer = std::max(step, lastStep_);
+    // Two steps forward in a row of about one length (a jump and a step after
+    // it are not): the next one is taken to be as long as the shorter of them,
+    // and decoding goes two thirds of the way, so that a step that comes out
+    // shorter still seldom lands before where it got.
+    const bool stepping = shorter >= kAheadShortestStep && longer <= kAheadLongestStep && longer <= 2 * shorter;
+    const int32_t reach = stepping ? shorter * 2 / 3 : 0;
+    lastStep_ = step;
+    lastFrame_ = frame;
+    if (reach <= 0 || static_cast<int64_t>(frame) + reach >= videoInfo.frameCount) return;
+    if (!ahead_) ahead_ = std::make_unique<Worker::WorkerThread>("DecodeAhead");
+    const int64_t t = videoTime(frame + reach);
+    aheadTarget_ = t + videoLag;
+    ahead_->addTask(0, [this, t] { decodeAhead(t); });
+}
+
+void MediaSourceReader::decodeAhead(int64_t t) {
+    try {
+        if (!currentSample) return;
+        // Frames passed over that no other refers to are not decoded; the
+        // next request seeks if it lies before t.
+        (void)reader->setVideoTarget(t + videoLag);
+        if (keyFrameNearer(t)) seekVideoPosition(t);
+        getVideoSample(t, &aheadStop_);
+    } catch (const std::exception&) {
+        // Already logged by the exception's builder; the next request seeks.
+        currentSample.reset();
+    }
+}
+
+std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame) {
+    if (!reader || videoInfo.frameRateNumerator == 0) return nullptr;
+    stopDecodeAhead();
+    const int64_t t = videoTime(frame);
+    // Decoding ahead may have passed the frame shown at t, or dropped it
+    // undecoded as one nothing refers to: from a key frame again.
+    const bool passed = aheadTarget_ != INT64_MIN && t + videoLag < aheadTarget_;
+    aheadTarget_ = INT64_MIN;
     // Frames passed over on the way that no other refers to are not decoded.
     (void)reader->setVideoTarget(t + videoLag);
-    if (needsSeek(t) || keyFrameNearer(t)) seekVideoPosition(t);
+    if (passed || needsSeek(t) || keyFrameNearer(t)) seekVideoPosition(t);
     lastRequest = t;
     getVideoSample(t);
     if (!currentSample) return nullptr;
@@ -293,6 +349,7 @@ std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame) {
     if (Platform::failed(reader->copyPicture(*currentSample, image->data(), image->pitch, image->height,
                                              image->pixels.capacity())))
         return nullptr;
+    scheduleDecodeAhead(frame);
     return image;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,11 +8,23 @@ namespace Platform::mediareader {
 class SourceReader;
 struct Sample;
 }  // namespace Platform::mediareader
+namespace Worker {
+class WorkerThread;
+}
 
 // Decodes one stream of a media file: the first video stream as YUY2 or BGRX
 // frames by index, or the first audio stream as one-second planar float
 // blocks. Sequential requests read on; backward requests, jumps and requests
 // past a key frame seek.
+//
+// A video read forward in steps of a few frames (a player that shows only the
+// frames it can render in time) is decoded on toward the next step on a
+// thread of the reader's own while its caller draws the frame it got (two
+// steps in a row of about one length tell such a play): the
+// decoder works beside the drawing instead of after it. Decoding ahead goes
+// only part of the way the last steps went, and a request before where it
+// got seeks as a backward request does, so every frame handed out is the
+// one shown at its time.
 namespace Media {
 
 class ImageBuffer;
@@ -48,6 +61,14 @@ public:
     bool selectAudioStream();
     std::shared_ptr<ImageBuffer> readVideo(int32_t frame);
     std::shared_ptr<AudioBlockBuffer> readAudio(int32_t second);
+    // Returns once the decoding ahead posted so far has run (for tests).
+    void waitForDecodeAhead();
+
+    // Steps forward longer than this are jumps, not a play that drops frames.
+    static constexpr int32_t kAheadLongestStep = 64;
+    // Steps shorter than this are read on without decoding ahead: the frame
+    // after the one asked for is read ahead by the image cache itself.
+    static constexpr int32_t kAheadShortestStep = 4;
 
     std::wstring path;
     bool hasVideo = false;
@@ -69,6 +90,14 @@ public:
     int64_t videoLag = 0;
 
 private:
+    std::unique_ptr<Worker::WorkerThread> ahead_;  // made on the first decoding ahead
+    std::atomic<bool> aheadStop_{false};
+    int32_t lastFrame_ = -1;  // the video frame asked for last; -1: none
+    int32_t lastStep_ = 0;    // and how far it lay from the one before
+    // Where the last decoding ahead was headed (100 ns, with the lag), while
+    // it may have moved the stream there; INT64_MIN: it has not.
+    int64_t aheadTarget_ = INT64_MIN;
+
     void setVideoDecode();
     void enableVideoProcessing();
     void setAudioDecode();
@@ -79,8 +108,15 @@ private:
     bool keyFrameNearer(int64_t t) const;
     void seekVideoPosition(int64_t t);
     void seekAudioPosition(int64_t t);
-    void getVideoSample(int64_t t);
-    int64_t frameTicks() const;  // one frame at the stream's rate, in 100 ns
+    // Reads on to the frame shown at t; with stop, until it is set.
+    void getVideoSample(int64_t t, const std::atomic<bool>* stop = nullptr);
+    // The decoding ahead: stops it after the frame in progress, and waits.
+    void stopDecodeAhead();
+    // After frame was handed out: decodes on toward the next step, if any.
+    void scheduleDecodeAhead(int32_t frame);
+    void decodeAhead(int64_t t);
+    int64_t frameTicks() const;
+    int64_t videoTime(int32_t frame) const;  // where the frame starts, 100 ns, within the duration  // one frame at the stream's rate, in 100 ns
     void getAudioSample(int64_t p);
 };
 

@@ -167,6 +167,44 @@ TEST_F(MediaSourceReaderTest, AJumpConvertsOnlyTheFrameItHandsOut) {
     }
 }
 
+// A video read forward in steps of several frames is decoded on toward the
+// next step between the requests, converting nothing; a request that lands
+// before where that decoding got still gets its own frame.
+TEST_F(MediaSourceReaderTest, StepsForwardDecodeOnBetweenRequests) {
+    struct Step {
+        int frame;
+        int seeks;         // made by the request
+        bool decodesAhead;  // frames decoded after it, before the next request
+    };
+    // Key frames every fifth frame.
+    const Step steps[] = {
+        {0, 1, false},   // the first request
+        {6, 0, false},   // one step: not yet a play in steps
+        {12, 0, true},   // two steps of 6: on toward 16
+        {18, 0, true},   // on from 16, then toward 22
+        {20, 1, false},  // before 22: from key frame 20 again; a step of 2 is read on
+        {27, 0, false},  // a step of 7 after one of 2
+        {33, 0, true},   // steps of 7 and 6: on toward 37
+        {39, 0, true},
+    };
+    MediaSourceReader reader;
+    ASSERT_TRUE(reader.open(make(video(60))));
+    ASSERT_TRUE(reader.selectVideoStream());
+    for (const Step& step : steps) {
+        SCOPED_TRACE("frame " + std::to_string(step.frame));
+        const int32_t seeks = reader.reader->seekCount();
+        const auto image = reader.readVideo(step.frame);
+        ASSERT_TRUE(image);
+        EXPECT_NEAR(grey(*image), expectedGrey(step.frame), 3.0);
+        EXPECT_EQ(reader.reader->seekCount() - seeks, step.seeks);
+        const int32_t decoded = reader.reader->decodedVideoFrames();
+        const int32_t converted = reader.reader->convertedVideoFrames();
+        reader.waitForDecodeAhead();
+        EXPECT_EQ(reader.reader->decodedVideoFrames() > decoded, step.decodesAhead);
+        EXPECT_EQ(reader.reader->convertedVideoFrames(), converted);
+    }
+}
+
 TEST_F(MediaSourceReaderTest, FramesPastTheEndGiveTheLastFrame) {
     MediaSourceReader reader;
     ASSERT_TRUE(reader.open(make(video())));
