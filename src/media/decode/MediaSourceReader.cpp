@@ -346,10 +346,13 @@ std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame) {
     if (rows + MR::SourceReader::kPictureSlack > UINT32_MAX) return nullptr;
     image->pixels.allocMemory(static_cast<uint32_t>(rows + MR::SourceReader::kPictureSlack));
     image->create(videoInfo.width, videoInfo.height, videoInfo.pitch);
-    if (Platform::failed(reader->copyPicture(*currentSample, image->data(), image->pitch, image->height,
-                                             image->pixels.capacity())))
-        return nullptr;
+    // The decoding ahead starts beside the conversion: it leaves the picture
+    // of the frame handed out as it is and uses none of the converter's state.
+    const std::shared_ptr<MR::Sample> shown = currentSample;
     scheduleDecodeAhead(frame);
+    if (Platform::failed(
+            reader->copyPicture(*shown, image->data(), image->pitch, image->height, image->pixels.capacity())))
+        return nullptr;
     return image;
 }
 

@@ -193,15 +193,15 @@ TEST_F(MediaSourceReaderTest, StepsForwardDecodeOnBetweenRequests) {
     for (const Step& step : steps) {
         SCOPED_TRACE("frame " + std::to_string(step.frame));
         const int32_t seeks = reader.reader->seekCount();
+        const int32_t converted = reader.reader->convertedVideoFrames();
         const auto image = reader.readVideo(step.frame);
         ASSERT_TRUE(image);
         EXPECT_NEAR(grey(*image), expectedGrey(step.frame), 3.0);
-        EXPECT_EQ(reader.reader->seekCount() - seeks, step.seeks);
-        const int32_t decoded = reader.reader->decodedVideoFrames();
-        const int32_t converted = reader.reader->convertedVideoFrames();
         reader.waitForDecodeAhead();
-        EXPECT_EQ(reader.reader->decodedVideoFrames() > decoded, step.decodesAhead);
-        EXPECT_EQ(reader.reader->convertedVideoFrames(), converted);
+        EXPECT_EQ(reader.reader->seekCount() - seeks, step.seeks);
+        // Where the stream has got: past the frame handed out when decoding went on.
+        EXPECT_EQ(reader.sampleTime > (step.frame + 0.5) * 10000000 / 30, step.decodesAhead);
+        EXPECT_EQ(reader.reader->convertedVideoFrames() - converted, 1);
     }
 }
 
