@@ -194,8 +194,12 @@ TEST_F(MediaCacheTest, AFileReadFrameAfterFrameKeepsOnlyTheFramesJustBehind) {
             EXPECT_TRUE(images().getMovieFrame(path, frame / 30.0));
         }
         std::vector<int32_t> cached;
-        for (int32_t frame = 0; frame < media.timing.frameCount; ++frame)
-            if (images().store().isCached(Cache::ImageCacheKey{path, frame})) cached.push_back(frame);
+        for (int32_t frame = 0; frame < media.timing.frameCount; ++frame) {
+            const Cache::ImageCacheKey key{path, frame};
+            // The frame read ahead of the last may still be loading on the cache's worker.
+            if (images().store().isPending(key)) (void)images().store().get(key, nullptr);
+            if (images().store().isCached(key)) cached.push_back(frame);
+        }
         EXPECT_EQ(c.cached, cached);
     }
 }
