@@ -75,13 +75,14 @@ click_play() {
 played() { log | grep -q "playback: shown"; }
 # The program's CPU time so far in clock ticks (user + system).
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
-# Each thread's name and CPU ticks so far, one line each: TID NAME TICKS.
+# Each thread's name and CPU ticks so far, one line each: TID NAME TICKS. A
+# thread that ends while they are listed is left out (its stat file is gone).
 thread_ticks() {
   local stat
   for stat in /proc/"$app_pid"/task/*/stat; do
     sed -E 's/^([0-9]+) \((.*)\) (.*)$/\1 \2\x01\3/' "$stat" 2>/dev/null |
       awk -F'\x01' '{ split($1, h, " "); n = substr($1, length(h[1]) + 2); gsub(/ /, "_", n); split($2, f, " ");
-                       print h[1], n, f[12] + f[13] }'
+                       print h[1], n, f[12] + f[13] }' || true
   done
 }
 # The CPU per thread name between two thread_ticks listings, in ms per shown frame.
