@@ -68,8 +68,15 @@ start_window_manager || fail "the window manager did not start"
 # The log of the program started last: each start writes a file of its own
 # (and removes the oldest).
 mark_log() { touch "$work/started"; }
-since_start() { find "$data/Log" -name '*.log' -newer "$work/started" 2>/dev/null | sort | xargs -r cat; }
-logged_since() { since_start | grep -qF "$1"; }
+# The log files written since (in $logs), picked inside the shell.
+logs_since() {
+  local f
+  logs=()
+  for f in "$data"/Log/*.log; do [ "$f" -nt "$work/started" ] && logs+=("$f"); done
+  true
+}
+since_start() { logs_since; [ ${#logs[@]} -eq 0 ] || cat "${logs[@]}"; }
+logged_since() { logs_since; [ ${#logs[@]} -gt 0 ] && grep -qF -- "$1" "${logs[@]}"; }
 backups() { ls "$data"/Backup/ExceptionBackup_*.vpj2 2>/dev/null || true; }
 newest_backup() { backups | sort | tail -1; }
 records() { ls "$data"/running.*.pid 2>/dev/null || true; }
@@ -78,13 +85,16 @@ holds_object() { grep -qF 'effect.name=図形' "$1"; }
 # The program's windows by size: the main one is the largest, a box over it
 # the smallest (boxes bear the main window's name).
 by_size() {
-  local w
+  local w info x y
   for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    xwininfo -id "$w" 2>/dev/null | awk -v w="$w" '/Width:/{x=$2} /Height:/{y=$2} END{print x * y, w}'
+    info=$(xwininfo -id "$w" 2>/dev/null) || continue
+    [[ $info =~ Width:\ ([0-9]+) ]] && x=${BASH_REMATCH[1]} || continue
+    [[ $info =~ Height:\ ([0-9]+) ]] && y=${BASH_REMATCH[1]} || continue
+    echo "$((x * y)) $w"
   done | sort -n
 }
-box_window() { by_size | awk 'NR == 1 {print $2}'; }
-main_window() { by_size | awk 'END {print $2}'; }
+box_window() { local l; l=$(by_size); l=${l%%$'\n'*}; echo "${l#* }"; }
+main_window() { local l; l=$(by_size); l=${l##*$'\n'}; echo "${l#* }"; }
 # A box of the program's name over the main window.
 box_shown() {
   local w main

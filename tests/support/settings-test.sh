@@ -6,12 +6,24 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/window-test.sh" "$1"
 
+# The log's lines; whether one holds TEXT; how many do. Each asks with one
+# grep over the log's files.
 log() { cat "$data"/Log/* 2>/dev/null || true; }
-logged() { log | grep -qF "$1"; }
-count() { log | grep -cF "$1" || true; }
+logged() { grep -qF -- "$1" "$data"/Log/* 2>/dev/null; }
+count() {
+  local n=0 c
+  for c in $(grep -hcF -- "$1" "$data"/Log/* 2>/dev/null); do n=$((n + c)); done
+  echo "$n"
+}
 key() { xdotool windowactivate --sync "$window" key --clearmodifiers "$1"; }
 # The newest "<what> at X,Y WxH" place as "X Y W H".
-place() { log | grep -o "$1 at [0-9]*,[0-9]* [0-9]*x[0-9]*" | tail -1 | sed -E 's/.* at ([0-9]+),([0-9]+) ([0-9]+)x([0-9]+)$/\1 \2 \3 \4/'; }
+place() {
+  local all
+  all=$(grep -ho -- "$1 at [0-9]*,[0-9]* [0-9]*x[0-9]*" "$data"/Log/* 2>/dev/null)
+  [[ ${all##*$'\n'} =~ \ at\ ([0-9]+),([0-9]+)\ ([0-9]+)x([0-9]+)$ ]] &&
+    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]} ${BASH_REMATCH[4]}"
+  true
+}
 
 # A key of the saved project: "saved SECTION KEY" ("saved 0.2 effect.name"),
 # or "saved KEY" in the section $saved_section (by default the first

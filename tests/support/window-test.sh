@@ -5,33 +5,66 @@
 # program told to end still writes its settings into the folder), and only
 # then removes the folder.
 work=$(mktemp -d "/tmp/${1:-velmo-window}-XXXXXX")
+# Each process a helper starts costs more than most of what it asks (a start
+# on a busy machine takes tens of milliseconds of processor time), and the
+# helpers run on every poll: they ask with one command where they can and do
+# the rest inside the shell.
 # Waits SECONDS (a tenth by default) inside the shell, on a pipe nothing
 # writes to: the waits between polls are the commonest command of a window
 # test, and a forked sleep for each cost more than many a poll.
+# The programs a test starts print their sanitizer reports with frames as
+# module and offset: at every exit the leak checker looks at what system
+# libraries keep, and naming a frame there would start the symbolizer on the
+# program for each start. A failed test names the frames of the reports its
+# programs wrote (named_reports). ASAN_OPTIONS=symbolize=1 names them at once.
+export ASAN_OPTIONS="symbolize=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 mkfifo "$work/.nap"
 exec {nap_fd}<>"$work/.nap"
 nap() { read -r -t "${1:-0.1}" -u "$nap_fd" _ || true; }
 app_pid=""
 wm_pid=""
 pids=()
+# The process PID has ended (gone, or ended and not yet reaped).
+process_ended() {
+  local stat
+  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 0
+  stat=${stat##*) }
+  [ "${stat%% *}" = Z ]
+}
 # Ends a process the test started: asked to end, it is given a minute to do
 # so (a busy machine), then killed. Returns once it has ended and is reaped.
 end_process() {
-  local pid=$1 i state
+  local pid=$1 i
   kill "$pid" 2>/dev/null || return 0
   for ((i = 0; i < 600; i++)); do
-    state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null || true)
-    { [ -z "$state" ] || [ "$state" = Z ]; } && break
+    process_ended "$pid" && break
     nap
   done
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
+# Every sanitizer report in the files of the work folder, each frame
+# followed by its function and line.
+named_reports() {
+  local file line symbolizer
+  symbolizer=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer || true)}
+  for file in "$work"/*; do
+    [ -f "$file" ] && grep -qE 'ERROR: [A-Za-z]+Sanitizer|runtime error:' "$file" 2>/dev/null || continue
+    echo "window-test: the sanitizer's report in ${file##*/}, its frames named:" >&2
+    while IFS= read -r line; do
+      if [ -n "$symbolizer" ] && [[ $line =~ \(([^()+\ ]+)\+(0x[0-9a-fA-F]+)\) ]]; then
+        line="$line  $("$symbolizer" --obj="${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" 2>/dev/null | paste -sd ' ')"
+      fi
+      printf '%s\n' "$line" >&2
+    done < <(grep -E -A60 'ERROR: [A-Za-z]+Sanitizer|runtime error:' "$file")
+  done
+}
 cleanup() {
-  local pid
+  local status=$? pid
   [ -n "$app_pid" ] && end_process "$app_pid"
   for pid in "${pids[@]}"; do end_process "$pid"; done
   [ -n "$wm_pid" ] && end_process "$wm_pid"
+  [ "$status" -eq 0 ] || named_reports
   # VELMO_TEST_KEEP=1 keeps the folder (pictures, log) for a look.
   if [ -n "${VELMO_TEST_KEEP:-}" ]; then
     echo "work folder kept: $work" >&2
@@ -77,7 +110,13 @@ input_log() {
   # shellcheck disable=SC2086  # the name may be a pattern of files
   if [ -n "${input_log:-}" ]; then cat $input_log 2>/dev/null || true; else cat "${data:-/nonexistent}"/Log/* 2>/dev/null || true; fi
 }
-inputs_received() { input_log | grep -c '\] input: ' || true; }
+inputs_received() {
+  local n=0 c files
+  # shellcheck disable=SC2206  # the name may be a pattern of files
+  if [ -n "${input_log:-}" ]; then files=($input_log); else files=("${data:-/nonexistent}"/Log/*); fi
+  for c in $(grep -hc '\] input: ' "${files[@]}" 2>/dev/null); do n=$((n + c)); done
+  echo "$n"
+}
 # Waits for the effect (CHECK) of a step (named WHAT) made after the log held
 # MARK input lines: true once it shows. After 20 s without it, a step the
 # program received is waited for 180 s more (a slow program) and then fails
@@ -172,7 +211,8 @@ start_window_manager() {
 # Sets $window to a visible window whose name matches the pattern (by
 # default the main window's bare caption); false while there is none.
 find_window() {
-  window=$(xdotool search --onlyvisible --name "${1:-^Velmo Kirta2\$}" 2>/dev/null | head -1)
+  window=$(xdotool search --onlyvisible --name "${1:-^Velmo Kirta2\$}" 2>/dev/null)
+  window=${window%%$'\n'*}
   [ -n "$window" ]
 }
 
@@ -201,11 +241,7 @@ start_program() {
 }
 
 # The program has exited (ended, not yet reaped).
-program_exited() {
-  local state
-  state=$(awk '{print $3}' "/proc/$app_pid/stat" 2>/dev/null || true)
-  [ -z "$state" ] || [ "$state" = Z ]
-}
+program_exited() { process_ended "$app_pid"; }
 
 # Waits for the program to end; fails unless it ended with 0.
 wait_program_end() {
@@ -236,7 +272,8 @@ settled() {
 wait_settled() { rm -f "$work/b.png"; until_true settled || fail "the window did not settle"; cp "$work/b.png" "$1"; }
 
 # The program's visible windows: the main one, and each open popup or box.
-shown_count() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+shown_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true; }
+shown_count() { local -a ws; read -r -d '' -a ws < <(shown_windows) || true; echo "${#ws[@]}"; }
 windows_shown() { [ "$(shown_count)" -eq "$1" ]; }
 # The program's visible windows by name and size, for a failure's message.
 visible_list() {
@@ -271,7 +308,8 @@ open_file_popup() {
 find_popup() {
   local w h
   popup=""
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window"); do
+  for w in $(shown_windows); do
+    [ "$w" = "$window" ] && continue
     h=$(xwininfo -id "$w" 2>/dev/null | awk '/Height:/{print $2}')
     [ "${h:-0}" -gt 40 ] && { popup=$w; return 0; }
   done
@@ -282,8 +320,8 @@ find_popup() {
 # menu's type; tips and boxes are not).
 menu_windows() {
   local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_MENU" && echo "$w"
+  for w in $(shown_windows); do
+    [[ $(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null) == *_MENU* ]] && echo "$w"
   done
   true
 }
@@ -292,8 +330,8 @@ menu_windows() {
 # tips and boxes are not).
 menus_shown() {
   local w n=0
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -qE "_MENU|_COMBO" && n=$((n + 1))
+  for w in $(shown_windows); do
+    [[ $(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null) == *@(_MENU|_COMBO)* ]] && n=$((n + 1))
   done
   echo "$n"
 }

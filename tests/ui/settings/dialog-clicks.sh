@@ -57,11 +57,21 @@ main=$window
 # The program's shown window named as the pattern, other than the main one.
 dialog=""
 find_dialog_named() {
-  dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null | grep -vx "$main" | head -1)
+  local w
+  dialog=""
+  for w in $(xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null); do
+    [ "$w" != "$main" ] && { dialog=$w; break; }
+  done
   [ -n "$dialog" ]
 }
 popup=""
-menu_open() { [ "$(menu_windows | wc -l)" -gt 0 ]; }
+menu_open() { [ -n "$(menu_windows)" ]; }
+# The first open menu other than $top; false when there is none.
+other_menu() {
+  local w
+  for w in $(menu_windows); do [ "$w" != "$top" ] && { echo "$w"; return 0; }; done
+  return 1
+}
 no_menu() { ! menu_open; }
 # Clicks the logged place with the button at X/16 across and Y/16 down (the
 # pointer first moved there, so that what is under it knows it hovers).
@@ -113,11 +123,12 @@ by_entry() {
 by_submenu() {
   local top
   retried menu_open click_place "$1" "$2" "$3" "$4" || fail "$name: the click on $2 opened no popup"
-  top=$(menu_windows | head -1)
-  _submenu_open() { menu_windows | grep -qvx "$top"; }
+  top=$(menu_windows)
+  top=${top%%$'\n'*}
+  _submenu_open() { other_menu >/dev/null; }
   entry_window=$top
   retried _submenu_open click_entry first || fail "$name: a click on the popup's first entry opened no submenu"
-  entry_window=$(menu_windows | grep -vx "$top" | head -1)
+  entry_window=$(other_menu || true)
   retried _dialog_shown click_entry first || fail "$name: one click on the submenu's entry opened no dialog: $(log | tail -5)"
   entry_window=""
 }
