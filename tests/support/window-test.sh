@@ -47,7 +47,7 @@ end_process() {
 # followed by its function and line.
 named_reports() {
   local file line symbolizer
-  symbolizer=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer || true)}
+  symbolizer=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer || command -v llvm-symbolizer-14 || true)}
   for file in "$work"/*; do
     [ -f "$file" ] && grep -qE 'ERROR: [A-Za-z]+Sanitizer|runtime error:' "$file" 2>/dev/null || continue
     echo "window-test: the sanitizer's report in ${file##*/}, its frames named:" >&2
