@@ -9,15 +9,15 @@ work=$(mktemp -d "/tmp/${1:-velmo-window}-XXXXXX")
 # on a busy machine takes tens of milliseconds of processor time), and the
 # helpers run on every poll: they ask with one command where they can and do
 # the rest inside the shell.
-# Waits SECONDS (a tenth by default) inside the shell, on a pipe nothing
-# writes to: the waits between polls are the commonest command of a window
-# test, and a forked sleep for each cost more than many a poll.
 # The programs a test starts print their sanitizer reports with frames as
 # module and offset: at every exit the leak checker looks at what system
 # libraries keep, and naming a frame there would start the symbolizer on the
 # program for each start. A failed test names the frames of the reports its
 # programs wrote (named_reports). ASAN_OPTIONS=symbolize=1 names them at once.
 export ASAN_OPTIONS="symbolize=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# Waits SECONDS (a tenth by default) inside the shell, on a pipe nothing
+# writes to: the waits between polls are the commonest command of a window
+# test, and a forked sleep for each cost more than many a poll.
 mkfifo "$work/.nap"
 exec {nap_fd}<>"$work/.nap"
 nap() { read -r -t "${1:-0.1}" -u "$nap_fd" _ || true; }

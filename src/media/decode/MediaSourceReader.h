@@ -115,8 +115,8 @@ private:
     // After frame was handed out: decodes on toward the next step, if any.
     void scheduleDecodeAhead(int32_t frame);
     void decodeAhead(int64_t t);
-    int64_t frameTicks() const;
-    int64_t videoTime(int32_t frame) const;  // where the frame starts, 100 ns, within the duration  // one frame at the stream's rate, in 100 ns
+    int64_t frameTicks() const;              // one frame at the stream's rate, in 100 ns
+    int64_t videoTime(int32_t frame) const;  // where the frame starts, in 100 ns, within the duration
     void getAudioSample(int64_t p);
 };
 
