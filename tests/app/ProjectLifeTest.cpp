@@ -104,14 +104,25 @@ protected:
     // Starts the backup child with the arguments, without a display, its
     // standard output on a pipe; the reading end goes to out. Sanitizer
     // options given are added to those in force.
+    // With `in`, the child's standard input is a pipe whose write end it gets.
     static pid_t spawnChild(const std::vector<std::string>& arguments, const fs::path& dataHome, int& out,
-                            const std::string& sanitizerOptions = "") {
+                            const std::string& sanitizerOptions = "", int* in = nullptr) {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0) return -1;
+        int inEnds[2] = {-1, -1};
+        if (in != nullptr && pipe(inEnds) != 0) {
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+            return -1;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        if (in != nullptr) {
+            posix_spawn_file_actions_adddup2(&actions, inEnds[0], STDIN_FILENO);
+            posix_spawn_file_actions_addclose(&actions, inEnds[1]);
+        }
         std::vector<std::string> environment;
         std::string asan = "ASAN_OPTIONS=";
         for (char** e = environ; *e; ++e) {
@@ -135,11 +146,14 @@ protected:
         const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         close(pipeEnds[1]);
+        if (in != nullptr) close(inEnds[0]);
         if (spawned != 0) {
             close(pipeEnds[0]);
+            if (in != nullptr) close(inEnds[1]);
             return -1;
         }
         out = pipeEnds[0];
+        if (in != nullptr) *in = inEnds[1];
         return pid;
     }
     // Reads the child's output until the line starting with the text has
@@ -330,6 +344,37 @@ TEST_F(ProjectLife, CrashDuringAnEditWritesNoHalfEditedBackup) {
     listed.load();
     ASSERT_FALSE(listed.getItemList().empty());
     EXPECT_EQ(fs::path(System::wideToUtf8(listed.getItemList()[0])), automatic);
+}
+
+// A fatal signal sent from outside lands on the main thread while it is in
+// the middle of an edit: the thread goes on and ends the edit, and the backup
+// holds the finished edit (in the interrupted thread the handler would wait
+// for the thread's own edit and write nothing).
+TEST_F(ProjectLife, SignalSentDuringAnEditBacksUpTheEditOnceItEnds) {
+    ASSERT_TRUE(fs::exists(binaryDir() / "velmo2_backup_child"));
+    int out = -1;
+    int in = -1;
+    const pid_t pid = spawnChild({"--edit", "--until-told"}, root / "xdg", out, kDeliberateCrash, &in);
+    ASSERT_GT(pid, 0);
+    std::string output;
+    const bool editing = readLine(out, "editing", output).has_value();
+    kill(pid, SIGABRT);
+    const bool told = write(in, "end\n", 4) == 4;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(in);
+    close(out);
+    ASSERT_TRUE(editing) << output;
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+
+    Edit::BackupHistory listed;
+    listed.load();
+    const std::vector<std::wstring> items = listed.getItemList();
+    ASSERT_EQ(items.size(), 1u);
+    const fs::path backup = System::wideToUtf8(items[0]);
+    EXPECT_EQ(backup.filename().string().rfind("ExceptionBackup_", 0), 0u) << backup;
+    EXPECT_EQ(sceneName(backup), "finished work");
 }
 
 // Recovered work: opened from the backup folder, the project keeps the path

@@ -11,10 +11,13 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <thread>
 #include <ucontext.h>
 
 #include "platform/os/Event.h"
+#include "platform/os/Thread.h"
 
 namespace Platform::os {
 namespace {
@@ -68,15 +71,86 @@ void* faultingInstruction([[maybe_unused]] const siginfo_t* si, void* uc) {
 }
 
 // The fatal handler, once for the whole process, with every fatal signal at
-// its default action and the alarm armed.
-void runFatalHandler(int sig) {
+// its default action and the alarm armed. False when it runs or ran on
+// another thread, which then ends the process.
+bool runFatalHandler(int sig) {
     const FatalSignalHandler handler = g_fatal.load();
-    if (handler == nullptr || g_fatalRan.exchange(true)) return;
+    if (handler == nullptr) return true;
+    if (g_fatalRan.exchange(true)) return false;
     for (int i = 0; i < kSignalCount; ++i) signal(kSignals[i], SIG_DFL);
     signal(SIGALRM, SIG_DFL);
     alarm(kFatalHandlerSeconds);
     handler(sig);
     alarm(0);
+    return true;
+}
+
+// A fatal signal another process sends (kill) finds the process sound, at
+// any point of its work: the thread it lands on may be inside a lock the
+// handler needs (the allocator's, the C library's, a scope of its own the
+// handler would wait for). Such a signal is handed to a thread that waits
+// for nothing else and holds no lock; the interrupted thread goes on, and
+// releases what it holds, while the handler runs there. The pipe's write
+// end is all the signal handler touches.
+int g_sentRead = -1;
+std::atomic<int> g_sentWrite{-1};
+std::atomic<bool> g_sentHandedOver{false};
+std::once_flag g_sentServed;
+
+bool sentByAnotherProcess(const siginfo_t* si) {
+    return si != nullptr && si->si_code <= 0 && si->si_pid != getpid();
+}
+
+// Passes the signal on as its previous action would take it.
+void endBySentSignal(int sig) {
+    const int index = signalIndex(sig);
+    const struct sigaction& prev = g_previous[index];
+    const bool previousHandler = (prev.sa_flags & SA_SIGINFO) ? prev.sa_sigaction != nullptr
+                                                              : prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN &&
+                                                                    prev.sa_handler != nullptr;
+    if (previousHandler)
+        sigaction(sig, &prev, nullptr);
+    else
+        signal(sig, SIG_DFL);
+    kill(getpid(), sig);
+}
+
+void serveSentSignals() {
+    setCurrentThreadName("FatalSignal");
+    int sig = 0;
+    for (;;) {
+        const ssize_t got = ::read(g_sentRead, &sig, sizeof sig);
+        if (got == static_cast<ssize_t>(sizeof sig)) break;
+        if (got < 0 && errno == EINTR) continue;
+        return;
+    }
+    if (runFatalHandler(sig)) endBySentSignal(sig);
+}
+
+void startServingSentSignals() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    try {
+        g_sentRead = ends[0];
+        std::thread(serveSentSignals).detach();
+        g_sentWrite.store(ends[1]);
+    } catch (...) {
+        // No thread: a sent signal is served where it lands, as a fault is.
+        close(ends[0]);
+        close(ends[1]);
+        g_sentRead = -1;
+    }
+}
+
+bool handOverSentSignal(int sig) {
+    const int fd = g_sentWrite.load();
+    if (fd < 0 || g_fatal.load() == nullptr || g_fatalRan.load()) return false;
+    if (g_sentHandedOver.exchange(true)) return true;  // already on its way: one backup
+    const int savedErrno = errno;
+    const bool written = ::write(fd, &sig, sizeof sig) == static_cast<ssize_t>(sizeof sig);
+    errno = savedErrno;
+    if (!written) g_sentHandedOver.store(false);
+    return written;
 }
 
 void onSignal(int sig, siginfo_t* si, void* uc) {
@@ -90,7 +164,8 @@ void onSignal(int sig, siginfo_t* si, void* uc) {
         info.address = faultingInstruction(si, uc);
         siglongjmp(frame->jump, 1);
     }
-    runFatalHandler(sig);
+    if (sentByAnotherProcess(si) && handOverSentSignal(sig)) return;
+    (void)runFatalHandler(sig);
     // Not ours: hand the signal to whoever had it before, or let the default
     // action run when the faulting instruction executes again (a signal sent
     // from outside is raised again).
@@ -214,6 +289,7 @@ std::string moduleNameOf(const void* address) {
 
 FatalSignalHandler setFatalSignalHandler(FatalSignalHandler handler) {
     std::call_once(g_installed, install);
+    if (handler != nullptr) std::call_once(g_sentServed, startServingSentSignals);
     useAlternateSignalStack();
     return g_fatal.exchange(handler);
 }

@@ -37,7 +37,12 @@ std::string moduleNameOf(const void* address);
 // fatal signals are back at their default action while it runs (a second
 // fault ends the process at once), and an alarm ends a handler that has not
 // returned within kFatalHandlerSeconds (a lock the dying thread held). Then
-// the signal takes its previous course and ends the process.
+// the signal takes its previous course and ends the process. A signal that
+// another process sends (kill) may land on a thread in the middle of any
+// work, inside any lock: the handler then runs on a thread of its own that
+// the first installation starts ("FatalSignal"), while the interrupted
+// thread goes on and releases what it holds; then the signal takes its
+// previous course.
 using FatalSignalHandler = void (*)(int signal);
 inline constexpr unsigned kFatalHandlerSeconds = 30;
 // Installs the signal handlers now; returns the handler installed before.

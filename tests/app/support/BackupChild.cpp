@@ -7,7 +7,10 @@
 // "edited" printed, and the program runs on until a signal ends it; with
 // "--edit --overflow" a worker thread then exhausts its stack; with
 // "--edit --hold" an edit scope is then opened that renames the scene
-// "half-way", "editing" printed, and the scope never closes.
+// "half-way", "editing" printed, and the scope never closes; with
+// "--edit --until-told" the scope renames the scene "finished work",
+// "editing" is printed, and the scope closes once a line comes on the
+// standard input (the program then runs on until a signal ends it).
 // With "--setting" the automatic backup interval becomes 7 minutes and the
 // log panel is opened, "changed" is printed, and the program runs on.
 #include <chrono>
@@ -69,6 +72,13 @@ int main(int argc, char** argv) {
                 service.currentScene()->name = L"half-way";
                 say("editing");
                 for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+            } else if (then == "--until-told") {
+                auto scope = service.openSection();
+                service.currentScene()->name = L"finished work";
+                say("editing");
+                char line[16];
+                // A signal that interrupts the wait does not end the edit.
+                while (std::fgets(line, sizeof line, stdin) == nullptr && !std::feof(stdin)) std::clearerr(stdin);
             }
             App::runMessageLoop();
         };
