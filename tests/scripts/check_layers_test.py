@@ -2,6 +2,7 @@
 """Tests scripts/check-layers.py: the program's own src/ passes, and a small
 tree fails exactly when one of its files includes against the layer order, or
 includes a header of a library its own library does not link."""
+import importlib.util
 import os
 import subprocess
 import sys
@@ -63,7 +64,9 @@ LINK_CASES = [
 
 
 # Every way the script is started: by Python, as the other scripts here are
-# (through bash), and as a program. Each must give the same answer.
+# (through bash), and as a program. Each must give the same answer on the
+# program's src/ and on a tree that fails; the table of cases is checked
+# once, by the script's own check run in this process.
 STARTERS = [[sys.executable, SCRIPT], ["bash", SCRIPT], [SCRIPT]]
 
 
@@ -71,46 +74,64 @@ def run(starter, src):
     return subprocess.run(starter + [src], capture_output=True, text=True)
 
 
+def load_script():
+    spec = importlib.util.spec_from_file_location("check_layers", SCRIPT)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
 def main():
     failures = []
     for starter in STARTERS:
-        failures += check(starter)
+        failures += check_starter(starter)
+    failures += check_cases(load_script())
     for f in failures:
         print(f, file=sys.stderr)
-    total = (len(CASES) + len(LINK_CASES) + 1) * len(STARTERS)
+    total = 2 * len(STARTERS) + len(CASES) + len(LINK_CASES)
     print(f"{total - len(failures)} of {total} cases pass")
     return 1 if failures else 0
 
 
-def check(starter):
+def check_starter(starter):
     failures = []
     how = " ".join(os.path.basename(part) for part in starter)
     real = run(starter, os.path.join(ROOT, "src"))
     if real.returncode != 0:
         failures.append(f"{how}: the program's src/ fails the check:\n" + real.stderr)
+    source, target, _ = next(case for case in CASES if case[2])
+    with tempfile.TemporaryDirectory() as src:
+        write_tree(src, source, target)
+        result = run(starter, src)
+        if result.returncode == 0 or f"{source}:3:" not in result.stderr:
+            failures.append(f"{how}: {source} including {target}: expected a failure naming the line, got exit "
+                            f"{result.returncode}\n{result.stderr}")
+    return failures
+
+
+def check_cases(script):
+    failures = []
     for source, target, must_fail in CASES:
         with tempfile.TemporaryDirectory() as src:
             write_tree(src, source, target)
-            result = run(starter, src)
-            failed = result.returncode != 0
-            if failed != must_fail:
-                failures.append(f"{how}: {source} including {target}: expected {'failure' if must_fail else 'success'}, "
-                                f"got exit {result.returncode}\n{result.stderr}")
-            elif must_fail and f"{source}:3:" not in result.stderr:
-                failures.append(f"{how}: {source} including {target}: the report does not name the line\n{result.stderr}")
+            problems = script.check(src)
+            if bool(problems) != must_fail:
+                failures.append(f"{source} including {target}: expected {'failure' if must_fail else 'success'}, "
+                                f"got {problems}")
+            elif must_fail and not any(p.startswith(f"{source}:3:") for p in problems):
+                failures.append(f"{source} including {target}: the report does not name the line\n{problems}")
     for source, target, must_fail in LINK_CASES:
         with tempfile.TemporaryDirectory() as src:
             write_tree(src, source, target)
             for folder, text in LIBRARIES:
                 open(os.path.join(src, folder, "CMakeLists.txt"), "w").write(text)
-            result = run(starter, src)
-            failed = result.returncode != 0
-            if failed != must_fail:
-                failures.append(f"{how}: {source} including {target} with links: expected "
-                                f"{'failure' if must_fail else 'success'}, got exit {result.returncode}\n{result.stderr}")
-            elif must_fail and not (f"{source}:3:" in result.stderr and "without linking it" in result.stderr):
-                failures.append(f"{how}: {source} including {target}: the report does not name the line and the link\n"
-                                f"{result.stderr}")
+            problems = script.check(src)
+            if bool(problems) != must_fail:
+                failures.append(f"{source} including {target} with links: expected "
+                                f"{'failure' if must_fail else 'success'}, got {problems}")
+            elif must_fail and not any(p.startswith(f"{source}:3:") and "without linking it" in p for p in problems):
+                failures.append(f"{source} including {target}: the report does not name the line and the link\n"
+                                f"{problems}")
     return failures
 
 
