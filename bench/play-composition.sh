@@ -20,7 +20,9 @@
 # by thread name, the busiest first. VELMO_PLAY_PERF=FOLDER records a call-graph
 # profile of each play there (perf record -g, or the options in
 # VELMO_PLAY_PERF_ARGS, e.g. "--call-graph dwarf"), NAME.data per run;
-# VELMO_PLAY_RUNS="composition clip1080p60 clip4k30 clip4kfit" chooses the runs.
+# VELMO_PLAY_RUNS="composition clip1080p60 clip4k30 clip4kfit" chooses the runs;
+# VELMO_PLAY_PROGRAM=FILE plays with another build of the program (a copy of
+# an earlier release build's bin folder, for figures before and after).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-10}"
@@ -41,7 +43,7 @@ if [ -z "${VELMO_PLAY_SCREEN:-}" ]; then
   VELMO_PLAY_SCREEN=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
 fi
 
-program="$root/build/release/bin/velmo2"
+program="${VELMO_PLAY_PROGRAM:-$root/build/release/bin/velmo2}"
 source "$root/scripts/test-env.sh"
 source "$root/tests/support/window-test.sh" velmo-play
 source "$root/bench/support/composition.sh"

@@ -9,6 +9,7 @@
 #include <deque>
 #include <iterator>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -72,6 +73,12 @@ struct StreamState {
     bool typeSet = false;
     MediaType current;
     SwsContext* sws = nullptr;
+    // What `sws` converts when it converts in bands (see bandedConverter); all 0 when it does not.
+    struct Shape {
+        int width = 0, height = 0, format = -1, outWidth = 0, outHeight = 0, outFormat = -1;
+        bool operator==(const Shape&) const = default;
+    } swsBands;
+    AVFrame* swsOut = nullptr;  // the caller's rows, as the banded conversion takes them
     SwrContext* swr = nullptr;
     int swrRate = 0;
     int swrFormat = -1;
@@ -106,6 +113,7 @@ struct StreamState {
     void releaseConverters() {
         sws_freeContext(sws);
         sws = nullptr;
+        swsBands = {};
         swr_free(&swr);
         av_channel_layout_uninit(&swrLayout);
         swrRate = 0;
@@ -114,6 +122,7 @@ struct StreamState {
     ~StreamState() {
         releaseConverters();
         sws_freeContext(widen);
+        av_frame_free(&swsOut);
         av_frame_free(&wide);
         av_frame_free(&turned);
         av_frame_free(&held.frame);
@@ -631,6 +640,63 @@ bool convertible(const AVFrame* decoded) {
 uint32_t rowBytes(const StreamState& s) { return s.current.width * (s.current.subtype == Subtype::Rgb32 ? 4 : 2); }
 size_t pictureBytes(const StreamState& s) { return static_cast<size_t>(rowBytes(s)) * s.current.height; }
 
+// Pictures of this many pixels and more are converted by several threads at
+// once, each a band of rows: a 4K frame's conversion is many times the work of
+// a small one, and on a machine whose cores are all busy a step that runs on
+// one thread gets one thread's share of them.
+constexpr int64_t kBandedPixels = int64_t{1} << 20;
+
+// A converter of the frame into w x h of `to` that converts in bands on
+// threads of its own, for a picture of kBandedPixels and more of even edges;
+// null for any other (the caller converts on its own thread). The bands end
+// where rows of every plane end: the picture is the same, byte for byte, as
+// converted whole on one thread.
+SwsContext* bandedConverter(StreamState& s, const AVFrame* frame, int w, int h, AVPixelFormat to) {
+    if (int64_t{w} * h < kBandedPixels || (w | h | frame->width | frame->height) & 1) return nullptr;
+    const StreamState::Shape shape{frame->width, frame->height, frame->format, w, h, to};
+    if (s.sws != nullptr && s.swsBands == shape) return s.sws;
+    sws_freeContext(s.sws);
+    s.swsBands = {};
+    s.sws = sws_alloc_context();
+    if (s.sws == nullptr) return nullptr;
+    const std::pair<const char*, int64_t> options[] = {
+        {"srcw", frame->width}, {"srch", frame->height}, {"src_format", frame->format},
+        {"dstw", w},            {"dsth", h},             {"dst_format", to},
+        {"sws_flags", SWS_BILINEAR},
+        {"threads", 0},  // one a core
+    };
+    for (const auto& [name, value] : options)
+        if (av_opt_set_int(s.sws, name, value, 0) < 0) {
+            sws_freeContext(s.sws);
+            s.sws = nullptr;
+            return nullptr;
+        }
+    if (sws_init_context(s.sws, nullptr, nullptr) < 0) {
+        sws_freeContext(s.sws);
+        s.sws = nullptr;
+        return nullptr;
+    }
+    s.swsBands = shape;
+    return s.sws;
+}
+
+// The banded conversion of the frame into the caller's rows.
+bool convertBands(StreamState& s, const AVFrame* frame, AVPixelFormat to, int w, int h, uint8_t* out, int pitch) {
+    if (s.swsOut == nullptr && (s.swsOut = av_frame_alloc()) == nullptr) return false;
+    AVFrame* target = s.swsOut;
+    target->format = to;
+    target->width = w;
+    target->height = h;
+    target->data[0] = out;
+    target->linesize[0] = pitch;
+    // The rows stay the caller's: the reference frees nothing.
+    target->buf[0] = av_buffer_create(out, static_cast<size_t>(pitch) * h, [](void*, uint8_t*) {}, nullptr, 0);
+    if (target->buf[0] == nullptr) return false;
+    const int result = sws_scale_frame(s.sws, target, frame);
+    av_frame_unref(target);
+    return result >= 0;
+}
+
 // The frame in the stream's current format and size into `out`, rows of the
 // format's own pitch, which holds pictureBytes and kPictureSlack more.
 bool convertVideo(StreamState& s, const AVFrame* decoded, uint8_t* out, int pitch) {
@@ -647,8 +713,17 @@ bool convertVideo(StreamState& s, const AVFrame* decoded, uint8_t* out, int pitc
     const bool rgb = s.current.subtype == Subtype::Rgb32;
     const int w = static_cast<int>(s.current.width);
     const int h = static_cast<int>(s.current.height);
-    s.sws = sws_getCachedContext(s.sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), w, h,
-                                 rgb ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_YUYV422, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const AVPixelFormat to = rgb ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_YUYV422;
+    const bool banded = bandedConverter(s, frame, w, h, to) != nullptr;
+    if (!banded) {
+        if (s.swsBands.format >= 0) {  // made for bands: not for this frame
+            sws_freeContext(s.sws);
+            s.sws = nullptr;
+            s.swsBands = {};
+        }
+        s.sws = sws_getCachedContext(s.sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), w,
+                                     h, to, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    }
     if (s.sws == nullptr) return false;
     const AVPixFmtDescriptor* source = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
     if (rgb && source != nullptr && !(source->flags & AV_PIX_FMT_FLAG_RGB)) {
@@ -662,6 +737,7 @@ bool convertVideo(StreamState& s, const AVFrame* decoded, uint8_t* out, int pitc
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     }
     // The slack past the end: packed 4:2:2 of an odd width writes a whole last pair.
+    if (banded) return convertBands(s, frame, to, w, h, out, pitch);
     uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
     int pitches[4] = {pitch, 0, 0, 0};
     return sws_scale(s.sws, frame->data, frame->linesize, 0, frame->height, planes, pitches) > 0;
