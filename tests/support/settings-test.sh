@@ -124,14 +124,11 @@ choose_object() {
 frame_shot() {
   local fx fy fw fh
   read -r fx fy fw fh <<<"$(place "frame drawn")"
-  import -window root -crop "${fw}x${fh}+$fx+$fy" +repage "$1"
+  screen_shot "$fw" "$fh" "$fx" "$fy" "$1"
 }
-# The two pictures differ by more than a trace (RMSE above 0.5 %).
-differs() {
-  local rmse
-  rmse=$(compare -metric RMSE "$1" "$2" null: 2>&1 || true)
-  awk -v s="$rmse" 'BEGIN{split(s, a, /[()]/); exit !(a[2] + 0 > 0.005)}'
-}
+# The two pictures differ by more than a trace (RMSE above 0.5 %, 5000
+# millionths); pictures of different sizes differ.
+differs() { ask rmse "$1" "$2" && [ "${answer[0]}" -gt 5000 ]; }
 
 # Clicks the middle of a logged place until the log shows another place (a
 # panel the click opens). The rows may be laid out again after they first

@@ -38,7 +38,7 @@ start_on_timeline() {
   window=""
   local name
   name=$(basename "$project")
-  find_main() { window=$(xdotool search --onlyvisible --name "^(Velmo Kirta2|${name//./\\.})" 2>/dev/null | head -1); [ -n "$window" ]; }
+  find_main() { find_window "^(Velmo Kirta2|${name//./\\.})"; }
   until_true find_main || fail "the main window did not appear: $(cat "$work/out.txt")"
   loaded() { log | grep -qF "load project file"; }
   until_true loaded || fail "the project was not opened: $(log | tail -5)"

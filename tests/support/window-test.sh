@@ -24,6 +24,7 @@ nap() { read -r -t "${1:-0.1}" -u "$nap_fd" _ || true; }
 app_pid=""
 wm_pid=""
 pids=()
+query_pid=""
 # The process PID has ended (gone, or ended and not yet reaped).
 process_ended() {
   local stat
@@ -64,6 +65,7 @@ cleanup() {
   [ -n "$app_pid" ] && end_process "$app_pid"
   for pid in "${pids[@]}"; do end_process "$pid"; done
   [ -n "$wm_pid" ] && end_process "$wm_pid"
+  [ -n "$query_pid" ] && end_process "$query_pid"
   [ "$status" -eq 0 ] || named_reports
   # VELMO_TEST_KEEP=1 keeps the folder (pictures, log) for a look.
   if [ -n "${VELMO_TEST_KEEP:-}" ]; then
@@ -74,6 +76,51 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# What the tests ask the X server (the visible windows of a process with
+# their places, kinds and names; window properties; pictures of windows and
+# of the screen, compared) goes to one process of their own, the screen query
+# tool ($VELMO_SCREEN_QUERY, tests/support/screen-query.cc), started once and
+# asked over a pair of pipes: a poll costs no process start. Input (keys,
+# clicks, moves) stays with xdotool.
+# ask REQUEST... sets the array $query_answer to the lines of the tool's answer;
+# false when the tool could not answer the request (a window gone, a
+# picture that cannot be read), the reason in $query_error.
+query_answer=()
+query_error=""
+start_screen_query() {
+  [ -x "${VELMO_SCREEN_QUERY:-}" ] || fail "VELMO_SCREEN_QUERY names no screen query tool (the tests' build sets it): '${VELMO_SCREEN_QUERY:-}'"
+  mkfifo "$work/.query-in" "$work/.query-out"
+  "$VELMO_SCREEN_QUERY" <"$work/.query-in" >"$work/.query-out" 2>"$work/query.err" &
+  query_pid=$!
+  exec {query_in}<>"$work/.query-in" {query_out}<>"$work/.query-out"
+}
+ask() {
+  local line partial="" end=$((SECONDS + 120))
+  [ -n "$query_pid" ] || start_screen_query
+  query_answer=() query_error=""
+  printf '%s\n' "$*" >&"$query_in"
+  while :; do
+    if IFS= read -r -t 5 -u "$query_out" line; then
+      line=$partial$line partial=""
+      case $line in
+        .) [ -z "$query_error" ]; return ;;
+        "error "*) query_error=${line#error } ;;
+        *) query_answer+=("$line") ;;
+      esac
+    else
+      # A line cut by the wait's end is kept for the rest of it.
+      partial+=$line
+      process_ended "$query_pid" && fail "the screen query tool ended: $(cat "$work/query.err")"
+      [ "$SECONDS" -lt "$end" ] || fail "the screen query tool did not answer: $*"
+    fi
+  done
+}
+# Started at once: a request made first inside $(...) would start it in a
+# subshell that ends with the substitution.
+start_screen_query
+# ask_line REQUEST... prints the first line of the answer (nothing when none).
+ask_line() { ask "$@" || return 1; [ ${#query_answer[@]} -eq 0 ] || printf '%s\n' "${query_answer[0]}"; }
 
 # The program's settings in the work folder ($data): the main window at 40,30
 # with the size (WIDTH HEIGHT), every log line written to its file, and the
@@ -188,7 +235,7 @@ retried() {
 # (until_true test "$(count x)" -gt 1 would compare one stale count.)
 until_eval() { until_true eval "$1"; }
 
-wm_running() { local s; s=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true); [[ "$s" == *"window id"* ]]; }
+wm_running() { ask has root _NET_SUPPORTING_WM_CHECK && [ "${query_answer[0]}" = 1 ]; }
 
 # Starts the window manager and waits until it manages the screen. One that
 # exits before it does (a busy machine, a screen still coming up) is started
@@ -211,9 +258,10 @@ start_window_manager() {
 # Sets $window to a visible window whose name matches the pattern (by
 # default the main window's bare caption); false while there is none.
 find_window() {
-  window=$(xdotool search --onlyvisible --name "${1:-^Velmo Kirta2\$}" 2>/dev/null)
-  window=${window%%$'\n'*}
-  [ -n "$window" ]
+  window=""
+  ask windows - "${1:-^Velmo Kirta2\$}" || return 1
+  [ ${#query_answer[@]} -gt 0 ] || return 1
+  window=${query_answer[0]%% *}
 }
 
 # GLIBC_TUNABLES with the program's heap setting, for a program started
@@ -252,49 +300,80 @@ wait_program_end() {
   [ "$code" -eq 0 ] || fail "the program ended with $code: $(cat "$work/out.txt")"
 }
 
+# Pictures: a picture the tool keeps has a name (a word without "/"); a
+# name with a "/" is a PNG file.
 # Writes the screen's rectangle W H X Y to a picture file.
-screen_shot() { import -window root -crop "${1}x${2}+${3}+${4}" +repage "$5"; }
+screen_shot() { ask grab screen root "$3" "$4" "$1" "$2" && ask save screen "$5"; }
 
-# The main window's picture, written to the file.
-shot() { import -window "$window" "$1" 2>/dev/null; }
-# The number of pixels that differ by more than a small tolerance between two pictures.
-differing() { compare -metric AE -fuzz 4% "$1" "$2" null: 2>&1 | awk '{print int($1)}' || true; }
+# The main window's picture, kept as "shot" and written to the file.
+shot() { ask grab shot window "$window" && ask save shot "$1"; }
+# The number of pixels that differ by more than a small tolerance (4 %)
+# between two pictures, or by more than PERCENT; nothing when a picture
+# cannot be read (no count, so no check of it holds). Pictures of
+# different sizes differ in every pixel.
+# Usage: differing A B [PERCENT]
+differing() { ask_line differing "$1" "$2" "${3:-4}" || true; }
 # The main window has drawn its panels: more than a few colours.
-painted() { shot "$work/now.png" && [ "$(identify -format %k "$work/now.png")" -gt 16 ]; }
+painted() { shot "$work/now.png" && ask colours shot && [ "${query_answer[0]}" -gt 16 ]; }
 # The main window's picture holds still for two shots in a row; wait_settled
-# waits for that and copies the still picture to the file.
+# waits for that and writes the still picture to the file.
+settle_from=""
 settled() {
-  shot "$work/a.png"
-  [ -f "$work/b.png" ] && [ "$(differing "$work/a.png" "$work/b.png")" -eq 0 ] && return 0
-  mv "$work/a.png" "$work/b.png"
+  ask grab settle-new window "$window" || return 1
+  [ -n "$settle_from" ] && ask differing settle-new settle-old 4 && [ "${query_answer[0]}" -eq 0 ] && return 0
+  ask move settle-old settle-new
+  settle_from=1
   return 1
 }
-wait_settled() { rm -f "$work/b.png"; until_true settled || fail "the window did not settle"; cp "$work/b.png" "$1"; }
+wait_settled() { settle_from=""; until_true settled || fail "the window did not settle"; ask save settle-old "$1"; }
 
+# The program's visible windows, as the screen query tool lists them in the
+# array $shown_list, one a line: "ID X Y W H TYPES NAME" (TYPES its window types,
+# "-" for none). list_windows is false only when the tool cannot answer.
+shown_list=()
+list_windows() {
+  shown_list=()
+  [ -n "$app_pid" ] || return 0
+  ask windows "$app_pid" || return 1
+  shown_list=("${query_answer[@]}")
+}
 # The program's visible windows: the main one, and each open popup or box.
-shown_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true; }
-shown_count() { local -a ws; read -r -d '' -a ws < <(shown_windows) || true; echo "${#ws[@]}"; }
-windows_shown() { [ "$(shown_count)" -eq "$1" ]; }
+shown_windows() { local l; list_windows || true; for l in "${shown_list[@]}"; do echo "${l%% *}"; done; }
+shown_count() { list_windows || true; echo "${#shown_list[@]}"; }
+windows_shown() { list_windows && [ "${#shown_list[@]}" -eq "$1" ]; }
 # The program's visible windows by name and size, for a failure's message.
 visible_list() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    printf ' [%s "%s" %s]' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)" \
-      "$(xwininfo -id "$w" 2>/dev/null | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')"
+  local l id x y w h types name
+  list_windows || true
+  for l in "${shown_list[@]}"; do
+    read -r id x y w h types name <<<"$l"
+    printf ' [%s "%s" %sx%s]' "$id" "$name" "$w" "$h"
   done
 }
 # Heights of the program's shown windows besides the main one, one a line, in
-# the order the X server lists them. A window that closes while it is being
-# asked about is left out instead of ending the test.
+# the order the X server lists them.
 popup_heights() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    [ "$w" = "$window" ] || xwininfo -id "$w" 2>/dev/null | awk '/Height:/{print $2}' || true
+  local l id x y w h _
+  list_windows || true
+  for l in "${shown_list[@]}"; do
+    read -r id x y w h _ <<<"$l"
+    [ "$id" = "$window" ] || echo "$h"
   done
 }
-# The height of the first open popup, and whether it is taller than N.
-popup_height() { popup_heights | awk 'NR == 1'; }
-popup_taller() { local h; h=$(popup_height); [ -n "$h" ] && [ "$h" -gt "$1" ]; }
+# The height of the first open popup (into $popup_h, or printed), and whether it is taller than N.
+popup_h=""
+first_popup_height() {
+  local l id x y w h _
+  popup_h=""
+  list_windows || true
+  for l in "${shown_list[@]}"; do
+    read -r id x y w h _ <<<"$l"
+    [ "$id" = "$window" ] || { popup_h=$h; return 0; }
+  done
+  return 1
+}
+popup_height() { first_popup_height && echo "$popup_h"; true; }
+popup_taller() { first_popup_height && [ "$popup_h" -gt "$1" ]; }
 # Opens the File popup by a click on its label once the popups before are
 # gone; a click the program never received is made again.
 open_file_popup() {
@@ -306,44 +385,56 @@ open_file_popup() {
 # Sets $popup to a shown window of the program besides the main one that is
 # taller than a tooltip (one line of text): a popup or a box.
 find_popup() {
-  local w h
+  local l id x y w h _
   popup=""
-  for w in $(shown_windows); do
-    [ "$w" = "$window" ] && continue
-    h=$(xwininfo -id "$w" 2>/dev/null | awk '/Height:/{print $2}')
-    [ "${h:-0}" -gt 40 ] && { popup=$w; return 0; }
+  list_windows || true
+  for l in "${shown_list[@]}"; do
+    read -r id x y w h _ <<<"$l"
+    [ "$id" = "$window" ] && continue
+    [ "$h" -gt 40 ] && { popup=$id; return 0; }
   done
   return 1
 }
 
 # The popup menus of the program that are open, newest last (windows of a
-# menu's type; tips and boxes are not).
-menu_windows() {
-  local w
-  for w in $(shown_windows); do
-    [[ $(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null) == *_MENU* ]] && echo "$w"
+# menu's type; tips and boxes are not): their ids in the array $open_menus, or
+# printed one a line by menu_windows.
+open_menus=()
+list_menus() {
+  local l id x y w h types _
+  open_menus=()
+  list_windows || true
+  for l in "${shown_list[@]}"; do
+    read -r id x y w h types _ <<<"$l"
+    [[ $types == *_MENU* ]] && open_menus+=("$id")
   done
   true
 }
+menu_windows() { local m; list_menus; for m in "${open_menus[@]}"; do echo "$m"; done; }
 
 # How many popup menus of the program are open (windows of a menu's type;
-# tips and boxes are not).
-menus_shown() {
-  local w n=0
-  for w in $(shown_windows); do
-    [[ $(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null) == *@(_MENU|_COMBO)* ]] && n=$((n + 1))
+# tips and boxes are not), into $menu_count and printed by menus_shown.
+menu_count=0
+count_menus() {
+  local l id x y w h types _
+  menu_count=0
+  list_windows || true
+  for l in "${shown_list[@]}"; do
+    read -r id x y w h types _ <<<"$l"
+    [[ $types == *@(_MENU|_COMBO)* ]] && menu_count=$((menu_count + 1))
   done
-  echo "$n"
+  true
 }
+menus_shown() { count_menus; echo "$menu_count"; }
 # Closes the menus a step left open (a key the busy program passed over left
 # the way through them half gone) with Escape, one a level, before the step
 # is made again; gives up quietly after three Escapes, for the step to fail.
 close_menus() {
   local i j
   for i in 1 2 3; do
-    [ "$(menus_shown)" -eq 0 ] && return 0
+    count_menus; [ "$menu_count" -eq 0 ] && return 0
     xdotool key Escape
-    for ((j = 0; j < 50; j++)); do [ "$(menus_shown)" -eq 0 ] && return 0; nap; done
+    for ((j = 0; j < 50; j++)); do count_menus; [ "$menu_count" -eq 0 ] && return 0; nap; done
   done
 }
 
@@ -370,7 +461,7 @@ popup_step() {
 quit_from_file_popup() {
   _windows_gone() { windows_shown 0; }
   # A menu's window: a tip or a box of another height is not the popup.
-  _file_popup_shown() { [ "$(menus_shown)" -gt 0 ]; }
+  _file_popup_shown() { count_menus; [ "$menu_count" -gt 0 ]; }
   _click_file_label() { xdotool mousemove --window "$window" 20 10 click 1; }
   _end_return() { xdotool key End Return; }
   retried _file_popup_shown _click_file_label || fail "the File popup did not open:$(visible_list)"
@@ -378,9 +469,46 @@ quit_from_file_popup() {
   wait_program_end
 }
 
+# Sets $found_window to the first shown window of the program (or of the process
+# PID) whose name matches the pattern (an extended regular expression, case
+# ignored), other than the window EXCEPT; false while there is none.
+# Usage: find_named PATTERN [EXCEPT [PID]]
+found_window=""
+find_named() {
+  local l
+  found_window=""
+  ask windows "${3:-$app_pid}" "$1" || return 1
+  for l in "${query_answer[@]}"; do
+    [ "${l%% *}" = "${2:-}" ] && continue
+    found_window=${l%% *}
+    return 0
+  done
+  return 1
+}
+# The window ID is one of the program's shown windows.
+window_shown() {
+  local l
+  list_windows || return 1
+  for l in "${shown_list[@]}"; do [ "${l%% *}" = "$1" ] && return 0; done
+  return 1
+}
+# Sets X Y WIDTH HEIGHT to the window's place and size as
+# `xdotool getwindowgeometry --shell` gives them (a framed window's X Y the
+# frame's offset away from its corner), and ABS_X ABS_Y to its corner on the
+# screen; false when the window is gone.
+window_geometry() {
+  ask geometry "$1" || return 1
+  read -r ABS_X ABS_Y WIDTH HEIGHT X Y <<<"${query_answer[0]}"
+}
+
 # The program's visible windows but the main one ($main), newest last.
-others() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$main" || true; }
-count_others() { [ "$(others | wc -l)" -eq "$1" ]; }
+others() { local l; list_windows || true; for l in "${shown_list[@]}"; do [ "${l%% *}" = "$main" ] || echo "${l%% *}"; done; }
+count_others() {
+  local l n=0
+  list_windows || return 1
+  for l in "${shown_list[@]}"; do [ "${l%% *}" = "$main" ] || n=$((n + 1)); done
+  [ "$n" -eq "$1" ]
+}
 
 # Takes the File menu's way to an export: the popup opened by a click on its
 # label, "ファイル出力" (third from the bottom) and its writer at N (0 first,
@@ -403,7 +531,7 @@ export_way() {
 # Usage: type_in_chooser WINDOW NAME
 type_in_chooser() {
   xdotool windowactivate --sync "$1"
-  eval "$(xdotool getwindowgeometry --shell "$1")"
+  window_geometry "$1" || fail "the chooser $1 is gone: $query_error"
   xdotool mousemove --window "$1" --sync $((WIDTH / 2)) 24 click 1
   xdotool key --clearmodifiers ctrl+a BackSpace
   xdotool type --delay 20 "$2"

@@ -17,9 +17,8 @@ changed_from() { shot "$work/now.png" && [ "$(differing "$1" "$work/now.png")" -
 same_as() { shot "$work/now.png" && [ "$(differing "$1" "$work/now.png")" -lt 200 ]; }
 # Pixels that differ in a band of rows (height, top) of two pictures.
 band_differing() {
-  convert "$1" -crop "800x$3+0+$4" +repage "$work/band1.png"
-  convert "$2" -crop "800x$3+0+$4" +repage "$work/band2.png"
-  differing "$work/band1.png" "$work/band2.png"
+  ask crop band1 "$1" 0 "$4" 800 "$3" && ask crop band2 "$2" 0 "$4" 800 "$3" || return 0
+  differing band1 band2
 }
 
 # Opens the Display popup (File's label, then three to the left) and
