@@ -24,7 +24,8 @@ key() { xdotool windowactivate --sync "$window" key --clearmodifiers "$1"; }
 # The program's own box, over the main window: its caption is the program's.
 box=""
 find_box() {
-  box=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Velmo Kirta2$' 2>/dev/null | grep -vx "$window" | head -1)
+  find_named '^Velmo Kirta2$' "$window"
+  box=$found_window
   [ -n "$box" ]
 }
 # Closes the main window as the window manager does and waits for the
@@ -65,7 +66,7 @@ until_true placed || fail "the scene list never placed its rows: $(log | tail -5
 r=${place##* at }
 X=${r%%,*}; r=${r#*,}; Y=${r%% *}; r=${r#* }; W=${r%%x*}; H=${r#*x}
 dialog=""
-scene_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^シーンを作成$' 2>/dev/null | head -1); [ -n "$dialog" ]; }
+scene_dialog() { find_named '^シーンを作成$'; dialog=$found_window; [ -n "$dialog" ]; }
 open_menu() {
   close_menus
   xdotool mousemove --sync $((X + W / 2)) $((Y + H * 3)) click 3
@@ -78,8 +79,8 @@ scene_made() { [ "$(logged_times "set current scnene (create)")" -ge 1 ]; }
 # Four rows and the button row; OK sits at the bottom right, four lines wide.
 press_ok() {
   scene_dialog || return 0
-  local WIDTH HEIGHT X Y SCREEN WINDOW line
-  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  local WIDTH HEIGHT X Y line
+  window_geometry "$dialog" || return 0
   line=$(( (HEIGHT - 54) / 5 ))
   xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $((WIDTH - 12 - 2 * line)) $((HEIGHT - 12 - line / 2)) click 1 || true
 }

@@ -84,26 +84,25 @@ holds_object() { grep -qF 'effect.name=図形' "$1"; }
 
 # The program's windows by size: the main one is the largest, a box over it
 # the smallest (boxes bear the main window's name).
+# by_size sets $smallest and $largest to the ids of the smallest and the
+# largest by area.
 by_size() {
-  local w info x y
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    info=$(xwininfo -id "$w" 2>/dev/null) || continue
-    [[ $info =~ Width:\ ([0-9]+) ]] && x=${BASH_REMATCH[1]} || continue
-    [[ $info =~ Height:\ ([0-9]+) ]] && y=${BASH_REMATCH[1]} || continue
-    echo "$((x * y)) $w"
-  done | sort -n
+  local l id x y w h _ small=-1 large=-1
+  smallest="" largest=""
+  list_windows || true
+  for l in "${shown_list[@]}"; do
+    read -r id x y w h _ <<<"$l"
+    if [ "$small" -lt 0 ] || [ $((w * h)) -lt "$small" ]; then small=$((w * h)) smallest=$id; fi
+    if [ $((w * h)) -ge "$large" ]; then large=$((w * h)) largest=$id; fi
+  done
 }
-box_window() { local l; l=$(by_size); l=${l%%$'\n'*}; echo "${l#* }"; }
-main_window() { local l; l=$(by_size); l=${l##*$'\n'}; echo "${l#* }"; }
+box_window() { by_size; echo "$smallest"; }
+main_window() { by_size; echo "$largest"; }
 # A box of the program's name over the main window.
 box_shown() {
-  local w main
-  main=$(main_window)
-  [ -n "$main" ] || return 1
-  for w in $(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Velmo Kirta2$' 2>/dev/null); do
-    [ "$w" != "$main" ] && return 0
-  done
-  return 1
+  by_size
+  [ -n "$largest" ] || return 1
+  find_named '^Velmo Kirta2$' "$largest"
 }
 press_in_box() {
   local box
@@ -146,19 +145,20 @@ start_step() {
 }
 
 # What each case puts on screen; true once it shows.
-scene_dialog() { xdotool search --all --onlyvisible --pid "$app_pid" --name '^シーンを作成$' >/dev/null 2>&1; }
+scene_dialog() { find_named '^シーンを作成$'; }
 # The file dialog: a window of the program besides the main one, taller
 # than any box.
 file_dialog() {
-  local w main
-  main=$(main_window)
-  [ -n "$main" ] || return 1
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    [ "$w" != "$main" ] && [ "$(xwininfo -id "$w" 2>/dev/null | awk '/Height:/{print $2}')" -gt 300 ] && return 0
+  local l id x y w h _
+  by_size
+  [ -n "$largest" ] || return 1
+  for l in "${shown_list[@]}"; do
+    read -r id x y w h _ <<<"$l"
+    [ "$id" != "$largest" ] && [ "$h" -gt 300 ] && return 0
   done
   return 1
 }
-menu_open() { [ "$(menus_shown)" -ge 1 ]; }
+menu_open() { count_menus; [ "$menu_count" -ge 1 ]; }
 close_window() { wmctrl -i -c "$window" || true; }
 press_key() { xdotool windowactivate --sync "$window" key --clearmodifiers "$1" 2>/dev/null || true; }
 click_file_label() { close_menus; xdotool mousemove --window "$window" 20 10 click 1; }

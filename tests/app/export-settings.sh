@@ -38,18 +38,13 @@ start_program "$work/picture.vpj2"
 main=$window
 
 logged() { [ "$(cat "$data"/Log/* 2>/dev/null | grep -cF -- "$1")" -ge "$2" ]; }
-# Sets $found to the visible window of the program named $1 that is not $2.
-find_named() {
-  found=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null | grep -vx "${2:-none}" | head -1)
-  [ -n "$found" ]
-}
 
 # The export way to the writer at $1 (0 first), whose save dialog, titled
 # $2, is then set in $chooser; taken again only when the program never
 # received it.
 export_with() {
   export_title=$2
-  find_chooser() { find_named "^$export_title\$" && chooser=$found; }
+  find_chooser() { find_named "^$export_title\$" && chooser=$found_window; }
   retried find_chooser export_way "$1" || fail "no save dialog titled $2: $(cat "$work/out.txt")"
 }
 
@@ -57,7 +52,7 @@ export_with() {
 # left: its setting text, 500 pixels wide, then the button.
 press_setting() {
   xdotool windowactivate --sync "$chooser"
-  eval "$(xdotool getwindowgeometry --shell "$chooser")"
+  window_geometry "$chooser" || return 0
   xdotool mousemove --window "$chooser" --sync 545 $((HEIGHT - 68)) click 1
 }
 
@@ -65,9 +60,9 @@ press_setting() {
 # other than the chooser, its button pressed again while none shows) and
 # closes it with Enter, typed again over the field while the dialog stays.
 set_quality() {
-  find_quality() { find_named '^JPEGファイル出力$' "$chooser" && quality=$found; }
+  find_quality() { find_named '^JPEGファイル出力$' "$chooser" && quality=$found_window; }
   retried find_quality press_setting || fail "the setting button opened no dialog"
-  quality_gone() { ! xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$quality"; }
+  quality_gone() { ! window_shown "$quality"; }
   type_quality() {
     quality_gone && return 0
     xdotool windowactivate --sync "$quality" key --clearmodifiers ctrl+a BackSpace || return 0

@@ -17,7 +17,7 @@ start_program
 main=$window
 
 dialog=""
-find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^プロジェクトを作成$' 2>/dev/null | head -1); [ -n "$dialog" ]; }
+find_dialog() { find_named '^プロジェクトを作成$'; dialog=$found_window; [ -n "$dialog" ]; }
 no_dialog() { ! find_dialog; }
 created() { [ "$(cat "$data"/Log/* 2>/dev/null | grep -cF "create project file")" -ge "$1" ]; }
 keys() { xdotool windowactivate --sync "$dialog" key --clearmodifiers --delay 30 "$@"; }
@@ -25,13 +25,13 @@ keys() { xdotool windowactivate --sync "$dialog" key --clearmodifiers --delay 30
 # client size (W x H): the label column is W - 324 wide, the line height is
 # (H - 48) / 4 with its three rows and the button row.
 geometry() {
-  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  window_geometry "$dialog" || return 1
   line=$(( (HEIGHT - 48) / 4 ))
 }
 # Clicks into a field (row 0: width and height, 1: frame rate, 2: sampling
 # rate; column 0 or 1) and replaces its text.
 type_field() {
-  geometry
+  geometry || fail "the dialog went before its field was clicked"
   local x y
   if [ "$1" -eq 0 ]; then x=$(( WIDTH - 312 + 20 + $2 * 152 )); else x=$(( WIDTH - 200 )); fi
   y=$(( 12 + $1 * (line + 6) + line / 2 ))
@@ -41,7 +41,7 @@ type_field() {
 }
 # Presses the OK button with the mouse.
 press_ok() {
-  geometry
+  geometry || return 0
   xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $(( WIDTH - 12 - 2 * line )) $(( HEIGHT - 12 - line / 2 )) click 1
 }
 
@@ -60,7 +60,7 @@ escape_while_shown() { find_dialog || return 0; keys Escape || true; }
 save_as() {
   local path="$work/$1"
   local chooser=""
-  find_chooser() { chooser=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Save As$' 2>/dev/null | head -1); [ -n "$chooser" ]; }
+  find_chooser() { find_named '^Save As$'; chooser=$found_window; [ -n "$chooser" ]; }
   retried find_chooser xdotool windowactivate --sync "$main" key --clearmodifiers ctrl+s || fail "Ctrl+S showed no save dialog"
   # The chooser opens in the program's working folder, the work folder: the
   # name typed and Return, again only when the program never received them.

@@ -19,9 +19,7 @@ cd "$work"
 "$program" "$target" >"$work/out.txt" 2>&1 &
 app_pid=$!
 window=""
-find_window() { window=$(xdotool search --onlyvisible --name '^Velmo Kirta2$' 2>/dev/null | head -1); [ -n "$window" ]; }
 until_true find_window || fail "the main window did not appear"
-windows_shown() { [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -eq "$1" ]; }
 log_has() { grep -qF -- "$1" "$data"/Log/* 2>/dev/null; }
 
 # The box over the main window tells the user; Return closes it.
@@ -30,15 +28,15 @@ until_true windows_shown 2 || fail "no box over the main window"
 # while the window it is for still shows.
 key_to_other() {
   local other
-  other=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -1)
-  [ -n "$other" ] || return 0
+  find_other "$window" || return 0
+  other=$other_window
   xdotool windowactivate --sync "$other" 2>/dev/null && xdotool key --clearmodifiers "$1" || true
 }
 one_window() { windows_shown 1; }
-retried one_window key_to_other Return || fail "the box did not close: $(for w in $(xdotool search --onlyvisible --pid "$app_pid"); do xdotool getwindowname "$w"; done)"
+retried one_window key_to_other Return || fail "the box did not close:$(visible_list)"
 
 # Ctrl+S on the main window: the project has no file, so the save dialog comes.
-save_dialog() { windows_shown 2 && xdotool search --all --onlyvisible --pid "$app_pid" --name '^Save As$' >/dev/null 2>&1; }
+save_dialog() { windows_shown 2 && find_named '^Save As$'; }
 save_key() { xdotool windowactivate --sync "$window"; xdotool key --clearmodifiers ctrl+s; }
 retried save_dialog save_key || fail "Ctrl+S showed no save dialog"
 cmp -s "$target" "$work/original" || fail "the file was overwritten"

@@ -27,8 +27,9 @@ printf '[project]\r\nfile=%s\r\ndisplay.scene=0\r\n[scene.0]\r\nscene=0\r\nname=
 
 start_window_manager || fail "the window manager did not start"
 
-# (Empty, not an error, while there is none.)
-window_of() { xdotool search --onlyvisible --pid "$1" --name '^Velmo Kirta2$' 2>/dev/null | head -1 || true; }
+# The main window of the program PID: its own, named as the program. (Empty,
+# not an error, while there is none.)
+window_of() { find_named '^Velmo Kirta2$' "" "$1" || true; echo "$found_window"; }
 has_window() { [ -n "$(window_of "$1")" ]; }
 logged() { cat "$1"/velmo2/Log/* 2>/dev/null | grep -qF "$2"; }
 # Sends a key to the program's main window once it has the input focus.
@@ -53,10 +54,10 @@ quit() {
   # shown after twenty seconds) is made again.
   resumed() {
     [ -f "$2/velmo2/resume.vpj2" ] && return 0
-    if xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qvx "$3"; then
+    if find_other "$3" "$1"; then
       xdotool key Return
       polls=0
-    elif [ $((polls += 1)) -ge 200 ] && xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -qx "$3"; then
+    elif [ $((polls += 1)) -ge 200 ] && window_shown "$3" "$1"; then
       xdotool windowactivate --sync "$3" key --clearmodifiers alt+F4 2>/dev/null || true
       polls=0
     fi

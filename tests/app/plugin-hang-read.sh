@@ -85,7 +85,8 @@ delete_movie() {
 movie_gone() { [ -f "$project" ] && ! grep -qF "動画ファイル" "$project"; }
 retried movie_gone delete_movie || fail "the movie's object was not deleted"
 find_chooser() {
-  chooser=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^AVIファイル出力$' 2>/dev/null | head -1)
+  find_named '^AVIファイル出力$'
+  chooser=$found_window
   [ -n "$chooser" ]
 }
 retried find_chooser export_way || fail "no save dialog for the AVI export"

@@ -60,40 +60,39 @@ key() { xdotool windowactivate --sync "$main" key --clearmodifiers "$@"; }
 # The program's visible windows but the main one and the one-pixel windows
 # the toolkit keeps (a tip that went is one of them).
 others() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    [ "$w" != "$main" ] && [ "$(xdotool getwindowgeometry "$w" 2>/dev/null | awk '/Geometry:/{print $2}')" != 1x1 ] && echo "$w"
+  local l id w h
+  list_windows || true
+  for l in "${shown_list[@]}"; do
+    read -r id _ _ w h _ <<<"$l"
+    [ "$id" != "$main" ] && [ "${w}x$h" != 1x1 ] && echo "$id"
   done
   return 0
 }
 more_others() { [ "$(others | wc -l)" -gt "$1" ]; }
 # The program's open menus (the toolkit's menu windows; tips are not menus).
 menus() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -qE "_MENU|_COMBO" && echo "$w"
+  local l id types
+  list_windows || true
+  for l in "${shown_list[@]}"; do
+    read -r id _ _ _ _ types _ <<<"$l"
+    [[ $types == *@(_MENU|_COMBO)* ]] && echo "$id"
   done
   return 0
 }
-menu_count() { menus | wc -l; }
-menus_open() { [ "$(menu_count)" -gt "${1:-0}" ]; }
-menus_closed() { [ "$(menu_count)" -eq 0 ]; }
-find_named() {
-  found=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null | head -1)
-  [ -n "$found" ]
-}
+menus_open() { count_menus; [ "$menu_count" -gt "${1:-0}" ]; }
+menus_closed() { count_menus; [ "$menu_count" -eq 0 ]; }
 no_named() { ! find_named "$1"; }
 # The pointer out of the way of the menus, so that only the keys choose.
 park() { xdotool mousemove --sync 1595 1245; }
 shot_of_main() {
-  local geometry
-  geometry=$(xwininfo -id "$main" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print w "x" h "+" x "+" y}')
-  import -window root -crop "$geometry" +repage "$1"
+  window_geometry "$main" && screen_shot "$WIDTH" "$HEIGHT" "$ABS_X" "$ABS_Y" "$1"
 }
-# Two pictures of the main window in a row alike: everything is drawn.
+# Two pictures of the main window in a row, a second apart at least, alike:
+# everything is drawn.
 settled() {
-  shot_of_main "$work/settle-a.png"
-  if [ -f "$work/settle-b.png" ] && compare -metric AE "$work/settle-a.png" "$work/settle-b.png" null: 2>/dev/null; then
+  [ -f "$work/settle-b.png" ] && nap 0.9
+  shot_of_main "$work/settle-a.png" || return 1
+  if [ -f "$work/settle-b.png" ] && ask differing "$work/settle-a.png" "$work/settle-b.png" 0 && [ "${query_answer[0]}" -eq 0 ]; then
     return 0
   fi
   mv "$work/settle-a.png" "$work/settle-b.png"
@@ -123,7 +122,7 @@ expect() {  # what, wanted, actual
 save_in_chooser() {  # title, file name, condition to wait for
   find_named "^$1\$" || until_true find_named "^$1\$" || fail "no save dialog titled $1: $(cat "$work/out.txt")"
   # Made again only when the program never received it.
-  retried "$3" type_in_chooser "$found" "$2" || fail "saving into $2 did not end: $(log | tail -5)"
+  retried "$3" type_in_chooser "$found_window" "$2" || fail "saving into $2 did not end: $(log | tail -5)"
 }
 
 # Makes a gesture (a command) until the saved project shows it took: the
@@ -195,8 +194,8 @@ until_true logged "frame 0 shown at" || fail "the first frame was never shown: $
 # made again while its effect is missing.
 project_dialog() { find_named '^プロジェクトを作成$'; }
 retried project_dialog key ctrl+n || fail "Ctrl+N showed no dialog: $(cat "$work/out.txt")"
-dialog=$found
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
+dialog=$found_window
+window_geometry "$dialog" || fail "the project dialog went"
 line=$(( (HEIGHT - 48) / 4 ))
 for column in 0 1; do
   xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $(( WIDTH - 292 + column * 152 )) $(( 12 + line / 2 )) click 1
@@ -381,7 +380,7 @@ fi
 read -r _ _ _ bplace bsize apart _ <<<"$(log | grep -o "playback buttons at [0-9]*,[0-9]* [0-9]*x[0-9]*, [0-9]* apart" | tail -1)"
 bx=${bplace%%,*}; by=${bplace#*,}; bw=${bsize%x*}; bh=${bsize#*x}; bh=${bh%,}
 read -r cx cy cw ch <<<"$(place "time counter")"
-counter_shot() { import -window root -crop "${cw}x${ch}+$cx+$cy" +repage "$1"; }
+counter_shot() { screen_shot "$cw" "$ch" "$cx" "$cy" "$1"; }
 counter_shot "$work/counter0.png"
 shown_before=$(log | grep -c "frame [0-9]* shown at" || true)
 # The button switches: it is clicked again only while playback has not started.
@@ -399,7 +398,7 @@ until_true heard || fail "the sound device received no sound: $(ls -l "$work/pla
 ended() { log | grep -o "frame [0-9]* shown at" | tail -n +$((shown_before + 1)) | grep -qv "frame 0 shown"; }
 until_true ended || fail "playback did not run to the end: $(log | grep "shown at" | tail -3)"
 counter_shot "$work/counter.png"
-! compare -metric AE "$work/counter.png" "$work/counter0.png" null: 2>/dev/null || fail "the time counter did not move"
+ask differing "$work/counter.png" "$work/counter0.png" 0 && [ "${query_answer[0]}" -gt 0 ] || fail "the time counter did not move"
 save
 [ "$(saved scene.0 cursor.frame)" -gt 0 ] || fail "the cursor stayed at frame $(saved scene.0 cursor.frame)"
 

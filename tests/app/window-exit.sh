@@ -19,11 +19,10 @@ printf '[project]\r\nfile=%s\r\ndisplay.scene=0\r\n[scene.0]\r\nscene=0\r\nname=
 start_window_manager || fail "the window manager did not start"
 
 window=""
-find_window() { window=$(xdotool search --onlyvisible --name "^Velmo Kirta2" 2>/dev/null | head -1); [ -n "$window" ]; }
 start() {
   (cd "$work" && exec "$program" "$@") >"$work/out.txt" 2>&1 &
   app_pid=$!
-  until_true find_window || fail "the main window did not appear"
+  until_true find_window "^Velmo Kirta2" || fail "the main window did not appear"
 }
 project_loaded() { cat "$data"/Log/* 2>/dev/null | grep -qF "load project file : "; }
 # Waits for the program to end (the polls' limit only keeps one that hangs
@@ -31,7 +30,7 @@ project_loaded() { cat "$data"/Log/* 2>/dev/null | grep -qF "load project file :
 ended_after_close() {
   local code=0
   until_true program_exited ||
-    fail "still running after the close; its windows: $(xdotool search --onlyvisible --pid "$app_pid" getwindowname %@ 2>/dev/null | tr '\n' ' ')"
+    fail "still running after the close; its windows:$(visible_list)"
   wait "$app_pid" || code=$?
   app_pid=""
   [ "$code" -eq 0 ] || fail "the program ended with $code: $(cat "$work/out.txt")"
@@ -41,7 +40,7 @@ gtk_quiet() {
   said=$(grep -E 'Gtk-|Gdk-|GLib-|pixman|[Ii]nvalid rectangle' "$work/out.txt" || true)
   [ -z "$said" ] || fail "GTK complained on standard error: $said"
 }
-client_origin() { xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'; }
+client_origin() { window_geometry "$window" && echo "$ABS_X $ABS_Y"; }
 ini_value() { tr -d '\r' < "$data/velmo2.ini" | awk -v key="$1" '/^\[/{s=$0} s=="[Window]" && index($0, key "=")==1 {print substr($0, length(key) + 2)}'; }
 
 # With a project open: the close as a window manager sends it.

@@ -56,8 +56,8 @@ for limit in 0 1; do
     done
     key_to_other() {
       local other
-      other=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -1)
-      [ -n "$other" ] || return 0
+      find_other "$window" || return 0
+      other=$other_window
       xdotool windowactivate --sync "$other" 2>/dev/null && xdotool key --clearmodifiers Return || true
     }
     one_window() { windows_shown 1; }

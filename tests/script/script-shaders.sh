@@ -33,16 +33,13 @@ matches() {
   rect=${shown##* at }
   x=${rect%%,*}; rect=${rect#*,}; y=${rect%% *}; rect=${rect#* }; w=${rect%%x*}; h=${rect#*x}
   [ "$w" -gt 0 ] && [ "$h" -gt 0 ] || return 1
-  screen_shot "$w" "$h" "$x" "$y" "$work/shot.png"
-  convert "$golden" -background black -flatten -resize "${w}x${h}!" "$work/golden.png"
-  compare -metric RMSE "$work/shot.png" "$work/golden.png" null: 2>"$work/rmse.txt" || true
-  awk -F'[()]' '{exit !($2 != "" && $2 + 0 < 0.06)}' "$work/rmse.txt"
+  screen_shot "$w" "$h" "$x" "$y" "$work/shot.png" && like_golden screen "$golden"
 }
 shows() { frame_shown "$1" && matches; }
 compiles() { log | grep -c "script shader compiled" || true; }
 
 until_true frame_shown 0 || fail "no preview frame shown: $(cat "$work/out.txt")"
-until_true shows 0 || fail "frame 0 differs from the golden frame ($(cat "$work/rmse.txt"))"
+until_true shows 0 || fail "frame 0 differs from the golden frame (root mean squared difference ${query_answer[0]:-unknown} millionths, ${query_error:-})"
 
 # One compile per block: tint, grid, invert and the failing one.
 [ "$(compiles)" -eq 4 ] || fail "compiles after the first frame: $(log | grep 'script shader compiled')"

@@ -46,6 +46,7 @@
 #include <regex.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
@@ -80,6 +81,35 @@ struct Picture {
 };
 
 std::map<std::string, Picture> g_slots;
+
+// PNG files as last read or written, kept while the file stays the same
+// (its inode, size and time of change): a poll that compares a new picture
+// with the same file again decodes it once.
+struct CachedFile {
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec changed {};
+    Picture picture;
+};
+std::map<std::string, CachedFile> g_files;
+
+bool fileStat(const std::string& path, struct stat* info) { return ::stat(path.c_str(), info) == 0; }
+
+bool sameFile(const CachedFile& cached, const struct stat& info) {
+    return cached.inode == info.st_ino && cached.size == info.st_size &&
+           cached.changed.tv_sec == info.st_ctim.tv_sec && cached.changed.tv_nsec == info.st_ctim.tv_nsec;
+}
+
+void remember(const std::string& path, Picture picture) {
+    struct stat info;
+    if (!fileStat(path, &info)) return;
+    if (g_files.size() > 64) g_files.clear();
+    CachedFile& cached = g_files[path];
+    cached.inode = info.st_ino;
+    cached.size = info.st_size;
+    cached.changed = info.st_ctim;
+    cached.picture = std::move(picture);
+}
 std::map<Atom, std::string> g_atomNames;
 
 Atom atom(const std::string& name) { return XInternAtom(g_display, name.c_str(), False); }
@@ -374,8 +404,13 @@ struct Reply {
 
 const Picture* slot(const std::string& name, Reply& reply, Picture* scratch) {
     if (name.find('/') != std::string::npos) {
+        struct stat info;
+        auto cached = g_files.find(name);
+        if (cached != g_files.end() && fileStat(name, &info) && sameFile(cached->second, info))
+            return &cached->second.picture;
         auto picture = readPng(name, &reply.error);
         if (!picture) return nullptr;
+        remember(name, *picture);
         *scratch = std::move(*picture);
         return scratch;
     }
@@ -528,7 +563,11 @@ void answer(const std::string& line, Reply& reply) {
     if (request == "save" && all.size() == 3) {
         const Picture* picture = slot(all[1], reply, &first);
         if (!picture) return;
-        if (!writePng(*picture, all[2])) reply.error = "cannot write " + all[2];
+        if (!writePng(*picture, all[2])) {
+            reply.error = "cannot write " + all[2];
+            return;
+        }
+        remember(all[2], *picture);
         return;
     }
     if (request == "crop" && all.size() == 7) {

@@ -315,17 +315,50 @@ shot() { ask grab shot window "$window" && ask save shot "$1"; }
 differing() { ask_line differing "$1" "$2" "${3:-4}" || true; }
 # The main window has drawn its panels: more than a few colours.
 painted() { shot "$work/now.png" && ask colours shot && [ "${query_answer[0]}" -gt 16 ]; }
-# The main window's picture holds still for two shots in a row; wait_settled
-# waits for that and writes the still picture to the file.
+# The main window's picture holds still for two shots in a row, a second
+# apart at least (on a busy machine a window half painted can hold still for
+# a moment); wait_settled waits for that and writes the still picture to the
+# file.
 settle_from=""
 settled() {
+  local now wait_us pause
+  if [ -n "$settle_from" ]; then
+    now=${EPOCHREALTIME/./}
+    wait_us=$((settle_from + 1000000 - now))
+    if [ "$wait_us" -ge 1000000 ]; then nap 1; elif [ "$wait_us" -gt 0 ]; then printf -v pause '0.%06d' "$wait_us"; nap "$pause"; fi
+  fi
+  now=${EPOCHREALTIME/./}
   ask grab settle-new window "$window" || return 1
   [ -n "$settle_from" ] && ask differing settle-new settle-old 4 && [ "${query_answer[0]}" -eq 0 ] && return 0
   ask move settle-old settle-new
-  settle_from=1
+  settle_from=$now
   return 1
 }
 wait_settled() { settle_from=""; until_true settled || fail "the window did not settle"; ask save settle-old "$1"; }
+
+# Writes the picture FILE scaled to W x H (ImageMagick's resize, after the
+# OPTIONS given, with no transparency kept) to OUT, unless the last call for
+# OUT made it from the same file, size and options.
+# Usage: scaled_picture FILE W H OUT [OPTION...]
+declare -A scaled_made=()
+scaled_picture() {
+  local file=$1 width=$2 height=$3 out=$4
+  shift 4
+  local key="$file ${width}x$height $*"
+  [ "${scaled_made[$out]:-}" = "$key" ] && [ -f "$out" ] && return 0
+  convert "$file" "$@" -alpha off -resize "${width}x${height}!" "$out" || return 1
+  scaled_made[$out]=$key
+}
+# The picture (a name the tool keeps, or a file) matches the golden picture
+# scaled to its size: their root mean squared difference stays below 6 %.
+# Usage: like_golden PICTURE GOLDEN.png
+like_golden() {
+  local width height
+  ask size "$1" || return 1
+  read -r width height <<<"${query_answer[0]}"
+  scaled_picture "$2" "$width" "$height" "$work/golden.png" -background black -flatten || return 1
+  ask rmse "$1" "$work/golden.png" && [ "${query_answer[0]}" -lt 60000 ]
+}
 
 # The program's visible windows, as the screen query tool lists them in the
 # array $shown_list, one a line: "ID X Y W H TYPES NAME" (TYPES its window types,
@@ -485,11 +518,37 @@ find_named() {
   done
   return 1
 }
-# The window ID is one of the program's shown windows.
+# The window ID is shown and its name matches the pattern (a window of any
+# process).
+# Usage: shown_named PATTERN ID
+shown_named() {
+  local l
+  ask windows - "$1" || return 1
+  for l in "${query_answer[@]}"; do [ "${l%% *}" = "$2" ] && return 0; done
+  return 1
+}
+# Sets $other_window to the first shown window of the program (or of the
+# process PID) other than EXCEPT; false while there is none.
+# Usage: find_other EXCEPT [PID]
+other_window=""
+find_other() {
+  local l
+  other_window=""
+  ask windows "${2:-$app_pid}" || return 1
+  for l in "${query_answer[@]}"; do
+    [ "${l%% *}" = "$1" ] && continue
+    other_window=${l%% *}
+    return 0
+  done
+  return 1
+}
+# The window ID is one of the shown windows of the program (or of the
+# process PID).
+# Usage: window_shown ID [PID]
 window_shown() {
   local l
-  list_windows || return 1
-  for l in "${shown_list[@]}"; do [ "${l%% *}" = "$1" ] && return 0; done
+  ask windows "${2:-$app_pid}" || return 1
+  for l in "${query_answer[@]}"; do [ "${l%% *}" = "$1" ] && return 0; done
   return 1
 }
 # Sets X Y WIDTH HEIGHT to the window's place and size as

@@ -46,16 +46,17 @@ until_true log_has "load project file : " || fail "the project was not loaded"
 # The export way to the first writer (AVI): the save dialog titled
 # "AVIファイル出力".
 find_chooser() {
-  chooser=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^AVIファイル出力$' 2>/dev/null | head -1)
+  find_named '^AVIファイル出力$'
+  chooser=$found_window
   [ -n "$chooser" ]
 }
 retried find_chooser export_way || fail "no save dialog for the AVI export"
 xdotool windowactivate --sync "$chooser"
-eval "$(xdotool getwindowgeometry --shell "$chooser")"
+window_geometry "$chooser" || fail "the save dialog went"
 xdotool mousemove --window "$chooser" --sync $((WIDTH / 2)) 24 click 1
 xdotool key --clearmodifiers ctrl+a BackSpace
 xdotool type --delay 20 "late.avi"
-chooser_gone() { ! xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$chooser"; }
+chooser_gone() { ! window_shown "$chooser"; }
 press_save() { xdotool windowactivate --sync "$chooser" key --clearmodifiers Return 2>/dev/null || true; }
 retried chooser_gone press_save || fail "the save dialog stayed open"
 reached() { [ -e "$work/gate.reached" ]; }

@@ -31,7 +31,7 @@ until_true logged "register input plugin [Raw Example Reader]" || fail "the plug
 row=$(log | grep -o 'register input plugin \[[^]]*\]' | awk '/Raw Example Reader/ { print NR - 1; exit }')
 
 dialog=""
-find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^入力プラグインの設定$' 2>/dev/null | head -1); [ -n "$dialog" ]; }
+find_dialog() { find_named '^入力プラグインの設定$'; dialog=$found_window; [ -n "$dialog" ]; }
 # The Setting popup: File's, then three steps right; its seventh entry, run by Return.
 open_file_popup
 until_true popup_taller 100 || fail "the File popup did not fill"
@@ -47,12 +47,13 @@ no_settings() { ! find_settings; }
 open_settings() {
   find_settings && return 0
   local line list_line
-  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  window_geometry "$dialog" || return 0
   line=$((HEIGHT - 436))
   list_line=$((line + 2))
   close_menus
   xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync 100 $((12 + list_line * (row + 1) + list_line / 2)) click 3
-  until_true test "$(menus_shown)" -gt 0 || return 0
+  _menu_shown() { count_menus; [ "$menu_count" -gt 0 ]; }
+  until_true _menu_shown || return 0
   xdotool key Up Return
 }
 # Bottom to top, the windows the window manager stacks.

@@ -20,7 +20,7 @@ main=$window
 log_count() { cat "$data"/Log/* 2>/dev/null | grep -cF "$1" || true; }
 logged_times() { [ "$(log_count "$1")" -ge "$2" ]; }
 dialog=""
-find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^ショートカットキーの設定$' 2>/dev/null | head -1); [ -n "$dialog" ]; }
+find_dialog() { find_named '^ショートカットキーの設定$'; dialog=$found_window; [ -n "$dialog" ]; }
 no_dialog() { ! find_dialog; }
 
 until_true logged_times "load project file : $project" 1 || fail "the project was not opened"
@@ -38,7 +38,7 @@ retried opened xdotool key Return || fail "the Setting popup's first entry showe
 # The list is 600 pixels high under a 12-pixel margin; the dialog's line
 # height is its height less the list, the margins and the button row, and a
 # list line is two pixels taller. Column 1 starts 400 pixels in.
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
+window_geometry "$dialog" || fail "the dialog went"
 line=$(( HEIGHT - 636 ))
 list_line=$(( line + 2 ))
 [ "$line" -gt 8 ] || fail "unexpected dialog height $HEIGHT"

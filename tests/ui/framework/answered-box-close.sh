@@ -19,7 +19,8 @@ xdotool windowactivate --sync "$window"
 
 box=""
 find_box() {
-  box=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Velmo Kirta2$' 2>/dev/null | grep -vx "$window" | head -1)
+  find_named '^Velmo Kirta2$' "$window"
+  box=$found_window
   [ -n "$box" ]
 }
 key() { xdotool windowactivate --sync "$window" key --clearmodifiers "$1"; }
@@ -33,12 +34,12 @@ retried find_box close_window || fail "closing the window with unsaved work aske
 # (the right one of the two at its bottom).
 answer_escape() { xdotool key Escape; }
 answer_click() {
-  local WIDTH HEIGHT X Y SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$box")"
+  local WIDTH HEIGHT X Y
+  window_geometry "$box" || return 0
   xdotool mousemove --window "$box" $((WIDTH - 40)) $((HEIGHT - 22)) click 1
 }
 # The main window's state "above", which the window manager sets.
-above() { xprop -id "$window" _NET_WM_STATE 2>/dev/null | grep -q "$1"; }
+above() { ask atoms "$window" _NET_WM_STATE && [[ ${query_answer[0]} == *"$1"* ]]; }
 for answer in answer_escape answer_click; do
   until_true find_box || fail "$answer: no question"
   asked=$box

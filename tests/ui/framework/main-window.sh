@@ -20,10 +20,8 @@ printf '[Color]\nBackground=3366cc\n[Format]\nFooterLeft=\nFooterRight=\n' > "$d
 start_window_manager || fail "the window manager did not start"
 
 # Client geometry "x y w h" of the main window.
-geometry() {
-  xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
-}
-state_has() { local s; s=$(xprop -id "$window" _NET_WM_STATE); [[ "$s" == *"$1"* ]]; }
+geometry() { window_geometry "$window" && echo "$ABS_X $ABS_Y $WIDTH $HEIGHT"; }
+state_has() { ask atoms "$window" _NET_WM_STATE && [[ "${query_answer[0]}" == *"$1"* ]]; }
 state_lacks() { ! state_has "$1"; }
 # Asks the window manager to close the window (the polite close) and waits
 # for the exit; asked again while the program runs on (a busy window manager
@@ -42,10 +40,8 @@ read -r x y w h < <(geometry)
 icon=$(xprop -id "$window" _NET_WM_ICON)
 [[ "$icon" == *"Icon (48 x 48)"* ]] || fail "no 48 x 48 icon on the window"
 client_matches() {
-  screen_shot "$w" "$h" "$x" "$y" "$work/client.png"
-  local differing
-  differing=$(compare -metric AE -fuzz 4% "$work/client.png" "$reference" null: 2>&1 || true)
-  [ "${differing%%.*}" -lt 200 ] 2>/dev/null
+  screen_shot "$w" "$h" "$x" "$y" "$work/client.png" &&
+    ask differing screen "$reference" 4 && [ "${query_answer[0]}" -lt 200 ]
 }
 until_true client_matches || fail "the window does not show the reference picture"
 

@@ -28,8 +28,9 @@ file_popup_escaped() {
 request_close() { wmctrl -i -c "$window"; }
 # A click on the close button at the right of the window manager's title bar.
 click_close_button() {
-  local x y width left right top
-  read -r x y width <<<"$(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} END{print x, y, w}')"
+  local x y width left right top X Y WIDTH HEIGHT
+  window_geometry "$window" || fail "the main window is gone"
+  x=$ABS_X y=$ABS_Y width=$WIDTH
   read -r left right top _ <<<"$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
   x=$((x + width + right - 12)); y=$((y - top / 2))
   xdotool mousemove "$x" "$y" click 1

@@ -2,7 +2,7 @@
 # found by its title into $dialog, chosen from by keys once it holds still.
 # Sourced by the menu tests that switch the language.
 dialog=""
-find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null | head -1); [ -n "$dialog" ]; }
+find_dialog() { find_named "^$1\$"; dialog=$found_window; [ -n "$dialog" ]; }
 dialog_gone() { ! find_dialog "$1"; }
 # The dialog is the active window and its picture holds still for two shots
 # in a row: drawn, with its focus in the list. A Tab taken twice would move to
@@ -12,7 +12,7 @@ dialog_still() {
     xdotool windowactivate --sync "$dialog" 2>/dev/null || true
     return 1
   fi
-  import -window "$dialog" "$work/d1.png" 2>/dev/null || return 1
+  ask grab dialog window "$dialog" && ask save dialog "$work/d1.png" || return 1
   [ -f "$work/d2.png" ] && [ "$(differing "$work/d1.png" "$work/d2.png")" -eq 0 ] && return 0
   mv "$work/d1.png" "$work/d2.png"
   return 1

@@ -19,14 +19,15 @@ start_window_manager || fail "the window manager did not start"
 start_program
 log() { cat "$data"/Log/* 2>/dev/null || true; }
 # The rows (height, top) of a picture.
-band() { convert "$1" -crop "800x$2+0+$3" +repage "$4"; }
+band() { ask crop band "$1" 0 "$3" 800 "$2" && ask save band "$4"; }
 
 until_true painted || fail "the main window did not draw its panels"
 wait_settled "$work/before.png"
 base=$(shown_count)
 
 # The language file dragged onto the middle of the preview.
-read -r wx wy ww wh <<<"$(xdotool getwindowgeometry --shell "$window" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}')"
+window_geometry "$window" || fail "the main window is gone"
+wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
 tx=$((wx + ww / 2)); ty=$((wy + wh / 4))
 drag_files_to "$tx" "$ty" "$work/Test.vln2"
 # The tip "言語ファイルを設定" shows once the preview accepts the file.
@@ -49,13 +50,14 @@ notice=""
 # window: while other windows go (the drag source's, the tip) a search can
 # come back short, and one that missed the main window proves no box gone.
 find_notice() {
-  local w shown
+  local l id types
   notice=""
-  shown=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true)
   listed=0
-  grep -qx "$window" <<<"$shown" && listed=1
-  for w in $(grep -vx "$window" <<<"$shown"); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_DIALOG" && { notice=$w; return 0; }
+  list_windows || true
+  for l in "${shown_list[@]}"; do [ "${l%% *}" = "$window" ] && listed=1; done
+  for l in "${shown_list[@]}"; do
+    read -r id _ _ _ _ types _ <<<"$l"
+    [ "$id" != "$window" ] && [[ $types == *_DIALOG* ]] && { notice=$id; return 0; }
   done
   return 1
 }

@@ -43,14 +43,12 @@ wait_first_frame
 
 shot() { screen_shot "$fw" "$fh" "$fx" "$fy" "$1"; }
 # Pixels that differ by more than a tenth of full scale between two pictures.
-differing() { compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 | sed -E 's/^([0-9.e+]+).*/\1/' || true; }
+differing() { ask_line differing "$1" "$2" 10 || true; }
 # The frame on the screen against the reference: at most one pixel in 400 differs.
 # The reference is for the frame size this window gives; it is scaled to another.
 matches() {
-  shot "$work/shot.png"
-  convert "$1" -resize "${fw}x${fh}!" "$work/reference.png"
-  local n; n=$(differing "$work/shot.png" "$work/reference.png")
-  awk -v n="$n" -v all=$((fw * fh)) 'BEGIN{exit !(n + 0 <= all / 400)}'
+  shot "$work/shot.png" && scaled_picture "$1" "$fw" "$fh" "$work/reference.png" || return 1
+  ask differing screen "$work/reference.png" 10 && [ $((query_answer[0] * 400)) -le $((fw * fh)) ]
 }
 check_reference() {
   if [ "${WRITE_REFERENCES:-0}" = 1 ]; then
@@ -63,11 +61,12 @@ check_reference() {
   until_true matches "$1" || fail "$2 differs from its reference in $(differing "$work/shot.png" "$work/reference.png") pixels"
 }
 # The frame differs from an earlier picture in more than the given pixels.
-shows_more() { shot "$work/now.png"; [ "$(differing "$work/now.png" "$work/before.png" | cut -d. -f1)" -gt "$1" ]; }
+shows_more() { shot "$work/now.png" && ask differing screen "$work/before.png" 10 && [ "${query_answer[0]}" -gt "$1" ]; }
 
 # The grid shows before the camera is focused; its axes not yet.
 # Two shots alike: the preview has settled.
-settled() { shot "$work/a.png"; shot "$work/b.png"; [ "$(differing "$work/a.png" "$work/b.png" | cut -d. -f1)" -eq 0 ]; }
+# (A second apart: a busy program may hold a half-drawn frame still for a moment.)
+settled() { shot "$work/a.png" && nap 1 && shot "$work/b.png" && ask differing "$work/a.png" screen 10 && [ "${query_answer[0]}" -eq 0 ]; }
 until_true settled || fail "the preview never settled"
 shot "$work/before.png"
 

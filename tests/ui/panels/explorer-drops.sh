@@ -87,7 +87,7 @@ pids+=("$!")
 target_ready() { grep -q ready "$work/target.txt"; }
 until_true target_ready || fail "the drop target did not start: $(cat "$work/target.txt")"
 target=""
-find_target() { target=$(xdotool search --onlyvisible --name '^drop-target$' 2>/dev/null | head -1); [ -n "$target" ]; }
+find_target() { find_named '^drop-target$' "" -; target=$found_window; [ -n "$target" ]; }
 until_true find_target || fail "no drop target window"
 xdotool windowmove --sync "$target" 700 840
 ex=$((EX + 40)) ey=$((EY + EH + EH / 2))

@@ -27,10 +27,9 @@ project="$work/explorer.vpj2"
 
 start_window_manager || fail "the window manager did not start"
 window=""
-find_window() { window=$(xdotool search --onlyvisible --name '^(Velmo Kirta2|explorer\.vpj2)' 2>/dev/null | head -1); [ -n "$window" ]; }
 "$program" "$project" >"$work/out.txt" 2>&1 &
 app_pid=$!
-until_true find_window || fail "the main window did not appear: $(cat "$work/out.txt")"
+until_true find_window '^(Velmo Kirta2|explorer\.vpj2)' || fail "the main window did not appear: $(cat "$work/out.txt")"
 
 log() { cat "$data"/Log/* 2>/dev/null || true; }
 logged() { log | grep -qF "$1"; }
@@ -51,15 +50,15 @@ read_place() {
 # Away from every row, over the empty lower part of the object list (the
 # right column): a move inside the panels also takes down a tip left by a row.
 rest() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  local X Y WIDTH HEIGHT
+  window_geometry "$window" || return 0
   xdotool mousemove --sync $((X + WIDTH - 30)) $((Y + HEIGHT - 80)) mousemove --sync $((X + WIDTH - 28)) $((Y + HEIGHT - 80))
 }
 xdotool windowactivate --sync "$window"
 base=$(shown_count)
 
 dialog=""
-find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null | head -1); [ -n "$dialog" ]; }
+find_dialog() { find_named "^$1\$"; dialog=$found_window; [ -n "$dialog" ]; }
 dialog_gone() { ! find_dialog "$1"; }
 # A click or key the busy program or window manager passed over leaves a
 # menu open and no dialog: the menu is closed and the way taken again, from
@@ -84,7 +83,8 @@ retried scene_dialog menu_way 2 6 Down Return || fail "no scene dialog: $(log | 
 # It is clicked again while the dialog stays.
 press_ok() {
   find_dialog "シーンを作成" || return 0
-  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  local X Y WIDTH HEIGHT
+  window_geometry "$dialog" || return 0
   line=$(( (HEIGHT - 54) / 5 ))
   xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $((WIDTH - 12 - 2 * line)) $((HEIGHT - 12 - line / 2)) click 1 || true
 }

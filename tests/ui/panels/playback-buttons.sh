@@ -28,10 +28,9 @@ sed -e "s|%AppInstall%|$work|g" -e '0,/^frame=0,29/s//frame=0,14/' -e 's/^frame=
 start_window_manager || fail "the window manager did not start"
 
 window=""
-find_window() { window=$(xdotool search --onlyvisible --name '^(Velmo Kirta2|playback\.vpj2)$' 2>/dev/null | head -1); [ -n "$window" ]; }
 "$program" "$work/playback.vpj2" >"$work/out.txt" 2>&1 &
 app_pid=$!
-until_true find_window || fail "the main window did not appear: $(cat "$work/out.txt")"
+until_true find_window '^(Velmo Kirta2|playback\.vpj2)$' || fail "the main window did not appear: $(cat "$work/out.txt")"
 
 log() { cat "$data"/Log/* 2>/dev/null || true; }
 # The newest "frame N shown at X,Y WxH" line of the preview.
@@ -46,10 +45,7 @@ matches_first() {
   local rect=${shown##* at } x y w h
   x=${rect%%,*}; rect=${rect#*,}; y=${rect%% *}; rect=${rect#* }; w=${rect%%x*}; h=${rect#*x}
   [ "$w" -gt 0 ] && [ "$h" -gt 0 ] || return 1
-  import -window root -crop "${w}x${h}+$x+$y" +repage "$work/shot.png"
-  convert "$first" -background black -flatten -resize "${w}x${h}!" "$work/golden.png"
-  compare -metric RMSE "$work/shot.png" "$work/golden.png" null: 2>"$work/rmse.txt" || true
-  awk -F'[()]' '{exit !($2 != "" && $2 + 0 < 0.06)}' "$work/rmse.txt"
+  screen_shot "$w" "$h" "$x" "$y" "$work/shot.png" && like_golden screen "$first"
 }
 changed() { ! matches_first; }
 # Each button below is clicked again while its effect has not shown (a click
@@ -81,8 +77,10 @@ band() {
   by=${place#*,}; bh=${bsize#*x}; bh=${bh%,}
   screen_shot 800 120 40 $((by + bh + 12)) "$1" 2>/dev/null
 }
-differs() { [ "$(compare -metric AE -fuzz 4% "$1" "$2" null: 2>&1 | awk '{print int($1)}')" -gt "$3" ]; }
+differs() { ask differing "$1" "$2" 4 && [ "${query_answer[0]}" -gt "$3" ]; }
+# Shots a second apart at least (a busy program may hold a half-drawn band still for a moment).
 band_settled() {
+  [ -f "$work/before.png" ] && nap 0.9
   band "$work/a.png" || return 1
   [ -f "$work/before.png" ] && ! differs "$work/a.png" "$work/before.png" 0 && return 0
   mv "$work/a.png" "$work/before.png"

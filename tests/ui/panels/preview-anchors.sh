@@ -90,9 +90,9 @@ retried range_from_1 click_button 5 || fail "the range start did not take the cu
 counter=$(log | grep -o "time counter at [0-9]*,[0-9]* [0-9]*x[0-9]*" | tail -1)
 tx=$(sed -E 's/time counter at ([0-9]+),.*/\1/' <<<"$counter"); ty=$(sed -E 's/time counter at [0-9]+,([0-9]+) .*/\1/' <<<"$counter")
 tw=$(sed -E 's/.* ([0-9]+)x[0-9]+$/\1/' <<<"$counter"); th=$(sed -E 's/.*x([0-9]+)$/\1/' <<<"$counter")
-shot() { import -window root -crop "${tw}x${th}+$tx+$ty" +repage "$1"; }
+shot() { screen_shot "$tw" "$th" "$tx" "$ty" "$1"; }
 shot "$work/counter0.png"
-differs() { shot "$work/counter.png"; ! compare -metric AE "$work/counter.png" "$1" null: 2>/dev/null; }
+differs() { shot "$work/counter.png" && ask differing screen "$1" 0 && [ "${query_answer[0]}" -gt 0 ]; }
 moved_from_start() { differs "$work/counter0.png"; }
 retried moved_from_start click_button 0 || fail "the time counter did not move after play"
 cp "$work/counter.png" "$work/counter1.png"

@@ -40,11 +40,7 @@ matches() {
   rect=${shown##* at }
   x=${rect%%,*}; rect=${rect#*,}; y=${rect%% *}; rect=${rect#* }; w=${rect%%x*}; h=${rect#*x}
   [ "$w" -gt 0 ] && [ "$h" -gt 0 ] || return 1
-  screen_shot "$w" "$h" "$x" "$y" "$work/shot.png"
-  convert "$golden" -background black -flatten -resize "${w}x${h}!" "$work/golden.png"
-  # "absolute (normalised)" on stderr; the exit code only says whether they differ.
-  compare -metric RMSE "$work/shot.png" "$work/golden.png" null: 2>"$work/rmse.txt" || true
-  awk -F'[()]' '{exit !($2 != "" && $2 + 0 < 0.06)}' "$work/rmse.txt"
+  screen_shot "$w" "$h" "$x" "$y" "$work/shot.png" && like_golden screen "$golden"
 }
 
 # The newest frame N shown matches the golden picture.

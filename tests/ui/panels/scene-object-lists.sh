@@ -18,10 +18,9 @@ printf '[project]\r\nfile=%s\r\ndisplay.scene=0\r\n[scene.0]\r\nscene=0\r\nname=
 
 start_window_manager || fail "the window manager did not start"
 window=""
-find_window() { window=$(xdotool search --onlyvisible --name '^(Velmo Kirta2|lists\.vpj2)$' 2>/dev/null | head -1); [ -n "$window" ]; }
 "$program" "$project" >"$work/out.txt" 2>&1 &
 app_pid=$!
-until_true find_window || fail "the main window did not appear: $(cat "$work/out.txt")"
+until_true find_window '^(Velmo Kirta2|lists\.vpj2)$' || fail "the main window did not appear: $(cat "$work/out.txt")"
 
 log() { cat "$data"/Log/* 2>/dev/null || true; }
 logged() { log | grep -qF "$1"; }
@@ -43,18 +42,15 @@ shot_rest() {
   rows_placed "scene list" || fail "no scene list rows"
   local r=${rows##* at } x w geometry wx wy ww wh
   x=${r%%,*}; r=${r#*,}; r=${r#* }; w=${r%%x*}
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  local X Y WIDTH HEIGHT
+  window_geometry "$window" || return 1
   local left=$((x + w + 8))
-  import -window root -crop "$((X + WIDTH - left))x${HEIGHT}+${left}+${Y}" +repage "$1"
+  screen_shot $((X + WIDTH - left)) "$HEIGHT" "$left" "$Y" "$1"
 }
 # Two pictures differ when more than 200 pixels differ by more than 10 %: the
 # same scene drawn twice differs only by faint shades (a hover look fading,
 # the letterbox's rounding), another scene in thousands of pixels.
-differs() {
-  local count
-  count=$(compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 || true)
-  awk -v n="$count" 'BEGIN{exit !(n + 0 > 200)}'
-}
+differs() { ask differing "$1" "$2" 10 && [ "${query_answer[0]}" -gt 200 ]; }
 
 until_true rows_placed "scene list" || fail "the scene list never showed its rows: $(log | tail -5)"
 # The first picture once the preview has drawn the first scene's frame and the
@@ -77,12 +73,13 @@ times() { log | grep -cF "$1" || true; }
 current_lines=$(times "set current scnene [Second](1)")
 second_current() { [ "$(times "set current scnene [Second](1)")" -gt "$current_lines" ]; }
 retried second_current click_row "scene list" 1 || fail "the second scene did not become current: $(log | tail -5)"
-shown_second() { shot_rest "$work/second.png"; differs "$work/root.png" "$work/second.png"; }
+shown_second() { shot_rest "$work/second.png" && differs "$work/root.png" "$work/second.png"; }
 until_true shown_second || fail "the timeline and preview did not follow the second scene"
 current_lines=$(times "set current scnene [Root](0)")
 root_current() { [ "$(times "set current scnene [Root](0)")" -gt "$current_lines" ]; }
 retried root_current click_row "scene list" 0 || fail "the first scene did not come back: $(log | tail -5)"
-shown_root() { shot_rest "$work/back.png"; ! differs "$work/root.png" "$work/back.png"; }
+# (A picture not taken or not compared is no match.)
+shown_root() { shot_rest "$work/back.png" && ask differing "$work/root.png" "$work/back.png" 10 && [ "${query_answer[0]}" -le 200 ]; }
 until_true shown_root || fail "the timeline and preview did not come back to the first scene"
 
 # The object list shows the one object under the cursor; a click focuses it.
@@ -93,7 +90,7 @@ close_window() { xdotool windowactivate --sync "$window" key --clearmodifiers al
 # The close, and Return for a question it brings; each made again only when
 # the program never received it.
 resumed() { [ -f "$data/resume.vpj2" ]; }
-asked_or_resumed() { resumed || xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qvx "$window"; }
+asked_or_resumed() { resumed || find_other "$window"; }
 return_in_question() { resumed || xdotool key Return; }
 # What the program's threads were doing, for the message of a program that did not close.
 stacks() {

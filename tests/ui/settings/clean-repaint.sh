@@ -56,7 +56,7 @@ nudge=0
 accepted() {
   nudge=$((1 - nudge))
   xdotool mousemove $((fx + fw / 2)) $((fy + fh / 2 + nudge))
-  [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -gt 1 ]
+  list_windows && [ "${#shown_list[@]}" -gt 1 ]
 }
 drop_picture() {
   [ -z "${source_pid:-}" ] || kill "$source_pid" 2>/dev/null || true
@@ -154,7 +154,7 @@ panels_shot fresh
   fail "the second start laid the panels out elsewhere: $(cat "$work/changed-places.txt") / $(cat "$work/fresh-places.txt")"
 
 # Pixels apart by more than anti-aliasing may make (a few levels of each colour).
-apart() { compare -metric AE -fuzz 3% "$1" "$2" null: 2>&1 | awk '{print int($1)}' || true; }
+apart() { differing "$1" "$2" 3; }
 for part in settings time; do
   n=$(apart "$work/changed-$part.png" "$work/fresh-$part.png")
   [ "$n" -le 4 ] || {

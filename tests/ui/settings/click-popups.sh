@@ -43,19 +43,17 @@ saved_section=0.1
 
 # Sets $popup to the program's open popup menu; false while there is none.
 find_popup() {
-  local w
   popup=""
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_MENU'; then popup=$w; return 0; fi
-  done
-  return 1
+  list_menus
+  [ ${#open_menus[@]} -gt 0 ] && popup=${open_menus[0]}
 }
 no_popup() { ! find_popup; }
 # Where the first (or, given "last", the last) entry of the open popup is, as "X Y".
 which_entry=first
 entry_place() {
-  local px py ph
-  read -r px py ph <<<"$(xdotool getwindowgeometry "$popup" | awk '/Position/ { split($2, p, ","); x = p[1]; y = p[2] } /Geometry/ { split($2, g, "x"); h = g[2] } END { print x, y, h }')"
+  local px py ph X Y WIDTH HEIGHT
+  window_geometry "$popup" || return 0
+  px=$X py=$Y ph=$HEIGHT
   if [ "${1:-$which_entry}" = last ]; then echo $((px + 40)) $((py + ph - 16)); else echo $((px + 40)) $((py + 16)); fi
 }
 
@@ -78,9 +76,10 @@ _click_opener() { click_place "${popup_opener[@]}"; }
 entry_condition=""
 _entry_condition() { eval "$entry_condition"; }
 _click_entry() {
-  xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$popup" || return 0
+  window_shown "$popup" || return 0
   local ex ey
   read -r ex ey <<<"$(entry_place)"
+  [ -n "$ey" ] || return 0
   xdotool mousemove --sync "$ex" "$ey" click 1
 }
 

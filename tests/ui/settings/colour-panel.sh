@@ -38,12 +38,12 @@ ring_bottom_shown() {
   ring=$(( d / 8 ))
   x=$(( cx + (cw - d) / 2 + d / 2 ))
   y=$(( cy + (ch - d) / 2 + d / 2 + (d - ring) / 2 ))
-  [[ "$(import -window root -crop "1x1+$x+$y" txt:- 2>/dev/null | tail -1)" =~ (#0000FF|#00000000FFFF)([^0-9A-F]|$) ]]
+  ask grab dot root "$x" "$y" 1 1 && ask pixel dot 0 0 && [ "${query_answer[0]}" = "#0000FF" ]
 }
 # A click the busy program passed over leaves the colour as it was: the ring
 # is clicked again, where it shows blue now.
 click_ring_bottom() {
-  until_true ring_bottom_shown || fail "the ring's bottom is not blue at $x,$y: $(place "colour circle") $(import -window root -crop "1x1+$x+$y" txt:- | tail -1)"
+  until_true ring_bottom_shown || fail "the ring's bottom is not blue at $x,$y: $(place "colour circle") $(ask_line pixel dot 0 0)"
   xdotool mousemove --sync "$x" "$y"
   xdotool mousemove --sync "$x" $((y + 1)) click 1
   save_as_is "after the click on the ring"
@@ -84,8 +84,10 @@ panel_shot() {
   bottom=$((cy + ch > py + ph ? cy + ch : py + ph))
   screen_shot "$hw" $((bottom - hy)) "$hx" "$hy" "$1"
 }
+# Shots a second apart at least (a busy program may hold a half-drawn panel still for a moment).
 panel_settled() {
   windows_shown 1 || return 1
+  [ -f "$work/b.png" ] && nap 0.9
   panel_shot "$work/a.png"
   [ -f "$work/b.png" ] && [ "$(differing "$work/a.png" "$work/b.png")" -eq 0 ] && return 0
   mv "$work/a.png" "$work/b.png"
@@ -97,13 +99,14 @@ settled_panel "$work/changed.png"
 places=$(place "colour circle")
 # A full repaint: the window made narrower and wide again lays every panel
 # out and paints it anew.
-read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
-width_is() { [ "$(xwininfo -id "$window" | awk '/Width:/{print $2}')" -eq "$1" ]; }
+window_geometry "$window" || fail "the main window is gone"
+x=$ABS_X y=$ABS_Y w=$WIDTH h=$HEIGHT
+width_is() { window_geometry "$window" && [ "$WIDTH" -eq "$1" ]; }
 narrower() { width_is $((w - 100)); }
 retried narrower xdotool windowsize "$window" $((w - 100)) "$h" || fail "the window did not get narrower"
 wide_again() { width_is "$w" && [ "$(place "colour circle")" = "$places" ]; }
 retried wide_again xdotool windowsize "$window" "$w" "$h" || fail "the window did not get its width back: $(place "colour circle") against $places"
 settled_panel "$work/repainted.png"
-exact=$(compare -metric AE "$work/changed.png" "$work/repainted.png" null: 2>&1 | awk '{print int($1)}' || true)
+exact=$(differing "$work/changed.png" "$work/repainted.png" 0)
 [ "$exact" = 0 ] || fail "the colour panel after four swatches differs from its full repaint in $exact pixels"
 echo "colour panel: 1 passed, 0 failed"

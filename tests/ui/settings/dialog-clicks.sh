@@ -57,19 +57,17 @@ main=$window
 # The program's shown window named as the pattern, other than the main one.
 dialog=""
 find_dialog_named() {
-  local w
   dialog=""
-  for w in $(xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null); do
-    [ "$w" != "$main" ] && { dialog=$w; break; }
-  done
-  [ -n "$dialog" ]
+  find_named "$1" "$main" || return 1
+  dialog=$found_window
 }
 popup=""
-menu_open() { [ -n "$(menu_windows)" ]; }
+menu_open() { list_menus; [ ${#open_menus[@]} -gt 0 ]; }
 # The first open menu other than $top; false when there is none.
 other_menu() {
   local w
-  for w in $(menu_windows); do [ "$w" != "$top" ] && { echo "$w"; return 0; }; done
+  list_menus
+  for w in "${open_menus[@]}"; do [ "$w" != "$top" ] && { echo "$w"; return 0; }; done
   return 1
 }
 no_menu() { ! menu_open; }
@@ -91,10 +89,15 @@ click_place() {
 entry_window=""
 click_entry() {
   local px py ph ey
-  popup=${entry_window:-$(menu_windows | tail -1)}
+  if [ -n "$entry_window" ]; then
+    popup=$entry_window
+  else
+    list_menus
+    popup=${open_menus[@]: -1}
+  fi
   [ -n "$popup" ] || return 0
-  read -r px py ph <<<"$(xdotool getwindowgeometry "$popup" | awk '/Position/ { split($2, p, ","); x = p[1]; y = p[2] } /Geometry/ { split($2, g, "x"); h = g[2] } END { print x, y, h }')"
-  [ -n "$ph" ] || return 0
+  window_geometry "$popup" || return 0
+  px=$X py=$Y ph=$HEIGHT
   case $1 in
     first) ey=$((py + 18)) ;;
     last) ey=$((py + ph - 18)) ;;
@@ -142,7 +145,10 @@ close_escape() { xdotool windowactivate --sync "$dialog" key --clearmodifiers Es
 ok_items=0 ok_text=""
 close_ok() {
   xdotool windowactivate --sync "$dialog" 2>/dev/null || return 0
-  if [ "$(xdotool getwindowname "$dialog")" = Open ]; then
+  local l shown_name=""
+  list_windows || true
+  for l in "${shown_list[@]}"; do [ "${l%% *}" = "$dialog" ] && { read -r _ _ _ _ _ _ shown_name <<<"$l"; break; }; done
+  if [ "$shown_name" = Open ]; then
     xdotool key --clearmodifiers ctrl+l
     xdotool key --clearmodifiers ctrl+a BackSpace
     xdotool type --delay 20 "${ok_text:-$picture}"
@@ -157,8 +163,8 @@ close_ok() {
     xdotool key --clearmodifiers Return
     return 0
   fi
-  local WIDTH HEIGHT line
-  eval "$(xdotool getwindowgeometry --shell "$dialog" | grep -E '^(WIDTH|HEIGHT)=')"
+  local WIDTH HEIGHT X Y line
+  window_geometry "$dialog" || fail "$name: the dialog went before its OK was clicked"
   line=$(((HEIGHT - 30 - 6 * ok_items) / (ok_items + 1)))
   [ "$line" -gt 8 ] || fail "$name: a dialog of $ok_items fields $WIDTH x $HEIGHT has no room for an OK button"
   xdotool mousemove --window "$dialog" --sync $((WIDTH - 12 - 2 * line)) $((HEIGHT - 12 - line / 2)) click 1

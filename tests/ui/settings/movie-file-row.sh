@@ -42,7 +42,8 @@ main=$window
 # The program's visible window named "Open" other than the main one.
 chooser=""
 find_chooser() {
-  chooser=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Open$' 2>/dev/null | grep -vx "$main" | head -1)
+  find_named '^Open$' "$main"
+  chooser=$found_window
   [ -n "$chooser" ]
 }
 # One click on the button where it was last drawn; again only when the
@@ -55,7 +56,7 @@ retried find_chooser click_file_button || fail "the file row's button opened no 
 
 # The movie's path typed into the chooser's location field, and Return;
 # all of it again only when the program never received it.
-chooser_closed() { ! xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$chooser"; }
+chooser_closed() { ! window_shown "$chooser"; }
 type_movie() {
   xdotool windowactivate --sync "$chooser" key --clearmodifiers ctrl+l 2>/dev/null || return 0
   xdotool key --clearmodifiers ctrl+a BackSpace

@@ -66,7 +66,8 @@ click_add() {
 }
 retried popup_open click_add || fail "a click on the add button opened no popup"
 top=$(menu_windows | head -1)
-read -r mx my <<<"$(xdotool getwindowgeometry "$top" | awk '/Position/ { split($2, p, ","); print p[1], p[2] }')"
+window_geometry "$top" || fail "the popup went"
+mx=$X my=$Y
 submenu=""
 other_submenu() { submenu=$(menu_windows | grep -vx "$top" | grep -vx "${1:-none}" | head -1); [ -n "$submenu" ]; }
 xdotool mousemove --sync $((mx + 30)) $((my + 46))

@@ -31,8 +31,7 @@ crop_place() {
 first_label() { crop_place "object list rows" 10 0 60 100 "$1"; }
 # The settings panel below its header shows one colour only: no block, no row.
 panel_empty() {
-  crop_place "settings panel \[\] area" 2 15 85 98 "$work/panel.png"
-  [ "$(identify -format %k "$work/panel.png")" -eq 1 ]
+  crop_place "settings panel \[\] area" 2 15 85 98 "$work/panel.png" && ask colours screen && [ "${query_answer[0]}" -eq 1 ]
 }
 same_picture() { [ "$(differing "$1" "$2")" -eq 0 ]; }
 
@@ -111,29 +110,34 @@ panel_shows() { ! panel_empty; }
 retried panel_shows choose_object || fail "choosing the text object again showed nothing"
 # Ctrl+N, pressed again while neither the box nor the dialog shows.
 asked() {
-  local w
   find_dialog && return 0
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    [ "$w" != "$window" ] && xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_DIALOG' && return 0
-  done
-  return 1
+  [ -n "$(dialog_boxes)" ]
 }
 dialog=""
-find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^プロジェクトを作成$' 2>/dev/null | head -1); [ -n "$dialog" ]; }
+find_dialog() { find_named '^プロジェクトを作成$'; dialog=$found_window; [ -n "$dialog" ]; }
+# The program's shown windows of a dialog's type besides the main one (a box), one a line.
+dialog_boxes() {
+  local l id types
+  list_windows || true
+  for l in "${shown_list[@]}"; do
+    read -r id _ _ _ _ types _ <<<"$l"
+    [ "$id" != "$window" ] && [[ $types == *_DIALOG* ]] && echo "$id"
+  done
+  true
+}
 # The project was changed: a box asks first whether to drop the changes;
 # Enter answers OK, again only when the program never received it.
 return_in_box() {
   find_dialog && return 0
   local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    [ "$w" != "$window" ] && xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_DIALOG' &&
-      xdotool windowactivate --sync "$w" key --clearmodifiers Return
+  for w in $(dialog_boxes); do
+    xdotool windowactivate --sync "$w" key --clearmodifiers Return
   done
   return 0
 }
 retried asked key ctrl+n || fail "Ctrl+N showed neither box nor dialog: $(visible_list)"
 retried find_dialog return_in_box || fail "Ctrl+N showed no project dialog: $(visible_list)"
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
+window_geometry "$dialog" || fail "the project dialog went"
 line=$(((HEIGHT - 48) / 4))
 press_ok() {
   find_dialog || return 0
@@ -142,7 +146,7 @@ press_ok() {
 created() { logged "create project file"; }
 repeat_until "OK of the project dialog" created press_ok
 until_true panel_empty || fail "after a new project the panel still shows the old object"
-list_empty() { first_label "$work/now.png"; [ "$(identify -format %k "$work/now.png")" -eq 1 ]; }
+list_empty() { first_label "$work/now.png" && ask colours screen && [ "${query_answer[0]}" -eq 1 ]; }
 until_true list_empty || fail "after a new project the object list still shows a row"
 echo "ok: a new project empties the panel and the object list"
 echo "shown object: 1 passed, 0 failed"

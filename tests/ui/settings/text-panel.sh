@@ -21,7 +21,9 @@ start_window_manager || fail "the window manager did not start"
 python3 "$(dirname "${BASH_SOURCE[0]}")/../../support/screen-keys.py" "日本語" || fail "the letters got no keys"
 start_settings_program
 
+# Shots a second apart at least (a busy program may hold a half-drawn frame still for a moment).
 settled() {
+  [ -f "$work/b.png" ] && nap 0.9
   frame_shot "$work/a.png"
   [ -f "$work/b.png" ] && ! differs "$work/a.png" "$work/b.png" && return 0
   mv "$work/a.png" "$work/b.png"
@@ -30,12 +32,11 @@ settled() {
 wait_settled() { rm -f "$work/b.png"; until_true settled || fail "the preview did not settle"; cp "$work/b.png" "$1"; }
 # Pixels of the preview's middle third (where the text is) that differ from the picture.
 middle_differs() {
-  frame_shot "$work/now.png"
+  frame_shot "$work/now.png" && ask size screen || return 1
   local w h
-  w=$(identify -format %w "$work/now.png"); h=$(identify -format %h "$work/now.png")
-  convert "$1" -crop "$((w / 2))x$((h / 3))+$((w / 4))+$((h / 3))" +repage "$work/m1.png"
-  convert "$work/now.png" -crop "$((w / 2))x$((h / 3))+$((w / 4))+$((h / 3))" +repage "$work/m2.png"
-  [ "$(compare -metric AE -fuzz 4% "$work/m1.png" "$work/m2.png" null: 2>&1 | awk '{print int($1)}' || true)" -gt 100 ]
+  read -r w h <<<"${query_answer[0]}"
+  ask crop m1 "$1" $((w / 4)) $((h / 3)) $((w / 2)) $((h / 3)) && ask crop m2 screen $((w / 4)) $((h / 3)) $((w / 2)) $((h / 3)) &&
+    ask differing m1 m2 4 && [ "${query_answer[0]}" -gt 100 ]
 }
 
 # Choosing the object in the object list focuses it: its text entry shows in
@@ -44,7 +45,7 @@ choose_object "text row \[テキスト\] entry"
 
 # The Display popup (File's label, then three to the left); its fifth panel
 # entry is the text panel.
-popup_open() { [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -ge 2 ]; }
+popup_open() { list_windows && [ "${#shown_list[@]}" -ge 2 ]; }
 # The tallest window besides the main one: the open popup.
 popup_height() { popup_heights | sort -n | awk 'END { print }'; }
 # The object list's tip goes once the pointer has left its rows.

@@ -88,7 +88,7 @@ second() { find_window "^Save As\$" && [ "$window" != "$first" ]; }
 # Return in the first dialog, again while it stays when the probe never
 # received the one before.
 return_in_first() {
-  xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | grep -qx "$first" || return 0
+  shown_named '^Save As$' "$first" || return 0
   xdotool windowactivate --sync "$first" 2>/dev/null && xdotool key --clearmodifiers Return || true
 }
 retried second return_in_first || fail "no second save dialog: $(cat "$work/out.txt")"

@@ -23,13 +23,13 @@ app_pid=$!
 # Return again in the window while it still shows, when the probe never
 # received the one before.
 again_while_shown() {
-  xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | grep -qx "$shown" || return 0
+  shown_named '^Save As$' "$shown" || return 0
   xdotool windowactivate --sync "$shown" 2>/dev/null && xdotool key --clearmodifiers Return || true
 }
 
 until_true find_window "^Save As\$" || fail "no window named Save As"
 shown=$window  # the chooser: its name field holds "clip"
-gone() { ! xdotool search --onlyvisible --name '^Save As$' >/dev/null 2>&1 || [ "$(xdotool search --onlyvisible --name '^Save As$' | head -1)" != "$shown" ]; }
+gone() { ! find_named '^Save As$' "" - || [ "$found_window" != "$shown" ]; }
 retried gone again_while_shown || fail "the chooser stayed open"
 until_true find_window "^Save As\$" || fail "no overwrite question"
 shown=$window  # the overwrite question: Yes is the default
