@@ -27,9 +27,9 @@ printf '[project]\r\nfile=%s\r\ndisplay.scene=0\r\n[scene.0]\r\nscene=0\r\nname=
 
 start_window_manager || fail "the window manager did not start"
 
-# The main window of the program PID: its own, named as the program. (Empty,
-# not an error, while there is none.)
-window_of() { find_named '^Velmo Kirta2$' "" "$1" || true; echo "$found_window"; }
+# The first shown window of the program PID, its main window while it shows
+# no box. (Empty, not an error, while there is none.)
+window_of() { find_other "" "$1" || true; echo "$other_window"; }
 has_window() { [ -n "$(window_of "$1")" ]; }
 logged() { cat "$1"/velmo2/Log/* 2>/dev/null | grep -qF "$2"; }
 # Sends a key to the program's main window once it has the input focus.

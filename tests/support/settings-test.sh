@@ -128,7 +128,7 @@ frame_shot() {
 }
 # The two pictures differ by more than a trace (RMSE above 0.5 %, 5000
 # millionths); pictures of different sizes differ.
-differs() { ask rmse "$1" "$2" && [ "${answer[0]}" -gt 5000 ]; }
+differs() { ask rmse "$1" "$2" && [ "${query_answer[0]}" -gt 5000 ]; }
 
 # Clicks the middle of a logged place until the log shows another place (a
 # panel the click opens). The rows may be laid out again after they first

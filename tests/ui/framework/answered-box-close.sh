@@ -38,12 +38,16 @@ answer_click() {
   window_geometry "$box" || return 0
   xdotool mousemove --window "$box" $((WIDTH - 40)) $((HEIGHT - 22)) click 1
 }
-# The main window's state "above", which the window manager sets.
-above() { ask atoms "$window" _NET_WM_STATE && [[ ${query_answer[0]} == *"$1"* ]]; }
+# The main window's state "above", which the window manager sets, is as
+# wanted (1 set, 0 not); false also when the state cannot be read.
+above_is() {
+  ask atoms "$window" _NET_WM_STATE || return 1
+  if [[ ${query_answer[0]} == *_NET_WM_STATE_ABOVE* ]]; then [ "$1" = 1 ]; else [ "$1" = 0 ]; fi
+}
 for answer in answer_escape answer_click; do
   until_true find_box || fail "$answer: no question"
   asked=$box
-  if above ABOVE; then state=_NET_WM_STATE; else state=ABOVE; fi
+  if above_is 1; then state=0; else state=1; fi
   xdotool windowactivate --sync "$box"
   # Held still, the program gets the answer and then the close request the
   # window manager sends to the box. A state the window manager sets on the
@@ -52,7 +56,7 @@ for answer in answer_escape answer_click; do
   "$answer"
   wmctrl -i -c "$box"
   wmctrl -i -r "$window" -b toggle,above
-  until_true above "$state" || { kill -CONT "$app_pid"; fail "$answer: the window manager did not take the requests"; }
+  until_true above_is "$state" || { kill -CONT "$app_pid"; fail "$answer: the window manager did not take the requests"; }
   kill -CONT "$app_pid"
   asked_again() { find_box && [ "$box" != "$asked" ]; }
   until_true asked_again || fail "$answer: the close request made as the box was answered was lost:$(visible_list) $(log | grep '\] input: ' | tail -4)"
