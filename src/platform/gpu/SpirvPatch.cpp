@@ -33,8 +33,10 @@ bool isGoogleExtension(const uint32_t* inst) {
 }  // namespace
 
 void SpirvPatch::stripHlslDecorations(std::vector<uint32_t>& words) {
-    std::vector<uint32_t> out(words.begin(), words.begin() + kHeaderWords);
-    out.reserve(words.size());
+    // Kept instructions move down over the dropped ones in place; whatever
+    // follows an instruction that overruns the code is left out.
+    if (words.size() < kHeaderWords) return;
+    size_t kept = kHeaderWords;
     for (size_t i = kHeaderWords; i < words.size();) {
         const uint32_t n = count(words[i]);
         if (n == 0 || i + n > words.size()) break;
@@ -42,12 +44,13 @@ void SpirvPatch::stripHlslDecorations(std::vector<uint32_t>& words) {
         const bool drop = op == kOpDecorateString || op == kOpMemberDecorateString ||
                           (op == kOpDecorateId && words[i + 2] == kDecorationCounterBuffer) ||
                           (op == kOpExtension && isGoogleExtension(&words[i]));
-        if (!drop)
-            out.insert(out.end(), words.begin() + static_cast<std::ptrdiff_t>(i),
-                       words.begin() + static_cast<std::ptrdiff_t>(i + n));
+        if (!drop) {
+            if (kept != i) std::memmove(words.data() + kept, words.data() + i, n * sizeof(uint32_t));
+            kept += n;
+        }
         i += n;
     }
-    words.swap(out);
+    words.resize(kept);
 }
 
 void SpirvPatch::setLocation(std::vector<uint32_t>& words, uint32_t id, uint32_t location) {
