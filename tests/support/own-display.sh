@@ -4,7 +4,9 @@
 # an Xvfb that picks a free display number itself (tests starting at once
 # never race for one), stopped when the command ends. Exits as the command did.
 # Usage: own-display.sh [SERVER OPTION...] -- COMMAND [ARG...]
-# (no server options: one screen of 1920 x 1080 at 24 bits)
+# (no server options: one screen of 1920 x 1080 at 24 bits). The server runs
+# without GLX, which nothing here draws with: loading its software renderer
+# took a third of every start's processor time.
 set -euo pipefail
 options=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
@@ -28,7 +30,7 @@ trap 'exit 143' TERM INT
 mkfifo "$folder/number"
 # The server writes its display number once it takes connections; should it
 # end before that, the pipe closes and the read fails.
-Xvfb -displayfd 3 -nolisten tcp "${options[@]}" 3>"$folder/number" 2>"$folder/server.log" &
+Xvfb -displayfd 3 -nolisten tcp -extension GLX "${options[@]}" 3>"$folder/number" 2>"$folder/server.log" &
 server=$!
 number=""
 read -r number <"$folder/number" || true
