@@ -17,11 +17,21 @@ dialog_still() {
   mv "$work/d1.png" "$work/d2.png"
   return 1
 }
+# The main window's menu bar (its labels at the top left) as a picture named
+# by $1.
+menu_bar_shot() { ask grab bar-window window "$window" && ask crop "$1" bar-window 0 0 320 24; }
+# The menu bar shows other labels than before the choice: built again in the
+# other language. Until then a click on a label may reach the bar being
+# replaced.
+menu_bar_changed() { menu_bar_shot bar-now && ask differing bar-now bar-before 4 && [ "${query_answer[0]}" -gt 0 ]; }
 # Picks the list's first (Home: the built-in texts) or last (End: English)
-# language and presses OK in the dialog titled $2.
+# language and presses OK in the dialog titled $2; returns once the menu bar
+# reads in the language chosen (always another than before).
 choose_language() {
   rm -f "$work/d2.png"
   until_true dialog_still || fail "the dialog \"$2\" did not hold still"
+  menu_bar_shot bar-before || fail "no picture of the menu bar: $query_error"
   xdotool key "$1" Tab Return
   until_true dialog_gone "$2" || fail "the dialog \"$2\" stayed"
+  until_true menu_bar_changed || fail "the menu bar was not built again in the language chosen"
 }
