@@ -508,12 +508,17 @@ quit_from_file_popup() {
 # Usage: find_named PATTERN [EXCEPT [PID]]
 found_window=""
 find_named() {
-  local l
   found_window=""
-  ask windows "${3:-$app_pid}" "$1" || return 1
+  ask windows "${3:-$app_pid}" "$1" && first_listed_except found_window "${2:-}"
+}
+# Sets the variable named VAR to the first window of the tool's last listing
+# other than EXCEPT; false when there is none.
+# Usage: first_listed_except VAR EXCEPT
+first_listed_except() {
+  local l
   for l in "${query_answer[@]}"; do
-    [ "${l%% *}" = "${2:-}" ] && continue
-    found_window=${l%% *}
+    [ "${l%% *}" = "$2" ] && continue
+    printf -v "$1" '%s' "${l%% *}"
     return 0
   done
   return 1
@@ -532,15 +537,8 @@ shown_named() {
 # Usage: find_other EXCEPT [PID]
 other_window=""
 find_other() {
-  local l
   other_window=""
-  ask windows "${2:-$app_pid}" || return 1
-  for l in "${query_answer[@]}"; do
-    [ "${l%% *}" = "$1" ] && continue
-    other_window=${l%% *}
-    return 0
-  done
-  return 1
+  ask windows "${2:-$app_pid}" && first_listed_except other_window "$1"
 }
 # The window ID is one of the shown windows of the program (or of the
 # process PID).
