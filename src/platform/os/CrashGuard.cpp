@@ -94,6 +94,9 @@ bool runFatalHandler(int sig) {
 // end is all the signal handler touches.
 int g_sentRead = -1;
 std::atomic<int> g_sentWrite{-1};
+// The process whose thread serves them: a child forked from it has no such
+// thread and serves its own where they land.
+std::atomic<pid_t> g_sentServer{0};
 std::atomic<bool> g_sentHandedOver{false};
 std::once_flag g_sentServed;
 
@@ -133,6 +136,7 @@ void startServingSentSignals() {
     try {
         g_sentRead = ends[0];
         std::thread(serveSentSignals).detach();
+        g_sentServer.store(getpid());
         g_sentWrite.store(ends[1]);
     } catch (...) {
         // No thread: a sent signal is served where it lands, as a fault is.
@@ -144,7 +148,7 @@ void startServingSentSignals() {
 
 bool handOverSentSignal(int sig) {
     const int fd = g_sentWrite.load();
-    if (fd < 0 || g_fatal.load() == nullptr || g_fatalRan.load()) return false;
+    if (fd < 0 || g_sentServer.load() != getpid() || g_fatal.load() == nullptr || g_fatalRan.load()) return false;
     if (g_sentHandedOver.exchange(true)) return true;  // already on its way: one backup
     const int savedErrno = errno;
     const bool written = ::write(fd, &sig, sizeof sig) == static_cast<ssize_t>(sizeof sig);

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 #include "platform/os/CrashGuard.h"
 #include "platform/os/Event.h"
@@ -89,6 +90,50 @@ TEST(CrashGuard, EndSignalKeepsThePreviousActionOutsideTheEvent) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// A fatal signal sent to a child forked without a new program is the
+// child's own: its handler runs in the child, never on the serving thread of
+// the process it was forked from, which goes on.
+int g_report = -1;
+void reportHandler(int) {
+    const pid_t pid = getpid();
+    (void)!write(g_report, &pid, sizeof pid);
+}
+
+TEST(CrashGuard, SignalSentToAForkedChildIsServedInTheChild) {
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t parent = fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+        close(report[0]);
+        g_report = report[1];
+        Os::setFatalSignalHandler(reportHandler);
+        const pid_t child = fork();
+        if (child < 0) _exit(2);
+        if (child == 0)
+            for (;;) pause();
+        (void)!write(report[1], &child, sizeof child);  // the first pid told is the child's
+        kill(child, SIGABRT);
+        int status = 0;
+        if (waitpid(child, &status, 0) != child) _exit(3);
+        _exit(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT ? 0 : 4);
+    }
+    close(report[1]);
+    pid_t child = 0;
+    ASSERT_EQ(read(report[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+    int status = 0;
+    ASSERT_EQ(waitpid(parent, &status, 0), parent);
+    // A child left running by a handler that went astray ends here.
+    kill(child, SIGKILL);
+    std::vector<pid_t> handled;
+    pid_t pid = 0;
+    while (read(report[0], &pid, sizeof pid) == static_cast<ssize_t>(sizeof pid)) handled.push_back(pid);
+    close(report[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(handled[0], child);
 }
 
 }  // namespace
