@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/gpu/ShaderReflection.h"
 #include "platform/gpu/SignatureScanner.h"
 #include "platform/gpu/SpirvPatch.h"
 #include "platform/os/ThreadSafety.h"
@@ -38,6 +39,7 @@ const std::vector<uint8_t>* BuiltinShaders::code(const char* name, Platform::gpu
                 Platform::gpu::ShaderCode::pack(stage, inputs, words.data(), words.size(),
                                                 std::string_view(e.source, e.sourceBytes).find("RasterizerOrdered") !=
                                                     std::string_view::npos));
+            Platform::gpu::ShaderReflection::trust(madeCode.code[i]->data(), madeCode.code[i]->size());
         }
         return madeCode.code[i].get();
     }

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <unordered_map>
+#include <utility>
 #include <spirv-tools/libspirv.h>
 #include <spirv_cross/spirv_cross_c.h>
 
 #include "platform/gpu/HlslCompiler.h"
+#include "platform/os/ThreadSafety.h"
 
 namespace Platform::gpu {
 namespace {
@@ -106,12 +108,34 @@ bool validModule(const std::vector<uint32_t>& words) {
     return result == SPV_SUCCESS && memberIndicesFit(words);
 }
 
+// The buffers marked by trust(), by address and length.
+struct TrustedCode {
+    Platform::os::Mutex mutex;
+    std::vector<std::pair<const void*, size_t>> buffers GUARDED_BY(mutex);
+
+    bool holds(const void* code, size_t length) {
+        Platform::os::MutexLock lock(mutex);
+        return std::find(buffers.begin(), buffers.end(), std::make_pair(code, length)) != buffers.end();
+    }
+};
+
+TrustedCode& trustedCode() {
+    static TrustedCode trusted;
+    return trusted;
+}
+
 }  // namespace
+
+void ShaderReflection::trust(const void* code, size_t length) {
+    TrustedCode& trusted = trustedCode();
+    Platform::os::MutexLock lock(trusted.mutex);
+    trusted.buffers.emplace_back(code, length);
+}
 
 Result ShaderReflection::reflect(const void* code, size_t length, ShaderReflection& out) {
     out = ShaderReflection();
     if (!ShaderCode::unpack(code, length, out.stage, out.inputs, out.spirv, &out.orderedViews) ||
-        !validModule(out.spirv))
+        (!trustedCode().holds(code, length) && !validModule(out.spirv)))
         return kInvalidArg;
     Context c;
     if (spvc_context_create(&c.ctx) != SPVC_SUCCESS) return kOutOfMemory;

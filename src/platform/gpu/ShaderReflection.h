@@ -53,6 +53,13 @@ struct ShaderBinding {
 class ShaderReflection {
 public:
     static Result reflect(const void* code, size_t length, ShaderReflection& out);
+    // Marks packed code that the program made itself from its own shaders,
+    // checked when it was built, and keeps unchanged to the end of the
+    // process: reflecting that very buffer skips the validator, which would
+    // otherwise check every built-in module again on each start of the
+    // services. Code from anywhere else, a copy of such a buffer included,
+    // is validated.
+    static void trust(const void* code, size_t length);
 
     ShaderStage stage = ShaderStage::Pixel;
     std::vector<SignatureParameter> inputs;
