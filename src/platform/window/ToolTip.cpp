@@ -1,5 +1,6 @@
 #include "platform/window/ToolTip.h"
 
+#include <gtk/gtk.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/window/TopLevel.h"
+#include "platform/window/WindowData.h"
 
 namespace Platform::window {
 namespace {
@@ -100,7 +102,16 @@ WindowHandle createToolTipWindow(WindowHandle owner) {
     desc.height = 1;
     desc.procedure = tipProc;
     WindowHandle tip = createWindow(desc);
-    if (tip != nullptr) tips()[tip] = TipState{};
+    if (tip == nullptr) return nullptr;
+    tips()[tip] = TipState{};
+    if (tip->toplevel != nullptr) {
+        // A tip takes no pointer input: a click, a release or a drop where it
+        // lies goes to the window under it, and the screen's window at a point
+        // (what a drag asks when it comes back down) is never the tip.
+        cairo_region_t* none = cairo_region_create();
+        gtk_widget_input_shape_combine_region(tip->toplevel, none);
+        cairo_region_destroy(none);
+    }
     return tip;
 }
 

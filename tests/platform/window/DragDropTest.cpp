@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/window/DragSource.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/ToolTip.h"
 #include "platform/window/TopLevel.h"
 
 namespace {
@@ -38,6 +44,73 @@ TEST(DragDrop, RevokingFromTheDestroyMessageSucceedsAndAfterItFails) {
     ASSERT_TRUE(W::destroyWindow(window));
     EXPECT_EQ(g_revokedOnDestroy, Platform::kOk);
     EXPECT_EQ(W::revokeDragDrop(window), Platform::kInvalidArg);
+}
+
+// Takes every drag and keeps what is dropped, with the point.
+class KeepingTarget : public W::DropTarget {
+public:
+    Platform::Result dragEnter(const W::DragData&, uint32_t, W::Point, uint32_t& effect) override {
+        effect = W::kDropEffectCopy;
+        return 0;
+    }
+    Platform::Result dragOver(uint32_t, W::Point, uint32_t& effect) override {
+        effect = W::kDropEffectCopy;
+        return 0;
+    }
+    Platform::Result dragLeave() override { return 0; }
+    Platform::Result drop(const W::DragData& data, uint32_t, W::Point point, uint32_t& effect) override {
+        dropped.push_back(data.files);
+        at = point;
+        effect = W::kDropEffectCopy;
+        return 0;
+    }
+    std::vector<std::vector<std::string>> dropped;
+    W::Point at;
+};
+
+// Files dragged out of a window come back down on it where one of the
+// program's tips lies over the window (the tip a drop target shows beside
+// the pointer, still up from the drag before): the tip takes no pointer
+// input, so the release drops the files on the window under it. It was
+// taken for another program's window over the point, and the drop was lost
+// without a word.
+TEST(DragDrop, AFileDragReleasedWhereATipLiesOverItsWindowDropsOnTheWindow) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
+    W::WindowDesc desc;
+    desc.title = "drop under a tip";
+    desc.width = 320;
+    desc.height = 240;
+    desc.procedure = W::defWindowProc;
+    W::WindowHandle window = W::createWindow(desc);
+    ASSERT_NE(window, nullptr);
+    auto target = std::make_shared<KeepingTarget>();
+    ASSERT_EQ(W::registerDragDrop(window, target), Platform::kOk);
+    W::showWindow(window, W::kSwShow);
+    W::WindowHandle tip = W::createToolTipWindow(window);
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(W::setToolTipText(tip, "a tip over the drop"));
+    ASSERT_TRUE(W::trackToolTipPosition(tip, {90, 90}));
+    ASSERT_TRUE(W::trackToolTipActivate(tip, true));
+
+    // The release of a press that began a drag of two files, at 100,100 of
+    // the screen (the window's client area starts at its corner: no window
+    // manager here), inside the tip.
+    const std::vector<std::string> files{"/media/a.png", "/media/b.wav"};
+    ASSERT_EQ(W::beginFileDrag(window, files), Platform::kOk);
+    W::Message release;
+    release.window = window;
+    release.message = W::kWmLButtonUp;
+    release.lParam = W::makeLParam(100, 100);
+    release.pt = {100, 100};
+    W::dispatchMessage(release);
+
+    ASSERT_EQ(target->dropped.size(), 1u) << "the drop under the tip was lost";
+    EXPECT_EQ(target->dropped.front(), files);
+    EXPECT_EQ(target->at.x, 100);
+    EXPECT_EQ(target->at.y, 100);
+    EXPECT_EQ(W::fileDragInProgress(window), nullptr);
+    W::destroyWindow(tip);
+    W::destroyWindow(window);
 }
 
 }  // namespace
