@@ -23,6 +23,18 @@ struct Rect {
 using WindowProc = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 using TimerProc = void (*)(WindowHandle window, uint32_t message, uintptr_t id, uint32_t time);
 
+// lParam of WM_WINDOWPOSCHANGED: the window's outer placement, as it was
+// when the change was queued (each message carries its own).
+struct WindowPos {
+    WindowHandle window = nullptr;
+    WindowHandle insertAfter = nullptr;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t cx = 0;
+    int32_t cy = 0;
+    uint32_t flags = 0;
+};
+
 struct Message {
     WindowHandle window = nullptr;
     uint32_t message = 0;
@@ -37,6 +49,15 @@ struct Message {
     // message comes from (0 for any other), so that a popup opened while the
     // press is handled knows which release belongs to the same click.
     uint32_t eventTime = 0;
+    // Layer-private: for a placement change (kWmWindowPosChanged), the
+    // placement and the window's state as they were when it was queued. The
+    // queue lags behind the window system: by the time the program handles
+    // the change, the window may have been restored and minimised since.
+    // While it is dispatched, lParam points to this copy and isZoomed /
+    // isIconic answer as of it, as they would while the change is made.
+    WindowPos placement;
+    bool placementMaximized = false;
+    bool placementMinimized = false;
 };
 
 inline constexpr uint32_t kWmNull = 0x0000;
@@ -85,17 +106,6 @@ struct MinMaxInfo {
     Point maxTrackSize;
 };
 
-// lParam of WM_WINDOWPOSCHANGED: the window's outer placement. It lives in the
-// window and always holds the latest placement.
-struct WindowPos {
-    WindowHandle window = nullptr;
-    WindowHandle insertAfter = nullptr;
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t cx = 0;
-    int32_t cy = 0;
-    uint32_t flags = 0;
-};
 inline constexpr uint32_t kSwpNoSize = 0x0001;
 inline constexpr uint32_t kSwpNoMove = 0x0002;
 

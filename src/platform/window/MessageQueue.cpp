@@ -90,9 +90,25 @@ bool translateMessage(const Message& msg) {
 namespace {
 std::atomic<void (*)(const Message&)> gDispatchObserver{nullptr};
 thread_local const Message* tDispatchedButton = nullptr;
+thread_local const Message* tDispatchedPlacement = nullptr;
+
+// A placement change points at its own copy of the placement, and the
+// window's state reads as of it, for as long as it is handled.
+intptr_t dispatchPlacement(const Message& msg) {
+    Message own = msg;
+    own.lParam = reinterpret_cast<intptr_t>(&own.placement);
+    const Message* outer = tDispatchedPlacement;
+    tDispatchedPlacement = &own;
+    struct Restore {
+        const Message* outer;
+        ~Restore() { tDispatchedPlacement = outer; }
+    } restore{outer};
+    return own.window->procedure(own.window, own.message, own.wParam, own.lParam);
+}
 }  // namespace
 
 const Message* dispatchedButtonMessage() { return tDispatchedButton; }
+const Message* dispatchedPlacementMessage() { return tDispatchedPlacement; }
 
 void setDispatchObserver(void (*observer)(const Message& msg)) { gDispatchObserver = observer; }
 
@@ -114,6 +130,7 @@ intptr_t dispatchMessage(const Message& msg) {
     }
     if (msg.window == nullptr || !WindowData::isLive(msg.window) || msg.window->procedure == nullptr) return 0;
     if (takeFileDragMessage(msg)) return 0;
+    if (msg.message == kWmWindowPosChanged && msg.placement.window == msg.window) return dispatchPlacement(msg);
     return msg.window->procedure(msg.window, msg.message, msg.wParam, msg.lParam);
 }
 

@@ -42,6 +42,15 @@ Message inputMessage(WindowHandle w, uint32_t message, uintptr_t wParam, intptr_
 
 void queueInput(WindowHandle w, const Message& m) { w->queue->pushInput(m); }
 
+// A placement change, with the placement and state of this moment.
+void queuePlacement(WindowHandle w, const WindowPos& placement) {
+    Message m = inputMessage(w, kWmWindowPosChanged, 0, 0);
+    m.placement = placement;
+    m.placementMaximized = w->maximized;
+    m.placementMinimized = w->minimized;
+    queueInput(w, m);
+}
+
 uintptr_t mouseKeys(guint state) {
     uintptr_t k = 0;
     if (state & GDK_BUTTON1_MASK) k |= kMkLButton;
@@ -150,7 +159,7 @@ gboolean onConfigure(GtkWidget*, GdkEventConfigure* e, gpointer data) {
     if (e->width == p.cx && e->height == p.cy) flags |= kSwpNoSize;
     if (flags != (kSwpNoMove | kSwpNoSize)) {
         p = WindowPos{w, nullptr, x, y, e->width, e->height, flags};
-        queueInput(w, inputMessage(w, kWmWindowPosChanged, 0, reinterpret_cast<intptr_t>(&p)));
+        queuePlacement(w, p);
     }
     return FALSE;
 }
@@ -171,8 +180,9 @@ gboolean onWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data) {
     }
     if (w->maximized != wasMaximized || w->minimized != wasMinimized) {
         // The state changed with the placement unchanged: readers look at isZoomed / isIconic.
-        w->placement.flags = kSwpNoMove | kSwpNoSize;
-        queueInput(w, inputMessage(w, kWmWindowPosChanged, 0, reinterpret_cast<intptr_t>(&w->placement)));
+        WindowPos unchanged = w->placement;
+        unchanged.flags = kSwpNoMove | kSwpNoSize;
+        queuePlacement(w, unchanged);
     }
     return FALSE;
 }
@@ -562,8 +572,17 @@ bool setWindowIcon(WindowHandle w, const uint8_t* rgba, int32_t width, int32_t h
 bool hasDisplay() { return gtk::ensure(); }
 
 bool isWindowVisible(WindowHandle w) { return isWindow(w) && w->visible; }
-bool isZoomed(WindowHandle w) { return isWindow(w) && w->maximized; }
-bool isIconic(WindowHandle w) { return isWindow(w) && w->minimized; }
+// While a placement change is handled, the state is the one it was made in.
+bool isZoomed(WindowHandle w) {
+    const Message* change = dispatchedPlacementMessage();
+    if (change != nullptr && change->window == w) return isWindow(w) && change->placementMaximized;
+    return isWindow(w) && w->maximized;
+}
+bool isIconic(WindowHandle w) {
+    const Message* change = dispatchedPlacementMessage();
+    if (change != nullptr && change->window == w) return isWindow(w) && change->placementMinimized;
+    return isWindow(w) && w->minimized;
+}
 
 bool setWindowText(WindowHandle w, const std::string& text) {
     if (!live(w)) return false;

@@ -329,6 +329,40 @@ TEST_F(Display, PlacementChangesAndTheMinimumSize) {
     W::destroyWindow(w);
 }
 
+// Changes of placement the program has not handled yet (it was busy) each
+// tell their own placement when it gets to them, not the window's latest: a
+// size the window had for a moment is never read as the one it has.
+TEST_F(Display, PlacementChangesQueuedWhileBusyEachTellTheirOwnPlacement) {
+    std::vector<W::WindowPos> placements;
+    g_placements = &placements;
+    W::WindowHandle w = showNewWindow({.x = 40, .y = 50, .width = 400, .height = 300, .procedure = placementProc});
+    ASSERT_NE(w, nullptr);
+    pump(200);
+    placements.clear();
+    // The window system's events come in, and nothing is handled.
+    const auto reaches = [&](int32_t width) {
+        W::Rect outer{};
+        for (int i = 0; i < 3000; ++i) {
+            if (W::getWindowRect(w, outer) && outer.right - outer.left == width) return true;
+            W::msgWaitForMultipleObjects(0, nullptr, false, 10, 0);
+        }
+        return false;
+    };
+    W::moveWindow(w, 60, 70, 300, 280);
+    ASSERT_TRUE(reaches(300));
+    W::moveWindow(w, 80, 90, 350, 260);
+    ASSERT_TRUE(reaches(350));
+    ASSERT_TRUE(placements.empty());
+    for (int i = 0; i < 600 && (placements.empty() || placements.back().cx != 350); ++i) pump(20);
+    ASSERT_GE(placements.size(), 2u);
+    EXPECT_EQ(placements[placements.size() - 2].cx, 300);
+    EXPECT_EQ(placements[placements.size() - 2].cy, 280);
+    EXPECT_EQ(placements.back().cx, 350);
+    EXPECT_EQ(placements.back().cy, 260);
+    g_placements = nullptr;
+    W::destroyWindow(w);
+}
+
 int g_ticks = 0;
 void clickCancelOnThirdTick(W::WindowHandle, uint32_t, uintptr_t, uint32_t) {
     if (++g_ticks == 3) clickBoxButton(W::kIdCancel);
