@@ -37,6 +37,9 @@ constexpr double kFrameSlack = 1e-6;
 // The requests a player that fell behind keeps with the renderer: one in
 // progress and the next ready to start.
 constexpr int64_t kBehindAhead = 2;
+// The least step between two frames asked for while frames are slower than
+// their own time.
+constexpr int32_t kBehindStep = 2;
 
 }  // namespace
 
@@ -298,9 +301,12 @@ void MoviePlayer::requestFrames() {
     const double reach = arrival + std::max(bufferTime, 0) / 1000.0;
     if (slow && frameTime(nextFrame_) > reach) {
         // Spaced by a cost since found too high: the renderer goes on with
-        // the first frame after those asked for that lies within reach.
+        // the first frame after those asked for that lies within reach, and
+        // never with the one right after the last asked for: that shows next
+        // to nothing new for a whole frame's cost, and a source read in
+        // steps would take the step for a play frame after frame.
         const double within = std::floor(reach * rate_ / scale_ + kFrameSlack);
-        nextFrame_ = std::min(nextFrame_, std::max(lastAsked_ + 1, static_cast<int32_t>(within)));
+        nextFrame_ = std::min(nextFrame_, std::max(lastAsked_ + kBehindStep, static_cast<int32_t>(within)));
         requestPosition_ = nextFrame_;
     }
     if (wanted > 0) {

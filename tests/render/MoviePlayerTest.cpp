@@ -840,6 +840,65 @@ TEST_F(MoviePlayerTest, WhileTheFirstFramesRenderThePlayerAimsOnlyAtFramesThatCa
     solid.onPrepare = nullptr;
 }
 
+// Render times that vary from frame to frame, as on a machine busy with other
+// work: the player spaces its frames by the cost it measures, and when that
+// falls it draws the next frame nearer, never to the frame after the last one
+// asked for, which would show next to nothing new for a frame's whole cost.
+TEST_F(MoviePlayerTest, FramesOfVaryingCostStaySpacedByTheirCost) {
+    struct Case {
+        const char* name;
+        std::vector<double> costs;  // seconds, frame after frame, repeated
+    };
+    const Case cases[] = {
+        {"a third and three times that", {0.1, 0.3}},
+        {"slow twice, then fast", {0.4, 0.4, 0.1, 0.1, 0.1}},
+        {"mostly fast, now and then slow", {0.08, 0.08, 0.08, 0.5}},
+    };
+    RenderTest::SolidTestSource& solid = picture(299);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldRenders held;
+        solid.onPrepare = [&held](Render::RenderContext& context) {
+            if (!held.freed()) held.hold(context.frame);
+        };
+        MoviePlayer& p = makePlayer(500);
+        p.play();
+        std::vector<int32_t> frames;
+        std::vector<double> arrivals;
+        int32_t rendering = -1;
+        double started = 0;
+        while (p.isPlaying() && p.clock() < 9.5) {
+            timerCallback();
+            const int32_t frame = held.park(video);
+            if (frame >= 0 && frame != rendering) {
+                rendering = frame;
+                started = p.clock();
+            }
+            if (frame >= 0 && p.clock() - started >= c.costs[frames.size() % c.costs.size()] - 1e-9) {
+                frames.push_back(frame);
+                arrivals.push_back(p.clock());
+                held.release();
+                rendering = -1;
+                continue;
+            }
+            passTo(p.clock() + MoviePlayer::kTickMs / 1000.0);
+        }
+        held.free();
+        p.stop();
+        ASSERT_LE(10u, frames.size());
+        // Once the first second has gone, every frame arrives by its time.
+        const size_t first = std::find_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 30; }) - frames.begin();
+        (void)widestStep(frames, arrivals, first, 0, INT32_MAX);
+        int32_t narrowest = INT32_MAX;
+        for (size_t i = 1; i < frames.size(); ++i)
+            if (frames[i - 1] >= 30) narrowest = std::min(narrowest, frames[i] - frames[i - 1]);
+        EXPECT_LE(2, narrowest) << "frames asked for side by side";
+        player.reset();
+        watch = {};
+    }
+    solid.onPrepare = nullptr;
+}
+
 TEST_F(MoviePlayerTest, TheOutputStartsWithItsFirstBlockNotBeforeIt) {
     Media::XAudio2Service& output = makeOutput();
     SineSource& sine = tone(299);

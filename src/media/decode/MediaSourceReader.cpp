@@ -290,10 +290,12 @@ void MediaSourceReader::scheduleDecodeAhead(int32_t frame) {
     const int32_t shorter = std::min(step, lastStep_), longer = std::max(step, lastStep_);
     // Two steps forward in a row of about one length (a jump and a step after
     // it are not): the next one is taken to be as long as the shorter of them,
-    // and decoding goes two thirds of the way, so that a step that comes out
-    // shorter still seldom lands before where it got.
+    // and decoding goes half of the way. A player's steps follow its render
+    // times, which vary by a third and more from frame to frame on a busy
+    // machine; a step that lands before where decoding got costs a seek and
+    // up to a group of pictures decoded again.
     const bool stepping = shorter >= kAheadShortestStep && longer <= kAheadLongestStep && longer <= 2 * shorter;
-    const int32_t reach = stepping ? shorter * 2 / 3 : 0;
+    const int32_t reach = stepping ? shorter / 2 : 0;
     lastStep_ = step;
     lastFrame_ = frame;
     if (reach <= 0 || static_cast<int64_t>(frame) + reach >= videoInfo.frameCount) return;

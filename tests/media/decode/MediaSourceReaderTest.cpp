@@ -180,11 +180,11 @@ TEST_F(MediaSourceReaderTest, StepsForwardDecodeOnBetweenRequests) {
     const Step steps[] = {
         {0, 1, false},   // the first request
         {6, 0, false},   // one step: not yet a play in steps
-        {12, 0, true},   // two steps of 6: on toward 16
-        {18, 0, true},   // on from 16, then toward 22
-        {20, 1, false},  // before 22: from key frame 20 again; a step of 2 is read on
+        {12, 0, true},   // two steps of 6: on toward 15
+        {18, 0, true},   // on from 15, then toward 21
+        {20, 1, false},  // before 21: from key frame 20 again; a step of 2 is read on
         {27, 0, false},  // a step of 7 after one of 2
-        {33, 0, true},   // steps of 7 and 6: on toward 37
+        {33, 0, true},   // steps of 7 and 6: on toward 36
         {39, 0, true},
     };
     MediaSourceReader reader;
