@@ -8,12 +8,21 @@
 # composition (bench/export-composition.sh), a 1080p60 H.264 clip on a
 # 1080p60 scene, a 4K30 H.264 clip on a 1080p30 scene at 100 % and the same
 # clip fitted to the scene (zoom 50 %).
-#   bench/play-composition.sh [seconds] [quiet|stress|overload|both|all]
+#   bench/play-composition.sh [seconds] [quiet|stress|overload|apart|onecore|both|all]
 # (default 10 seconds, both): quiet plays every project on its own, stress with
 # stress-ng --cpu 4 beside it (half the cores of an 8-core machine), overload
-# with eight stress-ng CPU workers a core beside it (the editor then gets about
-# one core), both plays every project quietly and then every one with the
-# stress, all quietly, with the stress and overloaded. After the overloaded
+# with eight stress-ng CPU workers a core started from the bench's own session,
+# apart with the same workers in a session of their own, onecore with the
+# editor held to one core and nothing beside it; both plays every project
+# quietly and then every one with the stress, all quietly, with the stress,
+# overloaded and apart. The system shares the processor between sessions
+# (or between programs, where each has a control group of its own, as on a
+# desktop) before it shares it between their threads: apart is a machine busy
+# with another program, as a build started in another terminal; overloaded,
+# each of the editor's threads competes with every worker on its own and gets
+# about an ninth of a core. With the workers, each source is then decoded by
+# ffmpeg alone beside them, nothing shown: the share of real time that takes
+# is as far as any player can go through the file under that load. After the
 # runs a table gives each project's frames shown against the scene's and its
 # longest gap, which should stay under a second.
 # Each run also lists the CPU each of the editor's threads took while playing,
@@ -28,8 +37,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-10}"
 mode="${2:-both}"
 case "$mode" in
-  quiet | stress | overload | both | all) ;;
-  *) echo "usage: $0 [seconds] [quiet|stress|overload|both|all]" >&2; exit 2 ;;
+  quiet | stress | overload | apart | onecore | both | all) ;;
+  *) echo "usage: $0 [seconds] [quiet|stress|overload|apart|onecore|both|all]" >&2; exit 2 ;;
 esac
 
 # The runs need a screen of their own: the script starts itself again on one.
@@ -166,16 +175,48 @@ play_all() {
   done
 }
 
-# Every chosen project with stress-ng's CPU workers beside it: WORKERS LABEL.
+# Each source decoded by ffmpeg alone for the seconds played, nothing shown:
+# the frames a second it reaches against the file's own rate.
+decode_alone() {
+  local file frames rate start took
+  for file in video30.mp4 video60.mp4 video4k.mp4; do
+    rate=$(ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 "$work/$file")
+    frames=$((seconds * ${rate%/*} / ${rate#*/}))
+    start=$(date +%s.%N)
+    ffmpeg -nostdin -v error -i "$work/$file" -frames:v "$frames" -f null -
+    took=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
+    awk -v f="$file" -v n="$frames" -v t="$took" -v s="$seconds" -v l="$1" 'BEGIN {
+      printf "%-20s decoded alone: %d frames in %.1f s, %.0f%% of real time\n", f l, n, t, s * 100 / t }' |
+      tee -a "$work/table"
+  done
+}
+
+# Every chosen project with stress-ng's CPU workers beside it: WORKERS LABEL
+# [apart] (the workers in a session of their own).
 play_stressed() {
-  stress-ng --cpu "$1" --quiet &
+  if [ "${3:-}" = apart ]; then
+    setsid stress-ng --cpu "$1" --quiet &
+  else
+    stress-ng --cpu "$1" --quiet &
+  fi
   stress_pid=$!
   pids+=("$stress_pid")
   sleep 1
-  echo "with stress-ng --cpu $1: $(uptime)"
+  echo "with stress-ng --cpu $1${3:+ ($3)}: $(uptime)"
   play_all "$2"
+  [ "$1" -le "$(nproc)" ] || decode_alone "$2"
   kill "$stress_pid" 2>/dev/null || true
   wait "$stress_pid" 2>/dev/null || true
+}
+
+# Every chosen project with the editor held to the last core.
+play_one_core() {
+  local real=$program
+  program="$work/one-core"
+  printf '#!/bin/sh\nexec taskset -c %d "%s" "$@"\n' $(($(nproc) - 1)) "$real" >"$program"
+  chmod +x "$program"
+  play_all "+onecore"
+  program=$real
 }
 
 : >"$work/table"
@@ -188,6 +229,8 @@ case "$mode" in
 esac
 case "$mode" in stress | both | all) play_stressed 4 "+stress" ;; esac
 case "$mode" in overload | all) play_stressed $((8 * $(nproc))) "+overload" ;; esac
+case "$mode" in apart | all) play_stressed $((8 * $(nproc))) "+apart" apart ;; esac
+case "$mode" in onecore) play_one_core ;; esac
 echo "after: $(uptime)"
 echo "== frames shown against the scene's, and the longest gap"
 cat "$work/table"
