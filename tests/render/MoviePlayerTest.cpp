@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <sys/timerfd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -786,29 +788,20 @@ private:
     bool go_ = false, freed_ = false;
 };
 
-// Frames slower than their time while the player ticks on: from the first
-// request on, the player asks only for frames that can arrive by their time,
-// as long as the frame in progress has taken so far; what it queued and can
-// no longer arrive is dropped unrendered. Every frame rendered after the first
-// arrives by its time, including when the first costs many times the rest,
-// and the share of frames then follows the time lacking.
-TEST_F(MoviePlayerTest, WhileTheFirstFramesRenderThePlayerAimsOnlyAtFramesThatCanArriveByTheirTime) {
-    struct Case {
-        double first, cost;  // seconds the first frame and every other one take
-        double share;        // of the frames, once the cost is known
-    };
-    const Case cases[] = {{0.25, 0.25, 2 / 15.0}, {1.0, 0.1, 1 / 3.0}, {2.0, 0.5, 1 / 15.0}, {0.02, 0.02, 1.0}};
-    RenderTest::SolidTestSource& solid = picture(299);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.first) + " s, then " + std::to_string(c.cost) + " s a frame");
+// Plays with a buffer of half a second for 9.5 s of the player's clock while
+// the render of the i-th frame rendered takes costOf(i) seconds of it, the
+// clock passing with the player's ticks; the frames rendered and the clock
+// at their arrivals.
+class HeldPlayTest : public MoviePlayerTest {
+protected:
+    void playHeld(RenderTest::SolidTestSource& solid, const std::function<double(size_t)>& costOf,
+                  std::vector<int32_t>& frames, std::vector<double>& arrivals) {
         HeldRenders held;
         solid.onPrepare = [&held](Render::RenderContext& context) {
             if (!held.freed()) held.hold(context.frame);
         };
         MoviePlayer& p = makePlayer(500);
         p.play();
-        std::vector<int32_t> frames;
-        std::vector<double> arrivals;
         int32_t rendering = -1;
         double started = 0;
         while (p.isPlaying() && p.clock() < 9.5) {
@@ -818,7 +811,7 @@ TEST_F(MoviePlayerTest, WhileTheFirstFramesRenderThePlayerAimsOnlyAtFramesThatCa
                 rendering = frame;
                 started = p.clock();
             }
-            if (frame >= 0 && p.clock() - started >= (frames.empty() ? c.first : c.cost) - 1e-9) {
+            if (frame >= 0 && p.clock() - started >= costOf(frames.size()) - 1e-9) {
                 frames.push_back(frame);
                 arrivals.push_back(p.clock());
                 held.release();
@@ -829,6 +822,28 @@ TEST_F(MoviePlayerTest, WhileTheFirstFramesRenderThePlayerAimsOnlyAtFramesThatCa
         }
         held.free();
         p.stop();
+        solid.onPrepare = nullptr;
+    }
+};
+
+// Frames slower than their time while the player ticks on: from the first
+// request on, the player asks only for frames that can arrive by their time,
+// as long as the frame in progress has taken so far; what it queued and can
+// no longer arrive is dropped unrendered. Every frame rendered after the first
+// arrives by its time, including when the first costs many times the rest,
+// and the share of frames then follows the time lacking.
+TEST_F(HeldPlayTest, WhileTheFirstFramesRenderThePlayerAimsOnlyAtFramesThatCanArriveByTheirTime) {
+    struct Case {
+        double first, cost;  // seconds the first frame and every other one take
+        double share;        // of the frames, once the cost is known
+    };
+    const Case cases[] = {{0.25, 0.25, 2 / 15.0}, {1.0, 0.1, 1 / 3.0}, {2.0, 0.5, 1 / 15.0}, {0.02, 0.02, 1.0}};
+    RenderTest::SolidTestSource& solid = picture(299);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " s, then " + std::to_string(c.cost) + " s a frame");
+        std::vector<int32_t> frames;
+        std::vector<double> arrivals;
+        playHeld(solid, [&c](size_t i) { return i == 0 ? c.first : c.cost; }, frames, arrivals);
         ASSERT_LE(3u, frames.size());
         // Every frame after the first arrives by its time; the share and
         // the steps once the first frame's cost is forgotten.
@@ -837,14 +852,13 @@ TEST_F(MoviePlayerTest, WhileTheFirstFramesRenderThePlayerAimsOnlyAtFramesThatCa
         player.reset();
         watch = {};
     }
-    solid.onPrepare = nullptr;
 }
 
 // Render times that vary from frame to frame, as on a machine busy with other
 // work: the player spaces its frames by the cost it measures, and when that
-// falls it draws the next frame nearer, never to the frame after the last one
-// asked for, which would show next to nothing new for a frame's whole cost.
-TEST_F(MoviePlayerTest, FramesOfVaryingCostStaySpacedByTheirCost) {
+// falls it draws the next frame nearer, but never to the frame right after the
+// last one asked for, which shows next to nothing new for a whole frame's cost.
+TEST_F(HeldPlayTest, FramesOfVaryingCostAreNeverAskedForSideBySideOnceBehind) {
     struct Case {
         const char* name;
         std::vector<double> costs;  // seconds, frame after frame, repeated
@@ -857,34 +871,9 @@ TEST_F(MoviePlayerTest, FramesOfVaryingCostStaySpacedByTheirCost) {
     RenderTest::SolidTestSource& solid = picture(299);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HeldRenders held;
-        solid.onPrepare = [&held](Render::RenderContext& context) {
-            if (!held.freed()) held.hold(context.frame);
-        };
-        MoviePlayer& p = makePlayer(500);
-        p.play();
         std::vector<int32_t> frames;
         std::vector<double> arrivals;
-        int32_t rendering = -1;
-        double started = 0;
-        while (p.isPlaying() && p.clock() < 9.5) {
-            timerCallback();
-            const int32_t frame = held.park(video);
-            if (frame >= 0 && frame != rendering) {
-                rendering = frame;
-                started = p.clock();
-            }
-            if (frame >= 0 && p.clock() - started >= c.costs[frames.size() % c.costs.size()] - 1e-9) {
-                frames.push_back(frame);
-                arrivals.push_back(p.clock());
-                held.release();
-                rendering = -1;
-                continue;
-            }
-            passTo(p.clock() + MoviePlayer::kTickMs / 1000.0);
-        }
-        held.free();
-        p.stop();
+        playHeld(solid, [&c](size_t i) { return c.costs[i % c.costs.size()]; }, frames, arrivals);
         ASSERT_LE(10u, frames.size());
         // Once the first second has gone, every frame arrives by its time.
         const size_t first = std::find_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 30; }) - frames.begin();
@@ -896,7 +885,6 @@ TEST_F(MoviePlayerTest, FramesOfVaryingCostStaySpacedByTheirCost) {
         player.reset();
         watch = {};
     }
-    solid.onPrepare = nullptr;
 }
 
 TEST_F(MoviePlayerTest, TheOutputStartsWithItsFirstBlockNotBeforeIt) {
