@@ -296,12 +296,19 @@ intptr_t placementProc(W::WindowHandle w, uint32_t message, uintptr_t wParam, in
     return W::defWindowProc(w, message, wParam, lParam);
 }
 
-TEST_F(Display, PlacementChangesAndTheMinimumSize) {
-    std::vector<W::WindowPos> placements;
+// A window of 400 x 300 at 40, 50 whose changes of placement go to
+// `placements`, shown and settled; null when it could not be made.
+W::WindowHandle showPlacementWindow(std::vector<W::WindowPos>& placements) {
     g_placements = &placements;
     W::WindowHandle w = showNewWindow({.x = 40, .y = 50, .width = 400, .height = 300, .procedure = placementProc});
+    if (w != nullptr) pump(200);
+    return w;
+}
+
+TEST_F(Display, PlacementChangesAndTheMinimumSize) {
+    std::vector<W::WindowPos> placements;
+    W::WindowHandle w = showPlacementWindow(placements);
     ASSERT_NE(w, nullptr);
-    pump(200);
     W::moveWindow(w, 70, 80, 420, 310);
     for (int i = 0; i < 600; ++i) {
         pump(100);
@@ -334,10 +341,8 @@ TEST_F(Display, PlacementChangesAndTheMinimumSize) {
 // size the window had for a moment is never read as the one it has.
 TEST_F(Display, PlacementChangesQueuedWhileBusyEachTellTheirOwnPlacement) {
     std::vector<W::WindowPos> placements;
-    g_placements = &placements;
-    W::WindowHandle w = showNewWindow({.x = 40, .y = 50, .width = 400, .height = 300, .procedure = placementProc});
+    W::WindowHandle w = showPlacementWindow(placements);
     ASSERT_NE(w, nullptr);
-    pump(200);
     placements.clear();
     // The window system's events come in, and nothing is handled.
     const auto reaches = [&](int32_t width) {
