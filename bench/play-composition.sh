@@ -186,8 +186,7 @@ decode_alone() {
     ffmpeg -nostdin -v error -i "$work/$file" -frames:v "$frames" -f null -
     took=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
     awk -v f="$file" -v n="$frames" -v t="$took" -v s="$seconds" -v l="$1" 'BEGIN {
-      printf "%-20s decoded alone: %d frames in %.1f s, %.0f%% of real time\n", f l, n, t, s * 100 / t }' |
-      tee -a "$work/table"
+      printf "%-20s decoded alone: %d frames in %.1f s, %.0f%% of real time\n", f l, n, t, s * 100 / t }' >>"$work/table"
   done
 }
 
