@@ -415,6 +415,14 @@ open_file_popup() {
   _click_file_label() { xdotool mousemove --window "$window" 20 10 click 1; }
   retried _file_popup_open _click_file_label || fail "the File popup did not open:$(visible_list)"
 }
+# Opens the File popup and waits for it to fill; file_height is then its
+# height as measured then (a measure taken again on a busy machine may find
+# the window list in the middle of a change).
+open_filled_file_popup() {
+  open_file_popup
+  until_true popup_taller 100 || return 1
+  file_height=$popup_h
+}
 # Sets $popup to a shown window of the program besides the main one that is
 # taller than a tooltip (one line of text): a popup or a box.
 find_popup() {

@@ -27,13 +27,10 @@ band_differing() {
 # pressed again only when the program never received it.
 choose_display() {
   local before=$2
-  open_file_popup
-  until_true popup_taller 100 || fail "the File popup did not fill"
   local file_height
-  file_height=$(popup_height)
+  open_filled_file_popup || fail "the File popup did not fill"
   popup_step Left 3
-  display_shown() { local h; h=$(popup_height); [ -n "$h" ] && [ "$h" -gt "$file_height" ]; }
-  until_true display_shown || fail "the Display popup did not open: $(popup_height)"
+  until_true popup_taller "$file_height" || fail "the Display popup did not open: $(popup_height)"
   # Keys that come while the popup is being filled are held by the program
   # and act on its new items, so they go at once.
   local i

@@ -56,9 +56,7 @@ first=$(objects)
 # the first; paste is greyed (nothing was copied) and passed by, so nine
 # Downs reach the midpoint entry. Return runs it, again only when the
 # program never received it.
-open_file_popup
-until_true popup_taller 100 || fail "the File popup did not fill"
-file_height=$(popup_height)
+open_filled_file_popup || fail "the File popup did not fill"
 popup_step Right
 until_true popup_taller "$file_height" || fail "the Edit popup did not open: $(popup_height)"
 xdotool key Home
@@ -100,12 +98,9 @@ $restored"
 # one entry taller than File. Its entries without the separators: the nine
 # panels, the media explorer submenu, the two zoom submenus, the BPM grid,
 # then the camera grid.
-open_file_popup
-until_true popup_taller 100 || fail "the File popup did not fill"
-file_height=$(popup_height)
+open_filled_file_popup || fail "the File popup did not fill"
 popup_step Left 3
-display_shown() { local h; h=$(popup_height); [ -n "$h" ] && [ "$h" -gt "$file_height" ]; }
-until_true display_shown || fail "the Display popup did not open: $(popup_height)"
+until_true popup_taller "$file_height" || fail "the Display popup did not open: $(popup_height)"
 xdotool key Down Down Down Down Down Down Down Down Down Down Down Down Down Down
 grid_off() { logged_times "set camera grid enable=0" 1; }
 retried grid_off xdotool key Return || fail "the camera grid entry did not run"

@@ -49,9 +49,8 @@ base=$(shown_count)
 key_start() { key bracketleft; }
 range_step "the start key" "0 to 299" key_start
 clear_from_bar() {
-  open_file_popup
-  until_true popup_taller 100 || return 0
-  local file_height; file_height=$(popup_height)
+  local file_height
+  open_filled_file_popup || return 0
   popup_step Right
   until_true popup_taller "$file_height" || return 0
   local menus; menus=$(shown_count)

@@ -51,12 +51,9 @@ popup_height() { popup_heights | sort -n | awk 'END { print }'; }
 # The object list's tip goes once the pointer has left its rows.
 xdotool mousemove --window "$window" 20 10
 until_true windows_shown 1 || fail "the object list's tip stayed"
-open_file_popup
-until_true popup_taller 100 || fail "the File popup did not fill"
-file_height=$(popup_height)
+open_filled_file_popup || fail "the File popup did not fill"
 popup_step Left 3
-display_shown() { local h; h=$(popup_height); [ -n "$h" ] && [ "$h" -gt "$file_height" ]; }
-until_true display_shown || fail "the Display popup did not open: $(popup_height)"
+until_true popup_taller "$file_height" || fail "the Display popup did not open: $(popup_height)"
 xdotool key Down Down Down Down Down Down
 opened() { test -n "$(place "text editor")"; }
 retried opened xdotool key Return || fail "the Display popup did not open the text panel: $(log | tail -5)"
