@@ -572,17 +572,19 @@ bool setWindowIcon(WindowHandle w, const uint8_t* rgba, int32_t width, int32_t h
 bool hasDisplay() { return gtk::ensure(); }
 
 bool isWindowVisible(WindowHandle w) { return isWindow(w) && w->visible; }
-// While a placement change is handled, the state is the one it was made in.
-bool isZoomed(WindowHandle w) {
+
+namespace {
+// While the window's procedure handles a change of its placement, the state
+// that change carries; else the window's own.
+bool placementState(WindowHandle w, bool Message::*carried, bool WindowData::*own) {
+    if (!isWindow(w)) return false;
     const Message* change = dispatchedPlacementMessage();
-    if (change != nullptr && change->window == w) return isWindow(w) && change->placementMaximized;
-    return isWindow(w) && w->maximized;
+    return change != nullptr && change->window == w ? change->*carried : w->*own;
 }
-bool isIconic(WindowHandle w) {
-    const Message* change = dispatchedPlacementMessage();
-    if (change != nullptr && change->window == w) return isWindow(w) && change->placementMinimized;
-    return isWindow(w) && w->minimized;
-}
+}  // namespace
+
+bool isZoomed(WindowHandle w) { return placementState(w, &Message::placementMaximized, &WindowData::maximized); }
+bool isIconic(WindowHandle w) { return placementState(w, &Message::placementMinimized, &WindowData::minimized); }
 
 bool setWindowText(WindowHandle w, const std::string& text) {
     if (!live(w)) return false;
