@@ -40,6 +40,8 @@ constexpr int64_t kBehindAhead = 2;
 // The least step between two frames asked for while frames are slower than
 // their own time.
 constexpr int32_t kBehindStep = 2;
+// Steps longer than this are jumps to a source read in steps.
+constexpr int32_t kLongestStep = 64;
 
 }  // namespace
 
@@ -166,6 +168,7 @@ void MoviePlayer::play() {
         fellBehind_ = false;
         requested_.clear();
         lastAsked_ = start - 1;
+        asked_.clear();
         lastArrival_ = -1;
         frameCost_ = 0;
     }
@@ -275,6 +278,8 @@ void MoviePlayer::requestFrames() {
             nextFrame_ = requested_.back().frame;  // asked for again where it can arrive
             requestPosition_ = nextFrame_;
             requested_.pop_back();
+            // Never rendered: the steps go on from the frame before it.
+            if (!asked_.empty() && asked_.back() == nextFrame_) asked_.pop_back();
         }
     }
     // The next frame asked for arrives a frame's cost after those the
@@ -302,11 +307,13 @@ void MoviePlayer::requestFrames() {
     if (slow && frameTime(nextFrame_) > reach) {
         // Spaced by a cost since found too high: the renderer goes on with
         // the first frame after those asked for that lies within reach, and
-        // never with the one right after the last asked for: that shows next
+        // never with the one right after the last asked for (that shows next
         // to nothing new for a whole frame's cost, and a source read in
-        // steps would take the step for a play frame after frame.
+        // steps would take the step for a play frame after frame) nor one
+        // nearer than such a source has decoded on.
         const double within = std::floor(reach * rate_ / scale_ + kFrameSlack);
-        nextFrame_ = std::min(nextFrame_, std::max(lastAsked_ + kBehindStep, static_cast<int32_t>(within)));
+        nextFrame_ = std::min(nextFrame_, std::max(lastAsked_ + std::max(kBehindStep, leastBehindStep()),
+                                                   static_cast<int32_t>(within)));
         requestPosition_ = nextFrame_;
     }
     if (wanted > 0) {
@@ -314,6 +321,9 @@ void MoviePlayer::requestFrames() {
              --wanted, due += cost, advanceRequest(cost)) {
             requested_.push_back({nextFrame_, at});
             lastAsked_ = nextFrame_;
+            asked_.push_back(nextFrame_);
+            // Three before those the renderer holds, which it may still drop.
+            while (asked_.size() > requested_.size() + 3) asked_.pop_front();
             video.requestRenderingFrame(kRenderPlayback, nextFrame_,
                                         [this](int32_t frame, Media::RenderBuffer& buffer, Anchor::AnchorList*) {
                                             onFrameRendered(frame, buffer);
@@ -324,12 +334,26 @@ void MoviePlayer::requestFrames() {
     }
 }
 
+int32_t MoviePlayer::leastBehindStep() const {
+    // A source read in steps of about one length (the longer of the last two
+    // at most twice the shorter, and no jump) decodes on toward the next one
+    // while the frame it handed out is drawn, up to half the shorter: a step
+    // shorter than that would land on frames it has passed and cost a seek
+    // back and a group of pictures decoded again.
+    const size_t n = asked_.size();
+    if (n < 3) return 0;
+    const int32_t last = asked_[n - 1] - asked_[n - 2], before = asked_[n - 2] - asked_[n - 3];
+    const int32_t shorter = std::min(last, before), longer = std::max(last, before);
+    return longer <= 2 * shorter && longer <= kLongestStep ? shorter / 2 : 0;
+}
+
 void MoviePlayer::advanceRequest(double cost) {
     // Once behind, frames that take longer than their own time are asked
     // for that far apart: the share of frames dropped is the time lacking.
     const double frames = cost * rate_ / scale_;
     requestPosition_ += fellBehind_ && frames > 1 ? frames : 1;
-    const double next = std::ceil(requestPosition_ - kFrameSlack);
+    double next = std::ceil(requestPosition_ - kFrameSlack);
+    if (fellBehind_ && frames > 1) next = std::max(next, static_cast<double>(lastAsked_) + leastBehindStep());
     nextFrame_ = next > static_cast<double>(nextFrame_) + 1
                      ? static_cast<int32_t>(std::min<double>(next, static_cast<double>(lastFrame_) + 1))
                      : nextFrame_ + 1;

@@ -167,6 +167,8 @@ private:
     double counterSeconds() const;
     // The frame to ask for after the one just asked for, with frames costing cost seconds.
     void advanceRequest(double cost) REQUIRES(frameMutex_);
+    // The least step from the last frame asked for that a source read in steps has not passed.
+    int32_t leastBehindStep() const REQUIRES(frameMutex_);
     // Tells the listeners of the frame handed over, with the frame queue let go.
     void presentFront(int32_t frame, double now);
     void logShown();
@@ -209,6 +211,9 @@ private:
     };
     std::deque<Request> requested_ GUARDED_BY(frameMutex_);
     int32_t lastAsked_ GUARDED_BY(frameMutex_) = -1;   // the frame asked for last
+    // The last frames asked for that the renderer has taken or holds, the
+    // last one last: the steps a source read in steps has seen.
+    std::deque<int32_t> asked_ GUARDED_BY(frameMutex_);
     double lastArrival_ GUARDED_BY(frameMutex_) = -1;  // counter's time; negative: none yet
     double frameCost_ GUARDED_BY(frameMutex_) = 0;
     // The frame being presented, while its listeners are called.

@@ -857,7 +857,9 @@ TEST_F(HeldPlayTest, WhileTheFirstFramesRenderThePlayerAimsOnlyAtFramesThatCanAr
 // Render times that vary from frame to frame, as on a machine busy with other
 // work: the player spaces its frames by the cost it measures, and when that
 // falls it draws the next frame nearer, but never to the frame right after the
-// last one asked for, which shows next to nothing new for a whole frame's cost.
+// last one asked for, which shows next to nothing new for a whole frame's
+// cost, nor, after two steps of about one length, nearer than half the
+// shorter, where a source read in steps has decoded on to meanwhile.
 TEST_F(HeldPlayTest, FramesOfVaryingCostAreNeverAskedForSideBySideOnceBehind) {
     struct Case {
         const char* name;
@@ -882,6 +884,12 @@ TEST_F(HeldPlayTest, FramesOfVaryingCostAreNeverAskedForSideBySideOnceBehind) {
         for (size_t i = 1; i < frames.size(); ++i)
             if (frames[i - 1] >= 30) narrowest = std::min(narrowest, frames[i] - frames[i - 1]);
         EXPECT_LE(2, narrowest) << "frames asked for side by side";
+        for (size_t i = 3; i < frames.size(); ++i) {
+            const int32_t last = frames[i - 1] - frames[i - 2], before = frames[i - 2] - frames[i - 3];
+            if (frames[i - 1] >= 30 && std::max(last, before) <= std::min(2 * std::min(last, before), 64))
+                EXPECT_LE(std::min(last, before) / 2, frames[i] - frames[i - 1])
+                    << "frame " << frames[i] << " after " << frames[i - 1];
+        }
         player.reset();
         watch = {};
     }
