@@ -9,6 +9,7 @@
 #include "core/EventService.h"
 #include "core/Log.h"
 #include "core/SettingService.h"
+#include "core/SteppedRead.h"
 #include "edit/EditGesture.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
@@ -40,8 +41,6 @@ constexpr int64_t kBehindAhead = 2;
 // The least step between two frames asked for while frames are slower than
 // their own time.
 constexpr int32_t kBehindStep = 2;
-// Steps longer than this are jumps to a source read in steps.
-constexpr int32_t kLongestStep = 64;
 
 }  // namespace
 
@@ -335,16 +334,11 @@ void MoviePlayer::requestFrames() {
 }
 
 int32_t MoviePlayer::leastBehindStep() const {
-    // A source read in steps of about one length (the longer of the last two
-    // at most twice the shorter, and no jump) decodes on toward the next one
-    // while the frame it handed out is drawn, up to half the shorter: a step
-    // shorter than that would land on frames it has passed and cost a seek
-    // back and a group of pictures decoded again.
+    // Where a source read in steps has decoded on to since it handed out the
+    // last frame asked for.
     const size_t n = asked_.size();
     if (n < 3) return 0;
-    const int32_t last = asked_[n - 1] - asked_[n - 2], before = asked_[n - 2] - asked_[n - 3];
-    const int32_t shorter = std::min(last, before), longer = std::max(last, before);
-    return longer <= 2 * shorter && longer <= kLongestStep ? shorter / 2 : 0;
+    return System::steppedReach(asked_[n - 1] - asked_[n - 2], asked_[n - 2] - asked_[n - 3]);
 }
 
 void MoviePlayer::advanceRequest(double cost) {

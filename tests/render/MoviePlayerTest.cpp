@@ -21,6 +21,7 @@
 #include "core/EventService.h"
 #include "core/Exception.h"
 #include "core/ServiceHolder.h"
+#include "core/SteppedRead.h"
 #include "edit/EffectCatalog.h"
 #include "edit/Object.h"
 #include "edit/ReadSection.h"
@@ -884,12 +885,11 @@ TEST_F(HeldPlayTest, FramesOfVaryingCostAreNeverAskedForSideBySideOnceBehind) {
         for (size_t i = 1; i < frames.size(); ++i)
             if (frames[i - 1] >= 30) narrowest = std::min(narrowest, frames[i] - frames[i - 1]);
         EXPECT_LE(2, narrowest) << "frames asked for side by side";
-        for (size_t i = 3; i < frames.size(); ++i) {
-            const int32_t last = frames[i - 1] - frames[i - 2], before = frames[i - 2] - frames[i - 3];
-            if (frames[i - 1] >= 30 && std::max(last, before) <= std::min(2 * std::min(last, before), 64))
-                EXPECT_LE(std::min(last, before) / 2, frames[i] - frames[i - 1])
+        for (size_t i = 3; i < frames.size(); ++i)
+            if (frames[i - 1] >= 30)
+                EXPECT_LE(System::steppedReach(frames[i - 1] - frames[i - 2], frames[i - 2] - frames[i - 3]),
+                          frames[i] - frames[i - 1])
                     << "frame " << frames[i] << " after " << frames[i - 1];
-        }
         player.reset();
         watch = {};
     }

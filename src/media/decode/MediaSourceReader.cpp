@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/Exception.h"
+#include "core/SteppedRead.h"
 #include "core/TextConvert.h"
 #include "core/WorkerThread.h"
 #include "media/audio/AudioBlockBuffer.h"
@@ -287,15 +288,7 @@ void MediaSourceReader::stopDecodeAhead() {
 
 void MediaSourceReader::scheduleDecodeAhead(int32_t frame) {
     const int32_t step = lastFrame_ >= 0 ? frame - lastFrame_ : 0;
-    const int32_t shorter = std::min(step, lastStep_), longer = std::max(step, lastStep_);
-    // Two steps forward in a row of about one length (a jump and a step after
-    // it are not): the next one is taken to be as long as the shorter of them,
-    // and decoding goes half of the way. A player's steps follow its render
-    // times, which vary by a third and more from frame to frame on a busy
-    // machine; a step that lands before where decoding got costs a seek and
-    // up to a group of pictures decoded again.
-    const bool stepping = shorter >= kAheadShortestStep && longer <= kAheadLongestStep && longer <= 2 * shorter;
-    const int32_t reach = stepping ? shorter / 2 : 0;
+    const int32_t reach = System::steppedReach(step, lastStep_);
     lastStep_ = step;
     lastFrame_ = frame;
     if (reach <= 0 || static_cast<int64_t>(frame) + reach >= videoInfo.frameCount) return;

@@ -64,12 +64,6 @@ public:
     // Returns once the decoding ahead posted so far has run (for tests).
     void waitForDecodeAhead();
 
-    // Steps forward longer than this are jumps, not a play that drops frames.
-    static constexpr int32_t kAheadLongestStep = 64;
-    // Steps shorter than this are read on without decoding ahead: the frame
-    // after the one asked for is read ahead by the image cache itself.
-    static constexpr int32_t kAheadShortestStep = 4;
-
     std::wstring path;
     bool hasVideo = false;
     bool hasAudio = false;
