@@ -23,8 +23,10 @@
 # about an ninth of a core. With the workers, each source is then decoded by
 # ffmpeg alone beside them, nothing shown: the share of real time that takes
 # is as far as any player can go through the file under that load. After the
-# runs a table gives each project's frames shown against the scene's and its
-# longest gap, which should stay under a second.
+# runs a table gives each project's frames shown against the scene's, its
+# longest gap, which should stay under a second, and the cores the editor got
+# while playing; for a loaded run after a quiet one (both, all), also the
+# share of the scene's frames that CPU pays for at the quiet cost of a frame.
 # Each run also lists the CPU each of the editor's threads took while playing,
 # by thread name, the busiest first. VELMO_PLAY_PERF=FOLDER records a call-graph
 # profile of each play there (perf record -g, or the options in
@@ -104,6 +106,8 @@ thread_report() {  # BEFORE AFTER SHOWN
     sort -rn | head -15
 }
 ticks=$(getconf CLK_TCK)
+# The editor's CPU seconds a shown frame in each project's quiet run, by name.
+declare -A quiet_cost=()
 
 # Plays one project: NAME PROJECT RATE (the scene's frames a second).
 run() {
@@ -120,6 +124,8 @@ run() {
   local rendered_before rendered
   rendered_before=$(log | grep -c "rendered video frame" || true)
   before=$(cpu_ticks)
+  local began
+  began=$(date +%s.%N)
   thread_ticks >"$work/threads-before"
   local perf_pid=""
   if [ -n "${VELMO_PLAY_PERF:-}" ]; then
@@ -132,6 +138,8 @@ run() {
   click_play
   until_true played || fail "$name: no playback line in the log: $(log | grep -E 'ERROR|WARN' | tail -5)"
   after=$(cpu_ticks)
+  local cores
+  cores=$(awk -v c=$((after - before)) -v t="$ticks" -v a="$began" -v b="$(date +%s.%N)" 'BEGIN { print c / t / (b - a) }')
   thread_ticks >"$work/threads-after"
   rendered=$(($(log | grep -c "rendered video frame" || true) - rendered_before))
   if [ -n "$perf_pid" ]; then
@@ -149,10 +157,17 @@ run() {
     -v f=$((seconds * rate)) 'BEGIN {
     printf "%-20s %s; shown/scene=%d/%d (%.0f%%); cpu/shown frame=%.1fms; cpu stopped=%.1f%%; rendered %d, cpu/rendered frame=%.1fms\n",
       n, l, s, f, s * 100 / f, (s > 0 ? c * 1000 / t / s : 0), i * 100 / t / 5, r, (r > 0 ? c * 1000 / t / r : 0) }'
-  awk -v n="$name$label" -v s="$shown" -v f=$((seconds * rate)) -v l="$line" 'BEGIN {
+  [ -n "$label" ] || quiet_cost[$name]=$(awk -v c=$((after - before)) -v t="$ticks" -v s="$shown" 'BEGIN { print (s > 0 ? c / t / s : 0) }')
+  # Loaded, the frames the CPU the editor got would pay for at the quiet
+  # cost of a frame: as far as a play of this project goes under that load
+  # with every frame it shows read on from the one before, none wasted.
+  awk -v n="$name$label" -v s="$shown" -v f=$((seconds * rate)) -v l="$line" -v k="$cores" \
+    -v q="${quiet_cost[$name]:-0}" -v quiet="$([ -z "$label" ] && echo 1 || echo 0)" -v c=$((after - before)) \
+    -v t="$ticks" 'BEGIN {
     gap = l; sub(/.*longest gap /, "", gap); sub(/ ms.*/, "", gap);
-    printf "%-20s shown/scene=%d/%d (%.0f%%), longest gap %d ms%s\n", n, s, f, s * 100 / f, gap,
-      (gap + 0 > 1000 ? "  (over a second)" : "") }' >>"$work/table"
+    bound = (!quiet && q > 0) ? sprintf(", at the quiet cost %.0f%%", c / t / q * 100 / f) : "";
+    printf "%-20s shown/scene=%d/%d (%.0f%%), longest gap %d ms%s; %.2f cores%s\n", n, s, f, s * 100 / f, gap,
+      (gap + 0 > 1000 ? "  (over a second)" : ""), k, bound }' >>"$work/table"
   thread_report "$work/threads-before" "$work/threads-after" "$shown"
   kill "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true
@@ -231,5 +246,5 @@ case "$mode" in overload | all) play_stressed $((8 * $(nproc))) "+overload" ;; e
 case "$mode" in apart | all) play_stressed $((8 * $(nproc))) "+apart" apart ;; esac
 case "$mode" in onecore) play_one_core ;; esac
 echo "after: $(uptime)"
-echo "== frames shown against the scene's, and the longest gap"
+echo "== frames shown against the scene's, the longest gap and the cores the editor got"
 cat "$work/table"
