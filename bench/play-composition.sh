@@ -162,10 +162,9 @@ run() {
   # cost of a frame: as far as a play of this project goes under that load
   # with every frame it shows read on from the one before, none wasted.
   awk -v n="$name$label" -v s="$shown" -v f=$((seconds * rate)) -v l="$line" -v k="$cores" \
-    -v q="${quiet_cost[$name]:-0}" -v quiet="$([ -z "$label" ] && echo 1 || echo 0)" -v c=$((after - before)) \
-    -v t="$ticks" 'BEGIN {
+    -v q="${quiet_cost[$name]:-0}" -v loaded="$label" -v c=$((after - before)) -v t="$ticks" 'BEGIN {
     gap = l; sub(/.*longest gap /, "", gap); sub(/ ms.*/, "", gap);
-    bound = (!quiet && q > 0) ? sprintf(", at the quiet cost %.0f%%", c / t / q * 100 / f) : "";
+    bound = (loaded != "" && q > 0) ? sprintf(", at the quiet cost %.0f%%", c / t / q * 100 / f) : "";
     printf "%-20s shown/scene=%d/%d (%.0f%%), longest gap %d ms%s; %.2f cores%s\n", n, s, f, s * 100 / f, gap,
       (gap + 0 > 1000 ? "  (over a second)" : ""), k, bound }' >>"$work/table"
   thread_report "$work/threads-before" "$work/threads-after" "$shown"
