@@ -47,8 +47,8 @@ constexpr size_t kMaxAllocation = size_t{300} << 20;
 // Compressed audio decodes wrongly just after a seek until the decoder has seen
 // this much of what comes before (overlapped transforms, bit reservoirs).
 constexpr int64_t kAudioPreroll = 2000000;
-// A seek that lands after the asked position steps back this far, doubling, before
-// it starts again from the top.
+// A seek that lands after the asked position, or where no frame follows, steps
+// back this far, doubling, before it starts again from the top.
 constexpr int64_t kSeekStepBack = 10000000;
 constexpr int kSeekTries = 5;
 constexpr int64_t kNoSample = INT64_MIN;
@@ -78,7 +78,8 @@ struct StreamState {
         int width = 0, height = 0, format = -1, outWidth = 0, outHeight = 0, outFormat = -1;
         bool operator==(const Shape&) const = default;
     } swsBands;
-    AVFrame* swsOut = nullptr;  // the caller's rows, as the banded conversion takes them
+    // Rows the banded conversion writes, each with room past its end (see convertBands).
+    AVFrame* bands = nullptr;
     SwrContext* swr = nullptr;
     int swrRate = 0;
     int swrFormat = -1;
@@ -109,6 +110,9 @@ struct StreamState {
     // sent to the decoder since the seek that is shown by then (kNoSample: none).
     int64_t target = kNoSample;
     int64_t latestShown = kNoSample;
+    // Where the stream's last packet ends, found by reading the file to its end
+    // when it states no length (100 ns on the file's clock); kNoSample: not found.
+    int64_t readEnd = kNoSample;
 
     void releaseConverters() {
         sws_freeContext(sws);
@@ -122,7 +126,7 @@ struct StreamState {
     ~StreamState() {
         releaseConverters();
         sws_freeContext(widen);
-        av_frame_free(&swsOut);
+        av_frame_free(&bands);
         av_frame_free(&wide);
         av_frame_free(&turned);
         av_frame_free(&held.frame);
@@ -169,6 +173,8 @@ struct SourceReader::State {
     // average rate (Matroska); 0/0 when unknown.
     AVRational videoGrid{0, 0};
     bool untouched = true;  // nothing read since the file was opened
+    // The presentation's length found by reading to its end, 100 ns; 0 when it states one.
+    int64_t readLength = 0;
 
     ~State() {
         dropQueued();
@@ -398,6 +404,62 @@ void findVideoKeys(SourceReader::State& st) {
     avformat_close_input(&side);
 }
 
+// A file written to a pipe (Matroska streamed) states no length anywhere: it
+// is found from the stamps of the last packets. They are read from a stretch
+// before the file's end, widened until every stream has a packet in it; the
+// stretch is bounded, so a file of any size (or one that is all filler, where
+// the demuxer searches for its next cluster) costs a bounded read.
+void findEnds(SourceReader::State& st) {
+    const AVFormatContext* f = st.format;
+    if (f->duration != AV_NOPTS_VALUE && f->duration > 0) return;
+    for (const StreamState* s : {&st.video, &st.audio})
+        if (s->index >= 0 && f->streams[s->index]->duration != AV_NOPTS_VALUE && f->streams[s->index]->duration > 0)
+            return;
+    constexpr int64_t kFirstStretch = int64_t{4} << 20;
+    constexpr int64_t kLongestStretch = int64_t{256} << 20;
+    // Times no real file has (a damaged one's, 100 ns or its own clock's) are left out.
+    constexpr int64_t kFarthest = int64_t{1} << 50;
+    AVFormatContext* side = nullptr;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int err = avformat_open_input(&side, st.path.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (err < 0) return;
+    AVPacket* p = av_packet_alloc();
+    const int64_t size = side->pb != nullptr ? avio_size(side->pb) : -1;
+    for (int64_t stretch = kFirstStretch; p != nullptr && size > 0; stretch *= 4) {
+        const int64_t from = std::max<int64_t>(size - std::min(stretch, kLongestStretch), 0);
+        if (av_seek_frame(side, -1, from, AVSEEK_FLAG_BYTE) < 0) break;
+        int64_t ends[2] = {kNoSample, kNoSample};
+        StreamState* streams[2] = {&st.video, &st.audio};
+        while (av_read_frame(side, p) >= 0) {
+            for (int i = 0; i < 2; ++i) {
+                const int index = streams[i]->index;
+                const int64_t stamp = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
+                if (index != p->stream_index || index < 0 || stamp == AV_NOPTS_VALUE) continue;
+                const int64_t length = std::clamp<int64_t>(p->duration, 0, INT32_MAX);
+                if (stamp > kFarthest || stamp < -kFarthest) continue;
+                const int64_t end = av_rescale_q(stamp + length, side->streams[index]->time_base, kHundredNs);
+                if (end > kFarthest || end < -kFarthest) continue;
+                ends[i] = std::max(ends[i], end);
+            }
+            av_packet_unref(p);
+        }
+        bool all = true;
+        for (int i = 0; i < 2; ++i) {
+            if (ends[i] != kNoSample) streams[i]->readEnd = ends[i];
+            if (streams[i]->index >= 0 && streams[i]->readEnd == kNoSample) all = false;
+        }
+        if (all || from == 0 || stretch >= kLongestStretch) break;
+    }
+    av_packet_free(&p);
+    avformat_close_input(&side);
+    int64_t start = f->start_time != AV_NOPTS_VALUE ? av_rescale_q(f->start_time, AV_TIME_BASE_Q, kHundredNs) : 0;
+    if (start > kFarthest || start < -kFarthest) start = 0;
+    for (const StreamState* s : {&st.video, &st.audio})
+        if (s->readEnd != kNoSample) st.readLength = std::max(st.readLength, s->readEnd - start);
+}
+
 void findAudioStart(SourceReader::State& st) {
     StreamState& a = st.audio;
     if (a.index < 0 || a.codec == nullptr) return;
@@ -484,7 +546,11 @@ void findAudioStart(SourceReader::State& st) {
 // to its clock's tick (a millisecond). The stamps of the first frames, read
 // ahead into the queue the reader hands out first, give the grid: the stated
 // rate when each stamp lies on it within a tick, else the lowest usual rate
-// above it that they lie on. Stamps that fit none leave the rate as stated.
+// above it that they lie on. Stamps that lie on no such grid (a camera's clock
+// that jitters by a few milliseconds, a pause of no whole number of frames)
+// take the lowest usual rate above the stated one at which every frame is on
+// screen at some position, as a rate read from the stamps of other containers
+// has it: the average would fall past the shorter frames.
 void findVideoGrid(SourceReader::State& st) {
     if (st.video.index < 0 || std::strncmp(st.format->iformat->name, "matroska", 8) != 0) return;
     const AVStream* stream = st.format->streams[st.video.index];
@@ -523,17 +589,32 @@ void findVideoGrid(SourceReader::State& st) {
         }
         return true;
     };
+    // A frame is on screen at a position from the time its stamp gives, less a
+    // tick (the stamp's rounding), until the next frame's.
+    std::vector<int64_t> order(stamps);
+    std::sort(order.begin(), order.end());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    const auto showsEvery = [&](AVRational rate) {
+        const double r = av_q2d(rate);
+        for (size_t i = 0; i + 1 < order.size(); ++i) {
+            const double from = (static_cast<double>(order[i] - origin) * tick - tick) * r;
+            const double until = (static_cast<double>(order[i + 1] - origin) * tick - tick) * r;
+            if (std::ceil(from - 1e-9) >= until - 1e-9) return false;
+        }
+        return true;
+    };
     std::vector<AVRational> usual;
     for (int n = 1; n <= kMaxGridRate; ++n) usual.push_back(AVRational{n, 1});
     for (const int n : {24, 30, 48, 60, 120, 240}) usual.push_back(AVRational{n * 1000, 1001});
     std::sort(usual.begin(), usual.end(), [](AVRational a, AVRational b) { return av_cmp_q(a, b) < 0; });
     // A stated rate the stamps lie on is their grid.
     if (fits(stated)) return;
-    for (const AVRational rate : usual)
-        if (av_cmp_q(rate, stated) > 0 && fits(rate)) {
-            st.videoGrid = rate;
-            return;
-        }
+    for (const bool onGrid : {true, false})
+        for (const AVRational rate : usual)
+            if (av_cmp_q(rate, stated) > 0 && (onGrid ? fits(rate) : showsEvery(rate))) {
+                st.videoGrid = rate;
+                return;
+            }
 }
 
 // Enum fields of a frame are read as the integers a file put there: a damaged
@@ -648,9 +729,7 @@ constexpr int64_t kBandedPixels = int64_t{1} << 20;
 
 // A converter of the frame into w x h of `to` that converts in bands on
 // threads of its own, for a picture of kBandedPixels and more of even edges;
-// null for any other (the caller converts on its own thread). The bands end
-// where rows of every plane end: the picture is the same, byte for byte, as
-// converted whole on one thread.
+// null for any other (the caller converts on its own thread).
 SwsContext* bandedConverter(StreamState& s, const AVFrame* frame, int w, int h, AVPixelFormat to) {
     if (int64_t{w} * h < kBandedPixels || (w | h | frame->width | frame->height) & 1) return nullptr;
     const StreamState::Shape shape{frame->width, frame->height, frame->format, w, h, to};
@@ -680,21 +759,32 @@ SwsContext* bandedConverter(StreamState& s, const AVFrame* frame, int w, int h, 
     return s.sws;
 }
 
-// The banded conversion of the frame into the caller's rows.
+// The banded conversion of the frame into the caller's rows. The converter
+// writes whole blocks of pixels, up to SourceReader::kPictureSlack bytes past
+// the end of a row that is not a whole number of blocks; converted whole, the
+// next row overwrites that, but the next row of another band may already have
+// been written by its thread. The bands are written into rows with that much
+// room between them and copied out: the picture is the same, byte for byte,
+// as converted whole on one thread.
 bool convertBands(StreamState& s, const AVFrame* frame, AVPixelFormat to, int w, int h, uint8_t* out, int pitch) {
-    if (s.swsOut == nullptr && (s.swsOut = av_frame_alloc()) == nullptr) return false;
-    AVFrame* target = s.swsOut;
-    target->format = to;
+    const int row = static_cast<int>(rowBytes(s));
+    constexpr int kSlack = static_cast<int>(SourceReader::kPictureSlack);
+    const int slackPixels = kSlack / (to == AV_PIX_FMT_BGR0 ? 4 : 2);
+    if (s.bands == nullptr && (s.bands = av_frame_alloc()) == nullptr) return false;
+    AVFrame* target = s.bands;
+    if (target->format != to || target->height != h || target->linesize[0] < row + kSlack) {
+        av_frame_unref(target);
+        target->format = to;
+        target->width = w + slackPixels;
+        target->height = h;
+        if (av_frame_get_buffer(target, 0) < 0) return false;
+    }
     target->width = w;
-    target->height = h;
-    target->data[0] = out;
-    target->linesize[0] = pitch;
-    // The rows stay the caller's: the reference frees nothing.
-    target->buf[0] = av_buffer_create(out, static_cast<size_t>(pitch) * h, [](void*, uint8_t*) {}, nullptr, 0);
-    if (target->buf[0] == nullptr) return false;
-    const int result = sws_scale_frame(s.sws, target, frame);
-    av_frame_unref(target);
-    return result >= 0;
+    if (sws_scale_frame(s.sws, target, frame) < 0) return false;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out + static_cast<ptrdiff_t>(y) * pitch, target->data[0] + static_cast<ptrdiff_t>(y) * target->linesize[0],
+                    static_cast<size_t>(row));
+    return true;
 }
 
 // The frame in the stream's current format and size into `out`, rows of the
@@ -958,6 +1048,7 @@ Result SourceReader::create(const std::string& path, bool, std::unique_ptr<Sourc
     st->frame = av_frame_alloc();
     if (st->packet == nullptr || st->frame == nullptr) return kOutOfMemory;
     findStreams(*st);
+    findEnds(*st);
     findVideoKeys(*st);
     findAudioStart(*st);
     findVideoGrid(*st);
@@ -979,6 +1070,7 @@ Result SourceReader::getDuration(int64_t& duration) const {
         if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
             longest = std::max(longest, av_rescale_q(stream->duration, stream->time_base, kHundredNs));
     }
+    if (longest < 0) longest = state->readLength > 0 ? state->readLength : -1;
     if (longest < 0) return kAttributeNotFound;
     duration = longest;
     return kOk;
@@ -994,11 +1086,18 @@ Result SourceReader::getStreamEnd(uint32_t stream, int64_t& end) const {
         return kOk;
     }
     // Matroska keeps no length per track; its writers put one in the track's
-    // "DURATION" tag (hours:minutes:seconds with up to nine decimals).
+    // "DURATION" tag (hours:minutes:seconds with up to nine decimals): the time
+    // the track's last frame ends, counted from the file's 0 as its stamps are,
+    // not from the track's first frame.
     const AVDictionaryEntry* tag = av_dict_get(av->metadata, "DURATION", nullptr, 0);
     int64_t length = 0;
-    if (tag == nullptr || !parseTagDuration(tag->value, length) || length <= 0) return kAttributeNotFound;
-    end = av_rescale_q(start, av->time_base, kHundredNs) + length - state->startTime;
+    if (tag != nullptr && parseTagDuration(tag->value, length) && length > 0) {
+        end = length - state->startTime;
+        return kOk;
+    }
+    // A file that states no length at all: where its last packet ends.
+    if (s->readEnd == kNoSample) return kAttributeNotFound;
+    end = s->readEnd - state->startTime;
     return kOk;
 }
 
@@ -1154,8 +1253,10 @@ Result SourceReader::setCurrentPosition(int64_t position) {
             break;
         }
         st.restart(true);
-        if (served == nullptr || served->codec == nullptr || fillHeld(st, *served) != 1) break;
-        if (served->held.time <= want) break;
+        if (served == nullptr || served->codec == nullptr) break;
+        // A landing that gives no frame at all (past the last key frame of a
+        // stream searched by byte position) steps back as a late one does.
+        if (fillHeld(st, *served) == 1 && served->held.time <= want) break;
         attempt = want - (kSeekStepBack << tries);
     }
     return kOk;

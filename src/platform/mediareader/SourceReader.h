@@ -39,10 +39,13 @@ public:
     // output format is converted anyway.
     static Result create(const std::string& path, bool advancedVideoProcessing, std::unique_ptr<SourceReader>& out);
 
-    // Of the whole presentation, 100 ns units.
+    // Of the whole presentation, 100 ns units. A file that states no length
+    // (one written to a pipe) has the length its last packets end at, found
+    // when it was opened.
     Result getDuration(int64_t& duration) const;
-    // Where the stream's own index says it ends, 100 ns units; kAttributeNotFound
-    // when the container states no length for it.
+    // Where the stream's own index says it ends, 100 ns units; for a file that
+    // states no length, where its last packet ends; kAttributeNotFound when
+    // neither is known.
     Result getStreamEnd(uint32_t stream, int64_t& end) const;
     // Where the stream's index says its first frame lies, 100 ns units from
     // the presentation's start; kAttributeNotFound when it does not say.

@@ -70,6 +70,15 @@ struct VideoCase {
     std::string args;
 };
 
+// Arguments that write the streams of the file `source` (made from `args`) as
+// Matroska to a pipe, as a program streaming it does: the file then states no
+// length anywhere (no segment duration, no index, no track length tags). The
+// tool's output goes to the made file through the shell.
+std::string piped(const char* source, const std::string& args) {
+    const std::string path = FfmpegFiles::instance().make(source, args);
+    return path.empty() ? std::string("-no-source") : "-i '" + path + "' -c copy -f matroska pipe:1 >";
+}
+
 class MediaSourceReaderFilesTest : public ::testing::TestWithParam<VideoCase> {};
 
 TEST_P(MediaSourceReaderFilesTest, EveryFrameIsShownOnceInOrderAtItsIndex) {
@@ -82,7 +91,7 @@ TEST_P(MediaSourceReaderFilesTest, EveryFrameIsShownOnceInOrderAtItsIndex) {
     const auto& info = reader.videoInfo;
     const auto frames = referenceFrames(path, static_cast<size_t>(info.pitch) * info.height);
     ASSERT_GE(frames.size(), 40u);
-    ASSERT_GE(info.frameCount + 1, static_cast<int32_t>(frames.size()));
+    EXPECT_EQ(info.frameCount, static_cast<int32_t>(frames.size())) << c.name;
     for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
         const auto image = reader.readVideo(i);
         ASSERT_TRUE(image) << c.name << " frame " << i;
@@ -109,7 +118,15 @@ INSTANTIATE_TEST_SUITE_P(
                                             " -c:a libopus"},
         VideoCase{"vp8-vorbis-25.mkv", lavfiVideo("25") + " -f lavfi -i sine=r=44100:d=2 -c:v libvpx -c:a libvorbis"},
         VideoCase{"mpeg2-mp2-2997.mpg", lavfiVideo("30000/1001") + " -f lavfi -i sine=r=48000:d=2 -c:v mpeg2video"
-                                                                   " -q:v 2 -c:a mp2"}),
+                                                                   " -q:v 2 -c:a mp2"},
+        // Written to a pipe: its length is where its last frames end.
+        VideoCase{"h264-aac-30-piped.mkv",
+                  piped("h264-aac-30.mp4", lavfiVideo("30") + " -f lavfi -i sine=r=48000:d=2 -c:v libx264"
+                                                              " -pix_fmt yuv420p -c:a aac")},
+        VideoCase{"vp9-opus-2997-piped.webm",
+                  piped("vp9-opus-2997-source.webm", lavfiVideo("30000/1001") +
+                                                         " -f lavfi -i sine=r=48000:d=2 -c:v libvpx-vp9"
+                                                         " -deadline realtime -c:a libopus")}),
     [](const ::testing::TestParamInfo<VideoCase>& info) {
         std::string name = info.param.name;
         std::replace_if(
@@ -187,11 +204,18 @@ const std::string kLeftOut = stamped(80, "select='not(eq(mod(n\\,6)\\,2))',setpt
 const std::string kPausing = stamped(60, "setpts='(N/30+gte(N\\,30)*0.7)/TB'");
 // The same with each stamp up to 18 ms late, on no grid.
 const std::string kPausingOffGrid = stamped(60, "setpts='(N/30+gte(N\\,30)*0.7+0.003*mod(N\\,7))/TB'");
+// 48 frames a camera's clock stamps up to 3 ms late, with a pause of half a second.
+const std::string kJitterPausing = stamped(48, "setpts='(N/30+gte(N\\,24)*0.5+0.001*mod(N*5\\,4))/TB'");
+// 60 frames at 29.97 a second that pause 0.7 s, no whole number of frames:
+// the frames after it lie 0.7 ms off the grid of those before.
+const std::string kPausing2997 =
+    "-f lavfi -i testsrc2=s=96x64:r=30000/1001 -frames:v 60 -vf settb=1/90000,setpts='(N*1001/30000+gte(N\\,30)*0.7)/TB'"
+    " -fps_mode passthrough -enc_time_base 1/90000 -c:v libx264 -pix_fmt yuv420p -video_track_timescale 90000";
 
 // At each position the frame on screen then: the last one whose own time is
 // at or before the position's time (to the millisecond the container keeps),
-// and the positions reach the last frame. Where the stamps lie on a grid
-// (frames left out of a steady rate), each frame shows at some position.
+// and the positions reach the last frame. Each frame shows at some position,
+// at its own time, also where the stamps lie on no grid.
 TEST(MediaSourceReaderFiles, VariableFrameRateShowsTheFrameOnScreenAtEachPosition) {
     const struct Case {
         const char* name;
@@ -207,8 +231,11 @@ TEST(MediaSourceReaderFiles, VariableFrameRateShowsTheFrameOnScreenAtEachPositio
         // Stamps on no grid around a pause: its last frame lasts less than
         // the average, and ends the presentation; also with no length on
         // the track, where only the presentation's says where it ends.
-        {"pause-off-grid.mkv", remuxed("pause-off-grid.mp4", kPausingOffGrid), false},
-        {untagged("pause-off-grid-untagged.mkv", "pause-off-grid.mp4", kPausingOffGrid), "", false},
+        {"pause-off-grid.mkv", remuxed("pause-off-grid.mp4", kPausingOffGrid), true},
+        {untagged("pause-off-grid-untagged.mkv", "pause-off-grid.mp4", kPausingOffGrid), "", true},
+        {"jitter-pause.mkv", remuxed("jitter-pause.mp4", kJitterPausing), true},
+        {"pause-2997.mp4", kPausing2997, true},
+        {"pause-2997.mkv", remuxed("pause-2997.mp4", kPausing2997), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,7 +245,7 @@ TEST(MediaSourceReaderFiles, VariableFrameRateShowsTheFrameOnScreenAtEachPositio
         const auto& info = reader.videoInfo;
         const auto& frames = clip.frames;
         const std::vector<double>& times = clip.times;
-        ASSERT_GE(frames.size(), 60u);
+        ASSERT_GE(frames.size(), 48u);
         const double step = static_cast<double>(info.frameRateDenominator) / info.frameRateNumerator;
         int wrong = 0;
         std::vector<bool> shown(frames.size());
@@ -323,22 +350,93 @@ TEST(MediaSourceReaderFiles, RotatedVideoComesUpright) {
     }
 }
 
+// Program streams are searched by byte position: a jump lands wherever that
+// search puts it, and the asked frame still comes, also one after the last key
+// frame, where a landing past it finds no frame at all.
 TEST(MediaSourceReaderFiles, ProgramStreamSeeksBackToTheAskedFrame) {
-    const std::string path = FfmpegFiles::instance().make(
-        "scrub.mpg", lavfiVideo("25", 6) + " -f lavfi -i sine=r=48000:d=6 -c:v mpeg2video -g 12 -bf 2 -q:v 2 -c:a mp2");
-    ASSERT_FALSE(path.empty());
-    MediaSourceReader reader;
-    ASSERT_TRUE(reader.open(System::utf8ToWide(path)));
-    ASSERT_TRUE(reader.selectVideoStream());
-    const auto frames = referenceFrames(path, static_cast<size_t>(reader.videoInfo.pitch) * reader.videoInfo.height);
-    ASSERT_GE(frames.size(), 140u);
-    ASSERT_TRUE(reader.readVideo(140));
-    for (const int frame : {120, 97, 60, 61, 13, 130, 2, 0, 80}) {
-        const auto image = reader.readVideo(frame);
-        ASSERT_TRUE(image) << frame;
-        const auto [index, distance] = closest(image->data(), frames, frame);
-        EXPECT_EQ(index, frame);
-        EXPECT_LT(distance, kSamePicture) << frame;
+    const struct Case {
+        const char* name;
+        std::string args;
+        int frames;
+        std::vector<int> reads;  // in order; each a jump or a step
+    } cases[] = {
+        {"scrub.mpg",
+         lavfiVideo("25", 6) + " -f lavfi -i sine=r=48000:d=6 -c:v mpeg2video -g 12 -bf 2 -q:v 2 -c:a mp2",
+         150,
+         {140, 120, 97, 60, 61, 13, 130, 2, 0, 80}},
+        // 720p at 25 a second, 75 frames, key frames every 12: the last at 72.
+        {"end-720p25.mpg",
+         "-f lavfi -i testsrc2=s=1280x720:r=25:d=3 -c:v mpeg2video -q:v 4 -colorspace bt709",
+         75,
+         {73, 74, 0, 74, 72, 73, 30, 74, 60, 73, 74, 50, 73}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = FfmpegFiles::instance().make(c.name, c.args);
+        ASSERT_FALSE(path.empty());
+        MediaSourceReader reader;
+        ASSERT_TRUE(reader.open(System::utf8ToWide(path)));
+        ASSERT_TRUE(reader.selectVideoStream());
+        const auto frames =
+            referenceFrames(path, static_cast<size_t>(reader.videoInfo.pitch) * reader.videoInfo.height);
+        ASSERT_EQ(frames.size(), static_cast<size_t>(c.frames));
+        for (const int frame : c.reads) {
+            const auto image = reader.readVideo(frame);
+            ASSERT_TRUE(image) << frame;
+            const auto [index, distance] = closest(image->data(), frames, frame);
+            EXPECT_EQ(index, frame);
+            EXPECT_LT(distance, kSamePicture) << frame;
+        }
+    }
+}
+
+// Frames of a million pixels and more are converted on several threads, each
+// a band of rows: every frame is the same, byte for byte, as the tool converts
+// it whole, whatever its width (rows of no whole number of the converter's
+// blocks of pixels among them) and its format, also one turned upright.
+TEST(MediaSourceReaderFiles, LargeFramesComeByteForByteAsConvertedWhole) {
+    // The matrix named, for the tool takes an unnamed one as BT.601 at any height.
+    const auto large = [](const char* size) {
+        return "-f lavfi -i testsrc2=s=" + std::string(size) + ":r=30:d=0.1 -colorspace bt709";
+    };
+    auto& files = FfmpegFiles::instance();
+    const std::string landscape = files.make("phone-source.mp4", large("1920x1080") + " -c:v libx264 -pix_fmt yuv420p");
+    const struct Case {
+        const char* name;
+        std::string args;
+    } cases[] = {
+        {"portrait.mp4", large("1080x1920") + " -c:v libx264 -pix_fmt yuv420p"},
+        // A phone's portrait clip: stored 1920x1080, shown turned a quarter.
+        {"phone-portrait.mp4", "-i '" + landscape + "' -c copy -metadata:s:v:0 rotate=90"},
+        {"wide.mp4", large("1400x1000") + " -c:v libx264 -pix_fmt yuv420p"},
+        {"wide-422.mkv", large("1400x1000") + " -c:v libx264 -pix_fmt yuv422p"},
+        {"wide-10bit.mkv", large("1400x1000") + " -c:v ffv1 -pix_fmt yuv420p10le"},
+        {"portrait-alpha.mkv", large("1080x1920") + " -c:v ffv1 -pix_fmt yuva420p"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = files.make(c.name, c.args);
+        ASSERT_FALSE(path.empty());
+        MediaSourceReader reader;
+        ASSERT_TRUE(reader.open(System::utf8ToWide(path)));
+        ASSERT_TRUE(reader.selectVideoStream());
+        const auto& info = reader.videoInfo;
+        ASSERT_GE(static_cast<int64_t>(info.width) * info.height, int64_t{1} << 20);
+        const size_t bytes = static_cast<size_t>(info.pitch) * info.height;
+        const auto frames = referenceFrames(path, bytes);
+        ASSERT_EQ(frames.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            const auto image = reader.readVideo(i);
+            ASSERT_TRUE(image) << i;
+            int wrongRows = 0;
+            for (uint32_t y = 0; y < info.height; ++y) {
+                const uint8_t* got = image->data() + static_cast<size_t>(y) * info.pitch;
+                const uint8_t* want = frames[i].data() + static_cast<size_t>(y) * info.pitch;
+                if (std::memcmp(got, want, info.pitch) != 0 && wrongRows++ < 3)
+                    ADD_FAILURE() << "frame " << i << " row " << y << " differs";
+            }
+            EXPECT_EQ(wrongRows, 0) << "frame " << i;
+        }
     }
 }
 
