@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -409,6 +410,48 @@ TEST_F(SourceReaderFilesTest, VideoAfterASeekStartsAtOrBeforeThePositionAndReach
             while (sample && sample->time + sample->duration <= position) sample = next(*r, MR::kFirstVideoStream);
             ASSERT_TRUE(sample) << name << " " << position;
             EXPECT_LE(sample->time, position) << name;
+        }
+    }
+}
+
+// Frames of a million pixels and more are converted on several threads, each
+// a band of rows; in packed 4:2:2 as well every frame is, byte for byte, what
+// the tool makes of it converted whole, whatever its width and format.
+TEST_F(SourceReaderFilesTest, LargeFramesInYuy2ComeByteForByteAsConvertedWhole) {
+    const struct Case {
+        const char* name;
+        const char* size;
+        const char* codec;
+    } cases[] = {
+        {"large-422.mkv", "1400x1000", "-c:v libx264 -pix_fmt yuv422p"},
+        {"large-10bit.mkv", "1030x1030", "-c:v ffv1 -pix_fmt yuv420p10le"},
+        {"large-420.mkv", "1030x1030", "-c:v libx264 -pix_fmt yuv420p"},
+    };
+    auto& files = FfmpegFiles::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = files.make(
+            c.name, "-f lavfi -i testsrc2=s=" + std::string(c.size) + ":r=30:d=0.2 " + c.codec);
+        ASSERT_FALSE(path.empty());
+        auto r = openAs(path, MR::MajorType::Video, MR::Subtype::Yuy2);
+        ASSERT_TRUE(r);
+        MR::MediaType type;
+        ASSERT_EQ(r->getCurrentMediaType(MR::kFirstVideoStream, type), Platform::kOk);
+        const size_t row = type.width * 2;
+        const size_t bytes = row * type.height;
+        const std::vector<uint8_t> whole =
+            files.decode(path, "-fps_mode passthrough -sws_flags bilinear -pix_fmt yuyv422 -f rawvideo");
+        ASSERT_EQ(whole.size(), 6 * bytes);
+        for (size_t i = 0; i < 6; ++i) {
+            const auto sample = next(*r, MR::kFirstVideoStream);
+            ASSERT_TRUE(sample) << i;
+            ASSERT_EQ(sample->bytes.size(), bytes);
+            int wrongRows = 0;
+            for (size_t y = 0; y < type.height; ++y)
+                if (std::memcmp(sample->bytes.data() + y * row, whole.data() + i * bytes + y * row, row) != 0 &&
+                    wrongRows++ < 3)
+                    ADD_FAILURE() << "frame " << i << " row " << y << " differs";
+            EXPECT_EQ(wrongRows, 0) << "frame " << i;
         }
     }
 }
