@@ -78,8 +78,8 @@ struct StreamState {
         int width = 0, height = 0, format = -1, outWidth = 0, outHeight = 0, outFormat = -1;
         bool operator==(const Shape&) const = default;
     } swsBands;
-    // Rows the banded conversion writes, each with room past its end (see convertBands).
-    AVFrame* bands = nullptr;
+    // Rows the converter writes, each with room past its end (see roomyRows).
+    AVFrame* rows = nullptr;
     SwrContext* swr = nullptr;
     int swrRate = 0;
     int swrFormat = -1;
@@ -126,7 +126,7 @@ struct StreamState {
     ~StreamState() {
         releaseConverters();
         sws_freeContext(widen);
-        av_frame_free(&bands);
+        av_frame_free(&rows);
         av_frame_free(&wide);
         av_frame_free(&turned);
         av_frame_free(&held.frame);
@@ -138,6 +138,16 @@ Result errorResult(int err) {
     if (err == AVERROR(ENOENT)) return kFileNotFound;
     if (err == AVERROR(ENOMEM)) return kOutOfMemory;
     return kUnsupportedByteStream;
+}
+
+// Opens the file with the demuxer, `into` null. Only plain local files: a
+// playlist inside a media file may name other files or network addresses.
+int openLocal(const std::string& path, AVFormatContext** into) {
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int err = avformat_open_input(into, path.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    return err;
 }
 
 }  // namespace
@@ -185,13 +195,7 @@ struct SourceReader::State {
 
     Result openFormat() {
         avformat_close_input(&format);
-        // A playlist inside a media file may name other files or network
-        // addresses: only plain local files are opened.
-        AVDictionary* options = nullptr;
-        av_dict_set(&options, "protocol_whitelist", "file", 0);
-        const int err = avformat_open_input(&format, path.c_str(), nullptr, &options);
-        av_dict_free(&options);
-        if (err < 0) {
+        if (const int err = openLocal(path, &format); err < 0) {
             format = nullptr;
             return errorResult(err);
         }
@@ -382,11 +386,7 @@ void findStreams(SourceReader::State& st) {
 void findVideoKeys(SourceReader::State& st) {
     if (st.video.index < 0 || std::strncmp(st.format->iformat->name, "matroska", 8) != 0) return;
     AVFormatContext* side = nullptr;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int err = avformat_open_input(&side, st.path.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (err < 0) return;
+    if (openLocal(st.path, &side) < 0) return;
     const int index = st.video.index;
     if (index < static_cast<int>(side->nb_streams) &&
         side->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
@@ -420,11 +420,7 @@ void findEnds(SourceReader::State& st) {
     // Times no real file has (a damaged one's, 100 ns or its own clock's) are left out.
     constexpr int64_t kFarthest = int64_t{1} << 50;
     AVFormatContext* side = nullptr;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int err = avformat_open_input(&side, st.path.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (err < 0) return;
+    if (openLocal(st.path, &side) < 0) return;
     AVPacket* p = av_packet_alloc();
     const int64_t size = side->pb != nullptr ? avio_size(side->pb) : -1;
     for (int64_t stretch = kFirstStretch; p != nullptr && size > 0; stretch *= 4) {
@@ -759,32 +755,28 @@ SwsContext* bandedConverter(StreamState& s, const AVFrame* frame, int w, int h, 
     return s.sws;
 }
 
-// The banded conversion of the frame into the caller's rows. The converter
-// writes whole blocks of pixels, up to SourceReader::kPictureSlack bytes past
-// the end of a row that is not a whole number of blocks; converted whole, the
-// next row overwrites that, but the next row of another band may already have
-// been written by its thread. The bands are written into rows with that much
-// room between them and copied out: the picture is the same, byte for byte,
-// as converted whole on one thread.
-bool convertBands(StreamState& s, const AVFrame* frame, AVPixelFormat to, int w, int h, uint8_t* out, int pitch) {
+// Rows of the stream's current format and size for the converter to write,
+// each with SourceReader::kPictureSlack bytes of room past its end. The
+// converter writes whole groups of pixels: where a row is no whole number of
+// them it writes past the row's end, into the next row, which a row converted
+// after it overwrites; but a band's last row may be written after the next
+// band's first, on another thread. Where the row ends too near the next, it
+// leaves the last group out instead. Converted into these rows and copied out,
+// a picture is the same, byte for byte, however it is converted.
+AVFrame* roomyRows(StreamState& s, AVPixelFormat to, int w, int h) {
     const int row = static_cast<int>(rowBytes(s));
     constexpr int kSlack = static_cast<int>(SourceReader::kPictureSlack);
-    const int slackPixels = kSlack / (to == AV_PIX_FMT_BGR0 ? 4 : 2);
-    if (s.bands == nullptr && (s.bands = av_frame_alloc()) == nullptr) return false;
-    AVFrame* target = s.bands;
-    if (target->format != to || target->height != h || target->linesize[0] < row + kSlack) {
-        av_frame_unref(target);
-        target->format = to;
-        target->width = w + slackPixels;
-        target->height = h;
-        if (av_frame_get_buffer(target, 0) < 0) return false;
+    if (s.rows == nullptr && (s.rows = av_frame_alloc()) == nullptr) return nullptr;
+    AVFrame* rows = s.rows;
+    if (rows->format != to || rows->height != h || rows->linesize[0] < row + kSlack) {
+        av_frame_unref(rows);
+        rows->format = to;
+        rows->width = w + kSlack / (to == AV_PIX_FMT_BGR0 ? 4 : 2);
+        rows->height = h;
+        if (av_frame_get_buffer(rows, 0) < 0) return nullptr;
     }
-    target->width = w;
-    if (sws_scale_frame(s.sws, target, frame) < 0) return false;
-    for (int y = 0; y < h; ++y)
-        std::memcpy(out + static_cast<ptrdiff_t>(y) * pitch, target->data[0] + static_cast<ptrdiff_t>(y) * target->linesize[0],
-                    static_cast<size_t>(row));
-    return true;
+    rows->width = w;
+    return rows;
 }
 
 // The frame in the stream's current format and size into `out`, rows of the
@@ -826,11 +818,17 @@ bool convertVideo(StreamState& s, const AVFrame* decoded, uint8_t* out, int pitc
         sws_setColorspaceDetails(s.sws, sws_getCoefficients(matrix), fullRange ? 1 : 0,
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     }
-    // The slack past the end: packed 4:2:2 of an odd width writes a whole last pair.
-    if (banded) return convertBands(s, frame, to, w, h, out, pitch);
-    uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
-    int pitches[4] = {pitch, 0, 0, 0};
-    return sws_scale(s.sws, frame->data, frame->linesize, 0, frame->height, planes, pitches) > 0;
+    AVFrame* rows = roomyRows(s, to, w, h);
+    if (rows == nullptr) return false;
+    const bool made = banded ? sws_scale_frame(s.sws, rows, frame) >= 0
+                             : sws_scale(s.sws, frame->data, frame->linesize, 0, frame->height, rows->data,
+                                         rows->linesize) > 0;
+    if (!made) return false;
+    const size_t row = rowBytes(s);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out + static_cast<ptrdiff_t>(y) * pitch, rows->data[0] + static_cast<ptrdiff_t>(y) * rows->linesize[0],
+                    row);
+    return true;
 }
 
 bool convertAudio(StreamState& s, const AVFrame* frame, Sample& out) {

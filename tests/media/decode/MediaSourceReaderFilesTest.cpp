@@ -350,9 +350,9 @@ TEST(MediaSourceReaderFiles, RotatedVideoComesUpright) {
     }
 }
 
-// Program streams are searched by byte position: a jump lands wherever that
-// search puts it, and the asked frame still comes, also one after the last key
-// frame, where a landing past it finds no frame at all.
+// Program and transport streams are searched by byte position: a jump lands
+// wherever that search puts it, and the asked frame still comes, also one after
+// the last key frame, where a landing past it finds no frame at all.
 TEST(MediaSourceReaderFiles, ProgramStreamSeeksBackToTheAskedFrame) {
     const struct Case {
         const char* name;
@@ -369,19 +369,20 @@ TEST(MediaSourceReaderFiles, ProgramStreamSeeksBackToTheAskedFrame) {
          "-f lavfi -i testsrc2=s=1280x720:r=25:d=3 -c:v mpeg2video -q:v 4 -colorspace bt709",
          75,
          {73, 74, 0, 74, 72, 73, 30, 74, 60, 73, 74, 50, 73}},
+        // H.264 whose only key frame is the first.
+        {"h264-aac.ts",
+         lavfiVideo("25") + " -f lavfi -i sine=r=48000:d=1.9 -c:v libx264 -pix_fmt yuv420p -c:a aac",
+         50,
+         {49, 48, 0, 49, 25, 10, 49}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = FfmpegFiles::instance().make(c.name, c.args);
-        ASSERT_FALSE(path.empty());
-        MediaSourceReader reader;
-        ASSERT_TRUE(reader.open(System::utf8ToWide(path)));
-        ASSERT_TRUE(reader.selectVideoStream());
-        const auto frames =
-            referenceFrames(path, static_cast<size_t>(reader.videoInfo.pitch) * reader.videoInfo.height);
+        ClipWithFrames clip;
+        ASSERT_NO_FATAL_FAILURE(openClip(clip, c.name, c.args));
+        const auto& frames = clip.frames;
         ASSERT_EQ(frames.size(), static_cast<size_t>(c.frames));
         for (const int frame : c.reads) {
-            const auto image = reader.readVideo(frame);
+            const auto image = clip.reader.readVideo(frame);
             ASSERT_TRUE(image) << frame;
             const auto [index, distance] = closest(image->data(), frames, frame);
             EXPECT_EQ(index, frame);
@@ -390,28 +391,31 @@ TEST(MediaSourceReaderFiles, ProgramStreamSeeksBackToTheAskedFrame) {
     }
 }
 
-// Frames of a million pixels and more are converted on several threads, each
-// a band of rows: every frame is the same, byte for byte, as the tool converts
-// it whole, whatever its width (rows of no whole number of the converter's
-// blocks of pixels among them) and its format, also one turned upright.
-TEST(MediaSourceReaderFiles, LargeFramesComeByteForByteAsConvertedWhole) {
+// Every frame is the same, byte for byte, as the tool converts it, whatever
+// its width (rows of no whole number of the converter's groups of pixels
+// among them) and its format, also one turned upright. Frames of a million
+// pixels and more are converted on several threads, each a band of rows.
+TEST(MediaSourceReaderFiles, FramesComeByteForByteAsTheToolConvertsThem) {
     // The matrix named, for the tool takes an unnamed one as BT.601 at any height.
-    const auto large = [](const char* size) {
+    const auto clip = [](const char* size) {
         return "-f lavfi -i testsrc2=s=" + std::string(size) + ":r=30:d=0.1 -colorspace bt709";
     };
     auto& files = FfmpegFiles::instance();
-    const std::string landscape = files.make("phone-source.mp4", large("1920x1080") + " -c:v libx264 -pix_fmt yuv420p");
+    const std::string landscape = files.make("phone-source.mp4", clip("1920x1080") + " -c:v libx264 -pix_fmt yuv420p");
     const struct Case {
         const char* name;
         std::string args;
     } cases[] = {
-        {"portrait.mp4", large("1080x1920") + " -c:v libx264 -pix_fmt yuv420p"},
+        {"portrait.mp4", clip("1080x1920") + " -c:v libx264 -pix_fmt yuv420p"},
         // A phone's portrait clip: stored 1920x1080, shown turned a quarter.
         {"phone-portrait.mp4", "-i '" + landscape + "' -c copy -metadata:s:v:0 rotate=90"},
-        {"wide.mp4", large("1400x1000") + " -c:v libx264 -pix_fmt yuv420p"},
-        {"wide-422.mkv", large("1400x1000") + " -c:v libx264 -pix_fmt yuv422p"},
-        {"wide-10bit.mkv", large("1400x1000") + " -c:v ffv1 -pix_fmt yuv420p10le"},
-        {"portrait-alpha.mkv", large("1080x1920") + " -c:v ffv1 -pix_fmt yuva420p"},
+        {"wide.mp4", clip("1400x1000") + " -c:v libx264 -pix_fmt yuv420p"},
+        {"wide-422.mkv", clip("1400x1000") + " -c:v libx264 -pix_fmt yuv422p"},
+        {"wide-10bit.mkv", clip("1400x1000") + " -c:v ffv1 -pix_fmt yuv420p10le"},
+        {"portrait-alpha.mkv", clip("1080x1920") + " -c:v ffv1 -pix_fmt yuva420p"},
+        // Rows of no whole number of groups of 8 pixels, converted on one thread.
+        {"small-100.mp4", clip("100x76") + " -c:v libx264 -pix_fmt yuv420p"},
+        {"sd-854.mp4", clip("854x480") + " -c:v libx264 -pix_fmt yuv420p"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -421,7 +425,6 @@ TEST(MediaSourceReaderFiles, LargeFramesComeByteForByteAsConvertedWhole) {
         ASSERT_TRUE(reader.open(System::utf8ToWide(path)));
         ASSERT_TRUE(reader.selectVideoStream());
         const auto& info = reader.videoInfo;
-        ASSERT_GE(static_cast<int64_t>(info.width) * info.height, int64_t{1} << 20);
         const size_t bytes = static_cast<size_t>(info.pitch) * info.height;
         const auto frames = referenceFrames(path, bytes);
         ASSERT_EQ(frames.size(), 3u);
