@@ -29,29 +29,28 @@ find_box() {
   [ -n "$box" ]
 }
 # Closes the main window as the window manager does and waits for the
-# question. A close the busy window manager passed over (no box, the program
-# still running) is made again; a program that ended has not asked.
+# question, the close made once; a program that ended has not asked.
 close_asks() {
   asked_or_ended() { find_box || program_exited; }
   close_window() { wmctrl -i -c "$window" || true; }
-  retried asked_or_ended close_window || fail "$1: neither a question nor an end after the close"
+  shows_after asked_or_ended close_window || fail "$1: neither a question nor an end after the close"
   program_exited && fail "$1: the program ended without asking; the log ends: $(log | tail -5)"
   return 0
 }
-# Answers the box with the key, again while it stays.
+# Answers the box with the key, pressed once.
 answer() {
   box_gone() { ! find_box; }
   answer_key() { find_box || return 0; xdotool windowactivate --sync "$box" key --clearmodifiers "$1" 2>/dev/null || true; }
-  retried box_gone answer_key "$1" || fail "the box did not close with $1"
+  shows_after box_gone answer_key "$1" || fail "the box did not close with $1"
 }
 
 # 1. Delete, Ctrl+S, Ctrl+Z: the object is back, and the file lacks it.
 deleted() { [ "$(logged_times "delete object num=1")" -ge 1 ]; }
-retried deleted key Delete || fail "Delete did not delete the object: $(log | tail -5)"
+shows_after deleted key Delete || fail "Delete did not delete the object: $(log | tail -5)"
 save
 tr -d '\r' < "$project" | grep -qx '\[0\]' && fail "the saved file still holds the deleted object"
 undone() { [ "$(logged_times "Undo: ")" -ge 1 ]; }
-retried undone key ctrl+z || fail "Ctrl+Z did not undo: $(log | tail -5)"
+shows_after undone key ctrl+z || fail "Ctrl+Z did not undo: $(log | tail -5)"
 close_asks "undo past the save"
 answer Escape
 program_exited && fail "Cancel ended the program"
@@ -68,13 +67,13 @@ X=${r%%,*}; r=${r#*,}; Y=${r%% *}; r=${r#* }; W=${r%%x*}; H=${r#*x}
 dialog=""
 scene_dialog() { find_named '^シーンを作成$'; dialog=$found_window; [ -n "$dialog" ]; }
 open_menu() {
-  close_menus
+  wait_menus_closed
   xdotool mousemove --sync $((X + W / 2)) $((Y + H * 3)) click 3
   until_true more_shown || return 0
   xdotool key Down Return
 }
 more_shown() { [ "$(shown_count)" -gt "$base" ]; }
-retried scene_dialog open_menu || fail "no scene dialog: $(log | tail -5)"
+shows_after scene_dialog open_menu || fail "no scene dialog: $(log | tail -5)"
 scene_made() { [ "$(logged_times "set current scnene (create)")" -ge 1 ]; }
 # Four rows and the button row; OK sits at the bottom right, four lines wide.
 press_ok() {
@@ -84,7 +83,7 @@ press_ok() {
   line=$(( (HEIGHT - 54) / 5 ))
   xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $((WIDTH - 12 - 2 * line)) $((HEIGHT - 12 - line / 2)) click 1 || true
 }
-retried scene_made press_ok || fail "no scene was made: $(log | tail -5)"
+shows_after scene_made press_ok || fail "no scene was made: $(log | tail -5)"
 until_true windows_shown "$base" || fail "a window stayed open:$(visible_list)"
 close_asks "a new scene"
 answer Return

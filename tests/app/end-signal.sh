@@ -125,7 +125,7 @@ start_step() {
     [ "$file" = "$project" ] || return 0
     deleted() { logged_since "delete object num=1"; }
     press_delete() { xdotool windowactivate --sync "$window" key --clearmodifiers Delete 2>/dev/null || true; }
-    retried deleted press_delete || fail "the Delete key deleted nothing"
+    shows_after deleted press_delete || fail "the Delete key deleted nothing"
     return 0
   fi
   offered_backup=$(newest_backup)
@@ -138,7 +138,7 @@ start_step() {
   # start opens FILE, whose own box (a missing image's) may follow the
   # offer's sooner than a look at the screen sees the gap between them.
   answered() { ! box_shown || logged_since "load project file : "; }
-  retried answered press_in_box "$answer" || fail "the offer did not take $answer"
+  shows_after answered press_in_box "$answer" || fail "the offer did not take $answer"
   window=$(main_window)
   [ "$answer" = Return ] || return 0
   until_true logged_since "load project file : $offered_backup" || fail "OK did not open the backup"
@@ -161,7 +161,7 @@ file_dialog() {
 menu_open() { count_menus; [ "$menu_count" -ge 1 ]; }
 close_window() { wmctrl -i -c "$window" || true; }
 press_key() { xdotool windowactivate --sync "$window" key --clearmodifiers "$1" 2>/dev/null || true; }
-click_file_label() { close_menus; xdotool mousemove --window "$window" 20 10 click 1; }
+click_file_label() { wait_menus_closed; xdotool mousemove --window "$window" 20 10 click 1; }
 # The scene list's own menu, below its rows: its first entry "シーンを新規作成"
 # opens the scene dialog.
 scene_menu_first() {
@@ -170,7 +170,7 @@ scene_menu_first() {
   [ -n "$place" ] || fail "the scene list never placed its rows: $(since_start | tail -5)"
   r=${place##* at }
   X=${r%%,*}; r=${r#*,}; Y=${r%% *}; r=${r#* }; W=${r%%x*}; H=${r#*x}
-  close_menus
+  wait_menus_closed
   xdotool mousemove --sync $((X + W / 2)) $((Y + H * 3)) click 3
   until_true menu_open || return 0
   xdotool key Down Return
@@ -187,10 +187,10 @@ click_fault_frame() {
 show() {
   case "$1" in
     none) ;;
-    question) retried box_shown close_window || fail "the close did not ask" ;;
-    dialog) retried scene_dialog scene_menu_first || fail "no scene settings dialog: $(since_start | tail -5)" ;;
-    files) retried file_dialog press_key ctrl+shift+s || fail "Ctrl+Shift+S showed no file dialog: $(since_start | tail -5)" ;;
-    menu) retried menu_open click_file_label || fail "the File popup did not open" ;;
+    question) shows_after box_shown close_window || fail "the close did not ask" ;;
+    dialog) shows_after scene_dialog scene_menu_first || fail "no scene settings dialog: $(since_start | tail -5)" ;;
+    files) shows_after file_dialog press_key ctrl+shift+s || fail "Ctrl+Shift+S showed no file dialog: $(since_start | tail -5)" ;;
+    menu) shows_after menu_open click_file_label || fail "the File popup did not open" ;;
     *) fail "no such case: $1" ;;
   esac
 }
@@ -245,7 +245,7 @@ for step in "$@"; do
       unset VELMO_EXAMPLE_FAULT VELMO_EXAMPLE_FAULT_FRAME LD_PRELOAD
       export ASAN_OPTIONS="$asan"
       ! program_exited || fail "$name: the start met the signal before the cursor moved to frame $fault_frame"
-      retried program_exited click_fault_frame || fail "$name: the program did not meet the signal at frame $fault_frame"
+      shows_after program_exited click_fault_frame || fail "$name: the program did not meet the signal at frame $fault_frame"
       wait_program_signal "$signal"
       ;;
     *)

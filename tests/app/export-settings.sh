@@ -40,12 +40,11 @@ main=$window
 logged() { [ "$(cat "$data"/Log/* 2>/dev/null | grep -cF -- "$1")" -ge "$2" ]; }
 
 # The export way to the writer at $1 (0 first), whose save dialog, titled
-# $2, is then set in $chooser; taken again only when the program never
-# received it.
+# $2, is then set in $chooser.
 export_with() {
   export_title=$2
   find_chooser() { find_named "^$export_title\$" && chooser=$found_window; }
-  retried find_chooser export_way "$1" || fail "no save dialog titled $2: $(cat "$work/out.txt")"
+  shows_after find_chooser export_way "$1" || fail "no save dialog titled $2: $(cat "$work/out.txt")"
 }
 
 # Presses the strip's button "設定": the strip sits at the chooser's bottom
@@ -57,29 +56,26 @@ press_setting() {
 }
 
 # Types quality $1 into the JPEG settings dialog (the window of that name
-# other than the chooser, its button pressed again while none shows) and
-# closes it with Enter, typed again over the field while the dialog stays.
+# other than the chooser, opened by its button) and closes it with Enter.
 set_quality() {
   find_quality() { find_named '^JPEGファイル出力$' "$chooser" && quality=$found_window; }
-  retried find_quality press_setting || fail "the setting button opened no dialog"
+  shows_after find_quality press_setting || fail "the setting button opened no dialog"
   quality_gone() { ! window_shown "$quality"; }
   type_quality() {
-    quality_gone && return 0
     xdotool windowactivate --sync "$quality" key --clearmodifiers ctrl+a BackSpace || return 0
     xdotool type --delay 30 "$1"
     xdotool key --clearmodifiers Return
   }
-  retried quality_gone type_quality "$1" || fail "the JPEG settings dialog stayed open"
+  shows_after quality_gone type_quality "$1" || fail "the JPEG settings dialog stayed open"
 }
 
 # Types the name $1 into the chooser and saves; waits for the export's end
 # (the $2-th "export file complete").
 save_as() {
   # Into the name field at the chooser's top (a settings dialog took the focus from it).
-  # Made again only when the program never received it.
   _export_count=$2
   _export_ended() { logged "export file complete" "$_export_count"; }
-  retried _export_ended type_in_chooser "$chooser" "$1" || fail "the export to $1 did not end: $(cat "$data"/Log/* | tail -5)"
+  shows_after _export_ended type_in_chooser "$chooser" "$1" || fail "the export to $1 did not end: $(cat "$data"/Log/* | tail -5)"
 }
 
 # 1. JPEG at quality 40, then at 95, each set in the save dialog.
@@ -102,14 +98,12 @@ log_line notify && fail "a JPEG export showed a notice: $(cat "$work/notify.log"
 export_with 1 'PNGファイル出力'
 before=$(others | wc -l)
 more_others() { [ "$(others | wc -l)" -gt "$before" ]; }
-retried more_others press_setting || fail "the setting button opened no menu"
+shows_after more_others press_setting || fail "the setting button opened no menu"
 # The menu opens at the pointer: its second entry lies 33 to 61 pixels below.
-# A click a busy program takes before the menu holds the pointer is lost: it
-# is made again while the menu stays open.
 read -r px py <<<"$(xdotool getmouselocation --shell | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}')"
 pick_second() { xdotool mousemove --sync $((px + 60)) $((py + 47)) click 1; }
 menu_closed() { count_others "$before"; }
-repeat_until "the setting menu's second entry closing the menu" menu_closed pick_second
+step_shows "the setting menu's second entry closing the menu" menu_closed pick_second
 save_as opaque.png 3
 alpha=$(identify -format '%[fx:minima.a]' "$work/opaque.png")
 [ "$alpha" = 1 ] || fail "the PNG without transparency has the least alpha $alpha"
@@ -123,9 +117,8 @@ until_true shown || fail "the server was not shown the notice: $(cat "$work/noti
 closed() { grep -qx $'close\t1' "$work/notify.log"; }
 until_true closed || fail "the notice was not closed: $(cat "$work/notify.log")"
 
-# Asked again only when the program never received the request.
-close_again() { program_exited || wmctrl -i -c "$main" 2>/dev/null || true; }
-retried program_exited close_again || fail "the program did not end after the close"
+close_request() { wmctrl -i -c "$main"; }
+shows_after program_exited close_request || fail "the program did not end after the close"
 wait_program_end
 stored=$(tr -d '\r' < "$data/velmo2.ini")
 grep -qx "quality=95" <<<"$stored" || fail "quality 95 was not stored: $stored"

@@ -45,40 +45,38 @@ press_ok() {
   xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $(( WIDTH - 12 - 2 * line )) $(( HEIGHT - 12 - line / 2 )) click 1
 }
 
-# Opens the dialog with Ctrl+N on the main window (pressed again while no
-# dialog has come).
+# Opens the dialog with Ctrl+N on the main window.
 open_dialog() {
-  retried find_dialog xdotool windowactivate --sync "$main" key --clearmodifiers ctrl+n ||
+  shows_after find_dialog xdotool windowactivate --sync "$main" key --clearmodifiers ctrl+n ||
     fail "Ctrl+N showed no dialog: $(cat "$work/out.txt")"
 }
-# Presses OK, or Escape, until the dialog has gone; made again only when the
-# program never received it.
-ok_while_shown() { find_dialog || return 0; press_ok || true; }
-escape_while_shown() { find_dialog || return 0; keys Escape || true; }
+# Presses OK, or Escape, in the dialog shown.
+ok_in_dialog() { find_dialog || fail "no dialog to press OK in"; press_ok; }
+escape_in_dialog() { find_dialog || fail "no dialog to press Escape in"; keys Escape; }
 
 # Saves the project under the name with Ctrl+S and prints its root scene.
 save_as() {
   local path="$work/$1"
   local chooser=""
   find_chooser() { find_named '^Save As$'; chooser=$found_window; [ -n "$chooser" ]; }
-  retried find_chooser xdotool windowactivate --sync "$main" key --clearmodifiers ctrl+s || fail "Ctrl+S showed no save dialog"
+  shows_after find_chooser xdotool windowactivate --sync "$main" key --clearmodifiers ctrl+s || fail "Ctrl+S showed no save dialog"
   # The chooser opens in the program's working folder, the work folder: the
-  # name typed and Return, again only when the program never received them.
+  # name typed and Return.
   saved() { [ -f "$path" ]; }
   _type_name() {
     xdotool windowactivate --sync "$chooser" key --clearmodifiers ctrl+a BackSpace
     xdotool type --delay 20 "$1"
     xdotool windowactivate --sync "$chooser" key --clearmodifiers Return
   }
-  retried saved _type_name "$1" || fail "the project was not saved as $path: $(ls "$work")"
+  shows_after saved _type_name "$1" || fail "the project was not saved as $path: $(ls "$work")"
   sed -n '/^\[scene\.0\]/,/^\[/p' "$path" | tr -d '\r' | grep -E '^(video|audio)\.'
 }
 
 # 1. The defaults as they stand, accepted by Enter in a field: one project.
 open_dialog
 type_field 1 0 30
-return_while_shown() { find_dialog || return 0; keys Return || true; }
-retried no_dialog return_while_shown || fail "Enter in a field did not accept the dialog"
+return_in_dialog() { find_dialog || fail "no dialog to press Return in"; keys Return; }
+shows_after no_dialog return_in_dialog || fail "Enter in a field did not accept the dialog"
 until_true created 1 || fail "no project was created"
 scene=$(save_as first.vpj2)
 expected=$'video.width=1920\nvideo.height=1080\nvideo.rate=30\nvideo.scale=1\naudio.rate=44100'
@@ -90,7 +88,7 @@ type_field 0 0 31
 press_ok
 # Refused: the dialog stays for the clicks that follow.
 type_field 0 0 16384
-retried no_dialog ok_while_shown || fail "a width of 16384 was refused"
+shows_after no_dialog ok_in_dialog || fail "a width of 16384 was refused"
 until_true created 2 || fail "no project was created for 16384"
 created 3 && fail "31 and 16384 made two projects"
 scene=$(save_as wide.vpj2)
@@ -100,7 +98,7 @@ scene=$(save_as wide.vpj2)
 open_dialog
 type_field 0 0 1280
 type_field 0 1 720
-retried no_dialog ok_while_shown || fail "1280 x 720 was refused"
+shows_after no_dialog ok_in_dialog || fail "1280 x 720 was refused"
 until_true created 3 || fail "no project was created for 1280 x 720"
 scene=$(save_as small.vpj2)
 expected=$'video.width=1280\nvideo.height=720\nvideo.rate=30\nvideo.scale=1\naudio.rate=44100'
@@ -109,10 +107,10 @@ expected=$'video.width=1280\nvideo.height=720\nvideo.rate=30\nvideo.scale=1\naud
 # 4. Escape cancels: the project stays.
 open_dialog
 type_field 0 0 640
-retried no_dialog escape_while_shown || fail "Escape did not close the dialog"
+shows_after no_dialog escape_in_dialog || fail "Escape did not close the dialog"
 # The next Ctrl+N comes after the cancelled command has ended.
 open_dialog
-retried no_dialog escape_while_shown || fail "Escape did not close the dialog"
+shows_after no_dialog escape_in_dialog || fail "Escape did not close the dialog"
 created 4 && fail "Escape created a project"
 
 wmctrl -i -c "$main"

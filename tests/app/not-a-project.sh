@@ -24,23 +24,20 @@ log_has() { grep -qF -- "$1" "$data"/Log/* 2>/dev/null; }
 
 # The box over the main window tells the user; Return closes it.
 until_true windows_shown 2 || fail "no box over the main window"
-# A key the busy program or window manager passed over is pressed again
-# while the window it is for still shows.
+# A key to the window besides the main one, pressed once.
 key_to_other() {
-  local other
-  find_other "$window" || return 0
-  other=$other_window
-  xdotool windowactivate --sync "$other" 2>/dev/null && xdotool key --clearmodifiers "$1" || true
+  find_other "$window" || fail "no window besides the main one for $1:$(visible_list)"
+  xdotool windowactivate --sync "$other_window" key --clearmodifiers "$1"
 }
 one_window() { windows_shown 1; }
-retried one_window key_to_other Return || fail "the box did not close:$(visible_list)"
+shows_after one_window key_to_other Return || fail "the box did not close:$(visible_list)"
 
 # Ctrl+S on the main window: the project has no file, so the save dialog comes.
 save_dialog() { windows_shown 2 && find_named '^Save As$'; }
 save_key() { xdotool windowactivate --sync "$window"; xdotool key --clearmodifiers ctrl+s; }
-retried save_dialog save_key || fail "Ctrl+S showed no save dialog"
+shows_after save_dialog save_key || fail "Ctrl+S showed no save dialog"
 cmp -s "$target" "$work/original" || fail "the file was overwritten"
-retried one_window key_to_other Escape || fail "the save dialog did not close"
+shows_after one_window key_to_other Escape || fail "the save dialog did not close"
 
 wmctrl -i -c "$window"
 wait_program_end

@@ -43,23 +43,18 @@ press() {
 # exit kept the project in the resume file; then the program is stopped
 # (a box its shutdown may still show is not this test's business).
 quit() {
-  local pid=$1 window polls=0
+  local pid=$1 window
   until_true has_window "$pid" || fail "no main window to close: $(tail -5 "$2"/velmo2/Log/*)"
   window=$(window_of "$pid")
-  # A window manager too busy to activate the window fails the command; the
-  # close is then made again below.
-  xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null || true
-  # Any box the closing shows (the question, a failure) is answered; a close
-  # the busy window manager passed over (the main window still the only one
-  # shown after twenty seconds) is made again.
+  xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+  # Each box the closing shows (the question, a failure) is answered once,
+  # with Return.
+  local answered=" "
   resumed() {
     [ -f "$2/velmo2/resume.vpj2" ] && return 0
-    if find_other "$3" "$1"; then
-      xdotool key Return
-      polls=0
-    elif [ $((polls += 1)) -ge 200 ] && window_shown "$3" "$1"; then
-      xdotool windowactivate --sync "$3" key --clearmodifiers alt+F4 2>/dev/null || true
-      polls=0
+    if find_other "$3" "$1" && [[ $answered != *" $other_window "* ]]; then
+      answered+="$other_window "
+      xdotool windowactivate --sync "$other_window" key --clearmodifiers Return
     fi
     return 1
   }
@@ -74,14 +69,14 @@ until_true has_window "$app_pid" || fail "the first window did not appear"
 until_true logged "$work/a" "load project file" || fail "the project was not opened"
 copied() { logged "$work/a" "copy object num=1"; }
 input_log="$work/a/velmo2/Log/*"
-retried copied press "$app_pid" ctrl+c || fail "the copy did not run"
+shows_after copied press "$app_pid" ctrl+c || fail "the copy did not run"
 
 XDG_DATA_HOME="$work/b" "$program" >"$work/b.txt" 2>&1 &
 second_pid=$!
 until_true has_window "$second_pid" || fail "the second window did not appear"
 pasted() { logged "$work/b" "paste object num=1"; }
 input_log="$work/b/velmo2/Log/*"
-retried pasted press "$second_pid" ctrl+v || fail "the paste did not run: $(cat "$work"/b/velmo2/Log/* 2>/dev/null)"
+shows_after pasted press "$second_pid" ctrl+v || fail "the paste did not run: $(cat "$work"/b/velmo2/Log/* 2>/dev/null)"
 
 # The second program first: the first one owns the clipboard until it ends.
 quit "$second_pid" "$work/b"

@@ -42,9 +42,8 @@ until_true log_has "open media file [$work/movie.vraw]" || fail "the movie was n
 
 # The close as a window manager sends it; the program must end on its own.
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-# Asked again while the program runs on, when it never received the request.
-close_again() { ended || wmctrl -i -c "$window" 2>/dev/null || true; }
-retried ended close_again || fail "still running after the close: $(tail -5 "$data"/Log/*)"
+close_request() { wmctrl -i -c "$window"; }
+shows_after ended close_request || fail "still running after the close: $(tail -5 "$data"/Log/*)"
 wait_program_end
 log_has "plug-in did not return: Raw Example Reader (HangIn.vin2) [$work/movie.vraw] table.func_open" ||
   fail "the log does not name the plug-in: $(grep -F 'App::shutdown' "$data"/Log/* || true)"

@@ -54,7 +54,7 @@ until_true shown 0 || fail "frame 0 was never shown: $(log | tail -5)"
 # the frame shown without the movie.
 right() { xdotool windowactivate --sync "$main" key --clearmodifiers Right 2>/dev/null || true; }
 frame1() { shown 1; }
-retried frame1 right || fail "frame 1 was never shown: $(log | grep -F 'did not return' || log | tail -5)"
+shows_after frame1 right || fail "frame 1 was never shown: $(log | grep -F 'did not return' || log | tail -5)"
 logged "plug-in did not return within 10 s, given up: Raw Example Reader (HangIn.vin2) [$work/movie.vraw] table.func_read_video" 1 ||
   fail "the give-up is not logged: $(log | grep -F 'did not return' || true)"
 
@@ -65,12 +65,12 @@ told() { log | grep -A12 -F "show error dialog." | grep -F "Raw Example Reader (
 box=$(others)
 box_gone() { windows_shown 1; }
 press_return() { xdotool windowactivate --sync "$box" key Return 2>/dev/null || true; }
-retried box_gone press_return || fail "the box did not close"
+shows_after box_gone press_return || fail "the box did not close"
 
 # The preview goes on following the cursor, and nothing is told again.
 frame3() { shown 3; }
 right_twice() { right; right; }
-retried frame3 right_twice || fail "the preview stopped following the cursor: $(log | grep -F 'shown at' | tail -3)"
+shows_after frame3 right_twice || fail "the preview stopped following the cursor: $(log | grep -F 'shown at' | tail -3)"
 [ "$(told)" -eq 1 ] || fail "the plug-in was told more than once"
 windows_shown 1 || fail "another box came:$(visible_list)"
 
@@ -83,22 +83,22 @@ delete_movie() {
   save
 }
 movie_gone() { [ -f "$project" ] && ! grep -qF "動画ファイル" "$project"; }
-retried movie_gone delete_movie || fail "the movie's object was not deleted"
+shows_after movie_gone delete_movie || fail "the movie's object was not deleted"
 find_chooser() {
   find_named '^AVIファイル出力$'
   chooser=$found_window
   [ -n "$chooser" ]
 }
-retried find_chooser export_way || fail "no save dialog for the AVI export"
+shows_after find_chooser export_way || fail "no save dialog for the AVI export"
 exported() { logged "export file complete" 1 || logged "export file incomplete" 1 || logged "export file failed" 1; }
-retried exported type_in_chooser "$chooser" "later.avi" || fail "the export did not end: $(log | tail -5)"
+shows_after exported type_in_chooser "$chooser" "later.avi" || fail "the export did not end: $(log | tail -5)"
 logged "export file complete" 1 || fail "the later export did not end complete: $(log | grep -F 'export file' | tail -3)"
 [ "$(head -c 4 "$work/later.avi")" = RIFF ] || fail "the written file is no AVI"
 
 # The close ends the program at once: no wait for the thread in the plug-in.
 until_true windows_shown 1 || fail "a window stayed open:$(visible_list)"
-close_again() { program_exited || wmctrl -i -c "$main" 2>/dev/null || true; }
-retried program_exited close_again || fail "the program did not end after the close"
+close_request() { wmctrl -i -c "$main"; }
+shows_after program_exited close_request || fail "the program did not end after the close"
 wait_program_end
 log | grep -qF "did not end within" && fail "the close waited for a thread: $(log | grep -F 'App::shutdown')"
 log | grep -qF "exit without teardown" && fail "the close ended without teardown: $(log | grep -F 'App::shutdown')"

@@ -121,30 +121,26 @@ expect() {  # what, wanted, actual
 # waits for the file.
 save_in_chooser() {  # title, file name, condition to wait for
   find_named "^$1\$" || until_true find_named "^$1\$" || fail "no save dialog titled $1: $(cat "$work/out.txt")"
-  # Made again only when the program never received it.
-  retried "$3" type_in_chooser "$found_window" "$2" || fail "saving into $2 did not end: $(log | tail -5)"
+  shows_after "$3" type_in_chooser "$found_window" "$2" || fail "saving into $2 did not end: $(log | tail -5)"
 }
 
-# Makes a gesture (a command) until the saved project shows it took: the
-# program takes the input in order, so the save after it shows its effect. A
-# gesture the program never received is made again; one it received that
-# left the read value as it was fails the test.
-# Usage: until_saved_changes READER GESTURE...
-until_saved_changes() {
+# Makes a gesture (a command) once and fails unless the saved project shows
+# it took: the program takes the input in order, so the save after it shows
+# its effect.
+# Usage: saved_change READER GESTURE...
+saved_change() {
   local reader=$1 before mark
   shift
   before=$($reader)
-  for _ in 1 2 3 4 5 6; do
-    mark=$(inputs_received)
-    "$@"
-    received_since "$mark" "$*" || continue
-    save
-    [ "$($reader)" == "$before" ] || return 0
-    fail "$*: the program received it and the saved project did not change"
-  done
+  mark=$(inputs_received)
+  "$@"
+  save
+  [ "$($reader)" == "$before" ] || return 0
+  step_unseen "$mark" "$*"
+  fail "$*: the saved project did not change"
 }
-# A way through the program's menus: closes what a step before left open,
-# clicks the point (on the screen, or with "main" first in the main window)
+# A way through the program's menus: once the menus of a step before have
+# gone, clicks the point (on the screen, or with "main" first in the main window)
 # with the button, parks the pointer once a menu opened and presses each
 # group of keys once the menus before it have opened (a group is one word,
 # its keys joined by commas: "Down,Right"). A click or key passed over ends
@@ -155,7 +151,7 @@ menu_way() {
   if [ "$1" = main ]; then where=(--window "$main"); shift; fi
   local x=$1 y=$2 button=$3
   shift 3
-  close_menus
+  wait_menus_closed
   xdotool mousemove "${where[@]}" --sync "$x" "$y" click "$button"
   until_true menus_open || return 0
   park
@@ -179,7 +175,7 @@ choose_object() {  # row, section
     click_row "$1"
     save
   else
-    until_saved_changes chosen_mark click_row "$1"
+    saved_change chosen_mark click_row "$1"
   fi
   expect "the chosen object of row $1" 1 "$(saved "$2" focus)"
 }
@@ -190,10 +186,9 @@ main=$window
 until_true logged "frame 0 shown at" || fail "the first frame was never shown: $(log | tail -5)"
 
 # 1. ファイル → 新規プロジェクト (Ctrl+N): 1280 x 720, the rest as offered.
-# Each step below that a busy program or window manager may pass over is
-# made again while its effect is missing.
+# Each step below is made once, and fails the test when its effect is missing.
 project_dialog() { find_named '^プロジェクトを作成$'; }
-retried project_dialog key ctrl+n || fail "Ctrl+N showed no dialog: $(cat "$work/out.txt")"
+shows_after project_dialog key ctrl+n || fail "Ctrl+N showed no dialog: $(cat "$work/out.txt")"
 dialog=$found_window
 window_geometry "$dialog" || fail "the project dialog went"
 line=$(( (HEIGHT - 48) / 4 ))
@@ -207,7 +202,7 @@ press_ok() {
   xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $(( WIDTH - 12 - 2 * line )) $(( HEIGHT - 12 - line / 2 )) click 1 || true
 }
 no_project_dialog() { no_named '^プロジェクトを作成$'; }
-retried no_project_dialog press_ok || fail "OK did not close the project dialog"
+shows_after no_project_dialog press_ok || fail "OK did not close the project dialog"
 until_true logged "create project file" || fail "no project was created: $(log | tail -5)"
 
 # 2. The movie dragged from the media explorer onto Layer1 at frame 0.
@@ -232,7 +227,7 @@ tip_shown() {
   xdotool mousemove "$(fx 2)" $(( $(ly 0) + nudge ))
   more_others "$base"
 }
-# A drag that dropped nothing is made again, from the newest places.
+# The drag from the newest places.
 drag_movie() {
   read -r ex ey ew eh <<<"$(place "explorer 1 entries")"
   timeline_rows
@@ -243,19 +238,19 @@ drag_movie() {
   xdotool mouseup 1
 }
 movie_dropped() { logged "create object [動画ファイル] layer=0 frame=0"; }
-retried movie_dropped drag_movie \
+shows_after movie_dropped drag_movie \
   || fail "no movie object from the dropped file: $(log | grep -E "create|ERROR" | tail -5)"
 
 # 3. A right click on Layer2 at frame 0: "オブジェクトを追加" → "テキスト" (its fourth entry).
 text_added() { logged "create object [テキスト] layer=1 frame=0"; }
 add_text() { timeline_rows; menu_way "$(fx 2)" "$(ly 1)" 3 Down,Right Down,Down,Down,Return; }
-retried text_added add_text \
+shows_after text_added add_text \
   || fail "no text object was created: $(log | grep -E "create|ERROR" | tail -5)"
 until_true menus_closed || fail "the menus did not close"
 
 # 4. Saved as scenario.vpj2 (Ctrl+S asks for the name of a new project).
 save_as_shown() { find_named '^Save As$'; }
-retried save_as_shown key ctrl+s || fail "Ctrl+S showed no save dialog: $(cat "$work/out.txt")"
+shows_after save_as_shown key ctrl+s || fail "Ctrl+S showed no save dialog: $(cat "$work/out.txt")"
 project_saved() { [ -f "$project" ]; }
 save_in_chooser "Save As" scenario.vpj2 project_saved
 expect "the movie's frames" "0,149" "$(movie_frames)"
@@ -266,15 +261,15 @@ expect "the text's frames" "0,80" "$(saved 1 frame)"
 # popup (File's label, then three to the left).
 choose_object 1 1
 click_file_label() { xdotool mousemove --window "$main" --sync 20 10 click 1; }
-retried menus_open click_file_label || fail "the File popup did not open"
+shows_after menus_open click_file_label || fail "the File popup did not open"
 park
 # Each Left opens the next popup to the left: the keys after it are for the
-# new one, so each waits for it (and is pressed again while it has not come).
+# new one, so each waits for it.
 popups() { menus | sort | tr '\n' ' '; }
 next_popup() { test "$(popups)" != "$shown" && menus_open; }
 for _ in 1 2 3; do
   shown=$(popups)
-  retried next_popup xdotool key Left || fail "Left did not open the next popup"
+  shows_after next_popup xdotool key Left || fail "Left did not open the next popup"
 done
 xdotool key Down Down Down Down Down Down Return
 until_eval 'test -n "$(place "text editor")"' || fail "the Display popup did not open the text panel: $(log | tail -5)"
@@ -290,7 +285,7 @@ type_title() {
   xdotool mousemove --sync $((tx + tw / 2)) $((ty - 18)) click 1
 }
 saved_text() { saved 1.0 テキスト; }
-until_saved_changes saved_text type_title
+saved_change saved_text type_title
 expect "the typed title" "$title" "$(saved 1.0 テキスト)"
 
 # 6. ぼかし added to the movie from its block menu ("フィルタ効果を追加" →
@@ -303,7 +298,7 @@ add_blur() {
   menu_way $((bx + bw / 3)) $((by + bh / 2)) 3 Down,Right Down,Down,Right Return
 }
 blur_added() { logged "set effect [ぼかし] layer=0"; }
-retried blur_added add_blur || fail "ぼかし was not added: $(log | grep -E "effect|ERROR" | tail -5)"
+shows_after blur_added add_blur || fail "ぼかし was not added: $(log | grep -E "effect|ERROR" | tail -5)"
 until_true menus_closed || fail "the block menu did not close"
 wait_settled
 wait_place "number row \[範囲\] value"
@@ -314,7 +309,7 @@ type_range() {
   key Return
 }
 saved_range() { saved 0.2 範囲; }
-until_saved_changes saved_range type_range
+saved_change saved_range type_range
 expect "the movie's third effect" "ぼかし" "$(saved 0.2 effect.name)"
 expect "ぼかし's 範囲" "10" "$(saved 0.2 範囲)"
 
@@ -333,7 +328,7 @@ drag_text() {
   xdotool mouseup 1
 }
 text_x() { saved 1.1 X; }
-until_saved_changes text_x drag_text
+saved_change text_x drag_text
 moved=$(saved 1.1 X)
 wanted=$(awk -v w="$pw" 'BEGIN{printf "%.2f", 100 * 1280 / w}')
 awk -v a="$moved" -v b="$wanted" -v w="$pw" 'BEGIN{d=a-b; if (d<0) d=-d; exit !(d <= 2 * 1280 / w)}' \
@@ -350,18 +345,18 @@ drag() {  # x0 y0 x1 y1
   xdotool mouseup 1
 }
 trim_movie() { timeline_rows; drag "$(( $(fx 150) - 1 ))" "$(ly 0)" "$(( $(fx 90) - 1 ))" "$(ly 0)"; }
-until_saved_changes movie_frames trim_movie
+saved_change movie_frames trim_movie
 expect "the trimmed movie's frames" "0,89" "$(movie_frames)"
 
 # 9. Ctrl+Z takes the trim back, Ctrl+Shift+Z brings it again.
 undos=$(count "Undo: ")
 undone() { test "$(count "Undo: ")" -gt "$undos"; }
-retried undone key ctrl+z || fail "Ctrl+Z did not undo: $(log | tail -5)"
+shows_after undone key ctrl+z || fail "Ctrl+Z did not undo: $(log | tail -5)"
 save
 expect "the movie after Ctrl+Z" "0,149" "$(movie_frames)"
 redos=$(count "Redo: ")
 redone() { test "$(count "Redo: ")" -gt "$redos"; }
-retried redone key ctrl+shift+z || fail "Ctrl+Shift+Z did not redo: $(log | tail -5)"
+shows_after redone key ctrl+shift+z || fail "Ctrl+Shift+Z did not redo: $(log | tail -5)"
 save
 expect "the movie after Ctrl+Shift+Z" "0,89" "$(movie_frames)"
 
@@ -383,10 +378,9 @@ read -r cx cy cw ch <<<"$(place "time counter")"
 counter_shot() { screen_shot "$cw" "$ch" "$cx" "$cy" "$1"; }
 counter_shot "$work/counter0.png"
 shown_before=$(log | grep -c "frame [0-9]* shown at" || true)
-# The button switches: it is clicked again only while playback has not started.
 click_play() { xdotool mousemove --sync $((bx + bw / 2)) $((by + bh / 2)) click 1; }
 started() { logged "start audio player"; }
-retried started click_play || fail "the play button started no sound: $(log | tail -5)"
+shows_after started click_play || fail "the play button started no sound: $(log | tail -5)"
 heard() {
   [ -s "$work/played.raw" ] && python3 -c '
 import sys
@@ -402,11 +396,10 @@ ask differing "$work/counter.png" "$work/counter0.png" 0 && [ "${query_answer[0]
 save
 [ "$(saved scene.0 cursor.frame)" -gt 0 ] || fail "the cursor stayed at frame $(saved scene.0 cursor.frame)"
 
-# 11. Closed and opened again from the saved file (the close asked again
-# only when the program never received it).
-close_again() { program_exited || wmctrl -i -c "$main" 2>/dev/null || true; }
+# 11. Closed and opened again from the saved file.
+close_request() { wmctrl -i -c "$main"; }
 close_main() {
-  retried program_exited close_again || fail "the program did not end after the close"
+  shows_after program_exited close_request || fail "the program did not end after the close"
   wait_program_end
 }
 close_main
@@ -423,7 +416,7 @@ export_way() {
   menu_way main 20 10 1 Up,Up,Up,Right Return
 }
 avi_chooser() { find_named '^AVIファイル出力$'; }
-retried avi_chooser export_way || fail "the File popup's export entry showed no save dialog: $(log | tail -5)"
+shows_after avi_chooser export_way || fail "the File popup's export entry showed no save dialog: $(log | tail -5)"
 exported() { logged "export file complete"; }
 save_in_chooser "AVIファイル出力" out.avi exported
 [ -s "$work/out.avi" ] || fail "no AVI was written"

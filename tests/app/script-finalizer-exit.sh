@@ -13,8 +13,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/window-test.sh" velmo-script-f
 start_window_manager || fail "the window manager did not start"
 log() { cat "$data"/Log/* 2>/dev/null || true; }
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-# Asked again only while the program runs on, when it never received the request.
-close_again() { ended || wmctrl -i -c "$window" 2>/dev/null || true; }
+close_request() { wmctrl -i -c "$window"; }
 
 # Cases: the script's file (a current filter script runs on the engine with a
 # compiler, an older one on the plain engine), the time limit of the settings
@@ -41,7 +40,7 @@ for entry in "${cases[@]}"; do
   start_program "$project"
   kept() { log | grep -qF "finalizer kept"; }
   until_true kept || fail "$name: the script did not run: $(log | tail -5)"
-  retried ended close_again || fail "$name: still running after the close: $(log | tail -5)"
+  shows_after ended close_request || fail "$name: still running after the close: $(log | tail -5)"
   wait_program_end
   told=$(log | grep -cF "closing the script engines did not end within $limit_ms ms: a finalizer left by script '$name' never ended" || true)
   [ "$told" -eq 1 ] || fail "$name: the script was told $told times: $(log | grep -F 'App::shutdown' || log | tail -5)"

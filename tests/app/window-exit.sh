@@ -69,11 +69,11 @@ second=$(client_origin)
 # A close while a context menu is open ends the program once the menu closes.
 right_click() { xdotool mousemove --window "$window" 320 400 click 3; }
 menu_open() { [ "$(menus_shown)" -gt 0 ]; }
-retried menu_open right_click || fail "no context menu opened"
+shows_after menu_open right_click || fail "no context menu opened"
 wmctrl -i -c "$window"
-# Escape closes the menu (pressed again while it stays); the program ends then.
+# Escape closes the menu; the program ends then.
 menu_closed() { ! menu_open; }
-retried menu_closed xdotool key Escape || fail "Escape did not close the context menu"
+shows_after menu_closed xdotool key Escape || fail "Escape did not close the context menu"
 ended_after_close
 gtk_quiet
 echo "window exit: 1 passed, 0 failed"

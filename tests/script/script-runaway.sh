@@ -30,9 +30,8 @@ ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 # above what the close needs) for the program to end.
 close_while_running() {
   until_true running || fail "$1: the script did not start: $(log | tail -5)"
-  # Asked again only when the program never received the request.
-  close_again() { ended || wmctrl -i -c "$window" 2>/dev/null || true; }
-  retried ended close_again || fail "$1: the program did not end after the close"
+  close_request() { wmctrl -i -c "$window"; }
+  shows_after ended close_request || fail "$1: the program did not end after the close"
   wait_program_end
 }
 
@@ -55,13 +54,11 @@ for limit in 0 1; do
       boxed "$part" || fail "limit: the box does not say '$part': $(log | grep -A8 -F "show error dialog.")"
     done
     key_to_other() {
-      local other
-      find_other "$window" || return 0
-      other=$other_window
-      xdotool windowactivate --sync "$other" 2>/dev/null && xdotool key --clearmodifiers Return || true
+      find_other "$window" || fail "no box to press Return in:$(visible_list)"
+      xdotool windowactivate --sync "$other_window" key --clearmodifiers Return
     }
     one_window() { windows_shown 1; }
-    retried one_window key_to_other || fail "limit: the box did not close"
+    shows_after one_window key_to_other || fail "limit: the box did not close"
     close_while_running "limit"
   fi
 done
@@ -77,6 +74,6 @@ refused() { log | grep -qF "newproxy is not allowed in a project's script"; }
 until_true refused || fail "finalizer: the script was not refused: $(log | tail -5)"
 # The refused call is told in a box, which Return closes.
 until_true windows_shown 2 || fail "finalizer: no box names the refused call"
-retried one_window key_to_other || fail "finalizer: the box did not close"
+shows_after one_window key_to_other || fail "finalizer: the box did not close"
 close_while_running "finalizer"
 echo "script runaway: 1 passed, 0 failed"

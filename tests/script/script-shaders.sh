@@ -47,10 +47,10 @@ log | grep -q "script shader load faild \[broken\]" || fail "no load failure for
 log | grep -q "broken\.broken:5:" || fail "the compile error does not name the script's line: $(log | grep -A3 'load faild')"
 
 # Later frames draw the same shaders without compiling them again.
-# Turned again while the last frame has not come (a turn the busy program
-# passed over): more turns past the last frame leave it there.
+# Forty turns at once, more than the frames: the turns past the last frame
+# leave it there.
 wheel_to_end() { xdotool mousemove --window "$window" 400 200 click --repeat 40 --delay 1 5; }
 shows_last() { shows 29; }
-retried shows_last wheel_to_end || fail "frame 29 not shown as the golden frame"
+shows_after shows_last wheel_to_end || fail "frame 29 not shown as the golden frame"
 [ "$(compiles)" -eq 4 ] || fail "compiled again: $(log | grep 'script shader compiled')"
 echo "script shaders: 1 passed, 0 failed"

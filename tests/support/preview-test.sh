@@ -29,12 +29,11 @@ key() { xdotool windowactivate --sync "$window" key --clearmodifiers "$1"; }
 # Ctrl+S, then waits until the log says the project was saved and the new
 # file is in place: the log line comes before the file written beside it is
 # renamed into place (a new inode), and a file read in between is the old
-# one. A Ctrl+S the busy program or window manager passed over is pressed
-# again: saving twice writes the same file.
+# one.
 save() {
   local before inode; before=$(count "save project file"); inode=$(stat -c %i "$project")
   _saved_anew() { test "$(count "save project file")" -gt "$before"; }
-  retried _saved_anew key ctrl+s || fail "the project was not saved"
+  shows_after _saved_anew key ctrl+s || fail "the project was not saved"
   until_eval 'test "$(stat -c %i "$project" 2>/dev/null)" != "$inode"' || fail "the saved project was not put in place"
 }
 

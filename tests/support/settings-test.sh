@@ -38,23 +38,22 @@ saved() {
 
 # Ctrl+S, then waits until the project is saved. The log line comes before
 # the file is renamed into place: the file is waited for until it holds
-# something else (every save of these tests follows a change). A Ctrl+S the
-# busy program or window manager passed over is pressed again.
+# something else (every save of these tests follows a change).
 save() {
   local before sum; before=$(count "save project file"); sum=$(md5sum < "$project")
   _saved_anew() { test "$(count "save project file")" -gt "$before"; }
-  retried _saved_anew key ctrl+s || fail "the project was not saved $*: $(log | grep -vE "number row|file row|block \[|frame [0-9]* shown" | tail -8)"
+  shows_after _saved_anew key ctrl+s || fail "the project was not saved $*: $(log | grep -vE "number row|file row|block \[|frame [0-9]* shown" | tail -8)"
   until_eval 'test "$(md5sum < "$project")" != "$sum"' || fail "the saved project did not change $*"
 }
 
-# Ctrl+S for a save that may find nothing changed (a step whose gesture the
-# busy program passed over): waits until the log says the project was saved
-# and the new file (a new inode: it is written beside and renamed into
+# Ctrl+S for a save that may find nothing changed (after a step whose effect
+# the saved file is to show): waits until the log says the project was
+# saved and the new file (a new inode: it is written beside and renamed into
 # place) is there.
 save_as_is() {
   local before inode; before=$(count "save project file"); inode=$(stat -c %i "$project")
   _saved_anew() { test "$(count "save project file")" -gt "$before"; }
-  retried _saved_anew key ctrl+s || fail "the project was not saved $*: $(log | tail -8)"
+  shows_after _saved_anew key ctrl+s || fail "the project was not saved $*: $(log | tail -8)"
   until_eval 'test "$(stat -c %i "$project" 2>/dev/null)" != "$inode"' || fail "the saved project was not replaced $*"
 }
 
@@ -101,9 +100,8 @@ start_settings_program() {
 }
 
 # Chooses the object of the object list's first row, clicked where the rows
-# were last placed. With a place pattern, the click is made again until the
-# log shows that place (a row of the settings panel the choice shows): a
-# click the busy program or window manager passed over shows nothing.
+# were last placed. With a place pattern, the log must then show that place
+# (a row of the settings panel the choice shows).
 # Usage: choose_object [SHOWN]
 choose_object() {
   _click_first_row() {
@@ -117,7 +115,7 @@ choose_object() {
   fi
   _choice_place=$1
   _choice_shown() { [ -n "$(place "$_choice_place")" ]; }
-  retried _choice_shown _click_first_row || fail "choosing the object showed no '$1': $(log | tail -5)"
+  shows_after _choice_shown _click_first_row || fail "choosing the object showed no '$1': $(log | tail -5)"
 }
 
 # The preview's frame as a picture file.
@@ -130,14 +128,11 @@ frame_shot() {
 # millionths); pictures of different sizes differ.
 differs() { ask rmse "$1" "$2" && [ "${query_answer[0]}" -gt 5000 ]; }
 
-# Clicks the middle of a logged place until the log shows another place (a
-# panel the click opens). The rows may be laid out again after they first
-# show (a busy machine paints late), and a click may be passed over: the
-# click is made again, where the place was last logged, while the other
-# place has not shown (a button that opens its panel on one click and
-# closes it on the next is clicked only while the panel is missing).
-# Usage: click_until_shown PLACE SHOWN   (both place patterns)
-click_until_shown() {
+# Clicks the middle of a logged place, where it was last logged (the rows
+# may be laid out again after they first show), once, and waits until the
+# log shows another place (a panel the click opens).
+# Usage: click_shows PLACE SHOWN   (both place patterns)
+click_shows() {
   _click_place=$1 _shown_place=$2
   _place_shown() { [ -n "$(place "$_shown_place")" ]; }
   _click_middle() {
@@ -145,5 +140,5 @@ click_until_shown() {
     read -r x y w h <<<"$(place "$_click_place")"
     xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
   }
-  retried _place_shown _click_middle
+  shows_after _place_shown _click_middle
 }

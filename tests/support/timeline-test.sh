@@ -63,11 +63,10 @@ fx() { read_rows; echo $((X0 + $1 * 3 + 1)); }
 ly() { read_rows; echo $((Y0 + $1 * LH + LH / 2 + 3)); }
 
 # Ctrl+S. The program writes beside the file and renames it into place: the
-# file is taken away first, so its return means the new one is complete. A
-# Ctrl+S the busy program or window manager passed over is pressed again.
+# file is taken away first, so its return means the new one is complete.
 save() {
   rm -f "$project"
   _press_save() { xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+s; }
   saved() { [ -f "$project" ]; }
-  retried saved _press_save || fail "the project was not saved: $(log | tail -5)"
+  shows_after saved _press_save || fail "the project was not saved: $(log | tail -5)"
 }

@@ -149,10 +149,10 @@ until_true() {
 # The program logs the arrival of every key and button event ("] input: "
 # lines) at its most verbose level, in the files $input_log names (by
 # default the data folder's Log; program_settings turns that level on). A
-# gesture is made again only when the log shows that the program never
-# received it (the X server or the window manager lost it); one the program
-# received and did not act on fails the test at once. Each repeat says so in
-# a line of its own ("window-test: repeat ... (not received)").
+# test makes each gesture once, when a person could (the window or popup it
+# goes to shown), and fails when its effect does not show; the log then
+# tells whether the program received the gesture and did nothing with it,
+# or never received it.
 input_log() {
   # shellcheck disable=SC2086  # the name may be a pattern of files
   if [ -n "${input_log:-}" ]; then cat $input_log 2>/dev/null || true; else cat "${data:-/nonexistent}"/Log/* 2>/dev/null || true; fi
@@ -164,70 +164,51 @@ inputs_received() {
   for c in $(grep -hc '\] input: ' "${files[@]}" 2>/dev/null); do n=$((n + c)); done
   echo "$n"
 }
-# Waits for the effect (CHECK) of a step (named WHAT) made after the log held
-# MARK input lines: true once it shows. After 20 s without it, a step the
-# program received is waited for 180 s more (a slow program) and then fails
-# the test; one it never received is false, to be made again.
-# Usage: effect_or_lost CHECK MARK WHAT
-effect_or_lost() {
-  local check=$1 mark=$2 what=$3 end=$((SECONDS + 20))
+# Says on the error output what became of a step (named WHAT) made after
+# the log held MARK input lines that showed no effect: received and not
+# acted on, or never received.
+# Usage: step_unseen MARK WHAT
+step_unseen() {
+  if [ "$(inputs_received)" -gt "$1" ]; then
+    echo "window-test: $2: the program received it and did not act on it: $(input_log | grep '\] input: ' | tail -4)" >&2
+  elif [ -n "$(input_log | head -1)" ]; then
+    echo "window-test: $2: the program never received it" >&2
+  else
+    echo "window-test: $2: no effect, and no input log tells whether the program received it" >&2
+  fi
+}
+
+# Makes a step (a gesture) once and waits for its effect (CHECK), up to
+# 200 s (a slow program on a busy machine): false when the effect does not
+# show, after step_unseen said what became of the step. The check runs
+# first: a step whose effect shows already (a switch in the state wanted)
+# is not made, and says so. Check and step are commands (a function's name,
+# say); words after the step are its arguments.
+# Usage: shows_after CHECK STEP [ARG...] || fail "..."
+shows_after() {
+  local check=$1 step=$2 mark end
+  shift 2
+  if "$check"; then
+    echo "window-test: $check holds already: $step $* not made"
+    return 0
+  fi
+  mark=$(inputs_received)
+  "$step" "$@"
+  end=$((SECONDS + 200))
   while [ "$SECONDS" -lt "$end" ]; do
     "$check" && return 0
     nap
   done
-  if [ "$(inputs_received)" -gt "$mark" ]; then
-    end=$((SECONDS + 180))
-    while [ "$SECONDS" -lt "$end" ]; do
-      "$check" && return 0
-      nap 0.2
-    done
-    fail "$what: the program received it and did not act on it: $(input_log | grep '\] input: ' | tail -4)"
-  fi
-  [ -n "$(input_log | head -1)" ] || fail "$what: no effect, and no input log tells whether the program received it"
-  echo "window-test: repeat $what (not received)"
-  return 1
-}
-
-# Waits up to 20 s for input to arrive after the log held MARK input lines:
-# true once some did (the gesture made since was received). When none did,
-# says that the gesture is made again.
-# Usage: received_since MARK WHAT || continue
-received_since() {
-  local end=$((SECONDS + 20))
-  while [ "$SECONDS" -lt "$end" ]; do
-    [ "$(inputs_received)" -gt "$1" ] && return 0
-    nap
-  done
-  [ -n "$(input_log | head -1)" ] || fail "$2: no input log tells whether the program received it"
-  echo "window-test: repeat $2 (not received)"
-  return 1
-}
-
-# Makes a step (a gesture) until its effect shows: the check runs first, so
-# a step that toggles is made only while its effect is missing; the step is
-# made again, up to six times in all, only while the program never received
-# it (effect_or_lost). Then fails naming the step, with what the DETAIL
-# command prints if one is given. Check and step are commands (a function's
-# name, say).
-# Usage: repeat_until "WHAT" CHECK STEP [DETAIL]
-repeat_until() {
-  local what=$1 check=$2 step=$3 detail=${4:-}
-  retried "$check" "$step" || fail "$what: not seen after six tries${detail:+: $("$detail")}"
-}
-# The same, false after the six tries instead of failing, for a caller that
-# names what went wrong from the state it finds then; words after the step
-# are its arguments.
-# Usage: retried CHECK STEP [ARG...] || fail "..."
-retried() {
-  local check=$1 step=$2 attempt mark
-  shift 2
   "$check" && return 0
-  for attempt in 1 2 3 4 5 6; do
-    mark=$(inputs_received)
-    "$step" "$@"
-    effect_or_lost "$check" "$mark" "$step $*" && return 0
-  done
-  "$check"
+  step_unseen "$mark" "$step $*"
+  return 1
+}
+# The same, failing the test naming the step (WHAT) with what the DETAIL
+# command prints if one is given.
+# Usage: step_shows "WHAT" CHECK STEP [DETAIL]
+step_shows() {
+  local what=$1 check=$2 step=$3 detail=${4:-}
+  shows_after "$check" "$step" || fail "$what: not seen${detail:+: $("$detail")}"
 }
 
 # Like until_true, for a condition written as one string: it is evaluated
@@ -407,13 +388,13 @@ first_popup_height() {
 }
 popup_height() { first_popup_height && echo "$popup_h"; true; }
 popup_taller() { first_popup_height && [ "$popup_h" -gt "$1" ]; }
-# Opens the File popup by a click on its label once the popups before are
-# gone; a click the program never received is made again.
+# Opens the File popup by one click on its label once the popups before are
+# gone.
 open_file_popup() {
   until_true windows_shown 1 || fail "a popup stayed open:$(visible_list)"
   _file_popup_open() { windows_shown 2; }
   _click_file_label() { xdotool mousemove --window "$window" 20 10 click 1; }
-  retried _file_popup_open _click_file_label || fail "the File popup did not open:$(visible_list)"
+  shows_after _file_popup_open _click_file_label || fail "the File popup did not open:$(visible_list)"
 }
 # Opens the File popup and waits for it to fill; file_height is then its
 # height as measured then (a measure taken again on a busy machine may find
@@ -467,21 +448,14 @@ count_menus() {
   true
 }
 menus_shown() { count_menus; echo "$menu_count"; }
-# Closes the menus a step left open (a key the busy program passed over left
-# the way through them half gone) with Escape, one a level, before the step
-# is made again; gives up quietly after three Escapes, for the step to fail.
-close_menus() {
-  local i j
-  for i in 1 2 3; do
-    count_menus; [ "$menu_count" -eq 0 ] && return 0
-    xdotool key Escape
-    for ((j = 0; j < 50; j++)); do count_menus; [ "$menu_count" -eq 0 ] && return 0; nap; done
-  done
-}
+# Waits until no popup menu of the program is open, as a person waits for
+# the menus of a step before to go before the next one; fails when one stays
+# (a step before left it open).
+no_menus() { count_menus; [ "$menu_count" -eq 0 ]; }
+wait_menus_closed() { until_true no_menus || fail "a menu stayed open:$(visible_list)"; }
 
 # Moves from the open popup to its neighbour on the menu bar, COUNT times,
-# one key at a time: a key sent while one popup is being replaced by the next
-# reaches neither, so each is sent again until another popup shows.
+# one key at a time, each once the popup it steps from shows.
 # Usage: popup_step Left|Right [COUNT]
 popup_step() {
   local key=$1 count=${2:-1} i from
@@ -491,22 +465,22 @@ popup_step() {
   for ((i = 0; i < count; i++)); do
     until_true find_popup || fail "no popup is open to step $key from"
     from=$popup
-    repeat_until "the popup to the $key of the one open" _popup_moved _popup_key
+    step_shows "the popup to the $key of the one open" _popup_moved _popup_key
   done
 }
 
 # Ends the program with the last entry of its File popup and waits for its
 # end. The popup is opened by a click on its label at (20, 10) of the main
 # window; End then selects its last entry however often it comes, and Return
-# runs it. A gesture the program never received is made again.
+# runs it. Each gesture is made once.
 quit_from_file_popup() {
   _windows_gone() { windows_shown 0; }
   # A menu's window: a tip or a box of another height is not the popup.
   _file_popup_shown() { count_menus; [ "$menu_count" -gt 0 ]; }
   _click_file_label() { xdotool mousemove --window "$window" 20 10 click 1; }
   _end_return() { xdotool key End Return; }
-  retried _file_popup_shown _click_file_label || fail "the File popup did not open:$(visible_list)"
-  repeat_until "the File popup's last entry ending the program" _windows_gone _end_return
+  shows_after _file_popup_shown _click_file_label || fail "the File popup did not open:$(visible_list)"
+  step_shows "the File popup's last entry ending the program" _windows_gone _end_return
   wait_program_end
 }
 
@@ -577,15 +551,18 @@ count_others() {
 
 # Takes the File menu's way to an export: the popup opened by a click on its
 # label, "ファイル出力" (third from the bottom) and its writer at N (0 first,
-# by default), chosen by keys. A step that shows nothing ends the way early,
-# for the caller's check to tell whether the program received it.
+# by default), chosen by keys, each made once when the popup it goes to
+# shows. A step that shows nothing fails the test.
 # Usage: export_way [N]
 export_way() {
-  close_menus
+  wait_menus_closed
+  local mark
+  mark=$(inputs_received)
   xdotool windowactivate --sync "$main" mousemove --window "$main" 20 10 click 1
-  until_true count_others 1 || return 0
+  until_true count_others 1 || { step_unseen "$mark" "the click on File"; fail "the File popup did not open:$(visible_list)"; }
+  mark=$(inputs_received)
   xdotool key Up Up Up Right
-  until_true count_others 2 || return 0
+  until_true count_others 2 || { step_unseen "$mark" "Up Up Up Right"; fail "the export popup did not open:$(visible_list)"; }
   local i
   for ((i = 0; i < ${1:-0}; i++)); do xdotool key Down; done
   xdotool key Return

@@ -50,7 +50,7 @@ find_chooser() {
   chooser=$found_window
   [ -n "$chooser" ]
 }
-retried find_chooser export_way || fail "no save dialog for the AVI export"
+shows_after find_chooser export_way || fail "no save dialog for the AVI export"
 xdotool windowactivate --sync "$chooser"
 window_geometry "$chooser" || fail "the save dialog went"
 xdotool mousemove --window "$chooser" --sync $((WIDTH / 2)) 24 click 1
@@ -58,32 +58,31 @@ xdotool key --clearmodifiers ctrl+a BackSpace
 xdotool type --delay 20 "late.avi"
 chooser_gone() { ! window_shown "$chooser"; }
 press_save() { xdotool windowactivate --sync "$chooser" key --clearmodifiers Return 2>/dev/null || true; }
-retried chooser_gone press_save || fail "the save dialog stayed open"
+shows_after chooser_gone press_save || fail "the save dialog stayed open"
 reached() { [ -e "$work/gate.reached" ]; }
 until_true reached || fail "the export never came to frame 1: $(tail -5 "$data"/Log/*)"
 
-# Escape asks the question; a key the program never received shows none and is pressed again.
+# Escape asks the question.
 asked() { count_others 1; }
 press_escape() { xdotool windowactivate --sync "$main" key Escape 2>/dev/null || true; }
-retried asked press_escape || fail "Escape asked nothing"
+shows_after asked press_escape || fail "Escape asked nothing"
 box=$(others)
 touch "$work/gate"
 until_true log_has "export file complete" || fail "the export did not end: $(tail -5 "$data"/Log/*)"
-# OK (the box's default button) after the end; pressed again while the box stays.
+# OK (the box's default button) after the end.
 box_gone() { ! kill -0 "$app_pid" 2>/dev/null || count_others 0; }
 press_ok() { xdotool windowactivate --sync "$box" key Return 2>/dev/null || true; }
-retried box_gone press_ok || fail "the question stayed up"
+shows_after box_gone press_ok || fail "the question stayed up"
 kill -0 "$app_pid" 2>/dev/null || { wait "$app_pid" || true; fail "the program ended at the answer: $(tail -3 "$work/out.txt")"; }
 
 # The program goes on: its File menu opens, and the close ends it with 0.
 file_menu() { xdotool windowactivate --sync "$main" mousemove --window "$main" 20 10 click 1 2>/dev/null || true; }
 menu_open() { count_others 1; }
-retried menu_open file_menu || fail "the File menu did not open after the answer"
-close_menus
+shows_after menu_open file_menu || fail "the File menu did not open after the answer"
+shows_after no_menus xdotool key Escape || fail "Escape did not close the File menu:$(visible_list)"
 log_has "export file cancel" && fail "the late answer stopped the export"
 [ "$(head -c 4 "$work/late.avi")" = RIFF ] || fail "the written file is no AVI"
-# The close, asked again only when the program never received it.
-close_again() { program_exited || wmctrl -i -c "$main" 2>/dev/null || true; }
-retried program_exited close_again || fail "the program did not end after the close"
+close_request() { wmctrl -i -c "$main"; }
+shows_after program_exited close_request || fail "the program did not end after the close"
 wait_program_end
 echo "export abort window: 1 passed, 0 failed"

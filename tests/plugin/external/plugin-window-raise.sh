@@ -38,19 +38,18 @@ until_true popup_taller 100 || fail "the File popup did not fill"
 popup_step Right 3
 until_true popup_taller 200 || fail "the Setting popup did not open: $(popup_height)"
 xdotool key Home Down Down Down Down Down Down
-retried find_dialog xdotool key Return || fail "no plug-in dialog: $(log | tail -5)"
+shows_after find_dialog xdotool key Return || fail "no plug-in dialog: $(log | tail -5)"
 
 settings=""
 find_settings() { settings=$(xdotool search --onlyvisible --class '^velmo-example-config$' 2>/dev/null | head -1); [ -n "$settings" ]; }
 no_settings() { ! find_settings; }
 # The row's menu (a right click on the row) and its last entry.
 open_settings() {
-  find_settings && return 0
   local line list_line
-  window_geometry "$dialog" || return 0
+  window_geometry "$dialog" || fail "the plug-in dialog went"
   line=$((HEIGHT - 436))
   list_line=$((line + 2))
-  close_menus
+  wait_menus_closed
   xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync 100 $((12 + list_line * (row + 1) + list_line / 2)) click 3
   _menu_shown() { count_menus; [ "$menu_count" -gt 0 ]; }
   until_true _menu_shown || return 0
@@ -72,13 +71,14 @@ for kind in pid dialog main; do
     dialog) printf '入力プラグインの設定\n' > "$VELMO_EXAMPLE_CONFIG" ;;
     main) printf '%s\n' "$main_title" > "$VELMO_EXAMPLE_CONFIG" ;;
   esac
-  retried find_settings open_settings || fail "$kind: no settings window: $(log | tail -5)"
+  shows_after find_settings open_settings || fail "$kind: no settings window: $(log | tail -5)"
   until_true on_top || fail "$kind: the settings window did not come on top: $(stacking)"
   # A click on the main window, where neither the dialog nor the settings lie.
   eval "$(xdotool getwindowgeometry --shell "$main")"
   mark=$(inputs_received)
   xdotool mousemove --sync $((X + WIDTH - 40)) $((Y + HEIGHT - 40)) click 1
-  received_since "$mark" "$kind: the click on the main window" || xdotool mousemove --sync $((X + WIDTH - 42)) $((Y + HEIGHT - 40)) click 1
+  click_received() { [ "$(inputs_received)" -gt "$mark" ]; }
+  until_true click_received || fail "$kind: the program never received the click on the main window"
   # What the window manager does with the click, then the raise after it.
   until_true on_top || fail "$kind: the settings window stayed under the editor: $(stacking)"
   xdotool windowclose "$settings"

@@ -26,14 +26,14 @@ no_dialog() { ! find_dialog; }
 until_true logged_times "load project file : $project" 1 || fail "the project was not opened"
 
 # The Setting popup: File's, then three steps right; its first entry, run by
-# Return (pressed again only when the program never received it).
+# Return.
 open_file_popup
 until_true popup_taller 100 || fail "the File popup did not fill"
 popup_step Right 3
 until_true popup_taller 200 || fail "the Setting popup did not open: $(popup_height)"
 xdotool key Home
 opened() { find_dialog; }
-retried opened xdotool key Return || fail "the Setting popup's first entry showed no dialog: $(tail -5 "$data"/Log/*)"
+shows_after opened xdotool key Return || fail "the Setting popup's first entry showed no dialog: $(tail -5 "$data"/Log/*)"
 
 # The list is 600 pixels high under a 12-pixel margin; the dialog's line
 # height is its height less the list, the margins and the button row, and a
@@ -45,12 +45,11 @@ list_line=$(( line + 2 ))
 row=2
 xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync 512 $(( 12 + list_line * (row + 1) + list_line / 2 )) click 1
 xdotool windowactivate --sync "$dialog" key F8
-# OK: the button at the bottom right, clicked again while the dialog stays.
+# OK: the button at the bottom right.
 press_ok() {
-  find_dialog || return 0
-  xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $(( WIDTH - 12 - 2 * line )) $(( HEIGHT - 12 - line / 2 )) click 1 || true
+  xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $(( WIDTH - 12 - 2 * line )) $(( HEIGHT - 12 - line / 2 )) click 1
 }
-retried no_dialog press_ok || fail "OK did not close the dialog"
+shows_after no_dialog press_ok || fail "OK did not close the dialog"
 
 # The file may be written a moment after the dialog has gone: it is read until
 # it holds the key.
@@ -62,5 +61,5 @@ keys_kept() {
 until_true keys_kept || fail "keyboard.ini holds: $keys"
 
 saved_by_f8() { logged_times "save project file : $project" 1; }
-retried saved_by_f8 xdotool windowactivate --sync "$main" key --clearmodifiers F8 || fail "F8 did not save: $(tail -5 "$data"/Log/*)"
+shows_after saved_by_f8 xdotool windowactivate --sync "$main" key --clearmodifiers F8 || fail "F8 did not save: $(tail -5 "$data"/Log/*)"
 echo "1 passed, 0 failed"

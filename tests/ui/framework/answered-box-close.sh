@@ -25,10 +25,10 @@ find_box() {
 }
 key() { xdotool windowactivate --sync "$window" key --clearmodifiers "$1"; }
 deleted() { log | grep -qF "delete object num=1"; }
-retried deleted key Delete || fail "Delete did not delete the object: $(log | tail -5)"
+shows_after deleted key Delete || fail "Delete did not delete the object: $(log | tail -5)"
 # The question on close, asked for as the window manager does.
 close_window() { wmctrl -i -c "$window" || true; }
-retried find_box close_window || fail "closing the window with unsaved work asked nothing"
+shows_after find_box close_window || fail "closing the window with unsaved work asked nothing"
 
 # The ways of answering the box: Escape, and a click on its Cancel button
 # (the right one of the two at its bottom).

@@ -3,8 +3,7 @@
 # manager. "tip": one sent while a tool tip shows ends the program (the tip
 # goes when the pointer leaves the window). "starts N": N programs started
 # one after another each end on the one close request sent as soon as their
-# window shows. A request is sent again only when the program never received
-# it.
+# window shows. Each request is sent once.
 # Usage: close-requests.sh PROGRAM tip|starts N   (run on a screen of its own)
 set -euo pipefail
 program=$1
@@ -15,10 +14,10 @@ program_settings 900 700
 start_window_manager || fail "the window manager did not start"
 log() { cat "$data"/Log/* 2>/dev/null || true; }
 
-close_window() { program_exited || wmctrl -i -c "$window" 2>/dev/null || true; }
+close_window() { wmctrl -i -c "$window"; }
 # The one close request, and the program's end with code 0.
 close_and_wait() {
-  retried program_exited close_window || fail "$1: the program did not end: $(tail -5 "$work/out.txt")"
+  shows_after program_exited close_window || fail "$1: the program did not end: $(tail -5 "$work/out.txt")"
   wait_program_end
 }
 # A tip of the program shows: a shown window of its own besides the main

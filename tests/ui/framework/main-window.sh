@@ -23,12 +23,11 @@ start_window_manager || fail "the window manager did not start"
 geometry() { window_geometry "$window" && echo "$ABS_X $ABS_Y $WIDTH $HEIGHT"; }
 state_has() { ask atoms "$window" _NET_WM_STATE && [[ "${query_answer[0]}" == *"$1"* ]]; }
 state_lacks() { ! state_has "$1"; }
-# Asks the window manager to close the window (the polite close) and waits
-# for the exit; asked again while the program runs on (a busy window manager
-# may pass a request over).
+# Asks the window manager once to close the window (the polite close) and
+# waits for the exit.
 close_and_wait() {
-  close_window() { program_exited || wmctrl -i -c "$window" || true; }
-  retried program_exited close_window || fail "the program did not end: $(tail -5 "$work/out.txt")"
+  close_window() { wmctrl -i -c "$window"; }
+  shows_after program_exited close_window || fail "the program did not end: $(tail -5 "$work/out.txt")"
   wait_program_end
 }
 ini_value() { tr -d '\r' < "$data/velmo2.ini" | awk -v key="$1" '/^\[/{s=$0} s=="[Window]" && index($0, key "=")==1 {print substr($0, length(key) + 2)}'; }
@@ -46,14 +45,13 @@ client_matches() {
 until_true client_matches || fail "the window does not show the reference picture"
 
 # The window cannot shrink below 256 x 256. Each request to the window
-# manager below is made again while its effect has not shown (each sets a
-# state, so once more changes nothing).
+# manager below is made once, and its effect waited for.
 at_minimum() { read -r x y w h < <(geometry); [ "$w" -eq 256 ] && [ "$h" -eq 256 ]; }
-retried at_minimum xdotool windowsize "$window" 100 100 || fail "shrunk to $(geometry)"
+shows_after at_minimum xdotool windowsize "$window" 100 100 || fail "shrunk to $(geometry)"
 
 # Maximised at exit: zoom=1 and the normal size stays.
 maximised() { state_has _NET_WM_STATE_MAXIMIZED_HORZ; }
-retried maximised wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz || fail "not maximised"
+shows_after maximised wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz || fail "not maximised"
 close_and_wait
 [ "$(ini_value zoom)" = 1 ] || fail "zoom not stored: $(cat "$data/velmo2.ini")"
 [ "$(ini_value w)" = 256 ] && [ "$(ini_value h)" = 256 ] || fail "normal size lost: $(cat "$data/velmo2.ini")"
@@ -65,13 +63,13 @@ log=$(cat "$data"/Log/*)
 start_program
 until_true state_has _NET_WM_STATE_MAXIMIZED_HORZ || fail "the stored maximised state was not used"
 not_maximised() { state_lacks _NET_WM_STATE_MAXIMIZED_HORZ; }
-retried not_maximised wmctrl -i -r "$window" -b remove,maximized_vert,maximized_horz || fail "not restored"
+shows_after not_maximised wmctrl -i -r "$window" -b remove,maximized_vert,maximized_horz || fail "not restored"
 restored_normal() { read -r x y w h < <(geometry); [ "$w" -eq 256 ] && [ "$h" -eq 256 ]; }
 until_true restored_normal || fail "restored to $(geometry)"
 minimised() { state_has _NET_WM_STATE_HIDDEN; }
-retried minimised xdotool windowminimize "$window" || fail "not minimised"
+shows_after minimised xdotool windowminimize "$window" || fail "not minimised"
 shown_again() { state_lacks _NET_WM_STATE_HIDDEN; }
-retried shown_again wmctrl -i -a "$window" || fail "not shown again"
+shows_after shown_again wmctrl -i -a "$window" || fail "not shown again"
 close_and_wait
 [ "$(ini_value zoom)" = 0 ] || fail "zoom after restoring: $(cat "$data/velmo2.ini")"
 [ "$(ini_value w)" = 256 ] && [ "$(ini_value h)" = 256 ] || fail "normal size after minimising: $(cat "$data/velmo2.ini")"
@@ -92,6 +90,25 @@ start_program "$project"
 until_true frame_is 0 || fail "frame 0 was never shown: $(log | tail -5)"
 until_true buttons_placed || fail "the playback bar never showed its buttons"
 until_true painted || fail "the main window did not draw its panels"
+# The picture compared after the restore is taken once the window shows
+# what the comparison is about: the menu bar drawn by the toolkit (its
+# labels: more than two colours in its strip) and frame 0 in the preview
+# (the white circle at the middle of the frame's place). The log names the
+# frame's place when the frame is handed to the preview, before the window
+# paints it, and a busy machine may leave the window still and half painted
+# for longer than the settling takes.
+whole_window_drawn() {
+  local rect x y w h
+  rect=$(log | grep -o "frame 0 shown at [0-9]*,[0-9]* [0-9]*x[0-9]*" | tail -1)
+  [ -n "$rect" ] || return 1
+  rect=${rect##* at }
+  x=${rect%%,*} rect=${rect#*,}
+  y=${rect%% *} rect=${rect#* }
+  w=${rect%%x*} h=${rect#*x}
+  ask grab dot root $((x + w / 2)) $((y + h / 2)) 1 1 && ask pixel dot 0 0 && [ "${query_answer[0]}" = "#FFFFFF" ] || return 1
+  ask grab bar-window window "$window" && ask crop bar bar-window 0 0 200 20 && ask colours bar && [ "${query_answer[0]}" -gt 2 ]
+}
+until_true whole_window_drawn || fail "the main window never showed its menu bar and frame 0: $(log | grep -o 'frame 0 shown at.*' | tail -1)"
 wait_settled "$work/before.png"
 # Where the buttons are: the picture after the restore must show them there
 # again. (Their place logged during the restore may be taken while the
@@ -100,12 +117,12 @@ buttons_placed || fail "the playback bar lost its buttons"
 read -r _ _ _ place bsize apart _ <<<"$buttons"
 bx=${place%%,*} by=${place#*,} bw=${bsize%x*} bh=${bsize#*x}
 next_x=$((bx + 2 * apart + bw / 2)) next_y=$((by + ${bh%,} / 2))
-retried minimised xdotool windowminimize "$window" || fail "not minimised"
-retried shown_again wmctrl -i -a "$window" || fail "not shown again"
+shows_after minimised xdotool windowminimize "$window" || fail "not minimised"
+shows_after shown_again wmctrl -i -a "$window" || fail "not shown again"
 as_before() { shot "$work/after.png" && [ "$(differing "$work/after.png" "$work/before.png")" -eq 0 ]; }
 until_true as_before || fail "restored, the window does not show what it showed: $(differing "$work/after.png" "$work/before.png") pixels differ"
 next_frame() { xdotool mousemove "$next_x" "$next_y" click 1; }
 frame_one() { frame_is 1; }
-retried frame_one next_frame || fail "the click on the next-frame button after the restore did nothing: $(log | tail -5)"
+shows_after frame_one next_frame || fail "the click on the next-frame button after the restore did nothing: $(log | tail -5)"
 close_and_wait
 echo "main window: 1 passed, 0 failed"

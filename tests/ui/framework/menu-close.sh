@@ -17,12 +17,13 @@ export_popup() {
   open_file_popup
   _below_open() { windows_shown 3; }
   _up_right() { xdotool key Up Up Up Right; }
-  retried _below_open _up_right || fail "the popup below File did not open:$(visible_list)"
+  shows_after _below_open _up_right || fail "the popup below File did not open:$(visible_list)"
 }
+# Escape once the popup shows its entries, as a person sees it.
 file_popup_escaped() {
-  open_file_popup
+  open_filled_file_popup || fail "the File popup did not fill:$(visible_list)"
   _popup_gone() { windows_shown 1; }
-  retried _popup_gone xdotool key Escape || fail "Escape did not close the File popup:$(visible_list)"
+  shows_after _popup_gone xdotool key Escape || fail "Escape did not close the File popup:$(visible_list)"
 }
 # The request as the window manager sends it (the close message).
 request_close() { wmctrl -i -c "$window"; }
@@ -49,8 +50,8 @@ for entry in "${cases[@]}"; do
   "$open"
   close_mark=$(inputs_received)
   closed() { input_log | grep '\] input: ' | tail -n +$((close_mark + 1)) | grep -q "close request"; }
-  # Made again only while the program never received it.
-  retried closed "$close" || fail "$open, $close: the program never received the close request: $(input_log | grep '\] input: ' | tail -4)"
+  # Made once: a request the program never received fails the test.
+  shows_after closed "$close" || fail "$open, $close: the program never received the close request: $(input_log | grep '\] input: ' | tail -4)"
   until_true program_exited || fail "$open, $close: the close request did not end the program:$(visible_list)"
   wait_program_end
   rm -rf "$data/Log"

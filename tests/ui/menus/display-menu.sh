@@ -23,8 +23,8 @@ band_differing() {
 
 # Opens the Display popup (File's label, then three to the left) and
 # chooses its n-th entry without the separators: 1 the timeline, 2 the object settings,
-# 3 the preview, 4 the colour settings, 5 the time control, 6 the text panel, 7 the scene list, 8 the object list, 9 the log. Return runs the entry; it is
-# pressed again only when the program never received it.
+# 3 the preview, 4 the colour settings, 5 the time control, 6 the text panel, 7 the scene list, 8 the object list, 9 the log. Return, pressed once, runs the
+# entry.
 choose_display() {
   local before=$2
   local file_height
@@ -42,7 +42,7 @@ choose_display() {
     sleep 0.5
     windows_shown 1 && changed_from "$before"
   }
-  retried ran xdotool key Return || fail "Display entry $1 did not change the window"
+  shows_after ran xdotool key Return || fail "Display entry $1 did not change the window"
 }
 
 until_true painted || fail "the main window did not draw its panels"

@@ -33,13 +33,12 @@ press() { xdotool windowactivate --sync "$window" key --clearmodifiers "$@"; }
 # Saves over the project (Ctrl+S) and waits for the n-th save to be logged
 # and the new file in place: the log line comes before the file written
 # beside it is renamed into place (a new inode), and a file read in between
-# is the old one. A Ctrl+S the busy program passed over is pressed again
-# (saving twice writes the same file).
+# is the old one.
 save() {
   local inode; inode=$(stat -c %i "$project")
   save_n=$1
   saved_n() { logged_times "save project file : $project" "$save_n"; }
-  retried saved_n press ctrl+s || fail "save $1 did not run: $(tail -5 "$data"/Log/*)"
+  shows_after saved_n press ctrl+s || fail "save $1 did not run: $(tail -5 "$data"/Log/*)"
   until_eval 'test "$(stat -c %i "$project" 2>/dev/null)" != "$inode"' || fail "save $1 did not put the file in place"
 }
 # The object sections of the saved project, without line ends.
@@ -54,24 +53,22 @@ first=$(objects)
 # the separators: 移動, cut, copy, paste, delete, split, duplicate, length,
 # the two image copies, then the midpoint entry (the eleventh). Home selects
 # the first; paste is greyed (nothing was copied) and passed by, so nine
-# Downs reach the midpoint entry. Return runs it, again only when the
-# program never received it.
+# Downs reach the midpoint entry. Return runs it.
 open_filled_file_popup || fail "the File popup did not fill"
 popup_step Right
 until_true popup_taller "$file_height" || fail "the Edit popup did not open: $(popup_height)"
 xdotool key Home
 for i in $(seq 9); do xdotool key Down; done
 midpoint_added() { logged_times "create section frame=15 num=1" 1; }
-retried midpoint_added xdotool key Return || fail "the midpoint entry did not run: $(tail -5 "$data"/Log/*)"
+shows_after midpoint_added xdotool key Return || fail "the midpoint entry did not run: $(tail -5 "$data"/Log/*)"
 until_true windows_shown 1 || fail "the popups did not close"
 
 ungrouped() { logged_times "clear group object" 1; }
-retried ungrouped press ctrl+shift+g || fail "the ungroup entry did not run"
+shows_after ungrouped press ctrl+shift+g || fail "the ungroup entry did not run"
 # Down steps the cursor to the next section boundary, the object's end: the
-# preview shows frame 30. Pressed again only when the program never
-# received it; the save after it holds the cursor.
+# preview shows frame 30; the save after it holds the cursor.
 at_end() { logged_times "frame 30 shown at" 1; }
-retried at_end press Down || fail "Down did not step the cursor: $(tail -5 "$data"/Log/*)"
+shows_after at_end press Down || fail "Down did not step the cursor: $(tail -5 "$data"/Log/*)"
 cursor_saved() { tr -d '\r' < "$project" | grep '^cursor.frame=' || true; }
 saves=2
 save "$saves"
@@ -84,8 +81,8 @@ focus_object=$(sed -n '/^\[0\]/,/^\[0\.0\]/p' "$project" | tr -d '\r')
 # Two Ctrl+Z, each seen before the next.
 one_undo() { logged_times "Undo:" 1; }
 two_undos() { logged_times "Undo:" 2; }
-retried one_undo press ctrl+z || fail "the first undo step did not run"
-retried two_undos press ctrl+z || fail "the second undo step did not run"
+shows_after one_undo press ctrl+z || fail "the first undo step did not run"
+shows_after two_undos press ctrl+z || fail "the second undo step did not run"
 save $((saves + 1))
 restored=$(objects)
 [ "$restored" = "$first" ] || fail "undo did not restore the objects:
@@ -103,7 +100,7 @@ popup_step Left 3
 until_true popup_taller "$file_height" || fail "the Display popup did not open: $(popup_height)"
 xdotool key Down Down Down Down Down Down Down Down Down Down Down Down Down Down
 grid_off() { logged_times "set camera grid enable=0" 1; }
-retried grid_off xdotool key Return || fail "the camera grid entry did not run"
+shows_after grid_off xdotool key Return || fail "the camera grid entry did not run"
 until_true windows_shown 1 || fail "the Display popup did not close"
 
 # The File popup's last entry ends the program, which keeps the switch.

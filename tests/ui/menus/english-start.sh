@@ -34,7 +34,7 @@ open_language_dialog() {
   popup_step Left 2
   language_title=$1
   opened() { find_dialog "$language_title"; }
-  retried opened xdotool key End Return || fail "no dialog \"$1\" from the Settings popup:$(visible_list)"
+  shows_after opened xdotool key End Return || fail "no dialog \"$1\" from the Settings popup:$(visible_list)"
   xdotool windowactivate --sync "$dialog" 2>/dev/null || true
 }
 
@@ -46,13 +46,13 @@ open_language_dialog "言語の設定"
 # Back to English.
 choose_language End "言語の設定"
 open_language_dialog "Language settings"
-# Escape, pressed again while the dialog stays.
+# Escape in the dialog titled $1.
 escape_dialog() {
-  find_dialog "$1" || return 0
-  xdotool windowactivate --sync "$dialog" key --clearmodifiers Escape 2>/dev/null || true
+  find_dialog "$1" || fail "no dialog \"$1\" to press Escape in"
+  xdotool windowactivate --sync "$dialog" key --clearmodifiers Escape
 }
 gone_english() { dialog_gone "Language settings"; }
-retried gone_english escape_dialog "Language settings" || fail "the dialog stayed after Escape"
+shows_after gone_english escape_dialog "Language settings" || fail "the dialog stayed after Escape"
 
 # The File popup's last entry ("Quit") ends the program, which keeps English.
 until_true windows_shown 1 || fail "a popup stayed open:$(visible_list)"
@@ -67,11 +67,10 @@ export LANG=en_US.UTF-8
 start_program
 until_true painted || fail "the main window did not draw its panels under $LANG"
 new_dialog_shown() { find_dialog "Create project"; }
-press_ctrl_n() { xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+n 2>/dev/null || true; }
-# A Ctrl+N a busy program passed over is pressed again after a while.
-repeat_until "Ctrl+N opening \"Create project\" under $LANG" new_dialog_shown press_ctrl_n
+press_ctrl_n() { xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+n; }
+step_shows "Ctrl+N opening \"Create project\" under $LANG" new_dialog_shown press_ctrl_n
 gone_create() { dialog_gone "Create project"; }
-retried gone_create escape_dialog "Create project" || fail "the project dialog stayed after Escape"
+shows_after gone_create escape_dialog "Create project" || fail "the project dialog stayed after Escape"
 until_true windows_shown 1 || fail "a popup stayed open:$(visible_list)"
 quit_from_file_popup
 echo "english start: 1 passed, 0 failed"

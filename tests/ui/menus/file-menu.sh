@@ -29,10 +29,9 @@ open_file_menu
 until_true popup_filled || fail "the File popup opened at heights $(popup_heights | tr '\n' ' ')"
 xdotool key Down Down Down Right
 until_true windows_shown 3 || fail "the recent-project submenu did not open"
-# Return, again while the submenu still shows when the program never received it.
-return_in_submenu() { windows_shown 3 && xdotool key Return || true; }
+# Return in the submenu.
 popups_closed() { windows_shown 1; }
-retried popups_closed return_in_submenu || fail "the popups did not close"
+shows_after popups_closed xdotool key Return || fail "the popups did not close"
 
 # The last entry ends the program.
 quit_from_file_popup

@@ -65,13 +65,13 @@ until_true find_notice || fail "the notice box did not show"
 # The box runs while the drop is still open, the drag source holding the
 # keyboard; the source goes, which lets the keys reach the box.
 kill "$source_pid" 2>/dev/null || true
-# Return closes it; pressed again only when the program never received it.
+# Return closes it.
 closed() { ! find_notice && [ "$listed" = 1 ]; }
 return_in_notice() {
   xdotool windowactivate --sync "$notice" 2>/dev/null || true
   xdotool key --clearmodifiers Return
 }
-retried closed return_in_notice || fail "the notice box did not close:$(visible_list)"
+shows_after closed return_in_notice || fail "the notice box did not close:$(visible_list)"
 
 # The bar is built again once the box is gone, which a busy machine may do
 # after the window has held still for a moment: its picture is polled.

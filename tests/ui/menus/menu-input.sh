@@ -55,7 +55,7 @@ choose_language End "言語の設定"
 settings_end_return "Language settings" "the first opening after the switch to English"
 choose_language Home "Language settings"
 settings_end_return "言語の設定" "the first opening after the switch back"
-escape_dialog() { find_dialog "言語の設定" && xdotool windowactivate --sync "$dialog" key --clearmodifiers Escape 2>/dev/null || true; }
+escape_dialog() { find_dialog "言語の設定" || fail "no dialog to press Escape in"; xdotool windowactivate --sync "$dialog" key --clearmodifiers Escape; }
 gone() { dialog_gone "言語の設定"; }
-retried gone escape_dialog || fail "the dialog stayed after Escape"
+shows_after gone escape_dialog || fail "the dialog stayed after Escape"
 echo "menu input: 1 passed, 0 failed"

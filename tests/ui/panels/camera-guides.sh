@@ -70,18 +70,15 @@ settled() { shot "$work/a.png" && nap 1 && shot "$work/b.png" && ask differing "
 until_true settled || fail "the preview never settled"
 shot "$work/before.png"
 
-# A double click on the frame away from every anchor focuses the camera
-# (made again while the preview shows no axes: one the busy program passed
-# over focused nothing).
+# A double click on the frame away from every anchor focuses the camera.
 double_click() { xdotool mousemove $((fx + 12)) $((fy + fh - 12)) click --repeat 2 --delay 80 1; }
 axes_shown() { shows_more 200; }
-retried axes_shown double_click || fail "focusing the camera added no axes to the preview"
+shows_after axes_shown double_click || fail "focusing the camera added no axes to the preview"
 check_reference "$focused_reference" "the focused camera's guides" 200
 
-# Control held, the right button dragged 40 pixels down: the eye moves away.
-# A drag the busy program passed over leaves the eye where it was (the save
-# after it shows its effect, the program taking the input in order): it is
-# made again.
+# Control held, the right button dragged 40 pixels down: the eye moves away
+# (the save after it shows its effect, the program taking the input in
+# order).
 cx=$((fx + fw / 2)); cy=$((fy + fh / 2))
 zoom_drag() {
   xdotool windowactivate --sync "$window"
@@ -90,27 +87,23 @@ zoom_drag() {
   for step in 5 10 20 30 40; do xdotool mousemove $((cx + 100)) $((cy + step)); done
   xdotool mouseup 3 keyup ctrl
 }
-for _ in 1 2 3 4 5 6; do
-  zoom_drag
-  save
-  [ "$(saved_item Z)" = "-900.00" ] || break
-done
+zoom_drag
+save
 z=$(saved_item Z); y=$(saved_item Y)
 # 320 further along the line from the target through the eye (0, -300, -900).
 awk -v y="$y" -v z="$z" 'BEGIN{d=sqrt(y*y+z*z); exit !(d > 1100 && d < 1400 && y < 0 && z < 0)}' \
   || fail "the zoom drag left the eye at Y $y, Z $z"
 undone() { logged "Undo: "; }
-retried undone key ctrl+z || fail "the undo did not run"
+shows_after undone key ctrl+z || fail "the undo did not run"
 save
 [ "$(saved_item Z)" = "-900.00" ] || fail "the undo left Z at $(saved_item Z)"
 
 # The camera's button at the frame's top right switches free view on.
 before_free=$(count "set camera free view enable=1")
 shot "$work/before.png"
-# The button switches: it is clicked again only while free view is not on.
 click_camera_button() { xdotool mousemove $((fx + fw - 16)) $((fy + 16)) click 1; }
 free_view_on() { test "$(count "set camera free view enable=1")" -gt "$before_free"; }
-retried free_view_on click_camera_button || fail "the camera's button did not switch free view on"
+shows_after free_view_on click_camera_button || fail "the camera's button did not switch free view on"
 # The pointer leaves the button, and its tool tip goes.
 xdotool mousemove $((fx + 12)) $((fy + fh - 12))
 check_reference "$free_reference" "the free view of the camera" 2000
@@ -122,11 +115,8 @@ orbit_drag() {
   for step in 10 30 60 90 120; do xdotool mousemove $((cx - 100 + step)) "$cy"; done
   xdotool mouseup 3
 }
-for _ in 1 2 3 4 5 6; do
-  orbit_drag
-  save
-  [ "$(saved_camera)" = "$camera_before" ] || break
-done
+orbit_drag
+save
 [ "$(saved_camera)" != "$camera_before" ] || fail "the free-view drag left the scene's camera at $camera_before"
 [ "$(saved_item X)" = "0.00" ] && [ "$(saved_item Z)" = "-900.00" ] \
   || fail "the free-view drag moved the camera object to $(saved_item X), $(saved_item Z)"

@@ -60,15 +60,14 @@ base=$(shown_count)
 dialog=""
 find_dialog() { find_named "^$1\$"; dialog=$found_window; [ -n "$dialog" ]; }
 dialog_gone() { ! find_dialog "$1"; }
-# A click or key the busy program or window manager passed over leaves a
-# menu open and no dialog: the menu is closed and the way taken again, from
-# where the rows were last placed. The step's arguments: the point in the
-# scene list's rows (across: the width divided by this; down: in half rows)
-# and the keys.
+# A way through a menu of the scene list, once the menus of a step before
+# have gone, from where the rows were last placed. The step's arguments:
+# the point in the scene list's rows (across: the width divided by this;
+# down: in half rows) and the keys.
 menu_way() {  # width divisor, half rows down, keys...
   local across=$1 down=$2
   shift 2
-  close_menus
+  wait_menus_closed
   read_place "scene list rows"
   xdotool mousemove --sync $((X + W / across)) $((Y + H * down / 2)) click 3
   until_true more_than "$base" || return 0
@@ -78,41 +77,37 @@ menu_way() {  # width divisor, half rows down, keys...
 # 1. A new scene from the scene list's own menu, below its rows: its first
 # entry "シーンを新規作成" opens the scene dialog, whose OK makes the scene.
 scene_dialog() { find_dialog "シーンを作成"; }
-retried scene_dialog menu_way 2 6 Down Return || fail "no scene dialog: $(log | tail -5)"
+shows_after scene_dialog menu_way 2 6 Down Return || fail "no scene dialog: $(log | tail -5)"
 # Four rows and the button row; OK sits at the bottom right, four lines wide.
-# It is clicked again while the dialog stays.
 press_ok() {
-  find_dialog "シーンを作成" || return 0
   local X Y WIDTH HEIGHT
-  window_geometry "$dialog" || return 0
+  window_geometry "$dialog" || fail "the scene dialog went"
   line=$(( (HEIGHT - 54) / 5 ))
-  xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $((WIDTH - 12 - 2 * line)) $((HEIGHT - 12 - line / 2)) click 1 || true
+  xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $((WIDTH - 12 - 2 * line)) $((HEIGHT - 12 - line / 2)) click 1
 }
 scene_made() { logged "set current scnene (create)"; }
-retried scene_made press_ok || fail "no scene was made: $(log | tail -5)"
+shows_after scene_made press_ok || fail "no scene was made: $(log | tail -5)"
 until_true dialog_gone "シーンを作成" || fail "the dialog stayed"
 rest
 
 # 2. The new row's menu: "シーン名を変更" (after "シーンを新規作成" and
 # "シーンを削除") opens the one-field name dialog; the typed name and Enter rename it.
 name_dialog() { find_dialog "シーン名を変更"; }
-retried name_dialog menu_way 3 3 Down Down Down Return || fail "no name dialog: $(log | tail -5)"
-# The name typed over what the field holds, again while the dialog stays.
+shows_after name_dialog menu_way 3 3 Down Down Down Return || fail "no name dialog: $(log | tail -5)"
+# The name typed over what the field holds.
 rename() {
-  find_dialog "シーン名を変更" || return 0
-  xdotool windowactivate --sync "$dialog" key --clearmodifiers ctrl+a BackSpace || return 0
+  xdotool windowactivate --sync "$dialog" key --clearmodifiers ctrl+a BackSpace
   xdotool type --delay 30 "Second"
   xdotool key --clearmodifiers Return
 }
 renamed() { logged "update scnene name [Second](1)"; }
-retried renamed rename || fail "the scene was not renamed: $(log | tail -5)"
+shows_after renamed rename || fail "the scene was not renamed: $(log | tail -5)"
 until_true dialog_gone "シーン名を変更" || fail "the name dialog stayed"
 rest
 
 # 3. A click on each row makes its scene current: each click adds its line to the log.
 times() { log | grep -cF "$1" || true; }
 more_lines() { [ "$(times "$1")" -gt "$2" ]; }
-# A click the busy program passed over is made again while the line has not come.
 click_row() {
   row_line=$2 row_before=$(times "$2")
   row_current() { more_lines "$row_line" "$row_before"; }
@@ -121,7 +116,7 @@ click_row() {
     xdotool mousemove --sync $((X + W / 3)) $((Y + H * $1 + H / 2)) click 1
     rest
   }
-  retried row_current click_once "$1" || fail "row $1 did not make its scene current: $(log | tail -5)"
+  shows_after row_current click_once "$1" || fail "row $1 did not make its scene current: $(log | tail -5)"
 }
 click_row 0 "set current scnene [Root](0)"
 click_row 1 "set current scnene [Second](1)"
@@ -138,8 +133,7 @@ tip_shown() {
   xdotool mousemove "$tx" $((ty + nudge))
   more_than "$base"
 }
-# A drag that dropped nothing (a press or release the busy program passed
-# over) is made again, from where the entries and rows were last placed.
+# The drag, from where the entries and rows were last placed.
 drag_picture() {
   read_place "explorer 1 entries"
   ex=$((X + 40)); ey=$((Y + H / 2))
@@ -155,5 +149,5 @@ drag_picture() {
   xdotool mouseup 1
 }
 dropped() { logged "create object [画像ファイル] layer=2 frame=40"; }
-retried dropped drag_picture || fail "no object from the dropped file: $(log | grep -E "create|ERROR" | tail -5)"
+shows_after dropped drag_picture || fail "no object from the dropped file: $(log | grep -E "create|ERROR" | tail -5)"
 echo "explorer and scenes: 1 passed, 0 failed"

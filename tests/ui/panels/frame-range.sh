@@ -25,8 +25,8 @@ count() { log | grep -c "$1" || true; }
 key() { xdotool windowactivate --sync "$window" key --clearmodifiers "$1"; }
 more_than() { [ "$(shown_count)" -gt "$1" ]; }
 back_to_base() { [ "$(shown_count)" -eq "$base" ]; }
-# Waits until the range the step sets is logged once more than before the
-# step; the step is made again (menus it left open closed first) while not.
+# Makes the step once, when the menus of a step before have gone, and waits
+# until the range it sets is logged once more than before it.
 # Usage: range_step "WHAT" "START to END" STEP
 range_step() {
   local what=$1
@@ -34,8 +34,8 @@ range_step() {
   _range_action=$3
   _range_before=$(count "$_range_text")
   _range_logged() { [ "$(count "$_range_text")" -gt "$_range_before" ]; }
-  _range_try() { close_menus; "$_range_action"; }
-  retried _range_logged _range_try || fail "$what: no \"$_range_text\" logged: $(log | grep -E 'frame range|ERROR' | tail -4)"
+  _range_step() { wait_menus_closed; "$_range_action"; }
+  shows_after _range_logged _range_step || fail "$what: no \"$_range_text\" logged: $(log | grep -E 'frame range|ERROR' | tail -4)"
 }
 
 xdotool windowactivate --sync "$window"

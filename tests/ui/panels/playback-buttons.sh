@@ -48,24 +48,22 @@ matches_first() {
   screen_shot "$w" "$h" "$x" "$y" "$work/shot.png" && like_golden screen "$first"
 }
 changed() { ! matches_first; }
-# Each button below is clicked again while its effect has not shown (a click
-# the busy program passed over); play and stop share a button, which is
-# clicked again only while the state it switches to is not seen.
+# Each button below is clicked once and its effect waited for.
 
 until_true matches_first || fail "frame 0 not shown as the golden frame: $(cat "$work/out.txt")"
 until_true buttons_placed || fail "the playback bar never showed its buttons"
 
-retried changed click_button 0 || fail "playing never moved the preview past the first object"
+shows_after changed click_button 0 || fail "playing never moved the preview past the first object"
 past_start() { local f; f=$(shown_frame) && [ "$f" -gt 14 ]; }
-retried past_start click_button 0 || fail "stopping did not show the frame it stopped at: $(log | grep -E 'shown|playback|ERROR' | tail -5)"
+shows_after past_start click_button 0 || fail "stopping did not show the frame it stopped at: $(log | grep -E 'shown|playback|ERROR' | tail -5)"
 stopped=$(shown_frame)
 
 at_next() { frame_is $((stopped + 1)); }
-retried at_next click_button 2 || fail "next frame did not step from $stopped (last: $(log | grep -o "frame [0-9]* shown" | tail -1))"
+shows_after at_next click_button 2 || fail "next frame did not step from $stopped (last: $(log | grep -o "frame [0-9]* shown" | tail -1))"
 back_at_stopped() { frame_is "$stopped"; }
-retried back_at_stopped click_button 1 || fail "a step back did not reach $stopped (last: $(log | grep -o "frame [0-9]* shown" | tail -1))"
+shows_after back_at_stopped click_button 1 || fail "a step back did not reach $stopped (last: $(log | grep -o "frame [0-9]* shown" | tail -1))"
 at_previous() { frame_is $((stopped - 1)); }
-retried at_previous click_button 1 || fail "two steps back did not reach $((stopped - 1)) (last: $(log | grep -o "frame [0-9]* shown" | tail -1))"
+shows_after at_previous click_button 1 || fail "two steps back did not reach $((stopped - 1)) (last: $(log | grep -o "frame [0-9]* shown" | tail -1))"
 
 # The range start button (5) selects from the cursor on the timeline, whose
 # ruler shows the range at once: the window's bottom band, settled before,
@@ -88,5 +86,5 @@ band_settled() {
 }
 until_true band_settled || fail "the timeline did not settle"
 ruler_shows() { band "$work/after.png" && differs "$work/before.png" "$work/after.png" 50; }
-retried ruler_shows click_button 5 || fail "the timeline's ruler did not show the range"
+shows_after ruler_shows click_button 5 || fail "the timeline's ruler did not show the range"
 echo "playback buttons: 1 passed, 0 failed"

@@ -53,9 +53,9 @@ read -r _ _ _ _ at size <<<"$shown"
 [ "${at%%,*}" -gt 0 ] && [ "${size%x*}" -lt 800 ] || fail "the frame is not centred in the panel: $shown"
 
 # The wheel down over the panel steps forward; past the last frame the cursor stays there.
-# Turned again while the last frame has not come (a turn the busy program
-# passed over): more turns past the last frame leave it there.
+# Forty turns at once, more than the frames: the turns past the last frame
+# leave it there.
 wheel_to_end() { xdotool mousemove --window "$window" 400 200 click --repeat 40 --delay 1 5; }
 shows_last() { shows 29 "$last"; }
-retried shows_last wheel_to_end || fail "frame 29 not shown as the golden frame: $(grep -o 'frame [0-9]* shown.*' "$data"/Log/* | tail -3)"
+shows_after shows_last wheel_to_end || fail "frame 29 not shown as the golden frame: $(grep -o 'frame [0-9]* shown.*' "$data"/Log/* | tail -3)"
 echo "preview window: 1 passed, 0 failed"

@@ -67,17 +67,17 @@ rest_settled() {
 }
 until_true rest_settled || fail "the timeline and preview did not settle"
 cp "$work/rest2.png" "$work/root.png"
-# A click the busy program passed over is made again while its line has not
-# come anew (the first scene's line is logged at the start already).
+# Each click makes its scene's line come anew (the first scene's line is
+# logged at the start already).
 times() { log | grep -cF "$1" || true; }
 current_lines=$(times "set current scnene [Second](1)")
 second_current() { [ "$(times "set current scnene [Second](1)")" -gt "$current_lines" ]; }
-retried second_current click_row "scene list" 1 || fail "the second scene did not become current: $(log | tail -5)"
+shows_after second_current click_row "scene list" 1 || fail "the second scene did not become current: $(log | tail -5)"
 shown_second() { shot_rest "$work/second.png" && differs "$work/root.png" "$work/second.png"; }
 until_true shown_second || fail "the timeline and preview did not follow the second scene"
 current_lines=$(times "set current scnene [Root](0)")
 root_current() { [ "$(times "set current scnene [Root](0)")" -gt "$current_lines" ]; }
-retried root_current click_row "scene list" 0 || fail "the first scene did not come back: $(log | tail -5)"
+shows_after root_current click_row "scene list" 0 || fail "the first scene did not come back: $(log | tail -5)"
 # (A picture not taken or not compared is no match.)
 shown_root() { shot_rest "$work/back.png" && ask differing "$work/root.png" "$work/back.png" 10 && [ "${query_answer[0]}" -le 200 ]; }
 until_true shown_root || fail "the timeline and preview did not come back to the first scene"
@@ -87,8 +87,7 @@ until_true rows_placed "object list" || fail "the object list never showed its r
 click_row "object list" 0
 # Closing keeps the project in the resume file, with the focus object marked.
 close_window() { xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null || true; }
-# The close, and Return for a question it brings; each made again only when
-# the program never received it.
+# The close, and Return for a question it brings, each made once.
 resumed() { [ -f "$data/resume.vpj2" ]; }
 asked_or_resumed() { resumed || find_other "$window"; }
 return_in_question() { resumed || xdotool key Return; }
@@ -98,9 +97,9 @@ stacks() {
     timeout 60 gdb -p "$app_pid" -batch -ex "thread apply all bt 12" 2>/dev/null | grep -E '^(Thread|#)' | head -150
   fi
 }
-retried asked_or_resumed close_window || fail "the close was not obeyed: $(log | tail -5)
+shows_after asked_or_resumed close_window || fail "the close was not obeyed: $(log | tail -5)
 $(stacks)"
-retried resumed return_in_question || fail "the program kept no resume file: $(log | tail -5)
+shows_after resumed return_in_question || fail "the program kept no resume file: $(log | tail -5)
 $(stacks)"
 tr -d '\r' < "$data/resume.vpj2" | sed -n '/^\[0\]/,/^\[/p' | grep -qx "focus=1" \
   || fail "the clicked object is not the focus object: $(tr -d '\r' < "$data/resume.vpj2")"

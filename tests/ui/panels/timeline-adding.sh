@@ -51,11 +51,9 @@ base=$(shown_count)
 expect "the project as opened" "0:10,39:図形 " "$(objects)"
 
 # 1. A right-click on layer 2 at frame 100; "オブジェクトを追加", its fifth
-# entry (after the movie, image, audio and text sources) is "図形". A click
-# or key the busy program or window manager passed over leaves no figure:
-# the menus it left open are closed and the way is taken again.
+# entry (after the movie, image, audio and text sources) is "図形".
 add_figure() {
-  close_menus
+  wait_menus_closed
   xdotool mousemove "$(fx 100)" "$(ly 2)" click 3
   until_true more_than "$base" || return 0
   local menu; menu=$(shown_count)
@@ -64,12 +62,12 @@ add_figure() {
   xdotool key Down Down Down Down Return
 }
 created() { log | grep -qF "create object [図形] layer=2 frame=100"; }
-retried created add_figure || fail "no figure was created: $(log | grep -E "create|ERROR" | tail -5)"
+shows_after created add_figure || fail "no figure was created: $(log | grep -E "create|ERROR" | tail -5)"
 until_true back_to "$base" || fail "the menus did not close"
 save
 expect "the figure added" "0:10,39:図形 2:100,126:図形 " "$(objects)"
 undone() { log | grep -q "Undo: "; }
-retried undone key ctrl+z || fail "Ctrl+Z did not undo: $(log | tail -5)"
+shows_after undone key ctrl+z || fail "Ctrl+Z did not undo: $(log | tail -5)"
 save
 expect "the figure taken back" "0:10,39:図形 " "$(objects)"
 
@@ -82,16 +80,12 @@ tip_shown() {
   [ "$(shown_count)" -gt "$base" ]
 }
 dropped() { log | grep -qF "create object [動画ファイル] layer=4 frame=60"; }
-# A drag that ends with nothing dropped (the source given up on its target)
-# is made again from a new source; one that dropped anything is not.
 drop_files() {
-  log | grep -qF "create object [画像ファイル] layer=3 frame=60" && return 0
-  [ -z "${source_pid:-}" ] || kill "$source_pid" 2>/dev/null || true
   drag_files_to "$(fx 60)" "$(ly 3)" "$work/still.png" "$work/clip.mp4"
   until_true tip_shown || { xdotool mouseup 1; fail "the timeline did not accept the drag"; }
   release_drag
 }
-retried dropped drop_files || fail "the files were not dropped: $(log | grep -E "create|ERROR" | tail -5)"
+shows_after dropped drop_files || fail "the files were not dropped: $(log | grep -E "create|ERROR" | tail -5)"
 save
 expect "the dropped files" "0:10,39:図形 3:60,86:画像ファイル 4:60,104:動画ファイル " "$(objects)"
 

@@ -46,19 +46,18 @@ expect() {  # what, wanted, actual
   [ "$2" == "$3" ] || fail "$1: wanted [$2], saved [$3]; the log ends: $(log | grep -E "Undo|Redo|save project|ERROR|WARN" | tail -20)"
 }
 key() { xdotool windowactivate --sync "$window" key --clearmodifiers "$1"; }
-# Ctrl+Z and Ctrl+Shift+Z, each waited for in the log (and exactly once); a
-# key the busy program passed over is pressed again while its line is missing.
+# Ctrl+Z and Ctrl+Shift+Z, each pressed once and waited for in the log.
 undos=0
 redos=0
 undo() {
   undos=$((undos + 1))
   undone() { [ "$(log | grep -c "Undo: ")" -ge "$undos" ]; }
-  retried undone key ctrl+z || fail "Ctrl+Z did not undo: $(log | tail -5)"
+  shows_after undone key ctrl+z || fail "Ctrl+Z did not undo: $(log | tail -5)"
 }
 redo() {
   redos=$((redos + 1))
   redone() { [ "$(log | grep -c "Redo: ")" -ge "$redos" ]; }
-  retried redone key ctrl+shift+z || fail "Ctrl+Shift+Z did not redo: $(log | tail -5)"
+  shows_after redone key ctrl+shift+z || fail "Ctrl+Shift+Z did not redo: $(log | tail -5)"
 }
 # Checks a step, then that Ctrl+Z takes it back and Ctrl+Shift+Z brings it again.
 check_step() {  # what, reader, after, before
@@ -73,20 +72,16 @@ drag() {  # x0 y0 x1 y1: press, move in two steps, release
   xdotool mousemove "$3" "$4"
   xdotool mouseup 1
 }
-# Makes a gesture (a command) until the saved project shows it took: the
-# program takes the input in order, so the save after it shows its effect. A
-# gesture the program never received is made again; one it received is not.
-# Then checks the step as check_step does.
+# Makes a gesture (a command) once and checks the step as check_step does:
+# the program takes the input in order, so the save after it shows its
+# effect. A step that did not take says whether the program received it.
 edit_step() {  # what, reader, after, before, gesture...
   local what=$1 reader=$2 after=$3 before=$4 mark
   shift 4
-  for _ in 1 2 3 4 5 6; do
-    mark=$(inputs_received)
-    "$@"
-    received_since "$mark" "$what" || continue
-    save
-    break
-  done
+  mark=$(inputs_received)
+  "$@"
+  save
+  [ "$($reader)" == "$after" ] || step_unseen "$mark" "$what"
   check_step "$what" "$reader" "$after" "$before"
 }
 
@@ -111,19 +106,14 @@ band_and_move() {
 }
 edit_step "the two objects moved" objects "1:40,74 2:80,99 3:120,139 " "1:40,74 2:60,79 3:100,119 " band_and_move
 
-# 4. A click on layer 1's header hides it (clicked again only while no layer is hidden).
+# 4. A click on layer 1's header hides it.
 click_header() { read_rows; xdotool mousemove $((X0 - 10)) "$(ly 1)" click 1; }
 edit_step "the layer hidden" hidden_layers "1 " "" click_header
 
 # 5. A press on the ruler at frame 30 dragged to frame 50 moves the cursor there.
+read_rows
+drag "$(fx 30)" $((Y0 - 5)) "$(fx 50)" $((Y0 - 5))
 save
-cursor_before=$(cursor_frame)
-for _ in 1 2 3 4 5 6; do
-  read_rows
-  drag "$(fx 30)" $((Y0 - 5)) "$(fx 50)" $((Y0 - 5))
-  save
-  [ "$(cursor_frame)" == "$cursor_before" ] || break
-done
 expect "the cursor dragged" "50" "$(cursor_frame)"
 # Seeking is not an edit: Ctrl+Z takes back the last edit (the hidden layer) and leaves the cursor.
 undo; save

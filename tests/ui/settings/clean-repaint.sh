@@ -47,11 +47,10 @@ pointer_away() { xdotool mousemove --sync 60 60; }
 
 # 1. The time-control panel, opened from X's clock icon; it takes room from the timeline.
 until_eval 'test -n "$(place "number row \[X\] movement icon")"' || fail "the X row showed no clock icon"
-click_until_shown "number row \[X\] movement icon" "time header" || fail "the time-control panel did not open: $(log | tail -5)"
+click_shows "number row \[X\] movement icon" "time header" || fail "the time-control panel did not open: $(log | tail -5)"
 
 # 2. The picture dropped on the image block's file row, where the row was
-# last placed. A drag that ended with nothing dropped (the saved file row
-# still empty) is made again from a new source.
+# last placed.
 nudge=0
 accepted() {
   nudge=$((1 - nudge))
@@ -59,7 +58,6 @@ accepted() {
   list_windows && [ "${#shown_list[@]}" -gt 1 ]
 }
 drop_picture() {
-  [ -z "${source_pid:-}" ] || kill "$source_pid" 2>/dev/null || true
   read -r fx fy fw fh <<<"$(place "file row \[ファイル\] button")"
   drag_files_to $((fx + fw / 2)) $((fy + fh / 2)) "$work/green.png"
   until_true accepted || { xdotool mouseup 1; fail "the settings panel did not accept the drag"; }
@@ -67,12 +65,11 @@ drop_picture() {
   save_as_is "after the drop"
 }
 file_set() { [ -n "$(saved 0.0 ファイル)" ]; }
-retried file_set drop_picture || fail "no drop set the file row"
+shows_after file_set drop_picture || fail "no drop set the file row"
 [[ "$(saved 0.0 ファイル)" == *green.png ]] || fail "the drop left the file [$(saved 0.0 ファイル)]"
 
 # 3. Two wheel steps down over the image block and back up (the blur's header
-# stays in sight). Steps the busy program passed over are turned again while
-# their effect is missing (up goes no further than the top).
+# stays in sight; up goes no further than the top).
 row_y() { header_y ぼかし; }
 top=$(row_y)
 over_image_block() {
@@ -83,11 +80,10 @@ wheel_down() { over_image_block; xdotool click 5 click 5; }
 wheel_up() { over_image_block; xdotool click 4 click 4 click 4; }
 scrolled_down() { test "$(row_y)" -lt "$top"; }
 scrolled_back() { test "$(row_y)" -eq "$top"; }
-retried scrolled_down wheel_down || fail "the wheel did not scroll the panel"
-retried scrolled_back wheel_up || fail "the wheel did not scroll the panel back"
+shows_after scrolled_down wheel_down || fail "the wheel did not scroll the panel"
+shows_after scrolled_back wheel_up || fail "the wheel did not scroll the panel back"
 
-# 4. The blur folded with its header's first button (clicked again only
-# while the block below has not moved up).
+# 4. The blur folded with its header's first button: the block below moves up.
 below=$(header_y シャープ)
 fold_blur() {
   local bx by bw bh
@@ -95,10 +91,10 @@ fold_blur() {
   xdotool mousemove --sync $((bx + bh / 2)) $((by + bh / 2)) click 1
 }
 folded() { test "$(header_y シャープ)" -lt "$below"; }
-retried folded fold_blur || fail "the blur did not fold"
+shows_after folded fold_blur || fail "the blur did not fold"
 
 # 5. The glow dragged by its header above the sharpening, from where the
-# headers were last painted, again while it is not above.
+# headers were last painted.
 drag_glow() {
   local gx gy gw gh target y
   read -r gx gy gw gh <<<"$(place "block \[グロー\] header")"
@@ -108,7 +104,7 @@ drag_glow() {
   xdotool mouseup 1
 }
 glow_above() { test "$(header_y グロー)" -lt "$(header_y シャープ)"; }
-retried glow_above drag_glow || fail "the glow was not moved up"
+shows_after glow_above drag_glow || fail "the glow was not moved up"
 save "after the changes"
 chain=$(tr -d '\r' < "$project" | sed -n 's/^effect.name=//p' | tr '\n' ' ')
 [[ "$chain" == *"グロー "*"シャープ "* ]] || fail "the saved chain is $chain"

@@ -67,32 +67,31 @@ click_place() {
   read -r x y w h <<<"$(place "$what")"
   xdotool mousemove --sync $((x + w * across / 4)) $((y + h / 2)) click 1
 }
-# Opens a popup by one click on the logged place; the click is made again
-# (where the place was last logged) only when the program never received it.
+# Opens a popup by one click on the logged place (where it was last logged).
 popup_opener=()
 _click_opener() { click_place "${popup_opener[@]}"; }
-# Clicks the first entry of the popup ($popup) until the condition holds;
-# again only while the program never received the click.
+# Clicks the first entry of the popup ($popup) once, for the condition to
+# hold.
 entry_condition=""
 _entry_condition() { eval "$entry_condition"; }
 _click_entry() {
-  window_shown "$popup" || return 0
+  window_shown "$popup" || fail "the popup closed before its entry was clicked:$(visible_list)"
   local ex ey
   read -r ex ey <<<"$(entry_place)"
-  [ -n "$ey" ] || return 0
+  [ -n "$ey" ] || fail "the popup's entry has no place"
   xdotool mousemove --sync "$ex" "$ey" click 1
 }
 
 # Clicks the logged place (at a quarter across) once, sees the popup stay
-# open and clicks its first entry ($which_entry) until the condition (a
-# command line) holds.
+# open and clicks its first entry ($which_entry) once, for the condition (a
+# command line) to hold.
 open_and_choose() {
   local name=$1 what=$2 across=$3 ran=$4
   until_eval 'test -n "$(place "$what")"' || fail "$name: the panel never showed $what: $(log | tail -5)"
   popup_opener=("$what" "$across")
-  retried find_popup _click_opener || fail "$name: one click opened no popup (or it closed at the release)"
+  shows_after find_popup _click_opener || fail "$name: one click opened no popup (or it closed at the release)"
   entry_condition=$ran
-  retried _entry_condition _click_entry ||
+  shows_after _entry_condition _click_entry ||
     fail "$name: a click on the first entry did not run it: $(log | grep -vE " at [0-9]+,[0-9]+ " | tail -5)"
   until_true no_popup || fail "$name: the popup stayed open after its entry ran"
 }
@@ -129,11 +128,11 @@ run_saved_cases() {
 # The colour panel, opened on the text's second colour: its header lists the
 # colours (the first is 文字色), its palette button the palettes.
 choose_object "colour row \[影・縁色\] window button"
-click_until_shown "colour row \[影・縁色\] window button" "colour circle" || fail "the colour panel did not open"
+click_shows "colour row \[影・縁色\] window button" "colour circle" || fail "the colour panel did not open"
 # The time-control panel, opened on Y: its header lists the time-controlled
 # rows (the first is X), its preset button the presets.
 until_eval 'test -n "$(place "number row \[Y\] movement icon")"' || fail "the Y row showed no movement icon"
-click_until_shown "number row \[Y\] movement icon" "time curve plot" || fail "the time-control panel did not open"
+click_shows "number row \[Y\] movement icon" "time curve plot" || fail "the time-control panel did not open"
 
 run_cases "the colour panel's header|colour header|1|colour panel title \[.*文字色
 the colour panel's palette button|colour palette button|2|change palette : 
@@ -159,15 +158,8 @@ a block's switch button|block \[テキスト\] switch button|2|set effect \[図�
 # release there add the filter. The button is held for a second, as a hand
 # holds it: a release sooner is taken as the end of a click, which leaves
 # the popup open.
-# A gesture the busy program or window manager passed over in part (the
-# entry not run) is made again, from the button's newest place, once a popup
-# it left open is closed.
 before=$(matching "set effect \[境界ぼかし\]")
 press_drag_release() {
-  if find_popup; then
-    xdotool key Escape
-    until_true no_popup || fail "a popup left by the gesture before did not close"
-  fi
   local ax ay aw ah ex ey
   read -r ax ay aw ah <<<"$(place "header \[フィルタ効果を追加\] button")"
   xdotool mousemove --sync $((ax + aw / 2)) $((ay + ah / 2)) mousedown 1
@@ -176,20 +168,19 @@ press_drag_release() {
   xdotool mousemove --sync $((ex - 10)) $((ey - 4)) mousemove --sync "$ex" "$ey" sleep 1 mouseup 1
 }
 dragged_to_ran() { test "$(matching "set effect \[境界ぼかし\]")" -gt "$before"; }
-retried dragged_to_ran press_drag_release || fail "the dragged-to entry did not run"
+shows_after dragged_to_ran press_drag_release || fail "the dragged-to entry did not run"
 until_true no_popup || fail "the release on the entry left the popup open"
 echo "ok: press, drag and release on the add button's popup"
 
 # The scene object of the object list's second row: its scene row lists Sub
-# alone, its mask row the file choice, a separator and Sub last. A click the
-# program never received is made again.
+# alone, its mask row the file choice, a separator and Sub last.
 second_row_chosen() { [ -n "$(place "scene row \[シーン\] name")" ]; }
 click_second_row() {
   local ox oy ow oh
   read -r ox oy ow oh <<<"$(place "object list rows")"
   xdotool mousemove --sync $((ox + ow / 3)) $((oy + oh + oh / 2)) click 1
 }
-retried second_row_chosen click_second_row || fail "a click on the object list's second row did not show the scene object"
+shows_after second_row_chosen click_second_row || fail "a click on the object list's second row did not show the scene object"
 run_saved_cases "the scene row's name|scene row \[シーン\] name|2|first|1.0 シーン|1"
 # The mask (after the standard drawing) lies below the panel's lower edge
 # while the colour and time panels share its column: the wheel scrolls the
@@ -200,8 +191,8 @@ in_view() {
   read -r px py pw ph <<<"$(place "settings panel \[\] area")"
   [ -n "$h" ] && [ "$h" -gt 10 ] && [ $((y + h)) -le $((py + ph)) ]
 }
-# One wheel gesture (three steps down) over the panel, made again only when
-# the program never received it; each moves the rows (the rows in view log
+# Wheel gestures (three steps down each) over the panel, as a hand scrolls
+# until it sees the row: each must move the rows (the rows in view log
 # their new places), until the mask row shows whole. A row out of view logs
 # no place at all.
 wheel_target="mask row \[マスクの種類\] name"
@@ -216,7 +207,7 @@ wheel_panel() {
 for _ in $(seq 20); do
   in_view "$wheel_target" && break
   logged_before=$(places_logged)
-  retried row_moved wheel_panel || fail "the wheel did not move the rows"
+  shows_after row_moved wheel_panel || fail "the wheel did not move the rows"
 done
 in_view "$wheel_target" || fail "the wheel did not bring the mask row into view"
 run_saved_cases "the mask row's name|mask row \[マスクの種類\] name|2|last|1.2 マスクの種類|Sub"

@@ -24,7 +24,7 @@ start_settings_program
 
 # Choosing the object shows its rows; the colour row's window button opens the panel.
 choose_object "colour row \[色\] window button"
-click_until_shown "colour row \[色\] window button" "colour circle" || fail "the colour setting panel did not open: $(log | tail -5)"
+click_shows "colour row \[色\] window button" "colour circle" || fail "the colour setting panel did not open: $(log | tail -5)"
 
 # The bottom of the ring is hue 240 (the top shows 60); the orange's
 # saturation and value stay full: pure blue.
@@ -40,8 +40,7 @@ ring_bottom_shown() {
   y=$(( cy + (ch - d) / 2 + d / 2 + (d - ring) / 2 ))
   ask grab dot root "$x" "$y" 1 1 && ask pixel dot 0 0 && [ "${query_answer[0]}" = "#0000FF" ]
 }
-# A click the busy program passed over leaves the colour as it was: the ring
-# is clicked again, where it shows blue now.
+# One click on the ring, where it shows blue.
 click_ring_bottom() {
   until_true ring_bottom_shown || fail "the ring's bottom is not blue at $x,$y: $(place "colour circle") $(ask_line pixel dot 0 0)"
   xdotool mousemove --sync "$x" "$y"
@@ -49,17 +48,17 @@ click_ring_bottom() {
   save_as_is "after the click on the ring"
 }
 recoloured() { [ "$(saved 色)" != "ff4000" ]; }
-retried recoloured click_ring_bottom || fail "no click on the ring's bottom changed the colour"
+shows_after recoloured click_ring_bottom || fail "no click on the ring's bottom changed the colour"
 colour=$(saved 色)
 [[ "$colour" =~ ^00(00|01|02)ff$ ]] || fail "the saved colour is $colour after a click on the ring's bottom, not blue"
 
 undone() { test "$(count "Undo: ")" -ge 1; }
-retried undone key ctrl+z || fail "the undo did not run"
+shows_after undone key ctrl+z || fail "the undo did not run"
 save
 [ "$(saved 色)" = "ff4000" ] || fail "one undo left the colour at $(saved 色)"
 
 # Four swatches of the default palette (a row for each hue, darker to the
-# right), each clicked until the saved colour changes; each lies up and left
+# right), each clicked once, which changes the saved colour; each lies up and left
 # of the one before, away from the tip shown below the pointer.
 swatch() {
   local px py pw ph
@@ -71,7 +70,7 @@ for cell in "5 6" "3 4" "2 2" "1 0"; do
   read -r row column <<<"$cell"
   colour=$(saved 色)
   recoloured() { [ "$(saved 色)" != "$colour" ]; }
-  retried recoloured swatch || fail "no click on swatch $row,$column changed the colour from $colour"
+  shows_after recoloured swatch || fail "no click on swatch $row,$column changed the colour from $colour"
 done
 
 # The panel from its header down to the bottom of the circle and the
@@ -103,9 +102,9 @@ window_geometry "$window" || fail "the main window is gone"
 x=$ABS_X y=$ABS_Y w=$WIDTH h=$HEIGHT
 width_is() { window_geometry "$window" && [ "$WIDTH" -eq "$1" ]; }
 narrower() { width_is $((w - 100)); }
-retried narrower xdotool windowsize "$window" $((w - 100)) "$h" || fail "the window did not get narrower"
+shows_after narrower xdotool windowsize "$window" $((w - 100)) "$h" || fail "the window did not get narrower"
 wide_again() { width_is "$w" && [ "$(place "colour circle")" = "$places" ]; }
-retried wide_again xdotool windowsize "$window" "$w" "$h" || fail "the window did not get its width back: $(place "colour circle") against $places"
+shows_after wide_again xdotool windowsize "$window" "$w" "$h" || fail "the window did not get its width back: $(place "colour circle") against $places"
 settled_panel "$work/repainted.png"
 exact=$(differing "$work/changed.png" "$work/repainted.png" 0)
 [ "$exact" = 0 ] || fail "the colour panel after four swatches differs from its full repaint in $exact pixels"

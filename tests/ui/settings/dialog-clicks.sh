@@ -7,8 +7,8 @@
 # button, or Return in a dialog of one field, a file chooser given a
 # picture), and what OK keeps is there. After each closing, one click on a
 # row's name opens that row's popup: the click goes where it points, the
-# dialog does not come back and the click is not swallowed. A click is made
-# again only when the program never received it.
+# dialog does not come back and the click is not swallowed. Each click is
+# made once.
 # Usage: dialog-clicks.sh PROGRAM   (run on a screen of its own)
 set -euo pipefail
 program=$1
@@ -107,32 +107,32 @@ click_entry() {
   xdotool mousemove --sync $((px + 41)) "$ey" click 1
 }
 
-# Ways to a dialog; each makes its last click until the dialog ($title)
-# shows, again only when the program never received it.
+# Ways to a dialog; each makes its last click once, and the dialog ($title)
+# must show.
 _dialog_shown() { find_dialog_named "$title"; }
 # One left click on the middle of the logged place.
-by_click() { retried _dialog_shown click_place 1 "$1" 8 8 || fail "$name: one click opened no dialog: $(log | tail -5)"; }
+by_click() { shows_after _dialog_shown click_place 1 "$1" 8 8 || fail "$name: one click opened no dialog: $(log | tail -5)"; }
 # A click with the button at X/16, Y/16 of the place opens a popup; one
 # click on its entry (as click_entry takes it) opens the dialog.
 # Usage: by_entry BUTTON PLACE X Y ENTRY...
 by_entry() {
   local button=$1 what=$2 x=$3 y=$4
   shift 4
-  retried menu_open click_place "$button" "$what" "$x" "$y" || fail "$name: the click on $what opened no popup"
-  retried _dialog_shown click_entry "$@" || fail "$name: one click on the entry opened no dialog: $(log | tail -5)"
+  shows_after menu_open click_place "$button" "$what" "$x" "$y" || fail "$name: the click on $what opened no popup"
+  shows_after _dialog_shown click_entry "$@" || fail "$name: one click on the entry opened no dialog: $(log | tail -5)"
 }
 # As by_entry, the dialog's entry the first of the submenu that a click on
 # the popup's first entry opens.
 by_submenu() {
   local top
-  retried menu_open click_place "$1" "$2" "$3" "$4" || fail "$name: the click on $2 opened no popup"
+  shows_after menu_open click_place "$1" "$2" "$3" "$4" || fail "$name: the click on $2 opened no popup"
   top=$(menu_windows)
   top=${top%%$'\n'*}
   _submenu_open() { other_menu >/dev/null; }
   entry_window=$top
-  retried _submenu_open click_entry first || fail "$name: a click on the popup's first entry opened no submenu"
+  shows_after _submenu_open click_entry first || fail "$name: a click on the popup's first entry opened no submenu"
   entry_window=$(other_menu || true)
-  retried _dialog_shown click_entry first || fail "$name: one click on the submenu's entry opened no dialog: $(log | tail -5)"
+  shows_after _dialog_shown click_entry first || fail "$name: one click on the submenu's entry opened no dialog: $(log | tail -5)"
   entry_window=""
 }
 
@@ -173,10 +173,10 @@ close_ok() {
 # After a dialog has closed: one click on a row's name opens its popup, and
 # no dialog; Escape closes the popup.
 click_after() {
-  retried menu_open click_place 1 "number row \[Z\] name" 8 8 || fail "$name: the click after the dialog opened no popup:$(visible_list)"
+  shows_after menu_open click_place 1 "number row \[Z\] name" 8 8 || fail "$name: the click after the dialog opened no popup:$(visible_list)"
   _dialog_shown && fail "$name: the click after the dialog opened the dialog again"
   _escape() { xdotool key Escape; }
-  retried no_menu _escape || fail "$name: the popup stayed open"
+  shows_after no_menu _escape || fail "$name: the popup stayed open"
 }
 
 # A file under the data folder named NAME.* (what OK saved).
@@ -193,10 +193,10 @@ run_cases() {
   while IFS='|' read -r -u 3 name way title ok_items ok_text check; do
     eval "$way"
     _closed() { ! _dialog_shown; }
-    retried _closed close_escape || fail "$name: Escape left the dialog open"
+    shows_after _closed close_escape || fail "$name: Escape left the dialog open"
     click_after
     eval "$way"
-    retried _closed close_ok || fail "$name: OK left the dialog open"
+    shows_after _closed close_ok || fail "$name: OK left the dialog open"
     until_eval "$check" || fail "$name: OK kept nothing ($check)"
     click_after
     echo "ok: $name"
@@ -210,7 +210,7 @@ choose_image() {
   xdotool mousemove --sync $((ox + ow / 3)) $((oy + oh + oh / 2)) click 1
 }
 image_shown() { [ -n "$(place "file row \[ファイル\] button")" ]; }
-retried image_shown choose_image || fail "choosing the image showed no file row: $(log | tail -5)"
+shows_after image_shown choose_image || fail "choosing the image showed no file row: $(log | tail -5)"
 run_cases "the file row's button|by_click \"file row \[ファイル\] button\"|^Open\$|0||true"
 save "after the image's file"
 [ "$(saved 1.0 ファイル)" = "$picture" ] || fail "the file row holds '$(saved 1.0 ファイル)', not $picture"
@@ -230,12 +230,12 @@ save "after the figure's dialogs"
 [[ "$(saved 0.2 マスクの種類)" == *"$picture"* ]] || fail "the mask row holds '$(saved 0.2 マスクの種類)', not $picture"
 
 # The colour panel, opened from the figure's colour row.
-click_until_shown "colour row \[色\] window button" "colour circle" || fail "the colour panel did not open: $(log | tail -5)"
+click_shows "colour row \[色\] window button" "colour circle" || fail "the colour panel did not open: $(log | tail -5)"
 run_cases "the new palette entry of the palette button's popup|by_entry 1 \"colour palette button\" 8 8 last|^パレットを作成 - |0|dcpalette|kept_file dcpalette
 the preset name entry of a swatch's popup|by_entry 3 \"colour palette\" 1 1 3 2|^プリセット名を設定 - |2|dcpreset|kept_text dcpreset
 the circle angle entry of the colour panel's options|by_submenu 3 \"colour header\" 5 8|^カラーサークルの基準角度\$|0|90|true"
 
 # The time-control panel, opened from the figure's X row.
-click_until_shown "number row \[X\] movement icon" "time curve plot" || fail "the time-control panel did not open: $(log | tail -5)"
+click_shows "number row \[X\] movement icon" "time curve plot" || fail "the time-control panel did not open: $(log | tail -5)"
 run_cases "the new preset entry of the time panel's preset button|by_entry 1 \"time preset button\" 8 8 last|^プリセットを作成 - |2|dccurve|kept_file dccurve"
 echo "dialog clicks: 1 passed, 0 failed"

@@ -46,24 +46,22 @@ find_chooser() {
   chooser=$found_window
   [ -n "$chooser" ]
 }
-# One click on the button where it was last drawn; again only when the
-# program never received it.
+# One click on the button where it was last drawn.
 click_file_button() {
   read -r bx by bw bh <<<"$(place "file row \[ファイル\] button")"
   xdotool mousemove --sync $((bx + bw / 2)) $((by + bh / 2)) click 1
 }
-retried find_chooser click_file_button || fail "the file row's button opened no chooser: $(log | tail -5)"
+shows_after find_chooser click_file_button || fail "the file row's button opened no chooser: $(log | tail -5)"
 
-# The movie's path typed into the chooser's location field, and Return;
-# all of it again only when the program never received it.
+# The movie's path typed into the chooser's location field, and Return.
 chooser_closed() { ! window_shown "$chooser"; }
 type_movie() {
-  xdotool windowactivate --sync "$chooser" key --clearmodifiers ctrl+l 2>/dev/null || return 0
+  xdotool windowactivate --sync "$chooser" key --clearmodifiers ctrl+l
   xdotool key --clearmodifiers ctrl+a BackSpace
   xdotool type --delay 20 "$movie"
   xdotool windowactivate --sync "$chooser" key --clearmodifiers Return 2>/dev/null || true
 }
-retried chooser_closed type_movie || fail "the chooser did not take the movie"
+shows_after chooser_closed type_movie || fail "the chooser did not take the movie"
 
 # The choice is one edit on the program's thread before the save key is read.
 save "after the choice"
@@ -73,7 +71,7 @@ save "after the choice"
 
 # One undo takes back the file and the length together.
 undone() { test "$(count "Undo: ")" -ge 1; }
-retried undone key ctrl+z || fail "the undo did not run"
+shows_after undone key ctrl+z || fail "the undo did not run"
 save "after the undo"
 [ -z "$(saved 0.0 ファイル)" ] || fail "one undo left the file $(saved 0.0 ファイル)"
 [ "$(saved 0 frame)" = "0,299" ] || fail "one undo left the object at frames $(saved 0 frame)"

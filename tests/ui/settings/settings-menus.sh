@@ -30,14 +30,12 @@ start_settings_program
 more_than() { [ "$(shown_count)" -gt "$1" ]; }
 
 
-# The figure (the list's only row): its block menu adds ぼかし. A click or
-# key the busy program or window manager passed over adds nothing: the menus
-# it left open are closed and the way is taken again, from the header's
-# newest place.
+# The figure (the list's only row): its block menu, from the header's newest
+# place, adds ぼかし.
 choose_object "block \[図形\] header"
 base=$(shown_count)
 add_blur() {
-  close_menus
+  wait_menus_closed
   local bx by bw bh menu
   read -r bx by bw bh <<<"$(place "block \[図形\] header")"
   xdotool mousemove --sync $((bx + bw / 3)) $((by + bh / 2)) click 3
@@ -48,7 +46,7 @@ add_blur() {
   xdotool key Return
 }
 blur_added() { logged "set effect [ぼかし]"; }
-retried blur_added add_blur || fail "no filter was added: $(log | grep -E "effect|ERROR" | tail -5)"
+shows_after blur_added add_blur || fail "no filter was added: $(log | grep -E "effect|ERROR" | tail -5)"
 save
 [ "$(saved 0.2 effect.name)" = "ぼかし" ] || fail "the saved figure has [$(saved 0.2 effect.name)] third, not ぼかし"
 [ "$(saved 0.1 effect.name)" = "標準描画" ] || fail "the filter did not go after the figure's output"
@@ -59,12 +57,12 @@ save
 # second, it closes that submenu and opens the second category's instead.
 popup_open() { [ "$(menu_windows | wc -l)" -ge 1 ]; }
 click_add() {
-  close_menus
+  wait_menus_closed
   local ax ay aw ah
   read -r ax ay aw ah <<<"$(place "header \[フィルタ効果を追加\] button")"
   xdotool mousemove --sync $((ax + aw / 2)) $((ay + ah / 2)) click 1
 }
-retried popup_open click_add || fail "a click on the add button opened no popup"
+shows_after popup_open click_add || fail "a click on the add button opened no popup"
 top=$(menu_windows | head -1)
 window_geometry "$top" || fail "the popup went"
 mx=$X my=$Y
@@ -76,7 +74,7 @@ first=$submenu
 xdotool mousemove --sync $((mx + 30)) $((my + 74))
 first_gone() { ! menu_windows | grep -qx "$first" && other_submenu "$first"; }
 until_true first_gone || fail "the pointer on the second category left the first one's submenu open:$(visible_list)"
-close_menus
+wait_menus_closed
 echo "ok: the add button's submenus follow the pointer"
 
 echo "settings menus: 1 passed, 0 failed"

@@ -36,8 +36,7 @@ holds_still() {
 # The preview with the chosen object's handles, once it holds still.
 until_true holds_still before || fail "the preview did not settle"
 
-# Drag 拡大率 to the right, from where its value was last drawn; a drag the
-# busy program passed over (the preview as it was) is made again.
+# Drag 拡大率 to the right, from where its value was last drawn.
 drag_zoom() {
   local zx zy zw zh step
   read -r zx zy zw zh <<<"$(place "number row \[拡大率\] value")"
@@ -47,7 +46,7 @@ drag_zoom() {
   xdotool mouseup 1
 }
 zoomed() { preview_changed "$work/before.png"; }
-retried zoomed drag_zoom || fail "dragging 拡大率 did not change the preview"
+shows_after zoomed drag_zoom || fail "dragging 拡大率 did not change the preview"
 # The zoomed preview once it holds still: a busy program may still be drawing
 # it, and a half-drawn picture would differ from the next one whatever X is.
 until_true holds_still zoomed || fail "the zoomed preview did not settle"
@@ -55,7 +54,7 @@ save
 zoom=$(saved 拡大率)
 awk -v z="$zoom" 'BEGIN{exit !(z > 100)}' || fail "the saved 拡大率 is $zoom after dragging it up"
 
-# Type 100 into X (again while the preview shows no change).
+# Type 100 into X.
 type_x() {
   local xx xy xw xh
   read -r xx xy xw xh <<<"$(place "number row \[X\] value")"
@@ -64,7 +63,7 @@ type_x() {
   key Return
 }
 moved() { preview_changed "$work/zoomed.png"; }
-retried moved type_x || fail "typing 100 into X did not change the preview"
+shows_after moved type_x || fail "typing 100 into X did not change the preview"
 save
 [ "$(saved X)" = "100.00" ] || fail "the saved X is $(saved X), not 100.00"
 [ "$(saved 拡大率)" = "$zoom" ] || fail "typing into X changed 拡大率 to $(saved 拡大率)"
@@ -72,12 +71,12 @@ save
 # One undo each: first X, then 拡大率.
 undone() { test "$(count "Undo: ")" -ge "$1"; }
 undone_once() { undone 1; }
-retried undone_once key ctrl+z || fail "the first undo did not run"
+shows_after undone_once key ctrl+z || fail "the first undo did not run"
 save
 [ "$(saved X)" = "0.00" ] || fail "one undo left X at $(saved X)"
 [ "$(saved 拡大率)" = "$zoom" ] || fail "the first undo also took back 拡大率: $(saved 拡大率)"
 undone_twice() { undone 2; }
-retried undone_twice key ctrl+z || fail "the second undo did not run"
+shows_after undone_twice key ctrl+z || fail "the second undo did not run"
 save
 [ "$(saved 拡大率)" = "100.000" ] || fail "the second undo left 拡大率 at $(saved 拡大率)"
 back() { frame_shot "$work/now.png"; ! differs "$work/before.png" "$work/now.png"; }

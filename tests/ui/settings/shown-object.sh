@@ -48,7 +48,6 @@ cp "$work/l0.png" "$work/abc.png"
 
 # 1. A letter typed at the end of the text renames the row; Ctrl+Z takes it
 # back, and the row's label with it.
-# A letter the busy program passed over (the label as it was) is typed again.
 type_letter() {
   local ex ey ew eh
   read -r ex ey ew eh <<<"$(place "text row \[テキスト\] entry")"
@@ -57,7 +56,7 @@ type_letter() {
   xdotool type --delay 50 "X"
 }
 label_changed() { first_label "$work/now.png"; ! same_picture "$work/abc.png" "$work/now.png"; }
-retried label_changed type_letter || fail "typing into the entry did not change the object list's label"
+shows_after label_changed type_letter || fail "typing into the entry did not change the object list's label"
 # Ctrl+Z of the Edit menu, with the entry let go (a click on the strip above the panel).
 undo_outside() {
   local px py pw ph
@@ -66,7 +65,7 @@ undo_outside() {
   key ctrl+z
 }
 undone() { logged "Undo: "; }
-retried undone undo_outside || fail "Ctrl+Z did not undo: $(log | tail -5)"
+shows_after undone undo_outside || fail "Ctrl+Z did not undo: $(log | tail -5)"
 label_back() { first_label "$work/now.png"; same_picture "$work/abc.png" "$work/now.png"; }
 until_true label_back || fail "after the undo the object list kept the typed letter in its label"
 echo "ok: the object list's label follows an undo"
@@ -83,11 +82,9 @@ timeline_point() {
 }
 menus_open() { [ "$(menus_shown)" -ge "$1" ]; }
 a_menu_open() { menus_open 1; }
-# "オブジェクトを追加"; its fifth entry is "図形". A click or key the busy
-# program or window manager passed over makes no figure: the menus it left
-# open are closed and the way is taken again.
+# "オブジェクトを追加"; its fifth entry is "図形".
 add_figure() {
-  close_menus
+  wait_menus_closed
   timeline_point
   xdotool mousemove --sync "$tx" "$ty" click 3
   until_true a_menu_open || return 0
@@ -96,19 +93,19 @@ add_figure() {
   xdotool key Down Down Down Down Return
 }
 figure_made() { logged "create object [図形] layer=2"; }
-retried figure_made add_figure || fail "no figure was made: $(log | tail -5)"
+shows_after figure_made add_figure || fail "no figure was made: $(log | tail -5)"
 until_eval 'test -n "$(place "block \[図形\] header")"' || fail "the panel did not show the new figure"
 ! panel_empty || fail "the panel looks empty with the figure chosen"
 before=$(count "Undo: ")
 undone_again() { test "$(count "Undo: ")" -gt "$before"; }
-retried undone_again key ctrl+z || fail "Ctrl+Z did not undo the figure"
+shows_after undone_again key ctrl+z || fail "Ctrl+Z did not undo the figure"
 until_true panel_empty || fail "the panel still shows the figure the undo took away"
 echo "ok: an undo that takes the chosen object away empties the panel"
 
 # 3. The text object chosen again; a new project empties the panel and the list.
 panel_shows() { ! panel_empty; }
-retried panel_shows choose_object || fail "choosing the text object again showed nothing"
-# Ctrl+N, pressed again while neither the box nor the dialog shows.
+shows_after panel_shows choose_object || fail "choosing the text object again showed nothing"
+# Ctrl+N, pressed once: a box or the dialog shows.
 asked() {
   find_dialog && return 0
   [ -n "$(dialog_boxes)" ]
@@ -126,7 +123,7 @@ dialog_boxes() {
   true
 }
 # The project was changed: a box asks first whether to drop the changes;
-# Enter answers OK, again only when the program never received it.
+# Enter answers OK.
 return_in_box() {
   find_dialog && return 0
   local w
@@ -135,8 +132,8 @@ return_in_box() {
   done
   return 0
 }
-retried asked key ctrl+n || fail "Ctrl+N showed neither box nor dialog: $(visible_list)"
-retried find_dialog return_in_box || fail "Ctrl+N showed no project dialog: $(visible_list)"
+shows_after asked key ctrl+n || fail "Ctrl+N showed neither box nor dialog: $(visible_list)"
+shows_after find_dialog return_in_box || fail "Ctrl+N showed no project dialog: $(visible_list)"
 window_geometry "$dialog" || fail "the project dialog went"
 line=$(((HEIGHT - 48) / 4))
 press_ok() {
@@ -144,7 +141,7 @@ press_ok() {
   xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync $((WIDTH - 12 - 2 * line)) $((HEIGHT - 12 - line / 2)) click 1
 }
 created() { logged "create project file"; }
-repeat_until "OK of the project dialog" created press_ok
+step_shows "OK of the project dialog" created press_ok
 until_true panel_empty || fail "after a new project the panel still shows the old object"
 list_empty() { first_label "$work/now.png" && ask colours screen && [ "${query_answer[0]}" -eq 1 ]; }
 until_true list_empty || fail "after a new project the object list still shows a row"

@@ -40,7 +40,7 @@ middle_differs() {
 }
 
 # Choosing the object in the object list focuses it: its text entry shows in
-# the settings panel (the click made again while it has not).
+# the settings panel.
 choose_object "text row \[テキスト\] entry"
 
 # The Display popup (File's label, then three to the left); its fifth panel
@@ -56,7 +56,7 @@ popup_step Left 3
 until_true popup_taller "$file_height" || fail "the Display popup did not open: $(popup_height)"
 xdotool key Down Down Down Down Down Down
 opened() { test -n "$(place "text editor")"; }
-retried opened xdotool key Return || fail "the Display popup did not open the text panel: $(log | tail -5)"
+shows_after opened xdotool key Return || fail "the Display popup did not open the text panel: $(log | tail -5)"
 popup_gone() { local h; h=$(popup_height); [ -z "$h" ] || [ "$h" -lt 100 ]; }
 until_true popup_gone || fail "the Display popup did not close"
 wait_settled "$work/before.png"
@@ -67,14 +67,13 @@ wait_settled "$work/before.png"
 read -r ex ey ew eh <<<"$(place "text editor")"
 into_editor() { xdotool mousemove --sync $((ex + ew - 20)) $((ey + eh - 20)) click 1; }
 out_of_editor() { xdotool mousemove --sync $((ex + ew / 2)) $((ey - 18)) click 1; }
-# Letters the busy program passed over (the preview as it was) are typed again.
 type_letters() {
   into_editor
   key ctrl+End
   LC_ALL=C.UTF-8 xdotool type --delay 50 "日本語"
 }
 typed() { middle_differs "$work/before.png"; }
-retried typed type_letters || fail "typing into the text panel did not change the text in the preview"
+shows_after typed type_letters || fail "typing into the text panel did not change the text in the preview"
 out_of_editor
 save
 [ "$(saved テキスト)" = "abc日本語" ] || fail "the saved text is '$(saved テキスト)', not abc日本語"
@@ -84,7 +83,7 @@ expected=("abc日本" "abc日" "abc")
 undo_in_editor() { into_editor; key ctrl+z; }
 for i in 1 2 3; do
   undone() { test "$(count "UndoText: ")" -ge "$i"; }
-  retried undone undo_in_editor || fail "undo $i did not run"
+  shows_after undone undo_in_editor || fail "undo $i did not run"
   out_of_editor
   save
   [ "$(saved テキスト)" = "${expected[$((i - 1))]}" ] || fail "undo $i left '$(saved テキスト)'"

@@ -26,13 +26,12 @@ choose_object "number row \[X\] movement icon"
 logged "time curve plot at" && fail "the hidden time-control panel was laid out"
 
 # The icon opens the time-control panel bound to X.
-click_until_shown "number row \[X\] movement icon" "time curve plot" || fail "the time-control panel did not open: $(log | tail -5)"
+click_shows "number row \[X\] movement icon" "time curve plot" || fail "the time-control panel did not open: $(log | tail -5)"
 read -r px py pw ph <<<"$(place "time curve plot")"
 [ "$pw" -gt 40 ] && [ "$ph" -gt 40 ] || fail "the curve plot is only ${pw}x$ph"
 
 # Drag the first point's handle, at a quarter of the way up the diagonal, to
-# the right, where the plot was last placed; a drag the busy program passed
-# over (X saved as it was) is made again.
+# the right, where the plot was last placed.
 drag_handle() {
   local px py pw ph hx hy step
   read -r px py pw ph <<<"$(place "time curve plot")"
@@ -44,7 +43,7 @@ drag_handle() {
   save_as_is "after the drag"
 }
 curve_saved() { [ "$(saved X)" != "$straight" ]; }
-retried curve_saved drag_handle || fail "no drag of the handle changed the saved X ($(saved X))"
+shows_after curve_saved drag_handle || fail "no drag of the handle changed the saved X ($(saved X))"
 curved=$(saved X)
 [[ "$curved" == "-200.00,200.00,直線移動(時間制御),0|"* ]] || fail "the saved X has no curve: $curved"
 values=${curved#*|}
@@ -54,7 +53,7 @@ awk -v v="$values" 'BEGIN{split(v, a, ","); exit !(a[1] > 0.26 && a[2] == 0.25 &
 
 # One undo gives the straight line back.
 undone() { test "$(count "Undo: ")" -ge 1; }
-retried undone key ctrl+z || fail "the undo did not run"
+shows_after undone key ctrl+z || fail "the undo did not run"
 save "after the undo"
 [ "$(saved X)" = "$straight" ] || fail "one undo left X=$(saved X)"
 echo "time control panel: 1 passed, 0 failed"

@@ -16,10 +16,8 @@ input_log="$work/out.txt"
 
 # Runs the probe with the arguments, waits for its window named $1, activates
 # it once its picture holds still (drawn, its focus shown) and presses the
-# keys that follow "--"; then waits for the probe's end. Keys that are one
-# Escape are pressed again while the window stays, when the probe never
-# received the one before. Other keys are not (a Tab taken twice moves
-# elsewhere); the dialog's stillness before them is what they wait for.
+# keys that follow "--" once; then waits for the probe's end. The dialog's
+# stillness before them is what they wait for.
 run_probe() {
   local name=$1
   shift
@@ -32,16 +30,7 @@ run_probe() {
   xdotool windowactivate --sync "$window"
   wait_settled "$work/dialog.png"
   ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-  escape_again() {
-    kill -0 "$app_pid" 2>/dev/null || return 0
-    xdotool windowactivate --sync "$window" 2>/dev/null && xdotool key --clearmodifiers Escape || true
-  }
-  if [ "$*" = Escape ]; then
-    retried ended escape_again || fail "the $name window stayed after: $*"
-  else
-    xdotool key --clearmodifiers "$@"
-    until_true ended || fail "the $name window stayed after: $*"
-  fi
+  shows_after ended xdotool key --clearmodifiers "$@" || fail "the $name window stayed after: $*"
   wait_program_end
 }
 no_complaint() { ! grep -q "CRITICAL" "$work/out.txt" || fail "GTK complained: $(cat "$work/out.txt")"; }
@@ -85,22 +74,17 @@ app_pid=$!
 until_true find_window "^Save As\$" || fail "no save dialog"
 first=$window
 second() { find_window "^Save As\$" && [ "$window" != "$first" ]; }
-# Return in the first dialog, again while it stays when the probe never
-# received the one before.
-return_in_first() {
-  shown_named '^Save As$' "$first" || return 0
-  xdotool windowactivate --sync "$first" 2>/dev/null && xdotool key --clearmodifiers Return || true
-}
-retried second return_in_first || fail "no second save dialog: $(cat "$work/out.txt")"
-# The name typed over what the dialog offers, and Return, saves at once; made
-# again only when the probe never received them.
+# Return in the first dialog.
+return_in_first() { xdotool windowactivate --sync "$first" key --clearmodifiers Return; }
+shows_after second return_in_first || fail "no second save dialog: $(cat "$work/out.txt")"
+# The name typed over what the dialog offers, and Return, saves at once.
 saved() { grep -q "^chosen: .*/next.vpj2" "$work/out.txt"; }
 type_next() {
   xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+a
   xdotool type --clearmodifiers next
   xdotool key --clearmodifiers Return
 }
-retried saved type_next || fail "the second save dialog saved nothing: $(cat "$work/out.txt")"
+shows_after saved type_next || fail "the second save dialog saved nothing: $(cat "$work/out.txt")"
 wait_program_end
 grep -qx "chosen: $work/chosen/next.vpj2" "$work/out.txt" || fail "the second dialog chose elsewhere: $(cat "$work/out.txt")"
 echo "1 passed, 0 failed"

@@ -20,20 +20,16 @@ env -u DBUS_SESSION_BUS_ADDRESS -u GSETTINGS_BACKEND XDG_RUNTIME_DIR="$work/run"
   "$probe" save "$work/clip" >"$work/out.txt" 2>&1 &
 app_pid=$!
 
-# Return again in the window while it still shows, when the probe never
-# received the one before.
-again_while_shown() {
-  shown_named '^Save As$' "$shown" || return 0
-  xdotool windowactivate --sync "$shown" 2>/dev/null && xdotool key --clearmodifiers Return || true
-}
+# Return in the window shown.
+return_in_shown() { xdotool windowactivate --sync "$shown" key --clearmodifiers Return; }
 
 until_true find_window "^Save As\$" || fail "no window named Save As"
 shown=$window  # the chooser: its name field holds "clip"
 gone() { ! find_named '^Save As$' "" - || [ "$found_window" != "$shown" ]; }
-retried gone again_while_shown || fail "the chooser stayed open"
+shows_after gone return_in_shown || fail "the chooser stayed open"
 until_true find_window "^Save As\$" || fail "no overwrite question"
 shown=$window  # the overwrite question: Yes is the default
-retried program_exited again_while_shown || fail "the overwrite question stayed open: $(cat "$work/out.txt")"
+shows_after program_exited return_in_shown || fail "the overwrite question stayed open: $(cat "$work/out.txt")"
 wait_program_end
 grep -qx "chosen: $work/clip.vpj2" "$work/out.txt" || fail "unexpected result: $(cat "$work/out.txt")"
 ! grep -qi "dconf\|GLib-GIO" "$work/out.txt" || fail "settings-store warnings: $(grep -i "dconf\|GLib-GIO" "$work/out.txt" | head -3)"
