@@ -29,14 +29,31 @@ public:
         return made[name];
     }
 
+    // The file `name` as ffmpeg writes it to a pipe, `args` naming the format
+    // (`-f matroska`): a writer that cannot go back writes no length and no index.
+    std::string makePiped(const std::string& name, const std::string& args) {
+        const std::string path = (dir / name).string();
+        if (auto it = made.find(name); it != made.end()) return it->second;
+        const bool ok = run(args + " pipe:1 > " + quote(path));
+        made[name] = ok ? path : std::string();
+        return made[name];
+    }
+
     // What ffmpeg decodes from `path`, output options `args` (such as "-f f32le"), as raw bytes.
     std::vector<uint8_t> decode(const std::string& path, const std::string& args) {
-        const std::string out = (dir / ("decoded-" + std::to_string(decodes++) + ".raw")).string();
-        if (!run("-i " + quote(path) + " " + args + " " + quote(out))) return {};
+        const std::string out = decodeToFile(path, args);
+        if (out.empty()) return {};
         std::ifstream in(out, std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::filesystem::remove(out);
         return bytes;
+    }
+
+    // The same decode left in a file of the folder, for decodes too large to
+    // hold at once, `inputArgs` before the input; empty when ffmpeg failed.
+    std::string decodeToFile(const std::string& path, const std::string& args, const std::string& inputArgs = "") {
+        const std::string out = (dir / ("decoded-" + std::to_string(decodes++) + ".raw")).string();
+        return run(inputArgs + " -i " + quote(path) + " " + args + " " + quote(out)) ? out : std::string();
     }
 
     const std::filesystem::path& folder() const { return dir; }
