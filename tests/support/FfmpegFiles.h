@@ -22,21 +22,13 @@ public:
 
     // The file `name` made by `ffmpeg -v error -y <args> <file>`; empty when ffmpeg failed.
     std::string make(const std::string& name, const std::string& args) {
-        const std::string path = (dir / name).string();
-        if (auto it = made.find(name); it != made.end()) return it->second;
-        const bool ok = run(args + " " + quote(path));
-        made[name] = ok ? path : std::string();
-        return made[name];
+        return makeOnce(name, [&](const std::string& path) { return args + " " + quote(path); });
     }
 
     // The file `name` as ffmpeg writes it to a pipe, `args` naming the format
     // (`-f matroska`): a writer that cannot go back writes no length and no index.
     std::string makePiped(const std::string& name, const std::string& args) {
-        const std::string path = (dir / name).string();
-        if (auto it = made.find(name); it != made.end()) return it->second;
-        const bool ok = run(args + " pipe:1 > " + quote(path));
-        made[name] = ok ? path : std::string();
-        return made[name];
+        return makeOnce(name, [&](const std::string& path) { return args + " pipe:1 > " + quote(path); });
     }
 
     // What ffmpeg decodes from `path`, output options `args` (such as "-f f32le"), as raw bytes.
@@ -58,6 +50,13 @@ public:
 
     const std::filesystem::path& folder() const { return dir; }
 
+    // `s` as one word of a shell command.
+    static std::string quote(const std::string& s) {
+        std::string q = "'";
+        for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    }
+
     FfmpegFiles(const FfmpegFiles&) = delete;
     FfmpegFiles& operator=(const FfmpegFiles&) = delete;
 
@@ -72,15 +71,19 @@ private:
         std::filesystem::remove_all(dir, ignored);
     }
 
-    static std::string quote(const std::string& s) {
-        std::string q = "'";
-        for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return q + "'";
-    }
     // Single-threaded so that encodes come out the same on every machine.
     static bool run(const std::string& args) {
         const std::string command = "ffmpeg -nostdin -v error -y -threads 1 " + args + " </dev/null";
         return std::system(command.c_str()) == 0;
+    }
+
+    // Runs ffmpeg with the arguments `command` gives for the file's path, once per name.
+    template <typename Command>
+    std::string makeOnce(const std::string& name, Command command) {
+        if (auto it = made.find(name); it != made.end()) return it->second;
+        const std::string path = (dir / name).string();
+        made[name] = run(command(path)) ? path : std::string();
+        return made[name];
     }
 
     std::filesystem::path dir;

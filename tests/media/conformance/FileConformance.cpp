@@ -191,7 +191,7 @@ void FileConformance::check(const FileKind& kind) {
         ASSERT_FALSE(source.empty()) << "ffmpeg could not make " << kind.sourceName;
         const size_t at = args.find("{source}");
         ASSERT_NE(at, std::string::npos);
-        args.replace(at, 8, "'" + source + "'");
+        args.replace(at, 8, FfmpegFiles::quote(source));
     }
     const std::string path = kind.piped ? files.makePiped(kind.name, args) : files.make(kind.name, args);
     ASSERT_FALSE(path.empty()) << "ffmpeg could not make " << kind.name;

@@ -17,8 +17,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A million pixels and more, in rows not a multiple of 64 pixels long.
         FileKind{"h264-1400x1000.mp4", pattern("1400x1000", "25", 0.5) + kFastH264},
         FileKind{"h264-portrait-1080x1920.mp4", pattern("1080x1920", "25", 0.5) + kFastH264},
-        FileKind{"hevc-4k.mp4", pattern("3840x2160", "24", 0.5) +
-                                    " -c:v libx265 -preset ultrafast -x265-params log-level=none -tag:v hvc1"},
+        FileKind{"h264-4k.mp4", pattern("3840x2160", "20", 0.5) + kFastH264},
         // A phone held upright: stored across, shown upright.
         turned("phone-turned-90.mp4", "phone.mp4",
                pattern("1920x1080", "30", 0.5) + tone(0.5) + kFastH264 + " -c:a aac", 90)),

@@ -13,9 +13,7 @@ namespace {
 
 // What ffprobe prints for `args` on `path`, line by line.
 std::vector<std::string> probe(const std::string& path, const std::string& args) {
-    std::string quoted = "'";
-    for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    const std::string command = "ffprobe -v error " + args + " " + quoted + "' </dev/null";
+    const std::string command = "ffprobe -v error " + args + " " + FfmpegFiles::quote(path) + " </dev/null";
     std::vector<std::string> lines;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return lines;
