@@ -364,10 +364,8 @@ TEST(MediaSourceReaderFiles, ProgramStreamSeeksBackToTheAskedFrame) {
          lavfiVideo("25", 6) + " -f lavfi -i sine=r=48000:d=6 -c:v mpeg2video -g 12 -bf 2 -q:v 2 -c:a mp2",
          150,
          {140, 120, 97, 60, 61, 13, 130, 2, 0, 80}},
-        // 720p at 25 a second, 75 frames, key frames every 12: the last at 72.
-        {"end-720p25.mpg",
-         "-f lavfi -i testsrc2=s=1280x720:r=25:d=3 -c:v mpeg2video -q:v 4 -colorspace bt709",
-         75,
+        // 75 frames, key frames every 12: the last at 72.
+        {"end.mpg", lavfiVideo("25", 3) + " -c:v mpeg2video -g 12 -bf 2 -q:v 2", 75,
          {73, 74, 0, 74, 72, 73, 30, 74, 60, 73, 74, 50, 73}},
         // H.264 whose only key frame is the first.
         {"h264-aac.ts",
@@ -395,7 +393,7 @@ TEST(MediaSourceReaderFiles, ProgramStreamSeeksBackToTheAskedFrame) {
 // its width (rows of no whole number of the converter's groups of pixels
 // among them) and its format, also one turned upright. Frames of a million
 // pixels and more are converted on several threads, each a band of rows.
-TEST(MediaSourceReaderFiles, FramesComeByteForByteAsTheToolConvertsThem) {
+TEST(MediaSourceReaderPictures, EveryFrameIsByteForByteAsTheToolConvertsIt) {
     // The matrix named, for the tool takes an unnamed one as BT.601 at any height.
     const auto clip = [](const char* size) {
         return "-f lavfi -i testsrc2=s=" + std::string(size) + ":r=30:d=0.1 -colorspace bt709";
