@@ -76,42 +76,6 @@ ScreenQuad screenQuad(const Matrix& m, const Media::ResourceBuffer& image, uint3
     return quad;
 }
 
-// The image's quad with its sides moved out by a sliver of a pixel on the
-// screen, where `quad` says where it lands; uv moves with the sides, so each
-// pixel reads what it read before. The rasterizer draws a pixel whose centre
-// lies on a left or top side and leaves one on a right or bottom side, so an
-// image whose sides fall on pixel centres (an odd size centred, a move by half
-// a pixel) would show half of its left column and top row and none of its
-// right column and bottom row. Moved out, every side takes the pixels its line
-// passes through, and their reads, half in the transparent border, cover them
-// alike. A sliver of 1/64 pixel is past the rasterizer's snap to 1/256 and far
-// from any other pixel centre: a quad on the pixel grid covers the same pixels.
-Media::VertexList& grownImageQuad(const Media::ResourceBuffer& image, const ScreenQuad& quad) {
-    constexpr double kSliver = 1.0 / 64;
-    // Beyond this share of the image, a quad so thin that a sliver of a pixel
-    // is most of it is left as it is.
-    constexpr double kMostGrowth = 1.0 / 16;
-    Media::VertexListQuadPosUvCommon& rectangle =
-        Media::VertexListQuadPosUvCommon::getRectangle(image.width, image.height);
-    const double det = std::fabs(quad.ax * quad.by - quad.ay * quad.bx);
-    if (!std::isfinite(det) || det == 0) return rectangle;
-    // The share of the image across (down) that moves a side a sliver of a
-    // pixel along the screen's normal to it.
-    const double du = kSliver * std::hypot(quad.bx, quad.by) / det;
-    const double dv = kSliver * std::hypot(quad.ax, quad.ay) / det;
-    if (!(du < kMostGrowth) || !(dv < kMostGrowth)) return rectangle;
-    const float w = static_cast<float>(image.width * (0.5 + du)), h = static_cast<float>(image.height * (0.5 + dv));
-    const float u0 = static_cast<float>(-du), u1 = static_cast<float>(1 + du);
-    const float v0 = static_cast<float>(-dv), v1 = static_cast<float>(1 + dv);
-    rectangle.vertices = {
-        {-w, -h, 0, u0, v0, 1, 0},
-        {w, -h, 0, u1, v0, 1, 0},
-        {w, h, 0, u1, v1, 1, 0},
-        {-w, h, 0, u0, v1, 1, 0},
-    };
-    return rectangle;
-}
-
 // The footprint of each pixel of an affine quad in source pixels across and
 // down, as the textured shader measures it (the same at every pixel); false
 // when the quad is not affine or has no area.
@@ -123,6 +87,54 @@ bool footprint(const ScreenQuad& quad, const Media::ResourceBuffer& image, doubl
     across = image.width * (std::fabs(quad.by) + std::fabs(quad.bx)) / std::fabs(det);
     down = image.height * (std::fabs(quad.ay) + std::fabs(quad.ax)) / std::fabs(det);
     return true;
+}
+
+// The image's quad with its sides moved out, uv with them, so that each pixel
+// reads what it read before, as far as the textured shader's reads reach
+// into the transparent border past the image (`filtered`): half a texel
+// beyond the footprint's outer cells, which lie within half the footprint of
+// the pixel's centre. A pixel whose centre lies outside the image but near
+// it shows what its reads take of the image, so the smoothed side is drawn
+// across its whole width, on both sides of the line, at any turn, zoom or
+// place: the coverage of all the pixels adds up to the image's area. Past
+// that reach every read is of the border, nothing. The sides move a sliver of
+// a pixel further, or only that far when the reads are not of the transparent
+// border (a script's own sampler): the rasterizer draws a pixel whose centre
+// lies on a left or top side and leaves one on a right or bottom side, and
+// moved out every side takes the pixels its line passes through. A sliver of
+// 1/64 pixel is past the rasterizer's snap to 1/256 and far from any other
+// pixel centre: a quad on the pixel grid covers the same pixels.
+Media::VertexList& grownImageQuad(const Media::ResourceBuffer& image, const ScreenQuad& quad, bool filtered) {
+    constexpr double kSliver = 1.0 / 64;
+    // Beyond this share of the image a quad is taken for one seen edge on
+    // and left as it is.
+    constexpr double kMostGrowth = 4;
+    Media::VertexListQuadPosUvCommon& rectangle =
+        Media::VertexListQuadPosUvCommon::getRectangle(image.width, image.height);
+    const double det = std::fabs(quad.ax * quad.by - quad.ay * quad.bx);
+    double across = 0, down = 0;
+    if (!footprint(quad, image, across, down)) return rectangle;
+    // The reads' reach past a pixel's centre, in texels across and down: a
+    // filtered read's half texel, and half the footprint where it is cut
+    // into cells (the shader does so from 1.05 texels; counted from 1 here).
+    const bool cells = std::max(across, down) >= 1;
+    const double reachU = filtered ? 0.5 + (cells ? across / 2 : 0) : 0;
+    const double reachV = filtered ? 0.5 + (cells ? down / 2 : 0) : 0;
+    // The share of the image across (down) that moves a side that far, and
+    // a sliver of a pixel along the screen's normal to it.
+    const double du = reachU / image.width + kSliver * std::hypot(quad.bx, quad.by) / det;
+    const double dv = reachV / image.height + kSliver * std::hypot(quad.ax, quad.ay) / det;
+    if (!(du < kMostGrowth) || !(dv < kMostGrowth)) return rectangle;
+    const float w = static_cast<float>(image.width * (0.5 + du)), h = static_cast<float>(image.height * (0.5 + dv));
+    const float u0 = static_cast<float>(-du), u1 = static_cast<float>(1 + du);
+    const float v0 = static_cast<float>(-dv), v1 = static_cast<float>(1 + dv);
+    rectangle.vertices = {
+        {-w, -h, 0, u0, v0, 1, 0},
+        {w, -h, 0, u1, v0, 1, 0},
+        {w, h, 0, u1, v1, 1, 0},
+        {-w, h, 0, u0, v1, 1, 0},
+    };
+    return rectangle;
 }
 
 // Whether the quad shrinks the image nowhere as the textured shader measures
@@ -322,7 +334,7 @@ void OutputShaderEffect::drawObject(Render::RenderContext& context, Media::Rende
     }
     const bool grown = quad.affine && !texelCopy && !halved;
     Media::VertexList& list = context.vertexList ? static_cast<Media::VertexList&>(*context.vertexList)
-                              : grown            ? grownImageQuad(*image, quad)
+                              : grown            ? grownImageQuad(*image, quad, !context.view.samplerState)
                                                  : imageQuad(*image);
     if (lit) {
         Platform::gpu::View* views[5] = {

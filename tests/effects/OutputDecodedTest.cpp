@@ -163,16 +163,9 @@ Pixels footprintReads(const Media::ImageBuffer& frame, uint32_t width, uint32_t 
     for (uint32_t py = 0; py < height; ++py)
         for (uint32_t px = 0; px < width; ++px) {
             const double u = (px + 0.5 - left) * f, v = (py + 0.5 - top) * f;
-            // Pixels whose centres the quad covers are drawn, those on any of
-            // its sides too (a quarter of 320 x 180 centred in 160 x 90 has
-            // its top and bottom on pixel centres): each shows the share of its
-            // reads that fell inside the image.
-            constexpr double kOnSide = 1e-6;
-            const auto inside = [](double t, uint32_t size) { return t > -kOnSide && t < size + kOnSide; };
-            if (!inside(u, frame.width) || !inside(v, frame.height)) {
-                std::fill_n(out.at(px, py), 4, 0.0f);
-                continue;
-            }
+            // Every pixel shows the share of its reads that fell inside the
+            // image: those on its sides and those just outside them too,
+            // whose reads reach into it, and none farther away.
             for (int c = 0; c < 4; ++c) {
                 double sum = 0;
                 for (int j = 0; j < n; ++j)

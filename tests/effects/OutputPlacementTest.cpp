@@ -172,5 +172,57 @@ TEST_F(OutputPlacement, StandardDrawingCoversEverySideOfAnImageOnPixelCentresAli
     }
 }
 
+// The smoothed sides of an image drawn turned, zoomed or placed off the pixel
+// grid reach on both sides of its outline: a pixel whose centre lies just
+// outside shows the share its reads take of the image, as one just inside
+// shows the rest. All the frame's coverage of a plain colour then adds up to
+// the image's area on the screen, each pixel in that colour by its coverage.
+TEST_F(OutputPlacement, StandardDrawingCoversTheImagesAreaAtAnyTurnZoomAndPlace) {
+    struct Case {
+        const char* name;
+        uint32_t width, height;
+        double x, y, angle, zoom;
+    };
+    const Case cases[] = {
+        {"turned 15 degrees", 40, 24, 0, 0, 15, 100},
+        {"turned 30 degrees, moved by a fraction", 40, 24, 0.3, -0.7, 30, 100},
+        {"turned 15 degrees, zoomed 150 %", 40, 24, 0, 0, 15, 150},
+        {"turned 60 degrees, shrunk to 60 %", 40, 24, 0.25, 0.25, 60, 60},
+        {"unturned, moved by a fraction", 40, 24, 0.3, -0.2, 0, 100},
+        {"unturned, zoomed 200 %", 21, 13, 0.1, 0, 0, 200},
+    };
+    constexpr uint32_t kWide = 96, kHigh = 72;
+    const float colour[4] = {0.75f, 0.5f, 0.25f, 1};
+    frameSize(kWide, kHigh);
+    auto object = add(0, gradient(kImageW, kImageH));
+    auto& out = output<Effect::VideoOutput>(*object);
+    for (const Case& c : cases) {
+        Pixels image{c.width, c.height, std::vector<float>(static_cast<size_t>(c.width) * c.height * 4)};
+        for (size_t i = 0; i < image.rgba.size(); ++i) image.rgba[i] = colour[i % 4];
+        static_cast<PixelSource&>(*object->effects.front()).pixels = image;
+        setItem(out.x, c.x);
+        setItem(out.y, c.y);
+        setItem(out.angleZ, c.angle);
+        setItem(out.zoom, c.zoom);
+        const Pixels frame = render();
+        ASSERT_EQ(frame.width, kWide) << c.name;
+        double coverage = 0;
+        int wrong = 0;
+        for (uint32_t y = 0; y < frame.height; ++y)
+            for (uint32_t x = 0; x < frame.width; ++x) {
+                const float* got = frame.at(x, y);
+                coverage += got[3];
+                bool ok = got[3] <= 1.001f;
+                for (int k = 0; k < 3; ++k) ok &= std::abs(got[k] - colour[k] * got[3]) <= 0.01;
+                if (!ok && ++wrong <= 4)
+                    ADD_FAILURE() << c.name << " at (" << x << ", " << y << "): " << got[0] << " " << got[1] << " "
+                                  << got[2] << " " << got[3];
+            }
+        EXPECT_EQ(wrong, 0) << c.name;
+        const double area = c.width * c.height * c.zoom * c.zoom / 1e4;
+        EXPECT_NEAR(coverage, area, 1.0) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace OutputTest

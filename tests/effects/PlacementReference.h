@@ -105,7 +105,8 @@ inline std::array<float, 4> read(const Pixels& image, std::array<double, 2> uv, 
 // Compares the frame with the image drawn through the quad whose corners
 // (top left, top right, bottom right, bottom left) land at the screen points,
 // faded by the opacity. Pixels the outline crosses depend on the rasterizer's
-// edge rules and are not compared. Reports the first few differences.
+// edge rules and are not compared, nor are pixels outside it whose reads reach
+// into the image (its smoothed side). Reports the first few differences.
 struct PlacementResult {
     int compared = 0, covered = 0, wrong = 0;
 };
@@ -122,12 +123,12 @@ inline PlacementResult comparePlacement(const Pixels& frame, const Pixels& image
             for (double dy : {0.0, 1.0})
                 for (double dx : {0.0, 1.0}) mixed |= inside(toImage(x + dx, y + dy)) != in;
             if (mixed) continue;
-            std::array<float, 4> want{};
+            const auto right = toImage(x + 1.5, y + 0.5), left = toImage(x - 0.5, y + 0.5);
+            const auto down = toImage(x + 0.5, y + 1.5), up = toImage(x + 0.5, y - 0.5);
+            std::array<float, 4> want = read(image, centre, {(right[0] - left[0]) / 2, (right[1] - left[1]) / 2},
+                                             {(down[0] - up[0]) / 2, (down[1] - up[1]) / 2});
+            if (!in && want[3] > 0) continue;
             if (in) {
-                const auto right = toImage(x + 1.5, y + 0.5), left = toImage(x - 0.5, y + 0.5);
-                const auto down = toImage(x + 0.5, y + 1.5), up = toImage(x + 0.5, y - 0.5);
-                want = read(image, centre, {(right[0] - left[0]) / 2, (right[1] - left[1]) / 2},
-                            {(down[0] - up[0]) / 2, (down[1] - up[1]) / 2});
                 for (float& v : want) v *= opacity;
                 ++r.covered;
             }
