@@ -155,10 +155,11 @@ void Project::saveProjectFile(const std::wstring& path, SaveThreads threads) con
     const ProjectFileWriter writer(*this);
     System::File file;
     // Written beside the target and renamed into place by close(): a failure
-    // leaves the old project file intact.
+    // leaves the old project file intact. The close waits for the disk while
+    // the writer's helpers leave.
     file.open(path, System::File::kWrite);
-    writer.write(file, threads == SaveThreads::one ? 1 : ProjectFileWriter::defaultThreads());
-    file.close();
+    writer.write(file, threads == SaveThreads::one ? 1 : ProjectFileWriter::defaultThreads(),
+                 [&file] { file.close(); });
 }
 
 bool Project::loadProjectFile(const std::wstring& filePath) {

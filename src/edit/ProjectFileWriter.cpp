@@ -92,7 +92,7 @@ void ProjectFileWriter::formatRun(size_t run, System::IniWriter& out, const std:
     }
 }
 
-void ProjectFileWriter::write(System::File& file, uint32_t threads) const {
+void ProjectFileWriter::write(System::File& file, uint32_t threads, const std::function<void()>& finish) const {
     // The text is made in the writer's block, which goes to the file whole.
     System::IniWriter out(file);
     out.section("project");
@@ -102,6 +102,7 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads) const {
     if (threads <= 1 || runs < 2) {
         for (size_t run = 0; run < runs; ++run) formatRun(run, out);
         out.flush();
+        if (finish) finish();
         return;
     }
     out.flush();
@@ -199,6 +200,7 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads) const {
                 hand(text);
             }
             stopped.store(true);  // a helper still in a run need not finish it
+            if (finish) finish();
         } catch (const GivenUp&) {
             stopped.store(true);
             failure = std::current_exception();
@@ -208,6 +210,9 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads) const {
             std::lock_guard lock(causeMutex);
             if (!cause) cause = failure;
         }
+        // Every helper is told to end at once, and then each is waited for
+        // as it goes: they leave side by side, not one after another.
+        for (const auto& helper : helpers) (void)helper->stop(0);
     }
     // Read once the helpers are gone; a run given up on is no cause.
     if (failure) std::rethrow_exception(cause ? cause : failure);

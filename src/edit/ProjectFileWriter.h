@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace System {
@@ -31,8 +32,12 @@ public:
 
     // The whole text to the file, formatted on up to `threads` threads (the
     // calling one among them). A run that fails stops the others; the failure
-    // is thrown once no thread is formatting any more.
-    void write(System::File& file, uint32_t threads) const;
+    // is thrown once no thread is formatting any more. `finish` (the file's
+    // commit, which waits for the disk) runs once every run is in the file,
+    // before the helpers still giving up a run are waited for: a helper the
+    // system has set aside then holds up nothing, as it leaves while the disk
+    // writes. A failure it throws is the write's.
+    void write(System::File& file, uint32_t threads, const std::function<void()>& finish = {}) const;
 
     // The threads a save uses by default: one a core, up to 8. The save is
     // short and the user waits for it; on a busy machine each thread gets its
