@@ -1,5 +1,6 @@
 // How the editor's steps grow with the size of the project:
-//   bench_project_size                  the whole table (runs itself once per row)
+//   bench_project_size [FOLDER]         the whole table (runs itself once per row), its projects
+//                                       written in a new folder under FOLDER (default /var/tmp)
 //   bench_project_size start            one start of the editor with no project
 //   bench_project_size size N FOLDER    one project of N objects written to FOLDER and measured
 //   bench_project_size save N FOLDER    the same project opened and saved once, and no more; under
@@ -8,7 +9,9 @@
 // Each child is a fresh process, so its peak memory is its own. Run it with a
 // display (bench/project-size.sh runs it under xvfb): the timeline and the
 // object list are measured in the real main window.
+#include <linux/magic.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -430,12 +433,20 @@ std::map<std::string, double> runChild(const std::string& arguments) {
     return values;
 }
 
-int table() {
-    char folder[] = "/var/tmp/velmo-bench-size-XXXXXX";
+int table(const std::string& under) {
+    std::string made = under + "/velmo-bench-size-XXXXXX";
+    char* folder = made.data();
     if (mkdtemp(folder) == nullptr) {
         std::perror("mkdtemp");
         return 1;
     }
+    struct statfs system {};
+    const bool known = statfs(folder, &system) == 0;
+    std::printf("projects written in %s (%s)\n", folder,
+                !known                                 ? "file system unknown"
+                : system.f_type == TMPFS_MAGIC         ? "tmpfs"
+                : system.f_type == EXT4_SUPER_MAGIC    ? "ext4"
+                                                       : "another file system");
     struct Remove {
         const char* path;
         ~Remove() {
@@ -503,10 +514,10 @@ int table() {
 
 int main(int argc, char** argv) {
     Platform::os::startWithHugePageHeap(argv);
-    if (argc == 1) return table();
+    if (argc == 1 || (argc == 2 && argv[1][0] == '/')) return table(argc == 2 ? argv[1] : "/var/tmp");
     const std::string mode = argv[1];
     if (mode != "start" && !((mode == "size" || mode == "save") && argc == 4)) {
-        std::fprintf(stderr, "usage: %s [start | size OBJECTS FOLDER | save OBJECTS FOLDER]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [/FOLDER | start | size OBJECTS FOLDER | save OBJECTS FOLDER]\n", argv[0]);
         return 2;
     }
     const Bench::ProgramFolders folders("velmo-bench-size-data-");
