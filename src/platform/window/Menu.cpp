@@ -335,6 +335,18 @@ void fillScreenBar(WindowHandle window, GtkWidget* gtkBar, MenuHandle bar) {
         ++position;
     }
     gtk_widget_show_all(gtkBar);
+    // The new labels are placed at once, in the bar's present size. Left to
+    // the window's next layout, they would have no place until then: a
+    // click that came while the bar was being built again (read before that
+    // layout, as input is) would find no label under it and be lost. The
+    // layout that follows gives the bar its size for the new labels.
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(gtkBar, &allocation);
+    if (gtk_widget_get_realized(gtkBar) && allocation.width > 1 && allocation.height > 1) {
+        GtkRequisition minimum, natural;
+        gtk_widget_get_preferred_size(gtkBar, &minimum, &natural);
+        gtk_widget_size_allocate(gtkBar, &allocation);
+    }
 }
 
 // The bar goes with its window's widgets: forget it then.
