@@ -46,7 +46,7 @@ void FooterBar::setText(const std::wstring* left, const std::wstring* right) {
     if (!changed) return;
     if (left != nullptr) leftText = *left;
     if (right != nullptr) rightText = *right;
-    draw();
+    redraw();
 }
 
 void FooterBar::setProgress(const std::wstring& text, const std::wstring* detail, float progress) {
@@ -56,7 +56,7 @@ void FooterBar::setProgress(const std::wstring& text, const std::wstring* detail
     if (shown == message) {
         if (progress != ratio || std::isnan(progress)) {
             ratio = progress;
-            draw();
+            redraw();
         }
         return;
     }
@@ -67,7 +67,17 @@ void FooterBar::setProgress(const std::wstring& text, const std::wstring* detail
         router->applyCursor();
     }
     ratio = progress;
+    redraw();
+}
+
+void FooterBar::redraw() {
+    if (area.target == nullptr || area.root->target == nullptr) return;
+    const int32_t top = windowService->height - FooterHeight;
+    const Media::RenderTarget::DrawScope footer(area, 0, top, windowService->width, top + FooterHeight, true);
     draw();
+    // The panels' borders reach into the footer's top row; a paint of the
+    // window draws them over the footer, and so does this, within it.
+    windowService->drawSeparators();
 }
 
 void FooterBar::draw() {

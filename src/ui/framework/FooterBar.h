@@ -27,6 +27,8 @@ public:
     // an empty message ends the progress display, whatever the detail. The wait cursor shows
     // while a message does.
     void setProgress(const std::wstring& message, const std::wstring* detail, float ratio);
+    // Fills the footer's rectangle and draws its texts; a paint of the window
+    // draws the panels' borders over it afterwards.
     void draw();
 
     Media::RenderTarget area;
@@ -39,6 +41,10 @@ public:
     std::wstring rightText;
     std::wstring message;
     float ratio = 0;
+
+private:
+    // The footer drawn on its own, with what of the window reaches into it.
+    void redraw();
 };
 
 }  // namespace Window
