@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "core/Exception.h"
 #include "core/Log.h"
@@ -32,7 +33,14 @@ std::string FontManager::userLocaleName() {
 void FontManager::registerFont(const D2::FontCollection& collection) {
     static constexpr const char* kScope = "Media::FontManager::registerFont";
     const std::string locale = userLocaleName();
-    fonts_.reserve(collection.familyCount());
+    struct Found {
+        std::wstring name;
+        int32_t order;
+        bool localized;
+        std::shared_ptr<D2::Font> font;
+    };
+    std::vector<Found> found;
+    std::unordered_set<std::wstring> names;
     for (uint32_t i = 0; i < collection.familyCount(); ++i) {
         try {
             const auto family = collection.family(i);
@@ -52,15 +60,25 @@ void FontManager::registerFont(const D2::FontCollection& collection) {
                 const D2::LocalizedName* win32 =
                     locale.empty() ? nullptr : D2::findLocalizedName(font->win32FamilyNames(), locale);
                 if (win32 == nullptr) win32 = D2::findLocalizedName(font->win32FamilyNames(), "en-us");
-                const std::wstring name = System::utf8ToWide(win32 != nullptr ? win32->name : familyName->name);
+                std::wstring name = System::utf8ToWide(win32 != nullptr ? win32->name : familyName->name);
                 const int32_t order = counter_++;
-                if (fonts_.count(name) != 0) continue;
-                fonts_.emplace(name, std::make_unique<FontDefine>(name, order, !localized, font));
-                System::Log::info(kScope, L"register font [%ls]%lc", name.c_str(), localized ? L'*' : L' ');
+                if (fonts_.count(name) != 0 || !names.insert(name).second) continue;
+                found.push_back({std::move(name), order, localized, font});
             }
         } catch (const std::exception&) {
             // The rest of the family is skipped; the exception has been logged.
         }
+    }
+    // The fonts named in the user's language are the ones offered; where no
+    // family is (no language, or none of its fonts installed), all are.
+    const bool anyLocalized = std::any_of(found.begin(), found.end(), [](const Found& f) { return f.localized; });
+    fonts_.reserve(fonts_.size() + found.size());
+    for (Found& f : found) {
+        const wchar_t mark = f.localized ? L'*' : L' ';
+        System::Log::info(kScope, L"register font [%ls]%lc", f.name.c_str(), mark);
+        const std::wstring name = f.name;
+        fonts_.emplace(name, std::make_unique<FontDefine>(std::move(f.name), f.order, anyLocalized && !f.localized,
+                                                          std::move(f.font)));
     }
 }
 

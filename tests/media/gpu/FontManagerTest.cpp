@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "core/ServiceHolder.h"
 #include "core/SettingService.h"
 #include "core/StringHelper.h"
+#include "core/TextConvert.h"
 #include "media/gpu/Direct2DService.h"
 #include "media/gpu/FontFace.h"
 #include "media/gpu/FontManager.h"
@@ -122,6 +124,27 @@ TEST(FontManager, UserLocaleComesFromTheEnvironmentAsATag) {
     for (const auto& c : cases) {
         setenv("LC_ALL", c.value, 1);
         EXPECT_EQ(c.tag, Media::FontManager::userLocaleName()) << c.value;
+    }
+    if (saved != nullptr)
+        setenv("LC_ALL", keep.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+}
+
+// Without a language of the desktop (the C locale) no family is named in it,
+// and neither is one in a language none of the installed families uses: the
+// font menu then offers every font rather than none. Families named in
+// English are offered to an English desktop.
+TEST(FontMenuDefaults, OfferEveryFontWhenNoFamilyIsNamedInTheUsersLanguage) {
+    const char* saved = std::getenv("LC_ALL");
+    const std::string keep = saved != nullptr ? saved : "";
+    for (const char* value : {"C", "POSIX", "xx_YY.UTF-8", "en_US.UTF-8"}) {
+        setenv("LC_ALL", value, 1);
+        System::ServiceHolder<Media::Direct2DService> service;
+        const auto fonts = Media::Direct2DService::get()->fontManager.getFontList();
+        ASSERT_FALSE(fonts.empty()) << value;
+        for (const Media::FontDefine* font : fonts)
+            EXPECT_EQ(0, font->hide) << value << ": " << System::wideToUtf8(font->fontName);
     }
     if (saved != nullptr)
         setenv("LC_ALL", keep.c_str(), 1);

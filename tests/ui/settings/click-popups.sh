@@ -20,12 +20,10 @@ printf '[Effect.図形]\r\norder=-5\r\nlabel=\r\nhide=0\r\n[Effect.テキスト]
 # One preset of the time curve.
 mkdir -p "$data/Default"
 printf 'params=0.6,0.1,0.4,0.9\r\n' > "$data/Default/ease.params"
-# The font menu lists DejaVu Serif alone: with no language of the desktop
-# every family is hidden unless its section shows it.
+# With no language of the desktop the font menu lists every installed font.
 export LC_ALL=C.UTF-8
-printf '[Font.DejaVu Serif]\r\nlabel=\r\nhide=0\r\n' >> "$data/velmo2.ini"
 
-# A text (two colour rows, a font and select buttons) in DejaVu Sans; its X
+# A text (two colour rows, a font and select buttons) in DejaVu Serif; its X
 # and Y move under time control, its zoom moves straight. Under it on layer 1
 # a scene object with a mask, and a second scene, Sub, for both to choose.
 project="$work/popups.vpj2"
@@ -34,7 +32,7 @@ X=-200.00,200.00,直線移動(時間制御),0
 Y=-100.00,100.00,直線移動(時間制御),0
 拡大率=100.000,200.000,直線移動,0
 PROJECT
-sed -i 's/^テキスト=abc$/&\nフォント=DejaVu Sans/' "$project"
+sed -i 's/^テキスト=abc$/&\nフォント=DejaVu Serif/' "$project"
 printf '[1]\nlayer=1\nframe=0,299\n[1.0]\neffect.name=シーン\n[1.1]\neffect.name=標準描画\n[1.2]\neffect.name=マスク\n' >> "$project"
 printf '[scene.1]\nscene=1\nname=Sub\nvideo.width=640\nvideo.height=360\nvideo.rate=30\nvideo.scale=1\naudio.rate=48000\n' >> "$project"
 
@@ -143,10 +141,17 @@ the time panel's preset button|time preset button|2|load preset \[ease\]"
 save "after the preset"
 [[ "$(saved X)" == "-200.00,200.00,直線移動(時間制御),0|0.6,0.1,0.4,0.9" ]] || fail "the preset left X=$(saved X)"
 
-# The text's font row, a select button (its last entry) and a colour row's
-# name (its preset colours: the first is white).
-run_saved_cases "the font row's name|font row \[フォント\] name|2|first|0.0 フォント|DejaVu Serif
-a select button|select button \[文字装飾\] button|2|last|0.0 文字装飾|縁取り文字(角)
+# The text's font row: the first font by name, which DejaVu Sans (always
+# installed) keeps from being DejaVu Serif.
+name="the font row's name"
+open_and_choose "$name" "font row \[フォント\] name" 2 no_popup
+save "after $name"
+font=$(saved 0.0 フォント)
+[ "$font" != "DejaVu Serif" ] && logged "register font [$font]" || fail "$name: the first entry left フォント=$font"
+echo "ok: $name"
+# A select button (its last entry) and a colour row's name (its preset
+# colours: the first is white).
+run_saved_cases "a select button|select button \[文字装飾\] button|2|last|0.0 文字装飾|縁取り文字(角)
 a colour row's name|colour row \[影・縁色\] name|1|first|0.0 影・縁色|ffffff"
 
 # The settings panel.
