@@ -76,4 +76,17 @@ Result waitReadable(int fd, uint32_t timeoutMs, bool& ready) {
     }
 }
 
+Result waitHangUp(int fd) {
+    // Asked for no event, poll still reports the hang-up (and an error).
+    pollfd entry{fd, 0, 0};
+    for (;;) {
+        const int n = ::poll(&entry, 1, -1);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return resultFromSystemError(errno);
+        }
+        if (n > 0) return kOk;
+    }
+}
+
 }  // namespace Platform::os

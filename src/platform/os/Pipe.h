@@ -19,4 +19,8 @@ Result writeFully(int fd, const void* buffer, size_t count, size_t& done);
 // says whether it came.
 Result waitReadable(int fd, uint32_t timeoutMs, bool& ready);
 
+// Waits until no writer holds the other end of the pipe whose read end is
+// fd (data still unread does not end the wait).
+Result waitHangUp(int fd);
+
 }  // namespace Platform::os

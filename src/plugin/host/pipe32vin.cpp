@@ -13,6 +13,7 @@
 #include "core/TextConvert.h"
 #include "platform/os/DynamicLibrary.h"
 #include "plugin/host/EditorMutex.h"
+#include "plugin/host/EditorWatch.h"
 #include "plugin/host/HostConnection.h"
 #include "plugin/host/PluginTable.h"
 #include "plugin/host/PluginFormat.h"
@@ -186,9 +187,11 @@ int main(int argc, char** argv) {
     if (!Plugin::Host::connect(argc, argv, readFd, writeFd)) return 2;
     System::Pipe pipe(readFd, writeFd);
     Host host(pipe);
+    Plugin::Host::EditorWatch watch(readFd);
     try {
         for (;;) {
             const int32_t command = pipe.readInt();
+            const Plugin::Host::EditorWatch::Command serving(watch);
             switch (command) {
             case 0: return 0;
             case 1: host.loadPlugin(); break;
@@ -203,6 +206,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception&) {
         // The editor has gone or closed the pipes.
     }
+    watch.ending();
     for (const auto& [id, handle] : host.files) host.close(handle);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "core/TextConvert.h"
 #include "platform/os/DynamicLibrary.h"
 #include "plugin/host/EditorMutex.h"
+#include "plugin/host/EditorWatch.h"
 #include "plugin/host/HostConnection.h"
 #include "plugin/host/PluginTable.h"
 #include "plugin/host/PluginFormat.h"
@@ -184,9 +185,12 @@ int main(int argc, char** argv) {
     if (!Plugin::Host::connect(argc, argv, readFd, writeFd)) return 2;
     System::Pipe pipe(readFd, writeFd);
     Host host(pipe);
+    Plugin::Host::EditorWatch watch(readFd);
     try {
         for (;;) {
-            switch (pipe.readInt()) {
+            const int32_t command = pipe.readInt();
+            const Plugin::Host::EditorWatch::Command serving(watch);
+            switch (command) {
             case 0: return 0;
             case 1: host.loadPlugin(); break;
             case 2: host.config(); break;

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The program ended while an old-kind input plug-in's settings window is open
+# (reached as a user reaches it: the Setting popup's "入力プラグインの設定",
+# the plug-in's row, its menu's "プラグインの設定"), in the real program on its
+# own Xvfb screen with a window manager: the host program it started for the
+# plug-in ends with it, and the settings window goes. Ended two ways: by
+# SIGTERM, which it serves its own way, and by SIGKILL, which ends it at once.
+# Usage: plugin-settings-end.sh PROGRAM PLUGIN   (run on a screen of its own)
+set -euo pipefail
+program=$(realpath "$1")
+plugin=$(realpath "$2")
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/window-test.sh" velmo-plugin-settings-end
+
+program_settings 1000 700
+mkdir -p "$data/Plugin"
+cp "$plugin" "$data/Plugin/RawExample.vin"
+export VELMO_EXAMPLE_CONFIG="$work/config.txt"
+printf 'Raw reader settings\npid\n' > "$VELMO_EXAMPLE_CONFIG"
+project="$work/end.vpj2"
+printf '[project]\r\nfile=%s\r\ndisplay.scene=0\r\n[scene.0]\r\nscene=0\r\nname=Root\r\nvideo.width=640\r\nvideo.height=360\r\nvideo.rate=30\r\nvideo.scale=1\r\naudio.rate=48000\r\n' "$project" > "$project"
+log() { cat "$data"/Log/* 2>/dev/null || true; }
+logged() { log | grep -qF "$1"; }
+
+dialog=""
+find_dialog() { find_named '^入力プラグインの設定$'; dialog=$found_window; [ -n "$dialog" ]; }
+settings=""
+find_settings() { settings=$(xdotool search --onlyvisible --class '^velmo-example-config$' 2>/dev/null | head -1); [ -n "$settings" ]; }
+no_settings() { ! find_settings; }
+# The host of the plug-in: the program's child process running pipe32vin.
+host=""
+find_host() {
+  local pid
+  host=""
+  for pid in $(cat "/proc/$app_pid/task/"*/children 2>/dev/null); do
+    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$(dirname "$program")/pipe32vin" ] && { host=$pid; return 0; }
+  done
+  return 1
+}
+
+start_window_manager || fail "the window manager did not start"
+main_window_name='^(Velmo Kirta2|end\.vpj2)'
+for way in term kill; do
+  rm -rf "$data/Log"
+  start_program "$project"
+  main=$window
+  until_true logged "load project file" || fail "$way: the project was not opened: $(log | tail -5)"
+  until_true logged "register input plugin [Raw Example Reader]" || fail "$way: the plug-in was not registered: $(log | tail -5)"
+  # The plug-in's row: the plug-ins are listed in the order they registered.
+  row=$(log | grep -o 'register input plugin \[[^]]*\]' | awk '/Raw Example Reader/ { print NR - 1; exit }')
+  # The Setting popup: File's, then three steps right; its seventh entry, run by Return.
+  open_file_popup
+  until_true popup_taller 100 || fail "$way: the File popup did not fill"
+  popup_step Right 3
+  until_true popup_taller 200 || fail "$way: the Setting popup did not open: $(popup_height)"
+  xdotool key Home Down Down Down Down Down Down Return
+  until_true find_dialog || fail "$way: no plug-in dialog: $(log | tail -5)"
+  # The row's menu (a right click on the row) and its last entry.
+  window_geometry "$dialog" || fail "$way: the plug-in dialog went"
+  line=$((HEIGHT - 436 + 2))
+  xdotool windowactivate --sync "$dialog" mousemove --window "$dialog" --sync 100 $((12 + line * (row + 1) + line / 2)) click 3
+  menu_open() { count_menus; [ "$menu_count" -gt 0 ]; }
+  until_true menu_open || fail "$way: the right click on the plug-in's row opened no menu"
+  xdotool key Up Return
+  until_true find_settings || fail "$way: no settings window: $(log | tail -5)"
+  find_host || fail "$way: the program runs no host for the plug-in"
+  kill "-${way^^}" "$app_pid"
+  until_true program_exited || fail "$way: the program did not end while the settings window was open"
+  if [ "$way" = kill ]; then
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=""
+  else
+    wait_program_end
+  fi
+  until_true process_ended "$host" || fail "$way: the plug-in's host stayed after the program ended"
+  until_true no_settings || fail "$way: the plug-in's settings window stayed after the program ended"
+  echo "ok: $way"
+done
+echo "plugin settings end: 2 passed, 0 failed"
