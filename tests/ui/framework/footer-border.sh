@@ -44,11 +44,13 @@ top_row() {
   ask size "$1" && read -r w h <<<"${query_answer[0]}" && ask_line pixel "$1" $((w / 4)) $((h - 24))
 }
 
+# Where the ruler's frame 30 is, read before the window is minimised (its
+# rows are logged again where a minimised window has them).
+ruler_x=$(fx 30) ruler_y=$((Y0 - 5))
 repainted "$work/full.png"
 # The click, once, on the ruler at frame 30: the footer's text shows the
 # new frame.
-read_rows
-xdotool mousemove "$(fx 30)" $((Y0 - 5)) click 1
+xdotool mousemove "$ruler_x" "$ruler_y" click 1
 footer_changed() {
   shot "$work/now.png" && footer_rows "$work/now.png" now-footer && footer_rows "$work/full.png" full-footer &&
     ask differing now-footer full-footer 4 && [ "${query_answer[0]}" -gt 0 ]
