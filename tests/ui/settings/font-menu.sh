@@ -23,16 +23,7 @@ logged "register font [DejaVu Sans]" || fail "DejaVu Sans is not among the fonts
 
 # The height of the open popup menu (a window of a menu's type), in $menu_h.
 menu_h=0
-menu_height() {
-  local l id x y w h types _
-  menu_h=0
-  list_windows || true
-  for l in "${shown_list[@]}"; do
-    read -r id x y w h types _ <<<"$l"
-    [[ $types == *_MENU* ]] && { menu_h=$h; return 0; }
-  done
-  return 1
-}
+menu_height() { list_menus; [ ${#open_menus[@]} -gt 0 ] && window_geometry "${open_menus[0]}" && menu_h=$HEIGHT; }
 # Taller than four lines: the fonts are listed.
 fonts_listed() { menu_height && [ "$menu_h" -gt 100 ]; }
 read -r x y w h <<<"$(place "$name")"
