@@ -5,11 +5,13 @@
 
 #include "core/Exception.h"
 #include "core/Log.h"
+#include "core/WorkerThread.h"
 #include "edit/Project.h"
 #include "script/LuaInstance.h"
 #include "script/LuaPatterns.h"
 #include "script/LuaSandbox.h"
 #include "script/ScriptLibrary.h"
+#include "script/ScriptLimits.h"
 
 namespace Plugin {
 
@@ -48,32 +50,60 @@ int keepCompilerOff(lua_State* state) {
 }  // namespace
 
 LuaBase::~LuaBase() {
-    if (module_.loaded()) {
-        for (auto& kind : pool_)
+    const std::lock_guard lock(coreMutex_);
+    if (module_->loaded()) {
+        for (auto& kind : core_->pool)
             for (PooledState& pooled : kind) closeState(pooled);
-        module_.freeModule();
+        // A run given up may still run in the library: it stays loaded.
+        if (abandoned_.empty()) {
+            module_->freeModule();
+        } else {
+            static auto* left = new std::vector<std::unique_ptr<LuaModule>>;
+            static std::mutex leftMutex;
+            const std::lock_guard leftLock(leftMutex);
+            left->push_back(std::move(module_));
+        }
     }
-    depth_ = 0;
+    core_->depth = 0;
+}
+
+std::shared_ptr<LuaBase::Core> LuaBase::currentCore() const {
+    const std::lock_guard lock(coreMutex_);
+    return core_;
+}
+
+void LuaBase::abandonCore(const std::shared_ptr<Core>& core) {
+    const std::lock_guard lock(coreMutex_);
+    if (core_ != core) return;
+    for (auto& kind : core->pool)
+        for (PooledState& pooled : kind)
+            if (pooled.guard) pooled.guard->abandon();
+    abandoned_.push_back(core);
+    core_ = std::make_shared<Core>();
 }
 
 size_t LuaBase::poolSize() const {
     size_t count = 0;
-    for (const auto& kind : pool_)
+    for (const auto& kind : currentCore()->pool)
         for (const PooledState& pooled : kind) count += pooled.state != nullptr ? 1 : 0;
     return count;
 }
 
 void LuaBase::closeState(PooledState& pooled) {
-    if (pooled.state != nullptr) module_.lua_close(pooled.state);
+    if (pooled.state != nullptr) {
+        pooled.guard->runFinalizers(pooled.state, pooled.scripts);
+        module_->lua_close(pooled.state);
+    }
     pooled.state = nullptr;
     pooled.guard.reset();
     pooled.scripts.clear();
 }
 
 void LuaBase::closeStates(const ClosingListener& closing) {
-    const std::lock_guard<std::recursive_mutex> lock(lock_);
-    for (auto& kind : pool_)
-        for (size_t depth = static_cast<size_t>(depth_); depth < kind.size(); ++depth) {
+    const std::shared_ptr<Core> core = currentCore();
+    const std::lock_guard lock(core->lock);
+    for (auto& kind : core->pool)
+        for (size_t depth = static_cast<size_t>(core->depth); depth < kind.size(); ++depth) {
             PooledState& pooled = kind[depth];
             if (pooled.state == nullptr) continue;
             closing(pooled.scripts);
@@ -82,63 +112,73 @@ void LuaBase::closeStates(const ClosingListener& closing) {
     closing({});
 }
 
-LuaBase::PooledState& LuaBase::createLuaState(bool restricted, const std::wstring& script) {
-    if (depth_ >= kMaxDepth) throw System::messageException(kStateScope, "lua recursive call limit exceeded.");
-    PooledState& pooled = pool_[restricted ? 1 : 0][static_cast<size_t>(depth_)];
+LuaBase::PooledState& LuaBase::createLuaState(Core& core, bool restricted, const std::wstring& script,
+                                              const std::function<void()>& giveUp) {
+    if (core.depth >= kMaxDepth) throw System::messageException(kStateScope, "lua recursive call limit exceeded.");
+    PooledState& pooled = core.pool[restricted ? 1 : 0][static_cast<size_t>(core.depth)];
     const uint64_t opening = Edit::Project::openings();
-    if (pooled.state != nullptr && pooled.opening != opening) closeState(pooled);
+    if (pooled.state != nullptr && pooled.opening != opening) {
+        // What the earlier project's scripts left may run here: watched as
+        // a run of theirs.
+        std::wstring names;
+        for (const std::wstring& name : pooled.scripts) names += (names.empty() ? L"'" : L"', '") + name;
+        const Worker::WorkerThread::Deadline deadline(ScriptLimits::giveUpLimitMs(),
+                                                      L"closing the state of script " + names + L"'", giveUp);
+        closeState(pooled);
+    }
     if (pooled.state != nullptr) {
         if (std::find(pooled.scripts.begin(), pooled.scripts.end(), script) == pooled.scripts.end())
             pooled.scripts.push_back(script);
-        ++depth_;
+        ++core.depth;
         return pooled;
     }
-    module_.loadModule(moduleFile);
-    auto guard = std::make_unique<LuaStateGuard>(module_);
+    LuaModule& module = *module_;
+    module.loadModule(moduleFile);
+    auto guard = std::make_unique<LuaStateGuard>(module);
     lua_State* state = guard->newState();
     if (state == nullptr) throw System::messageException(kStateScope, "luaL_newstate() failed.");
     const auto fail = [&] {
-        module_.lua_close(state);
+        module.lua_close(state);
         throw System::messageException(kStateScope, "luaL_newstate() failed.");
     };
-    module_.luaL_openlibs(state);
-    const bool compiler = module_.luaJIT_setmode != nullptr;
+    module.luaL_openlibs(state);
+    const bool compiler = module.luaJIT_setmode != nullptr;
     // Compiled code never calls the hook, and a loop the compiler took would
     // run on past every limit and stop request: the compiler stays off, and
     // no script turns it on.
     if (compiler) {
-        module_.luaJIT_setmode(state, 0, 0);
-        module_.getGlobal(state, "jit");
-        if (module_.lua_type(state, -1) == Lua::kTypeTable) {
-            module_.lua_pushlightuserdata(state, &toldCompilerOff_);
-            module_.lua_pushcclosure(state, &keepCompilerOff, 1);
-            module_.lua_setfield(state, -2, "on");
+        module.luaJIT_setmode(state, 0, 0);
+        module.getGlobal(state, "jit");
+        if (module.lua_type(state, -1) == Lua::kTypeTable) {
+            module.lua_pushlightuserdata(state, &toldCompilerOff_);
+            module.lua_pushcclosure(state, &keepCompilerOff, 1);
+            module.lua_setfield(state, -2, "on");
         }
-        module_.pop(state, 1);
+        module.pop(state, 1);
     }
-    if (!guard->installHookLibrary(state)) fail();
-    LuaPatterns::install(module_, state, compiler);
-    module_.luaL_register(state, "_G", ScriptLibrary::globalFunctions());
-    module_.luaL_register(state, "obj", ScriptLibrary::objFunctions());
+    if (!guard->installHookLibrary(state) || !guard->installFinalizers(state)) fail();
+    LuaPatterns::install(module, state, compiler);
+    module.luaL_register(state, "_G", ScriptLibrary::globalFunctions());
+    module.luaL_register(state, "obj", ScriptLibrary::objFunctions());
     for (const Helper& helper : kHelpers) {
-        if (module_.luaL_loadstring(state, helper.code) != 0 || module_.lua_pcall(state, 0, 1, 0) != 0) fail();
-        module_.lua_setfield(state, Lua::kRegistryIndex, helper.key);
+        if (module.luaL_loadstring(state, helper.code) != 0 || module.lua_pcall(state, 0, 1, 0) != 0) fail();
+        module.lua_setfield(state, Lua::kRegistryIndex, helper.key);
     }
-    module_.lua_settop(state, 0);
-    if (!LuaSandbox::makeValueEvaluator(module_, state)) fail();
-    if (restricted && !LuaSandbox::restrict(module_, state)) fail();
-    module_.lua_settop(state, 0);
+    module.lua_settop(state, 0);
+    if (!LuaSandbox::makeValueEvaluator(module, state)) fail();
+    if (restricted && !LuaSandbox::restrict(module, state)) fail();
+    module.lua_settop(state, 0);
     pooled.state = state;
     pooled.guard = std::move(guard);
     pooled.scripts.assign(1, script);
     pooled.opening = opening;
-    ++depth_;
+    ++core.depth;
     return pooled;
 }
 
-void LuaBase::releaseLuaState(bool restricted, bool discard) {
-    --depth_;
-    if (discard) closeState(pool_[restricted ? 1 : 0][static_cast<size_t>(depth_)]);
+void LuaBase::releaseLuaState(Core& core, bool restricted, bool discard) {
+    --core.depth;
+    if (discard) closeState(core.pool[restricted ? 1 : 0][static_cast<size_t>(core.depth)]);
 }
 
 std::unique_ptr<ScriptPluginInstance> LuaBase::createMovementInstance(const Effect::ScriptMovement& movement,

@@ -2,6 +2,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,15 +17,18 @@ namespace Plugin {
 class LuaInstance;
 
 // An engine speaking the Lua 5.1 API through its library. The library is
-// loaded when the first state is needed. States are pooled by nesting depth:
+// loaded when the first state is needed. States are pooled by nesting depth,
+// in the engine's core:
 // the run at depth d uses the state at index d, created once and kept until
 // the engine goes (or until a run passed the memory cap in it, or until
 // another project is opened: a state made for one project is closed at its
 // next use after the next opening, so nothing one project's scripts leave
 // in it reaches another's). A project's own scripts run in states of their
 // own, with the restricted library of LuaSandbox, so nothing they leave in
-// the globals reaches the installed scripts. The engine lock is held for
-// the whole of a run.
+// the globals reaches the installed scripts. The core's lock is held for
+// the whole of a run. A run that was given up keeps its core, states and
+// lock for good; the engine goes on at once with a new core, whose states
+// are made afresh.
 class LuaBase : public ScriptPlugin {
 public:
     static constexpr int32_t kMaxDepth = 4;
@@ -46,11 +50,12 @@ public:
     // Waits for the runs of other threads; a run of this thread keeps its state.
     void closeStates(const ClosingListener& closing) override;
 
-    LuaModule& module() { return module_; }
-    std::recursive_mutex& engineLock() { return lock_; }
+    LuaModule& module() { return *module_; }
+    // The lock of the core new runs take.
+    std::recursive_timed_mutex& engineLock() { return currentCore()->lock; }
 
-    // For inspection; both are read under the engine lock.
-    int32_t depth() const { return depth_; }
+    // For inspection, of the current core; both are read under its lock.
+    int32_t depth() const { return currentCore()->depth; }
     size_t poolSize() const;
 
     struct PooledState {
@@ -61,22 +66,44 @@ public:
         uint64_t opening = 0;  // the project opening it was made in
     };
 
+    // What one run at a time holds: the lock, held for the whole of a run
+    // (recursive, so a run may nest another of the engine on its thread),
+    // and the states lent by nesting depth.
+    struct Core {
+        std::recursive_timed_mutex lock;
+        // [restricted][depth]
+        std::array<std::array<PooledState, kMaxDepth>, 2> pool;
+        int32_t depth = 0;
+    };
+    // The core new runs take.
+    std::shared_ptr<Core> currentCore() const;
+    // The run holding the core was given up: the core stays with it, and
+    // the engine's later runs take a new one. Its states allocate nothing
+    // more, so that what runs in them ends at its next allocation.
+    void abandonCore(const std::shared_ptr<Core>& core);
+
 private:
     friend class LuaInstance;
 
-    // The state for a new instance of the script, with the engine lock
-    // held: the restricted kind for a project's own script.
-    PooledState& createLuaState(bool restricted, const std::wstring& script);
+    // The state for a new instance of the script, with the core's lock
+    // held: the restricted kind for a project's own script. A state made
+    // for an earlier project is closed first, watched as a run is (a
+    // finalizer runs there): past the give-up limit, giveUp is what the
+    // thread's owner calls.
+    PooledState& createLuaState(Core& core, bool restricted, const std::wstring& script,
+                                const std::function<void()>& giveUp);
     // The instance at the current depth is done with its state; a discarded
     // state is closed, and the next run at that depth makes a new one.
-    void releaseLuaState(bool restricted, bool discard);
+    void releaseLuaState(Core& core, bool restricted, bool discard);
+    // Runs the finalizers of what the scripts left in the state under the
+    // limits of a run, then closes it.
     void closeState(PooledState& pooled);
 
-    LuaModule module_;
-    // [restricted][depth]
-    std::array<std::array<PooledState, kMaxDepth>, 2> pool_;
-    int32_t depth_ = 0;
-    std::recursive_mutex lock_;
+    std::unique_ptr<LuaModule> module_ = std::make_unique<LuaModule>();
+    mutable std::mutex coreMutex_;
+    std::shared_ptr<Core> core_ = std::make_shared<Core>();  // under coreMutex_
+    // Cores left to runs given up: never destroyed, nor the library they use.
+    std::vector<std::shared_ptr<Core>> abandoned_;  // under coreMutex_
     std::atomic<bool> toldCompilerOff_{false};  // jit.on() was logged
 };
 

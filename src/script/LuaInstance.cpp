@@ -1,10 +1,12 @@
 #include "script/LuaInstance.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
-#include <set>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/Exception.h"
@@ -22,7 +24,7 @@
 #include "effect/RenderContext.h"
 #include "effects/BasicOutput.h"
 #include "media/gpu/ResourceBuffer.h"
-#include "render/RenderVideoWorker.h"
+#include "platform/os/ThreadParking.h"
 #include "render/VideoPass.h"
 #include "script/LuaBase.h"
 #include "script/LuaSandbox.h"
@@ -39,37 +41,11 @@ namespace {
 
 thread_local LuaModule* tCurrentModule = nullptr;
 
-// Engines whose lock a run that was given up (a finalizer no hook stops)
-// holds for good: no later run waits for it.
-struct GivenUpEngines {
-    std::mutex mutex;
-    std::set<const LuaBase*> engines;
-};
-GivenUpEngines& givenUpEngines() {
-    static auto* engines = new GivenUpEngines;  // a run given up outlives the program's teardown
-    return *engines;
-}
+// How long a run waits for the lock of its engine's core before it looks
+// whether the engine went on with another core (the run holding the lock
+// was given up).
+constexpr std::chrono::milliseconds kCoreWaitStep{20};
 
-std::recursive_mutex& usableLock(LuaBase& engine, const std::wstring& scriptName) {
-    GivenUpEngines& given = givenUpEngines();
-    std::lock_guard lock(given.mutex);
-    if (given.engines.contains(&engine)) {
-        // What this object's frames lack is told at the end of an export.
-        Render::RenderVideoWorker::tellGivenUp(L"script '" + scriptName + L"'");
-        throw System::messageException("Plugin::LuaInstance::LuaInstance",
-                                       "the script engine is held by a script run that was given up.");
-    }
-    return engine.engineLock();
-}
-
-// How long a run may go on before the thread running it may be given up:
-// the time limit, and five seconds more for the hook to stop it, which on a
-// busy machine may come late; giving a thread up is the last resort. None
-// without a limit.
-uint32_t giveUpLimitMs() {
-    const int32_t seconds = ScriptLimits::get().timeLimitSeconds;
-    return seconds > 0 ? static_cast<uint32_t>(seconds) * 1000 + 5000 : UINT32_MAX;
-}
 thread_local std::string tVariablePrefix;
 // The value texts of the prefix's assignments, evaluated apart (see executeEffect).
 thread_local std::vector<std::string> tValueCodes;
@@ -97,24 +73,69 @@ std::string doubledBackslashes(const std::string& text) {
 
 LuaInstance::LuaInstance(LuaBase& engine, Effect::ScriptEffect& effect, Render::RenderContext& context)
     : ScriptPluginInstance(effect, effect.commonResource(), context),
-      engine_(engine),
-      lock_(usableLock(engine, record().name)) {
+      engine_(engine) {
+    takeCore();
     enter();
 }
 
 LuaInstance::LuaInstance(LuaBase& engine, const Effect::ScriptMovement& movement, const Effect::EffectItemNumber& item,
                          const Render::SectionPosition& position, Render::RenderContext& context)
     : ScriptPluginInstance(movement, item, position, context),
-      engine_(engine),
-      lock_(usableLock(engine, record().name)) {
+      engine_(engine) {
+    takeCore();
     enter();
+}
+
+void LuaInstance::takeCore() {
+    // A run nested in one of the same engine on this thread stays in that
+    // run's core, whose lock the thread holds.
+    for (ScriptPluginInstance* outer = current(); outer != nullptr;) {
+        auto* run = dynamic_cast<LuaInstance*>(outer);
+        if (run == nullptr) break;
+        if (&run->engine_ == &engine_) {
+            core_ = run->core_;
+            lock_ = std::unique_lock(core_->lock);
+            return;
+        }
+        outer = run->previousInstance_;
+    }
+    core_ = engine_.currentCore();
+    lock_ = std::unique_lock(core_->lock, std::defer_lock);
+    // A core left to a run given up is never unlocked: the wait goes on
+    // with the core the engine took instead.
+    while (!lock_.try_lock_for(kCoreWaitStep)) {
+        std::shared_ptr<LuaBase::Core> now = engine_.currentCore();
+        if (now == core_) continue;
+        core_ = std::move(now);
+        lock_ = std::unique_lock(core_->lock, std::defer_lock);
+    }
+}
+
+std::function<void()> LuaInstance::abandoning() const {
+    // The thread leaves every core it holds: this run's and its outer runs'.
+    std::vector<std::pair<LuaBase*, std::shared_ptr<LuaBase::Core>>> held{{&engine_, core_}};
+    for (ScriptPluginInstance* outer = current(); outer != nullptr;) {
+        auto* run = dynamic_cast<LuaInstance*>(outer);
+        if (run == nullptr) break;
+        if (run != this) held.emplace_back(&run->engine_, run->core_);
+        outer = run->previousInstance_;
+    }
+    // It is parked once found in an engine's own code, which holds no lock.
+    return [held = std::move(held), thread = Platform::os::currentThreadHandle()] {
+        std::vector<Platform::os::CodeRange> code;
+        for (const auto& [engine, core] : held) {
+            engine->abandonCore(core);
+            code.push_back(engine->module().code());
+        }
+        Platform::os::parkThread(thread, code, &LuaStateGuard::mayPark);
+    };
 }
 
 void LuaInstance::enter() {
     // A failure here leaves the depth as it was; the lock goes with the
     // half-made instance.
     restricted_ = record().fromProject && !ScriptLimits::get().trustProjectScripts;
-    LuaBase::PooledState& pooled = engine_.createLuaState(restricted_, record().name);
+    LuaBase::PooledState& pooled = engine_.createLuaState(*core_, restricted_, record().name, abandoning());
     state_ = pooled.state;
     guard_ = pooled.guard.get();
     previousModule_ = tCurrentModule;
@@ -125,7 +146,7 @@ void LuaInstance::enter() {
 
 LuaInstance::~LuaInstance() {
     // A state that passed the memory cap still holds what the script kept.
-    engine_.releaseLuaState(restricted_, guard_->stopped() == LuaStateGuard::Stop::Memory);
+    engine_.releaseLuaState(*core_, restricted_, guard_->stopped() == LuaStateGuard::Stop::Memory);
     tCurrentModule = previousModule_;
     setCurrent(previousInstance_);
 }
@@ -160,16 +181,14 @@ void LuaInstance::callHelper(int arguments, int results) {
 }
 
 // A run is bounded by the time limit through the hook; where no hook runs
-// (a finalizer) the render side may give its thread up past the limit.
+// the render side may give its thread up past the limit, and the engine
+// goes on without the cores the thread holds.
 class LuaInstance::RunScope {
 public:
     explicit RunScope(LuaInstance& instance)
         : instance_(instance),
-          deadline_(giveUpLimitMs(), L"script '" + instance.record().name + L"'", [engine = &instance.engine_] {
-              GivenUpEngines& given = givenUpEngines();
-              std::lock_guard lock(given.mutex);
-              given.engines.insert(engine);
-          }) {
+          deadline_(ScriptLimits::giveUpLimitMs(), L"script '" + instance.record().name + L"'",
+                    instance.abandoning()) {
         instance.guard_->beginRun(instance.state_, instance.record().name);
     }
     ~RunScope() {
@@ -184,7 +203,23 @@ private:
     Worker::WorkerThread::Deadline deadline_;
 };
 
+void LuaInstance::runFinalizers(const std::string& chunk) {
+    // The finalizers of what the run let go of run now, under its limits.
+    LuaModule& lua = engine_.module();
+    if (!LuaStateGuard::pushFinalizers(lua, state_, false)) return;
+    if (callScript(1, 0) != 0) raiseError(chunk);
+}
+
+int LuaInstance::callScript(int arguments, int results) {
+    guard_->enterScript();
+    const int status = engine_.module().lua_pcall(state_, arguments, results, 0);
+    guard_->leaveScript();
+    return status;
+}
+
 void LuaInstance::raiseError(const std::string& chunk) {
+    // Nothing of a run given up comes back into the program.
+    Worker::WorkerThread::stopIfGivenUp();
     LuaModule& lua = engine_.module();
     const char* text = lua.lua_tolstring(state_, -1, nullptr);
     // An error value that is not a string or a number has no text of its own.
@@ -232,9 +267,10 @@ void LuaInstance::executeEffect(const std::string& scriptText) {
     if (arguments != 0) {
         lua.lua_getfield(state_, Lua::kRegistryIndex, LuaSandbox::kValueEvaluator);
         for (const std::string& code : tValueCodes) lua.lua_pushstring(state_, code.c_str());
-        if (lua.lua_pcall(state_, static_cast<int>(tValueCodes.size()), 1, 0) != 0) raiseError(std::string());
+        if (callScript(static_cast<int>(tValueCodes.size()), 1) != 0) raiseError(std::string());
     }
-    if (lua.lua_pcall(state_, arguments, 0, 0) != 0) raiseError(chunk);
+    if (callScript(arguments, 0) != 0) raiseError(chunk);
+    runFinalizers(chunk);
     raiseWhenStopped(chunk);
     {
         VariableAccessSection section(*this);
@@ -257,7 +293,8 @@ double LuaInstance::executeMovement(const std::string& scriptText) {
     ScriptCall::clearThrown();
     setPackagePaths();
     if (lua.luaL_loadstring(state_, scriptText.c_str()) != 0) raiseError(scriptText);
-    if (lua.lua_pcall(state_, 0, 1, 0) != 0) raiseError(scriptText);
+    if (callScript(0, 1) != 0) raiseError(scriptText);
+    runFinalizers(scriptText);
     raiseWhenStopped(scriptText);
     const double value = lua.lua_tonumber(state_, -1);
     lua.pop(state_, 1);

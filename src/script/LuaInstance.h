@@ -1,7 +1,10 @@
 #pragma once
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "script/LuaBase.h"
 #include "script/ScriptPluginInstance.h"
 
 struct lua_State;
@@ -16,7 +19,6 @@ class VertexList;
 
 namespace Plugin {
 
-class LuaBase;
 class LuaModule;
 class LuaStateGuard;
 
@@ -29,10 +31,10 @@ struct ScriptTextState {
     float color2[4] = {0, 0, 0, 1};
 };
 
-// A run on a Lua engine. Creating it takes the engine lock (recursive, so a
-// run may nest another of the same engine on its thread) and a state from
-// the engine's pool, and makes it the current instance; destroying it undoes
-// all three in reverse.
+// A run on a Lua engine. Creating it takes the lock of the engine's core
+// (recursive, so a run may nest another of the same engine on its thread)
+// and a state from the core's pool, and makes it the current instance;
+// destroying it undoes all three in reverse.
 class LuaInstance : public ScriptPluginInstance {
 public:
     LuaInstance(LuaBase& engine, Effect::ScriptEffect& effect, Render::RenderContext& context);
@@ -99,13 +101,23 @@ public:
     static ScriptTextState& textState();
 
 private:
+    // Locks the core the run takes: an outer run's of the engine on this
+    // thread, else the engine's current one.
+    void takeCore();
     void enter();
+    // What the thread's owner calls when it gives the thread up: the
+    // engines go on without the cores this run and its outer runs hold.
+    std::function<void()> abandoning() const;
     void setPackagePaths();
     // Pushes the global "obj" without asking metamethods.
     void pushObjectTable();
     // Calls the helper below its arguments in protected mode; an error a
     // script's metamethod raised is logged and thrown like a script error.
     void callHelper(int arguments, int results);
+    // lua_pcall of script code: the guard looks at the time as it allocates.
+    int callScript(int arguments, int results);
+    // Runs the finalizers of what the run let go of, as part of the run.
+    void runFinalizers(const std::string& chunk);
     [[noreturn]] void raiseError(const std::string& chunk);
     void raiseWhenStopped(const std::string& chunk);
 
@@ -113,7 +125,8 @@ private:
     class RunScope;
 
     LuaBase& engine_;
-    std::unique_lock<std::recursive_mutex> lock_;
+    std::shared_ptr<LuaBase::Core> core_;
+    std::unique_lock<std::recursive_timed_mutex> lock_;
     lua_State* state_ = nullptr;
     LuaStateGuard* guard_ = nullptr;
     bool restricted_ = false;

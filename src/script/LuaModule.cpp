@@ -125,4 +125,9 @@ void LuaModule::clearEntryPoints() {
     luaJIT_setmode = nullptr;
 }
 
+Platform::os::CodeRange LuaModule::code() const {
+    if (!loaded() || lua_close == nullptr) return {};
+    return Platform::os::codeRangeOf(reinterpret_cast<const void*>(lua_close));
+}
+
 }  // namespace Plugin

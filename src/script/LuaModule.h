@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/os/DynamicLibrary.h"
+#include "platform/os/ThreadParking.h"
 #include "script/LuaApi.h"
 
 // One engine library and the entry points the program calls it through. The
@@ -23,6 +24,8 @@ public:
     // Logs "free script module" and releases the library when it is loaded.
     void freeModule();
     bool loaded() const { return library_.loaded(); }
+    // The library's code; empty when it is not loaded.
+    Platform::os::CodeRange code() const;
 
     static constexpr int kEntryPointCount = 50;
 

@@ -74,11 +74,8 @@ io.output = function(file)
   if file ~= nil then error("io.output" .. suffix, 2) end
   return output()
 end
--- No finalizers: the engines run them with their hooks off, past every
--- limit, and closing the state would run them too. The only objects that
--- could carry one are a proxy and a file, whose shared table is kept.
+-- No proxies (the files' shared table is kept from every script).
 newproxy = refuse("newproxy")
-getmetatable(io.stdout).__metatable = false
 
 -- Source text only: a compiled chunk can reach past the engine's checks.
 local function source(text, level)

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/Log.h"
 #include "core/StopRequest.h"
 #include "core/TextConvert.h"
 #include "script/LuaModule.h"
@@ -102,6 +103,113 @@ end
 constexpr const char* kHookRefusal =
     " is not allowed with this engine: the script limits do not reach into a hook there";
 
+// Registry key of the function that runs the finalizers due (below).
+constexpr const char* kFinalizers = "velmo.finalizers";
+
+// Argument: the end of a refusal's text. A proxy made by newproxy(true) has
+// a metatable of the engine's that no script sees: getmetatable gives a
+// table of its own, whose fields are copied into the engine's, but for
+// __gc. The engine's __gc only notes the script's finalizer and the object;
+// the finalizers noted run in script code, where the limits reach them.
+// Returns the function that runs the finalizers due and, given true, those
+// of every proxy kept (the state closes; nothing more is noted then).
+constexpr const char* kFinalizerCode = R"lua(
+local refusal = ...
+local type, error, pairs, getmetatable, setmetatable = type, error, pairs, getmetatable, setmetatable
+local makeProxy, collect = newproxy, collectgarbage
+-- Finalizer, object, finalizer, object, ... in the order they fell due.
+local due, first, last = {}, 1, 0
+-- Every proxy alive, with the fields its script set in its metatable.
+local live = setmetatable({}, {__mode = "k"})
+local closing = false
+local function runDue()
+  while first <= last do
+    local finalizer, object = due[first], due[first + 1]
+    due[first], due[first + 1] = nil, nil
+    first = first + 2
+    live[object] = nil
+    finalizer(object)
+  end
+  first, last = 1, 0
+end
+if type(makeProxy) == "function" then
+  newproxy = function(kind)
+    if kind ~= true then
+      if kind == nil or kind == false then return makeProxy(kind) end
+      local fields = live[kind]
+      if fields == nil then error("bad argument #1 to 'newproxy' (boolean or proxy expected)", 2) end
+      local proxy = makeProxy(kind)
+      live[proxy] = fields
+      return proxy
+    end
+    local proxy = makeProxy(true)
+    local real = getmetatable(proxy)
+    local fields = {}
+    local shown
+    shown = setmetatable({}, {
+      __index = fields,
+      __newindex = function(_, key, value)
+        fields[key] = value
+        if key == "__metatable" then
+          real[key] = value == nil and shown or value
+        elseif key ~= "__gc" then
+          real[key] = value
+        end
+      end,
+      __metatable = false,
+    })
+    real.__metatable = shown
+    real.__gc = function(object)
+      local finalizer = fields.__gc
+      if closing or finalizer == nil then return end
+      due[last + 1], due[last + 2] = finalizer, object
+      last = last + 2
+    end
+    live[proxy] = fields
+    return proxy
+  end
+end
+local function finished(...)
+  runDue()
+  return ...
+end
+collectgarbage = function(...) return finished(collect(...)) end
+if type(debug) == "table" then
+  local getMeta, setMeta = debug.getmetatable, debug.setmetatable
+  debug.getmetatable = function(value)
+    if type(value) == "userdata" then return getmetatable(value) end
+    return getMeta(value)
+  end
+  debug.setmetatable = function(value, meta)
+    if type(value) == "userdata" then error("debug.setmetatable on a userdata" .. refusal, 2) end
+    return setMeta(value, meta)
+  end
+end
+if type(io) == "table" and io.stdout ~= nil then
+  local files = getmetatable(io.stdout)
+  if type(files) == "table" then files.__metatable = false end
+end
+return function(all)
+  if not all then return runDue() end
+  collect()
+  runDue()
+  closing = true
+  local kept = {}
+  for proxy in pairs(live) do kept[#kept + 1] = proxy end
+  for i = #kept, 1, -1 do
+    local proxy = kept[i]
+    local finalizer = live[proxy] and live[proxy].__gc
+    live[proxy] = nil
+    if finalizer ~= nil then finalizer(proxy) end
+  end
+end
+)lua";
+
+constexpr const char* kFinalizerRefusal = " is not allowed: a finalizer it set would run past the script limits";
+
+std::chrono::steady_clock::time_point steadyNow() { return std::chrono::steady_clock::now(); }
+std::atomic<LuaStateGuard::Clock> gClock{&steadyNow};
+
 }  // namespace
 
 lua_State* LuaStateGuard::newState() {
@@ -128,6 +236,55 @@ bool LuaStateGuard::installHookLibrary(lua_State* state) {
     lua.lua_setfield(state, Lua::kRegistryIndex, kScriptHookCall);
     return true;
 }
+
+bool LuaStateGuard::installFinalizers(lua_State* state) {
+    LuaModule& lua = module_;
+    if (lua.luaL_loadstring(state, kFinalizerCode) != 0) return false;
+    lua.lua_pushstring(state, kFinalizerRefusal);
+    if (lua.lua_pcall(state, 1, 1, 0) != 0) return false;
+    lua.lua_setfield(state, Lua::kRegistryIndex, kFinalizers);
+    return true;
+}
+
+bool LuaStateGuard::pushFinalizers(LuaModule& lua, lua_State* state, bool all) {
+    lua.lua_getfield(state, Lua::kRegistryIndex, kFinalizers);
+    if (lua.lua_type(state, -1) != Lua::kTypeFunction) {
+        lua.pop(state, 1);
+        return false;
+    }
+    lua.lua_pushboolean(state, all ? 1 : 0);
+    return true;
+}
+
+void LuaStateGuard::runFinalizers(lua_State* state, const std::vector<std::wstring>& scripts) {
+    std::wstring names;
+    for (const std::wstring& name : scripts) names += (names.empty() ? L"" : L"', '") + name;
+    LuaModule& lua = module_;
+    beginRun(state, names);
+    lua.lua_settop(state, 0);
+    if (pushFinalizers(lua, state, true)) {
+        enterScript();
+        const int status = lua.lua_pcall(state, 1, 0, 0);
+        leaveScript();
+        if (status != 0) {
+            const char* text = lua.lua_tolstring(state, -1, nullptr);
+            const std::string message =
+                stop_ != Stop::None ? stopMessage() : text != nullptr ? text : "(error object is not a string)";
+            System::Log::error("Plugin::LuaStateGuard::runFinalizers", "closing a script state: %s",
+                               message.c_str());
+        }
+    }
+    lua.lua_settop(state, 0);
+    endRun(state);
+}
+
+bool LuaStateGuard::mayPark() {
+    for (const LuaStateGuard* guard = tRunning; guard != nullptr; guard = guard->outer_)
+        if (guard->libraryCalls_.load(std::memory_order_relaxed) != 0) return false;
+    return true;
+}
+
+void LuaStateGuard::setClock(Clock clock) { gClock = clock != nullptr ? clock : &steadyNow; }
 
 void LuaStateGuard::applyHook(lua_State* state, int scriptMask, int scriptCount) {
     // Once stopped, every instruction raises the stop again, so that a
@@ -166,11 +323,15 @@ void LuaStateGuard::beginRun(lua_State* state, const std::wstring& scriptName) {
     stopGeneration_ = System::StopRequest::generation();
     timeLimitSeconds_ = limits.timeLimitSeconds;
     timed_ = limits.timeLimitSeconds > 0;
-    if (timed_) deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(limits.timeLimitSeconds);
+    if (timed_) deadline_ = gClock.load()() + std::chrono::seconds(limits.timeLimitSeconds);
     memoryLimitMegabytes_ = limits.memoryLimitMegabytes;
     cap_ = limits.memoryLimitMegabytes > 0 ? static_cast<size_t>(limits.memoryLimitMegabytes) << 20 : 0;
     work_ = 0;
     looked();
+    inScript_ = false;
+    libraryCalls_.store(0, std::memory_order_relaxed);
+    bytesSinceLook_ = 0;
+    allocationsSinceLook_ = 0;
     // Whatever happened to the hook before, it is in place for this run.
     applyHook(state, mainMask_, mainCount_);
     running_ = true;
@@ -187,6 +348,7 @@ void LuaStateGuard::endRun(lua_State* state) {
         stop_ = stop;
     }
     running_ = false;
+    inScript_ = false;
     cap_ = 0;
     tRunning = outer_;
     outer_ = nullptr;
@@ -212,6 +374,8 @@ void* LuaStateGuard::allocate(void* userData, void* block, size_t oldSize, size_
         guard->used_ -= old;
         return nullptr;
     }
+    if (newSize > old && guard->abandoned_.load(std::memory_order_relaxed)) return nullptr;
+    if (newSize > old && guard->inScript_ && guard->overAtAllocation(newSize - old)) return nullptr;
     if (newSize > old && guard->cap_ != 0) {
         const size_t limit = guard->stop_ == Stop::Memory ? guard->cap_ + kStopSlack : guard->cap_;
         if (guard->used_ - old + newSize > limit) {
@@ -227,11 +391,23 @@ void* LuaStateGuard::allocate(void* userData, void* block, size_t oldSize, size_
     return grown;
 }
 
+bool LuaStateGuard::overAtAllocation(size_t grown) {
+    bytesSinceLook_ += grown;
+    if (bytesSinceLook_ < kBytesBetweenLooks && ++allocationsSinceLook_ < kAllocationsBetweenLooks) return false;
+    bytesSinceLook_ = 0;
+    allocationsSinceLook_ = 0;
+    // Refused once, as the stop is found: the engine raises its memory
+    // error, which the run ends with (named as the stop), and the hook ends
+    // it should the script catch that.
+    if (stop_ != Stop::None || !running_) return false;
+    return shouldStop();
+}
+
 bool LuaStateGuard::shouldStop() {
     if (stop_ != Stop::None) return true;
     if (System::StopRequest::held() || System::StopRequest::generation() != stopGeneration_)
         stop_ = Stop::Request;
-    else if (timed_ && std::chrono::steady_clock::now() >= deadline_)
+    else if (timed_ && gClock.load()() >= deadline_)
         stop_ = Stop::Time;
     return stop_ != Stop::None;
 }
@@ -250,6 +426,9 @@ void LuaStateGuard::raiseStop(lua_State* state, int level) {
 void LuaStateGuard::onHook(lua_State* state, lua_Debug* debug) {
     LuaStateGuard* guard = tRunning;
     if (guard == nullptr || !guard->running_) return;
+    // In script code: no library call of the run is in progress (one left
+    // by an error is not).
+    guard->libraryCalls_.store(0, std::memory_order_relaxed);
     const auto* record = reinterpret_cast<const HookRecord*>(debug);
     // While a script's hook is dispatched the engine counts on with its
     // hooks off, and a count that runs out then is lost: with a script's

@@ -1,9 +1,11 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "script/LuaApi.h"
 
@@ -41,6 +43,46 @@ public:
     // not be set up.
     bool installHookLibrary(lua_State* state);
 
+    // Puts the finalizers of what the scripts make within the limits' reach
+    // (on a new state, before any script): the engines call a finalizer
+    // with every hook off, so a proxy's finalizer (newproxy) is not called
+    // by the collector but noted, and run as part of the run: after each
+    // collectgarbage(), at the end of the run, and when the state closes,
+    // for what was kept. No script gets a userdata's own metatable, nor
+    // sets one (debug.getmetatable and debug.setmetatable), and the files'
+    // shared metatable is kept. False when the state could not be set up.
+    bool installFinalizers(lua_State* state);
+    // Pushes the function that runs the finalizers due and its argument:
+    // with all, those of every proxy still kept as well (the state is
+    // closing). False, with nothing pushed, on a state without it.
+    static bool pushFinalizers(LuaModule& lua, lua_State* state, bool all);
+    // The state is about to close: runs every finalizer it holds as a run
+    // of the scripts named, under the limits; a stop is logged.
+    void runFinalizers(lua_State* state, const std::vector<std::wstring>& scripts);
+
+    // Script code of the run is about to run, or has returned: while it
+    // runs, the guard looks at the time as the state allocates, too.
+    void enterScript() { inScript_ = true; }
+    void leaveScript() { inScript_ = false; }
+
+    // A library function of the run is called, and has returned (given the
+    // count enterLibraryCall returned): a thread given up inside one is not
+    // parked there (it may hold a lock of the program's).
+    uint32_t enterLibraryCall() { return libraryCalls_.fetch_add(1, std::memory_order_relaxed); }
+    void leaveLibraryCall(uint32_t outer) { libraryCalls_.store(outer, std::memory_order_relaxed); }
+    // In the signal handler of a thread given up: whether none of the
+    // thread's runs is inside a library function.
+    static bool mayPark();
+
+    // The run in this state was given up: the state allocates nothing more,
+    // so that what still runs in it ends at its next allocation.
+    void abandon() { abandoned_.store(true, std::memory_order_relaxed); }
+
+    // The clock the time limit is read from; tests put one of their own
+    // in place (nullptr: the steady clock).
+    using Clock = std::chrono::steady_clock::time_point (*)();
+    static void setClock(Clock clock);
+
     // Arms the limits of the settings for one run of the named script on
     // this thread, with the hook in place; endRun disarms them and puts the
     // previous run of the thread (an outer one) back.
@@ -52,6 +94,10 @@ public:
     // caller's line, once the run on this thread is over its time or a stop
     // request concerns it. Returns when the run may go on.
     static void checkStop(lua_State* state);
+    // For a library function about to wait (for the device): whether the
+    // run is over its time or a stop request concerns it; the run is
+    // stopped then.
+    bool overTime() { return running_ && shouldStop(); }
 
     // Pixels a library call of the run works on. workDue tells when so much
     // has gathered since the last wait for the device that the run should
@@ -74,6 +120,12 @@ public:
     static constexpr uint32_t kCallsBetweenLooks = 64;
     // Instructions between two looks at the clock and the stop requests.
     static constexpr int kCheckInterval = 10000;
+    // Bytes, or allocations, that script code takes between two looks at
+    // the clock: a run that spends its time in the engine's library
+    // (strings repeated, joined or changed, the collector) runs few
+    // instructions of its own.
+    static constexpr size_t kBytesBetweenLooks = size_t{1} << 20;
+    static constexpr uint32_t kAllocationsBetweenLooks = 4096;
 
     Stop stopped() const { return stop_; }
     // The error text of the stop, naming the script.
@@ -92,6 +144,9 @@ private:
     static int setHook(lua_State* state);
     void applyHook(lua_State* state, int scriptMask, int scriptCount);
     bool shouldStop();
+    // From the allocator, in script code: whether the run is over its time
+    // (or asked to stop) at this allocation.
+    bool overAtAllocation(size_t grown);
     [[noreturn]] void raiseStop(lua_State* state, int level);
 
     LuaModule& module_;
@@ -113,6 +168,11 @@ private:
     int32_t memoryLimitMegabytes_ = 0;
     uint64_t stopGeneration_ = 0;
     bool running_ = false;
+    bool inScript_ = false;
+    size_t bytesSinceLook_ = 0;
+    uint32_t allocationsSinceLook_ = 0;
+    std::atomic<bool> abandoned_{false};
+    std::atomic<uint32_t> libraryCalls_{0};
     Stop stop_ = Stop::None;
     std::string scriptName_;
     LuaStateGuard* outer_ = nullptr;

@@ -104,7 +104,7 @@ bool ScriptCall::allowsImage(int64_t width, int64_t height, uint32_t bytesPerPix
         return false;
     }
     if (width <= 0 || height <= 0) return true;
-    const LuaStateGuard& guard = instance->guard();
+    LuaStateGuard& guard = instance->guard();
     const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * bytesPerPixel;
     // What the run keeps of its images counts against the cap with the
     // state's own memory; an image the new one replaces goes with the call.
@@ -121,6 +121,11 @@ bool ScriptCall::allowsImage(int64_t width, int64_t height, uint32_t bytesPerPix
     // the way.
     uint64_t left = leftWith(retiredImageBytes());
     if (bytes > left && guard.bytesLeft() != SIZE_MAX) {
+        // A run past its time waits for the device no more.
+        if (guard.overTime()) {
+            fail("%s", guard.stopMessage().c_str());
+            return false;
+        }
         waitForDevice();
         left = leftWith(retiredImageBytes());
     }
@@ -160,6 +165,8 @@ int ScriptCall::run(lua_State* state, int (*body)(ScriptCall&)) {
     call.instance = dynamic_cast<LuaInstance*>(ScriptPluginInstance::current());
     if (call.lua == nullptr || call.instance == nullptr) return 0;
     call.count = call.lua->lua_gettop(state);
+    LuaStateGuard& guard = call.instance->guard();
+    const uint32_t outerCalls = guard.enterLibraryCall();
     int results = kFailed;
     // Only the program's exceptions are caught: a Lua error of the engine
     // that unwinds as a foreign exception passes through.
@@ -170,17 +177,20 @@ int ScriptCall::run(lua_State* state, int (*body)(ScriptCall&)) {
         tPending.thrown = std::current_exception();
         results = kFailed;
     }
-    // The work the call recorded for the device counts toward the run's
-    // time: once enough has gathered, the run waits for it. Then the run
-    // ends here when it is over its time (or asked to stop), however few
-    // instructions of its own it ran between its calls.
-    LuaStateGuard& guard = call.instance->guard();
-    if (guard.workDue()) {
+    // The run ends here when it is over its time (or asked to stop),
+    // however few instructions of its own it ran between its calls. The
+    // work the call recorded for the device counts toward the run's time:
+    // once enough has gathered, the run waits for it, unless it is over its
+    // time already, and looks again.
+    guard.leaveLibraryCall(outerCalls);
+    const bool workDue = guard.workDue();
+    if (workDue || guard.lookDue()) {
+        guard.looked();
+        LuaStateGuard::checkStop(state);
+    }
+    if (workDue) {
         waitForDevice();
         guard.waitedForWork();
-    }
-    if (guard.lookDue()) {
-        guard.looked();
         LuaStateGuard::checkStop(state);
     }
     if (results == kFailed) return call.lua->luaL_error(state, "%s", tPending.text.c_str());

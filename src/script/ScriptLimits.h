@@ -18,6 +18,11 @@ public:
 
     static Values get();
     static void set(const Values& values);
+    // How long a run may go on before the thread running it may be given
+    // up: the time limit, and five seconds more for the hook to stop it,
+    // which on a busy machine may come late; giving a thread up is the last
+    // resort. None (UINT32_MAX) without a time limit.
+    static uint32_t giveUpLimitMs();
 };
 
 }  // namespace Plugin

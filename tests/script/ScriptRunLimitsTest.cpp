@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/StopRequest.h"
+#include "core/WorkerThread.h"
+#include "edit/Project.h"
+#include "platform/os/ThreadParking.h"
 #include "script/LuaInstance.h"
 #include "script/LuaModule.h"
+#include "script/LuaStateGuard.h"
 #include "script/ScriptLimits.h"
 #include "script/ScriptTestSupport.h"
 #include "support/LogCapture.h"
@@ -24,6 +31,28 @@ protected:
     MovementRun movement;
     LogCapture log;
 };
+
+// The clock of the limits past every deadline after the first read (the
+// start of a run), for as long as it lives.
+class ClockPastTheLimit {
+public:
+    ClockPastTheLimit() {
+        reads_ = 0;
+        Plugin::LuaStateGuard::setClock(&now);
+    }
+    ~ClockPastTheLimit() { Plugin::LuaStateGuard::setClock(nullptr); }
+    // The next read starts a run again.
+    void restart() { reads_ = 0; }
+
+private:
+    static std::chrono::steady_clock::time_point now() {
+        return std::chrono::steady_clock::now() + (reads_++ == 0 ? std::chrono::hours(0) : std::chrono::hours(1));
+    }
+    static inline std::atomic<int> reads_{0};
+};
+
+// Makes way for another project: each state made before is closed at its next use.
+void openAnotherProject() { Edit::Project().clear(); }
 
 std::string movementError(MovementRun& run, Plugin::ScriptPlugin& engine, const std::string& text) {
     try {
@@ -158,6 +187,165 @@ TEST_P(ScriptRunLimitsTest, ALibraryCallThatRunsOnIsStoppedWithTheRun) {
                             "assert(('a'):rep(0) == '' and ('a'):rep(-1) == '')",
                             true),
               "");
+}
+
+// A run that spends its time inside the engine's library (strings repeated,
+// joined, changed; the collector) runs fewer instructions than the hook's
+// interval, yet is stopped once past its time: what it allocates counts.
+// The clock is past the limit from the first look on.
+TEST_P(ScriptRunLimitsTest, WorkInsideTheLibraryCountsTowardTheTime) {
+    limits(1, 0);
+    const char* loops[] = {
+        "local t = {} for i = 1, 64 do t[i] = string.rep('x', 1000000) end",
+        "local s = 'x' for i = 1, 26 do s = s .. s end",
+        "local t = {} for i = 1, 64 do t[i] = ('x'):rep(1000000):upper() end",
+        "local t = {} for i = 1, 100 do t[i] = ('y'):rep(100000) end local s = table.concat(t) .. table.concat(t)",
+        // The script's own pcall does not keep it going.
+        "for i = 1, 64 do pcall(string.rep, 'x', 1000000) end for i = 1, 1e9 do end",
+    };
+    ClockPastTheLimit clock;
+    for (const char* loop : loops) {
+        SCOPED_TRACE(loop);
+        for (const bool fromProject : {true, false}) {
+            clock.restart();
+            const std::string thrown = runEffectText(*engine, loop, fromProject, L"重い");
+            EXPECT_NE(thrown.find("script '重い' ran longer than 1 s and was stopped"), std::string::npos) << thrown;
+            EXPECT_EQ(engine->depth(), 0);
+        }
+    }
+    clock.restart();
+    EXPECT_NE(movementError(movement, *engine, "local s = 'x' for i = 1, 26 do s = s .. s end return 1")
+                  .find("ran longer than 1 s"),
+              std::string::npos);
+}
+
+// The engines call a finalizer with every hook off. An installed script's
+// proxy finalizer runs as part of the script's run, where the limits reach
+// it: after collectgarbage(), at the end of the run, and when the state
+// closes (the next use after another project is opened, or the close of the
+// engines), for what the script kept. Finalizers still run with their
+// object, and the other fields of a proxy's metatable work as ever.
+TEST_P(ScriptRunLimitsTest, AFinalizerThatNeverEndsIsStoppedWithItsRun) {
+    limits(1, 0);
+    const std::string kStopped = "script '後始末' ran longer than 1 s and was stopped";
+    const std::string kLoop = "function() while true do end end";
+    struct Case {
+        std::string script;
+        std::string error;  // empty: the run goes through
+    };
+    const Case cases[] = {
+        {"local p = newproxy(true) getmetatable(p).__gc = " + kLoop + " p = nil collectgarbage()", kStopped},
+        // Proxies that share a metatable: the first finalized never ends.
+        {"local a = newproxy(true) getmetatable(a).__gc = function() n = (n or 0) + 1 while n == 1 do end end "
+         "local b = newproxy(a) a = nil b = nil collectgarbage() collectgarbage()",
+         kStopped},
+        {"local p = newproxy(true) debug.getmetatable(p).__gc = " + kLoop + " p = nil collectgarbage('collect')",
+         kStopped},
+        {"local p = newproxy(true) getmetatable(p).__gc = function() error('finalizer failed') end p = nil "
+         "collectgarbage()",
+         "finalizer failed"},
+        {"debug.setmetatable(newproxy(), {__gc = " + kLoop + "})",
+         "debug.setmetatable on a userdata is not allowed"},
+        {"getmetatable(io.stdout).__gc = " + kLoop, "attempt to index"},
+        {"local p = newproxy(true) local seen getmetatable(p).__gc = function(o) seen = tostring(o) end\n"
+         "local id = tostring(p) p = nil collectgarbage() assert(seen == id, tostring(seen))",
+         ""},
+        {"local p = newproxy(true) local m = getmetatable(p)\n"
+         "m.__index = function(_, k) return k .. '!' end m.__len = function() return 7 end\n"
+         "m.__tostring = function() return 'proxy' end local q = newproxy(p)\n"
+         "assert(p.x == 'x!' and #p == 7 and tostring(q) == 'proxy' and getmetatable(q) == m)\n"
+         "m.__metatable = 'kept' assert(getmetatable(p) == 'kept')",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string thrown = runEffectText(*engine, c.script, false, L"後始末");
+        if (c.error.empty())
+            EXPECT_EQ(thrown, "");
+        else
+            EXPECT_NE(thrown.find(c.error), std::string::npos) << thrown;
+        EXPECT_EQ(engine->depth(), 0);
+        EXPECT_EQ(runEffectText(*engine, "mes('after')", false), "");
+    }
+    // Kept until the state closes: closed at its next use after another
+    // project is opened, and when the engines close.
+    const std::string kept = "kept = newproxy(true) getmetatable(kept).__gc = " + kLoop;
+    const auto toldStopped = [&] {
+        size_t count = 0;
+        for (const LogCapture::Line& line : log.snapshot())
+            count += line.message.starts_with("closing a script state: script '") &&
+                             line.message.find("後始末'") != std::string::npos &&
+                             line.message.ends_with("ran longer than 1 s and was stopped")
+                         ? 1
+                         : 0;
+        return count;
+    };
+    ASSERT_EQ(runEffectText(*engine, kept, false, L"後始末"), "");
+    openAnotherProject();
+    EXPECT_EQ(runEffectText(*engine, "mes('next project')", false), "");
+    EXPECT_EQ(toldStopped(), 1u);
+    ASSERT_EQ(runEffectText(*engine, kept, false, L"後始末"), "");
+    engine->closeStates([](const std::vector<std::wstring>&) {});
+    EXPECT_EQ(toldStopped(), 2u);
+    EXPECT_EQ(movement.run(*engine, "return 7"), 7.0);
+}
+
+// What no hook reaches (here a finalizer set in the files' shared table
+// reached through the registry, which no script should do) is given up past
+// the limit by the thread's owner, as the render side does. What is given
+// up is that run and nothing else: the engine goes on at once, for every
+// kind of script, with fresh states. The run may be a script's, or the
+// close of a state an earlier project's script left a finalizer in.
+TEST_P(ScriptRunLimitsTest, ARunGivenUpLeavesTheEngineToEveryOtherRun) {
+    limits(1, 0);
+    const std::string kFiles = "debug.getregistry()['FILE*'].__gc = function() while true do end end ";
+    struct Case {
+        const char* name;
+        std::string before;  // run first, to its end, then another project is opened
+        std::string given;   // the run given up
+    };
+    const Case cases[] = {
+        {"in the run", "", kFiles + "local f = io.open('/dev/null') f = nil collectgarbage()"},
+        {"closing the state", kFiles + "kept = io.open('/dev/null')", "mes('next project')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Never destroyed: its thread stays in the run given up.
+        auto* thread = new Worker::WorkerThread("ScriptGivenUp");
+        std::promise<std::string> before;
+        Platform::os::ThreadHandle handle{};
+        thread->addTask(0, [&] {
+            handle = Platform::os::currentThreadHandle();
+            before.set_value(c.before.empty() ? "" : runEffectText(*engine, c.before, false, L"固まる"));
+            if (!c.before.empty()) openAnotherProject();
+            (void)runEffectText(*engine, c.given, false, L"固まる");
+        });
+        ASSERT_EQ(before.get_future().get(), "");
+        std::wstring overdue;
+        const bool ended = thread->waitAll(20, [&] {
+            overdue = thread->overdue();
+            return overdue.empty();
+        });
+        ASSERT_FALSE(ended) << "the run ended on its own";
+        EXPECT_NE(overdue.find(L"固まる"), std::wstring::npos);
+        thread->giveUp();
+        // The thread left in the run takes no processor time.
+        bool parked = false;
+        for (int step = 0; step < 3000 && !parked; ++step) {
+            parked = Platform::os::threadParked(handle);
+            if (!parked) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(parked) << "the thread given up runs on";
+        // Every later run of the engine goes on, in fresh states.
+        EXPECT_EQ(runEffectText(*engine, "assert(kept == nil) mes('installed')", false), "");
+        EXPECT_EQ(runEffectText(*engine, "mes('typed')", true), "");
+        EXPECT_EQ(movement.run(*engine, "return 7"), 7.0);
+        EXPECT_EQ(engine->depth(), 0);
+        // Another thread's runs as well.
+        std::string other = "not run";
+        std::thread([&] { other = runEffectText(*engine, "mes('other')", false); }).join();
+        EXPECT_EQ(other, "");
+    }
 }
 
 // An installed script keeps the debug library, but not the power to take

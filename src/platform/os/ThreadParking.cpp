@@ -1,0 +1,167 @@
+#include "platform/os/ThreadParking.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
+#include <ucontext.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+
+namespace Platform::os {
+
+namespace {
+
+constexpr size_t kSlots = 32;
+constexpr size_t kRanges = 4;
+
+// One thread to park, written once before it is marked used; slots are never
+// given back (a thread given up stays).
+struct Slot {
+    std::atomic<bool> used{false};
+    ThreadHandle thread{};
+    CodeRange code[kRanges];
+    size_t codeCount = 0;
+    ParkCheck mayPark = nullptr;
+    std::atomic<bool> parked{false};
+};
+Slot gSlots[kSlots];
+std::mutex gSlotsMutex;  // for the writers
+int gSignal = 0;
+
+uintptr_t interruptedAt(const void* context) {
+    const auto* machine = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+    return static_cast<uintptr_t>(machine->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    return static_cast<uintptr_t>(machine->uc_mcontext.pc);
+#else
+    (void)machine;
+    return 0;
+#endif
+}
+
+void onParkSignal(int, siginfo_t*, void* context) {
+    const int savedErrno = errno;
+    const pthread_t self = pthread_self();
+    for (Slot& slot : gSlots) {
+        if (!slot.used.load(std::memory_order_acquire) || pthread_equal(slot.thread, self) == 0) continue;
+        const uintptr_t at = interruptedAt(context);
+        bool inCode = false;
+        for (size_t i = 0; i < slot.codeCount; ++i)
+            inCode = inCode || (at >= slot.code[i].begin && at < slot.code[i].end);
+        if (!inCode || (slot.mayPark != nullptr && !slot.mayPark())) break;
+        slot.parked.store(true, std::memory_order_release);
+        sigset_t all;
+        sigfillset(&all);
+        for (;;) sigsuspend(&all);
+    }
+    errno = savedErrno;
+}
+
+void installHandler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        gSignal = SIGRTMIN + 7;
+        struct sigaction action {};
+        action.sa_sigaction = onParkSignal;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(gSignal, &action, nullptr);
+    });
+}
+
+int64_t cpuNanoseconds(clockid_t clock) {
+    timespec time{};
+    if (clock_gettime(clock, &time) != 0) return 0;
+    return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+void keepSending(Slot& slot) {
+    constexpr auto kStep = std::chrono::milliseconds(50);
+    // Less than this in a step, ten steps in a row: the thread waits.
+    constexpr int64_t kBusyNanoseconds = 1000000;
+    constexpr int kIdleSteps = 10;
+    clockid_t clock{};
+    const bool timed = pthread_getcpuclockid(slot.thread, &clock) == 0;
+    int64_t last = timed ? cpuNanoseconds(clock) : 0;
+    int idle = 0;
+    while (!slot.parked.load(std::memory_order_acquire)) {
+        if (pthread_kill(slot.thread, gSignal) != 0) return;
+        std::this_thread::sleep_for(kStep);
+        if (!timed) continue;
+        const int64_t now = cpuNanoseconds(clock);
+        idle = now - last < kBusyNanoseconds ? idle + 1 : 0;
+        if (idle >= kIdleSteps) return;
+        last = now;
+    }
+}
+
+}  // namespace
+
+CodeRange codeRangeOf(const void* address) {
+    Dl_info info{};
+    if (address == nullptr || dladdr(address, &info) == 0) return {};
+    struct Search {
+        const void* base;
+        uintptr_t address;
+        CodeRange found;
+    } search{info.dli_fbase, reinterpret_cast<uintptr_t>(address), {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* object, size_t, void* data) {
+            auto& search = *static_cast<Search*>(data);
+            for (ElfW(Half) i = 0; i < object->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& header = object->dlpi_phdr[i];
+                if (header.p_type != PT_LOAD || (header.p_flags & PF_X) == 0) continue;
+                const uintptr_t begin = object->dlpi_addr + header.p_vaddr;
+                const uintptr_t end = begin + header.p_memsz;
+                if (search.address >= begin && search.address < end) {
+                    search.found = {begin, end};
+                    return 1;
+                }
+            }
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
+ThreadHandle currentThreadHandle() { return pthread_self(); }
+
+void parkThread(ThreadHandle thread, const std::vector<CodeRange>& code, ParkCheck mayPark) {
+    if (pthread_equal(thread, pthread_self()) != 0) return;
+    installHandler();
+    Slot* slot = nullptr;
+    {
+        const std::lock_guard lock(gSlotsMutex);
+        for (Slot& candidate : gSlots) {
+            if (candidate.used.load(std::memory_order_relaxed)) {
+                if (pthread_equal(candidate.thread, thread) != 0) return;  // already on its way
+                continue;
+            }
+            candidate.thread = thread;
+            candidate.codeCount = 0;
+            for (const CodeRange& range : code)
+                if (range.end > range.begin && candidate.codeCount < kRanges) candidate.code[candidate.codeCount++] = range;
+            candidate.mayPark = mayPark;
+            candidate.used.store(true, std::memory_order_release);
+            slot = &candidate;
+            break;
+        }
+    }
+    if (slot == nullptr) return;  // more threads given up than places: they run on
+    std::thread([slot] { keepSending(*slot); }).detach();
+}
+
+bool threadParked(ThreadHandle thread) {
+    for (const Slot& slot : gSlots)
+        if (slot.used.load(std::memory_order_acquire) && pthread_equal(slot.thread, thread) != 0)
+            return slot.parked.load(std::memory_order_acquire);
+    return false;
+}
+
+}  // namespace Platform::os
