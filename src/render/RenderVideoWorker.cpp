@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "core/Color.h"
-#include "core/EventCommandPost.h"
 #include "core/Exception.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
@@ -64,8 +63,6 @@ std::unique_ptr<Worker::WorkerThread> makeObjectThread() {
 // for has passed its deadline.
 constexpr uint32_t kDrainStepMs = 250;
 
-void discardText(intptr_t payload) { delete reinterpret_cast<std::wstring*>(payload); }
-
 }  // namespace
 
 RenderVideoWorker::RenderVideoWorker(SceneReader reader, const Settings& settings)
@@ -101,14 +98,12 @@ void RenderVideoWorker::giveUpObjectThread(const std::wstring& what) {
     thread.giveUp();
     objectThread_ = makeObjectThread();
     previousImage_.reset();
-    const std::wstring text = what + L": it did not end within its time limit and was given up; "
-                                     L"the frames are drawn without it.";
-    System::Log::error("Render::RenderVideoWorker::renderFrame", L"%ls", text.c_str());
+    // The user is told by what set the deadline (its onGiveUp), which knows
+    // the object and the setting concerned.
+    System::Log::error("Render::RenderVideoWorker::renderFrame",
+                       L"%ls: it did not end within its time limit and was given up; the frames are drawn without it.",
+                       what.c_str());
     tellGivenUp(what);
-    auto posted = std::make_unique<std::wstring>(text);
-    if (Event::postEventCommandOnceBound(Event::EventCommandType::ShowError, reinterpret_cast<intptr_t>(posted.get()),
-                                         discardText))
-        (void)posted.release();  // the UI thread frees it after showing it
 }
 
 namespace {

@@ -187,8 +187,12 @@ class LuaInstance::RunScope {
 public:
     explicit RunScope(LuaInstance& instance)
         : instance_(instance),
-          deadline_(ScriptLimits::giveUpLimitMs(), L"script '" + instance.record().name + L"'",
-                    instance.abandoning()) {
+          deadline_(ScriptLimits::giveUpLimitMs(), ScriptNotices::runName(instance.genericContext(), instance.record().name),
+                    [&instance, abandon = instance.abandoning()] {
+                        // Its object is drawn without it from now on.
+                        instance.givenUp();
+                        abandon();
+                    }) {
         instance.guard_->beginRun(instance.state_, instance.record().name);
     }
     ~RunScope() {

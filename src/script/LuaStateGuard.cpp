@@ -100,9 +100,6 @@ return function(event, line)
 end
 )lua";
 
-constexpr const char* kHookRefusal =
-    " is not allowed with this engine: the script limits do not reach into a hook there";
-
 // Registry key of the function that runs the finalizers due (below).
 constexpr const char* kFinalizers = "velmo.finalizers";
 

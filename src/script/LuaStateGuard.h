@@ -28,6 +28,11 @@ class LuaStateGuard {
 public:
     enum class Stop { None, Time, Request, Memory };
 
+    // The end of the error a hook function, or another call the limits
+    // would not reach, raises on the engine that refuses it.
+    static constexpr const char* kHookRefusal =
+        " is not allowed with this engine: the script limits do not reach into a hook there";
+
     explicit LuaStateGuard(LuaModule& module) : module_(module) {}
     LuaStateGuard(const LuaStateGuard&) = delete;
     LuaStateGuard& operator=(const LuaStateGuard&) = delete;

@@ -39,26 +39,23 @@ void SceneChangeScript::controlVideo(Render::RenderContext& context) {
     Anchor::AnchorList* anchors = context.anchorList;
     const size_t anchorsBefore = anchors ? anchors->size() : 0;
     // A script a limit stopped is left out until its object or its text change.
-    const std::string& text = commonResource().scriptText;
-    const Plugin::StoppedScripts::Runner runner = Plugin::StoppedScripts::of(*this);
-    std::unique_ptr<Plugin::ScriptPluginInstance> instance;
-    try {
-        const std::shared_ptr<Plugin::ScriptPlugin> engine = commonResource().engine;
-        if (!engine)
-            throw System::messageException("Plugin::ScriptService::findScriptPlugin", "not found script plugin.");
-        if (!Plugin::StoppedScripts::stopped(runner, context, text)) {
-            instance = engine->createEffectInstance(*this, context);
-            instance->setObjectImage(rendered->createResourceBuffer(true));
-            if (context.object)
-                instance->sceneChangeProgress =
-                    SceneChange::progressAt(context.frame, context.object->start, context.object->end);
-            instance->executeEffect(text);
+    {
+        const std::string& text = commonResource().scriptText;
+        Plugin::StoppedScripts::Run run(Plugin::StoppedScripts::of(*this), context, text);
+        try {
+            if (Plugin::ScriptPluginInstance* instance =
+                    run.start([&] { return engine().createEffectInstance(*this, context); })) {
+                instance->setObjectImage(rendered->createResourceBuffer(true));
+                if (context.object)
+                    instance->sceneChangeProgress =
+                        SceneChange::progressAt(context.frame, context.object->start, context.object->end);
+                instance->executeEffect(text);
+            }
+        } catch (const std::exception& e) {
+            System::Log::warn(kScope, "script exception: %s", e.what());
+            (void)run.failed(e.what());
         }
-    } catch (const std::exception& e) {
-        System::Log::warn(kScope, "script exception: %s", e.what());
-        if (instance && instance->stoppedByLimit(e.what())) Plugin::StoppedScripts::stop(runner, context, text);
     }
-    instance.reset();
     if (anchors && anchors->size() > anchorsBefore)
         anchors->items.erase(anchors->items.begin() + static_cast<std::ptrdiff_t>(anchorsBefore), anchors->items.end());
 }

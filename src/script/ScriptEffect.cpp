@@ -25,6 +25,7 @@
 #include "effect/RenderContext.h"
 #include "effect/SectionPosition.h"
 #include "media/gpu/ResourceBuffer.h"
+#include "script/ScriptPlugin.h"
 #include "script/ScriptPluginInstance.h"
 #include "script/StoppedScripts.h"
 
@@ -540,16 +541,11 @@ std::shared_ptr<Media::ResourceBuffer> ScriptEffect::runScript(Render::RenderCon
                                                                const std::string& text, const char* scope) {
     // A script a limit stopped is left out until its object or its text
     // change: the object is drawn without it.
-    const Plugin::StoppedScripts::Runner runner = Plugin::StoppedScripts::of(listedEffect());
-    if (Plugin::StoppedScripts::stopped(runner, context, text)) return image;
-    std::unique_ptr<Plugin::ScriptPluginInstance> instance;
+    Plugin::StoppedScripts::Run run(Plugin::StoppedScripts::of(listedEffect()), context, text);
     try {
-        const std::shared_ptr<Plugin::ScriptPlugin> engine = commonResource_ ? commonResource_->engine : nullptr;
-        if (!engine)
-            throw System::messageException("Plugin::ScriptService::findScriptPlugin", "not found script plugin.");
-        instance = engine->createEffectInstance(*this, context);
-        // Another thread may have stopped it while this one waited for the engine.
-        if (Plugin::StoppedScripts::stopped(runner, context, text)) return image;
+        Plugin::ScriptPluginInstance* instance =
+            run.start([&] { return engine().createEffectInstance(*this, context); });
+        if (instance == nullptr) return image;
         // The image may be shared with what made it: the script writes into
         // a copy of its own, and the image stays as it was for a stop.
         instance->setObjectImage(image);
@@ -557,12 +553,14 @@ std::shared_ptr<Media::ResourceBuffer> ScriptEffect::runScript(Render::RenderCon
         return instance->takeObjectImage();
     } catch (const std::exception& e) {
         System::Log::warn(scope, "script exception: %s", e.what());
-        if (instance && instance->stoppedByLimit(e.what())) {
-            Plugin::StoppedScripts::stop(runner, context, text);
-            return image;
-        }
-        return nullptr;
+        return run.failed(e.what()) ? image : nullptr;
     }
+}
+
+Plugin::ScriptPlugin& ScriptEffect::engine() const {
+    if (!commonResource_ || !commonResource_->engine)
+        throw System::messageException("Plugin::ScriptService::findScriptPlugin", "not found script plugin.");
+    return *commonResource_->engine;
 }
 
 EffectItemNumber* ScriptEffect::getTrackItem(int32_t index) const {

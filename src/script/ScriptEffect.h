@@ -106,6 +106,9 @@ public:
     // and the effect-list walks start from it.
     virtual const EffectBase& listedEffect() const { return *this; }
 
+    // The engine the script runs on; throws "not found script plugin." without one.
+    Plugin::ScriptPlugin& engine() const;
+
     CommonResource& commonResource() const { return *commonResource_; }
     bool hasCommonResource() const { return commonResource_ != nullptr; }
     const VariableMap& variableMap() const { return variables_; }

@@ -9,17 +9,26 @@ class RenderContext;
 
 namespace Plugin {
 
-// Tells the user, in the error box and once per object and cause, about a
-// script run the sandbox refused a call or a limit stopped: the object, the
-// refused call or the limit, and the script setting that lifts it. Other
-// script errors stay in the log; a run stopped on request (closing, a new
-// project, an export's abort) is not told.
+// Tells the user, in the error box, in the UI's language and once per object
+// and cause, about a script run the sandbox or the engine refused a call or
+// a limit stopped: the cause and the script's line, the object, the script
+// setting that lifts it and what is drawn instead. Other script errors stay
+// in the log; a run stopped on request (closing, a new project, an export's
+// abort) is not told.
 class ScriptNotices {
 public:
     // The run of the named script for the context's object ended with the
     // error message; stop is how its guard stopped it.
     static void runFailed(const Render::RenderContext& context, const std::wstring& scriptName,
                           const std::string& message, LuaStateGuard::Stop stop);
+
+    // The run of the named script for the context's object did not end,
+    // even stopped, and its thread was given up.
+    static void runGivenUp(const Render::RenderContext& context, const std::wstring& scriptName);
+
+    // The object (scene, layer from 1 and start frame) and the script's
+    // effect by its name in the UI's language, as the notices name a run.
+    static std::wstring runName(const Render::RenderContext& context, const std::wstring& scriptName);
 };
 
 }  // namespace Plugin

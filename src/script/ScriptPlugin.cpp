@@ -11,13 +11,13 @@ double ScriptPlugin::executeMovement(const Effect::ScriptMovement& movement, con
                                      const Render::SectionPosition& position, Render::RenderContext& context) {
     // A script a limit stopped gives what a failed run gives, until its
     // object or its text change.
-    const StoppedScripts::Runner runner = StoppedScripts::of(item);
-    if (StoppedScripts::stopped(runner, context, movement.scriptText)) return 0;
-    const std::unique_ptr<ScriptPluginInstance> instance = createMovementInstance(movement, item, position, context);
+    StoppedScripts::Run run(StoppedScripts::of(item), context, movement.scriptText);
     try {
-        return instance->executeMovement(movement.scriptText);
+        ScriptPluginInstance* instance =
+            run.start([&] { return createMovementInstance(movement, item, position, context); });
+        return instance != nullptr ? instance->executeMovement(movement.scriptText) : 0;
     } catch (const std::exception& e) {
-        if (instance->stoppedByLimit(e.what())) StoppedScripts::stop(runner, context, movement.scriptText);
+        (void)run.failed(e.what());
         throw;
     }
 }

@@ -12,6 +12,7 @@
 #include "render/ResourceCache.h"
 #include "script/ScriptCall.h"
 #include "script/ScriptEffect.h"
+#include "script/ScriptNotices.h"
 
 namespace Plugin {
 
@@ -70,6 +71,11 @@ void ScriptPluginInstance::setFieldBoolean(const char*, bool) {
 
 bool ScriptPluginInstance::stoppedByLimit(const std::string& error) const {
     return error.find(ScriptCall::kImageOverCap) != std::string::npos;
+}
+
+void ScriptPluginInstance::givenUp() const {
+    if (stoppedRun_ != nullptr) stoppedRun_->givenUp();
+    ScriptNotices::runGivenUp(genericContext_, record_.name);
 }
 
 ScriptPluginInstance* ScriptPluginInstance::current() { return tCurrentInstance; }

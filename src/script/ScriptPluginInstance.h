@@ -4,6 +4,7 @@
 #include <string>
 
 #include "script/ScriptRecord.h"
+#include "script/StoppedScripts.h"
 
 namespace Media {
 class ResourceBuffer;
@@ -45,6 +46,11 @@ public:
     // Whether a limit of the run (its time or memory, an image past its
     // cap) ended it; a stop asked for from outside is none.
     virtual bool stoppedByLimit(const std::string& error) const;
+    // The run of an object's script this instance serves, if any.
+    void setStoppedRun(const StoppedScripts::Run* run) { stoppedRun_ = run; }
+    // The run did not end and its thread was given up: its script is left
+    // out from now on, as a stopped one, and the user is told.
+    void givenUp() const;
 
     // The instance on top of this thread's instance stack, or none.
     static ScriptPluginInstance* current();
@@ -105,6 +111,7 @@ private:
     const Effect::ScriptMovement* movement_ = nullptr;
     const Effect::EffectItemNumber* movedItem_ = nullptr;
     const Render::SectionPosition* sectionPosition_ = nullptr;
+    const StoppedScripts::Run* stoppedRun_ = nullptr;
 };
 
 }  // namespace Plugin

@@ -4,8 +4,10 @@
 #include "core/TextConvert.h"
 #include "effect/RenderContext.h"
 #include "script/ScriptEffect.h"
+#include "script/ScriptPlugin.h"
 #include "script/ScriptPluginInstance.h"
 #include "script/ScriptService.h"
+#include "script/StoppedScripts.h"
 
 namespace Plugin {
 
@@ -31,22 +33,36 @@ TextInlineScripts::~TextInlineScripts() { Effect::TextInput::setInlineScripts(pr
 
 std::wstring TextInlineScripts::run(Effect::TextInput& effect, const std::wstring& code,
                                     Render::RenderContext* context) {
-    return runBlock(effect.name, code, context);
+    return runBlock(effect, code, context);
 }
 
-std::wstring TextInlineScripts::runBlock(const wchar_t* scriptName, const std::wstring& code,
-                                         Render::RenderContext* context) {
+std::wstring TextInlineScripts::runBlock(const Effect::EffectBase& text, const std::wstring& code,
+                                         Render::RenderContext* context, const std::string* engineName) {
     ScriptService* service = ScriptService::get();
     if (service == nullptr)
         throw System::messageException("Plugin::ScriptService::findScriptPlugin", "not found script plugin.", "luaJIT");
     // Measuring has no object: the run gets an empty context and exchanges
     // only the values every run has.
     Render::RenderContext blank;
-    InlineScriptEffect effect(scriptName, context != nullptr ? Effect::EffectBase::kVideo : 0);
-    const std::unique_ptr<ScriptPluginInstance> instance =
-        service->findScriptPlugin()->createEffectInstance(effect, context != nullptr ? *context : blank);
-    instance->executeEffect(System::wideToUtf8(code));
-    return instance->messageText;
+    Render::RenderContext& runContext = context != nullptr ? *context : blank;
+    InlineScriptEffect effect(text.name, context != nullptr ? Effect::EffectBase::kVideo : 0);
+    // A block a limit stopped writes nothing until the text or its object
+    // change: the text is drawn without it.
+    const std::string block = System::wideToUtf8(code);
+    StoppedScripts::Run run(StoppedScripts::of(text), runContext, block);
+    try {
+        ScriptPluginInstance* instance = run.start([&] {
+            const std::shared_ptr<ScriptPlugin> engine =
+                engineName != nullptr ? service->findScriptPlugin(*engineName) : service->findScriptPlugin();
+            return engine->createEffectInstance(effect, runContext);
+        });
+        if (instance == nullptr) return {};
+        instance->executeEffect(block);
+        return instance->messageText;
+    } catch (const std::exception& e) {
+        (void)run.failed(e.what());
+        throw;
+    }
 }
 
 }  // namespace Plugin

@@ -18,8 +18,10 @@ public:
 
     std::wstring run(Effect::TextInput& effect, const std::wstring& code, Render::RenderContext* context) override;
 
-    // One block's run; scriptName is the scope of its log lines.
-    static std::wstring runBlock(const wchar_t* scriptName, const std::wstring& code, Render::RenderContext* context);
+    // One block's run for the text effect, whose name is the scope of its log
+    // lines, on the named engine (none: the default one).
+    static std::wstring runBlock(const Effect::EffectBase& text, const std::wstring& code,
+                                 Render::RenderContext* context, const std::string* engineName = nullptr);
 
 private:
     Effect::TextInput::InlineScripts* previous_ = nullptr;

@@ -4,6 +4,7 @@
 // the setting that lifts it.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "ScriptRenderFixture.h"
@@ -11,7 +12,9 @@
 #include "core/TextConvert.h"
 #include "core/TranslateService.h"
 #include "effect/NameTranslation.h"
+#include "effects/FigureLoad.h"
 #include "filters/FilterCatalog.h"
+#include "script/ScriptFilter.h"
 #include "support/ActiveLanguage.h"
 #include "support/LogCapture.h"
 
@@ -58,27 +61,35 @@ TEST_F(ScriptLimitRenderTest, AStoppedOrRefusedScriptEndsItsFrameAndIsToldOncePe
     const std::wstring time = L"設定 > スクリプトの設定 > スクリプト実行時間の上限 [秒]";
     const std::wstring memory = L"設定 > スクリプトの設定 > スクリプトのメモリ上限 [MB]";
     const std::wstring trust = L"設定 > スクリプトの設定 > プロジェクト内のスクリプト : 全ての機能を許可する";
+    // What is drawn in its place: without a stopped script from now on, as a
+    // failed run for a refused one.
+    const std::wstring leftOut = L"このスクリプトを除いて描画します。";
+    const std::wstring failing = L"スクリプトが失敗した時と同じく描画します";
+    const std::wstring overTime = L"実行時間の上限を超えました";
+    const std::wstring overCap = L"メモリの上限を超える画像を求めました";
+    const std::wstring overDevice = L"画像サイズの上限を超える画像を求めました";
+    const std::wstring refused = L"許可されていない機能を呼びました : ";
     struct Case {
         std::string script;
-        const char* error;
+        std::wstring cause;  // in the UI's language, then the call a refusal names
         std::wstring setting;
+        std::wstring instead;
     };
     const Case cases[] = {
-        {"local s = string.rep('a', 20000) s:find('.-.-.-.-.-.-b')", "ran longer than 1 s and was stopped", time},
-        {"local s = string.rep('a', 20000) s:gsub('(.-)(.-)(.-)(.-)b', '%1')", "ran longer than 1 s", time},
-        {"jit.on() local i = 0 while true do i = i + 1 end", "ran longer than 1 s", time},
-        {"local s = string.rep('x', 1048576) t = {} while true do t[#t + 1] = s .. #t end", "used more than 64 MB",
-         memory},
-        {"obj.load('figure', '四角形', 0xffffff, 200000)", "image of 200000 x 200000, larger than the device makes",
-         L""},
-        {"obj.load('figure', '四角形', 0xffffff, 6000)", "image of 6000 x 6000 (275 MB), more than the", memory},
-        {"obj.setoption('drawtarget', 'tempbuffer', 9000, 9000)", "image of 9000 x 9000", memory},
-        {"obj.load('plane', 16384, 16384)", "image of 16384 x 16384", memory},
-        {"obj.load('image', '" + huge + "')", "image of 12000 x 12000", memory},
-        {"obj.setfont('', 200) obj.load('text', string.rep('x', 400))", "larger than the device makes", L""},
-        {"io.open('" + pipe + "'):read('*a')", "which is no regular file, is not allowed in a project's script", trust},
-        {"os.execute('true')", "os.execute is not allowed in a project's script", trust},
-        {"local proxy = newproxy(true)", "newproxy is not allowed in a project's script", trust},
+        {"local s = string.rep('a', 20000) s:find('.-.-.-.-.-.-b')", overTime, time, leftOut},
+        {"local s = string.rep('a', 20000) s:gsub('(.-)(.-)(.-)(.-)b', '%1')", overTime, time, leftOut},
+        {"jit.on() local i = 0 while true do i = i + 1 end", overTime, time, leftOut},
+        {"local s = string.rep('x', 1048576) t = {} while true do t[#t + 1] = s .. #t end",
+         L"メモリの上限を超えました", memory, leftOut},
+        {"obj.load('figure', '四角形', 0xffffff, 200000)", overDevice, L"", failing},
+        {"obj.load('figure', '四角形', 0xffffff, 6000)", overCap, memory, leftOut},
+        {"obj.setoption('drawtarget', 'tempbuffer', 9000, 9000)", overCap, memory, leftOut},
+        {"obj.load('plane', 16384, 16384)", overCap, memory, leftOut},
+        {"obj.load('image', '" + huge + "')", overCap, memory, leftOut},
+        {"obj.setfont('', 200) obj.load('text', string.rep('x', 400))", overDevice, L"", failing},
+        {"io.open('" + pipe + "'):read('*a')", refused + L"reading " + System::utf8ToWide(pipe), trust, failing},
+        {"os.execute('true')", refused + L"os.execute", trust, failing},
+        {"local proxy = newproxy(true)", refused + L"newproxy", trust, failing},
     };
     int32_t layer = 0;
     for (const Case& c : cases) {
@@ -90,31 +101,80 @@ TEST_F(ScriptLimitRenderTest, AStoppedOrRefusedScriptEndsItsFrameAndIsToldOncePe
         render(0);  // told once
         ASSERT_EQ(posted.size(), 1u) << logged();
         const std::string told = System::wideToUtf8(posted[0]);
-        EXPECT_NE(told.find(c.error), std::string::npos) << told;
+        EXPECT_EQ(posted[0].find(L"スクリプトを止めました\n\n" + c.cause), 0u) << told;
         const std::wstring object = L"Root / レイヤー" + std::to_wstring(layer) + L" / フレーム0 [スクリプト制御]";
         EXPECT_NE(posted[0].find(object), std::wstring::npos) << told;
         if (!c.setting.empty()) EXPECT_NE(posted[0].find(c.setting), std::wstring::npos) << told;
         else EXPECT_EQ(posted[0].find(L"設定 >"), std::wstring::npos) << told;
+        EXPECT_NE(posted[0].find(c.instead), std::wstring::npos) << told;
+        // A refusal names the script's line.
+        if (c.instead == failing && c.setting == trust)
+            EXPECT_NE(posted[0].find(L"スクリプトの行 : 1\n"), std::wstring::npos) << told;
     }
-    // In another language the filter is named in it.
+    // In English every word of the box is English, the filter named in it.
     {
-        ActiveLanguage language("[Effect]\nスクリプト制御=Script control\n");
+        ActiveLanguage language(readFile(data("../../../data/Language/English.vln2")));
         // Effects' display names through the language's Effect table, as the program installs them.
         const System::HookScope names(Effect::setNameTranslator, [](const wchar_t* name) {
             return std::wstring(Translate::translated(Translate::TranslateService::Table::Effect, name));
         });
-        ASSERT_TRUE(loadScriptProject(++layer, "os.execute('true')"));
-        posted.clear();
-        render(0);
-        ASSERT_EQ(posted.size(), 1u) << logged();
-        const std::wstring object = L"Root / レイヤー" + std::to_wstring(layer) + L" / フレーム0 [Script control]";
-        EXPECT_NE(posted[0].find(object), std::wstring::npos) << System::wideToUtf8(posted[0]);
+        for (const char* script : {"while true do end", "os.execute('true')"}) {
+            SCOPED_TRACE(script);
+            ASSERT_TRUE(loadScriptProject(++layer, script));
+            posted.clear();
+            render(0);
+            ASSERT_EQ(posted.size(), 1u) << logged();
+            const std::wstring object = L"Root / Layer" + std::to_wstring(layer) + L" / Frame0 [Script control]";
+            EXPECT_NE(posted[0].find(object), std::wstring::npos) << System::wideToUtf8(posted[0]);
+            const auto japanese = [](wchar_t c) { return (c >= 0x3040 && c <= 0x30ff) || (c >= 0x4e00 && c <= 0x9fff); };
+            EXPECT_TRUE(std::none_of(posted[0].begin(), posted[0].end(), japanese))
+                << System::wideToUtf8(posted[0]);
+        }
     }
     // A script that merely fails is left to the log.
     ASSERT_TRUE(loadScriptProject(++layer, "error('plain')"));
     posted.clear();
     render(0);
     EXPECT_TRUE(posted.empty());
+}
+
+// An installed script (a filter script file) told as a project's is: the
+// engine's refusal of a hook function, and a stop, each with the script's line.
+TEST_F(ScriptLimitRenderTest, AnInstalledScriptsRefusalOrStopIsToldWithItsLine) {
+    scripts.get()->setLimits({false, 1, 64});
+    struct Case {
+        const char* engine;
+        const char* script;
+        std::wstring cause;
+        const wchar_t* instead;
+        bool line;  // the script's line is told (the plain engine names it on a stop, as on a refusal)
+    };
+    const wchar_t* failing = L"スクリプトが失敗した時と同じく";
+    const wchar_t* leftOut = L"このスクリプトを除いて描画します。";
+    const Case cases[] = {
+        {"luaJIT", "local n = 0\nlocal m = 1\ndebug.sethook(function() n = n + 1 end, 'l')",
+         L"このエンジンでは使えない機能を呼びました : debug.sethook with a hook function", failing, true},
+        {"lua", "local n = 0\nlocal m = 1\nwhile true do n = n + m end", L"実行時間の上限を超えました", leftOut, true},
+        {"luaJIT", "local n = 0\nlocal m = 1\nwhile true do n = n + m end", L"実行時間の上限を超えました", leftOut,
+         false},
+    };
+    int32_t layer = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.engine) + ": " + c.script);
+        newScene(64, 64);
+        auto object = add(Effect::FigureLoad::kName, layer++, 0, 29);
+        object->effects.push_back(scriptEffect<Effect::ScriptFilter>(L"installed", c.script, c.engine));
+        scene->update();
+        posted.clear();
+        render(0);
+        ASSERT_EQ(posted.size(), 1u) << logged();
+        const std::string told = System::wideToUtf8(posted[0]);
+        EXPECT_EQ(posted[0].find(L"スクリプトを止めました\n\n" + c.cause + (c.line ? L"\nスクリプトの行 : 3\n" : L"")), 0u)
+            << told;
+        EXPECT_NE(posted[0].find(L"レイヤー" + std::to_wstring(layer) + L" / フレーム0 [installed]"), std::wstring::npos)
+            << told;
+        EXPECT_NE(posted[0].find(c.instead), std::wstring::npos) << told;
+    }
 }
 
 }  // namespace

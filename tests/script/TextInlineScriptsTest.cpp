@@ -24,6 +24,7 @@ TEST(TextInlineScriptsTest, TheServiceInstallsTheRunnerForItsLifetime) {
 
 TEST(TextInlineScriptsTest, ABlockIsReplacedByWhatItWrites) {
     System::ServiceHolder<Plugin::ScriptService> service;
+    const Effect::TextInput text;
     struct Case {
         const wchar_t* code;
         const wchar_t* written;
@@ -34,13 +35,13 @@ TEST(TextInlineScriptsTest, ABlockIsReplacedByWhatItWrites) {
         {L"local x = 1", L""},
         {L"mes(obj.frame) mes(obj.w)", L"00"},  // measuring: no object, zeros
     };
-    for (const Case& c : cases) EXPECT_EQ(Plugin::TextInlineScripts::runBlock(L"テキスト", c.code, nullptr), c.written);
+    for (const Case& c : cases) EXPECT_EQ(Plugin::TextInlineScripts::runBlock(text, c.code, nullptr), c.written);
 
     // A failing block throws after its log line; a wrong argument is a Lua error.
     // A text is the project's: its blocks run no command.
     for (const wchar_t* failing : {L"mes(", L"mes(nil)", L"mes('x') error('stop')", L"os.execute('true')"}) {
         LogCapture log;
-        EXPECT_THROW(Plugin::TextInlineScripts::runBlock(L"テキスト", failing, nullptr), std::runtime_error);
+        EXPECT_THROW(Plugin::TextInlineScripts::runBlock(text, failing, nullptr), std::runtime_error);
         // The script's line names the text (a refused call is told to the user after it).
         const auto line = std::find_if(log.lines.begin(), log.lines.end(),
                                        [](const LogCapture::Line& l) { return l.level == "SCRIPT"; });

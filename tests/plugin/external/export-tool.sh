@@ -14,8 +14,8 @@
 # - an installed script, on each engine, whose finalizer run by
 #   collectgarbage() never ends where no hook reaches (set in the files'
 #   shared table through the registry): its run is given up past the limit,
-#   the export goes on without it, ends incomplete with exit 1 and names the
-#   script once.
+#   the export goes on without it, ends incomplete with exit 1 and tells it
+#   once, naming the object and its script.
 # Usage: export-tool.sh BENCH_EXPORT EXAMPLE_INPUT
 set -euo pipefail
 # Without a display every box the tool would show answers at once.
@@ -133,8 +133,9 @@ for file in gcloopjit.anm2 gcloopplain.anm; do
   [ "$code" -eq 1 ] || fail "$name: exit $code: $(cat "$work/out" "$work/err" | tail -8)"
   grep -qF "export failed: given up as it did not end within its time limit:" "$work/err" ||
     fail "$name: the export is not told incomplete: $(tail -8 "$work/err")"
-  [ "$(grep -cF "script '$name': it did not end within its time limit and was given up" "$work/err")" -eq 1 ] ||
-    fail "$name: the script is not named once: $(tail -8 "$work/err")"
+  [ "$(grep -cF "スクリプトを打ち切りました" "$work/err")" -eq 1 ] ||
+    fail "$name: the give-up is not told once: $(tail -8 "$work/err")"
+  grep -qF "レイヤー1 / フレーム0 [$name]" "$work/err" || fail "$name: the object is not named: $(tail -8 "$work/err")"
   [ "$(head -c 4 "$work/$name.avi")" = RIFF ] || fail "$name: no AVI written"
 done
 passed=$((passed + 1))
