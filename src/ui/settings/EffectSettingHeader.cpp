@@ -4,6 +4,7 @@
 #include "edit/Object.h"
 #include "edit/ObjectFlagCommands.h"
 #include "effect/EffectBase.h"
+#include "script/StoppedScripts.h"
 #include "ui/controls/ControlInput.h"
 #include "ui/framework/StyleMetrics.h"
 #include "ui/framework/WindowMouseService.h"
@@ -125,9 +126,24 @@ void EffectSettingHeader::setUp() {
         placeButton(cameraCheck);
     }
 
-    std::wstring text = effectName(effect);
+    (void)updateName();
+}
+
+bool EffectSettingHeader::updateName() {
+    const EffectSetting& b = *block;
+    std::wstring text = effectName(*b.effect);
     if (b.paired) text += L" [" + effectName(*b.paired) + L"]";
-    name.text = text;
+    // A script of the block a limit stopped, left out of the picture.
+    const std::shared_ptr<Edit::Object>& object = b.panel->object;
+    const auto stopped = [&](const EffectBase* effect) {
+        return effect != nullptr && object && Plugin::StoppedScripts::stoppedIn(*effect, *object);
+    };
+    if (stopped(b.effect.get()) || stopped(b.paired.get()))
+        text += std::wstring(L" - ") +
+                Translate::translated(Translate::TranslateService::Table::Message, L"スクリプトを止めました");
+    if (text == name.text) return false;
+    name.text = std::move(text);
+    return true;
 }
 
 void EffectSettingHeader::updateFold() { foldButton.setGlyph(block->folded() ? kFoldedGlyph : kOpenGlyph); }

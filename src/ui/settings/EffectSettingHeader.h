@@ -34,6 +34,9 @@ public:
 
     // The fold glyph for the block's state.
     void updateFold();
+    // The effect's name, with its paired effect's, and whether a script of
+    // theirs is stopped; true when the text changed.
+    bool updateName();
 
     EffectSetting* block;
     int32_t buttonSize;

@@ -17,6 +17,7 @@
 #include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
 #include "platform/window/Menu.h"
+#include "render/RenderTaskType.h"
 #include "ui/controls/PaintQueue.h"
 #include "ui/framework/BaseMenu.h"
 #include "ui/framework/EffectListMenu.h"
@@ -111,6 +112,11 @@ SettingComponent::SettingComponent()
         });
         events->editListeners.add([alive](Edit::Refresh kinds, const Edit::UpdateSection& scope) {
             if (SettingComponent* self = alive()) self->followEdit(kinds, scope);
+        });
+        // A script stops while a frame is drawn: the preview's frame tells.
+        events->renderResultListeners.add([alive](int type, int) {
+            if (type != Render::kRenderPreview) return;
+            if (SettingComponent* self = alive()) self->refreshStoppedMarks();
         });
     }
     if (const Edit::EditService* edit = Edit::EditService::instance(); edit != nullptr && edit->currentScene())
@@ -283,6 +289,11 @@ void SettingComponent::requestRefresh() {
         }
         for (const auto& row : block->rows) row->updateValue();
     }
+}
+
+void SettingComponent::refreshStoppedMarks() {
+    for (const auto& block : blocks)
+        if (block->header && block->header->updateName()) block->header->invalidate();
 }
 
 void SettingComponent::followEdit(Edit::Refresh kinds, const Edit::UpdateSection& scope) {

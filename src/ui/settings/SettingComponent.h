@@ -59,6 +59,9 @@ public:
     void requestSectionReset() { state.sectionCount = 0; }
     // Every block's checks and every row's values read again.
     void requestRefresh();
+    // Every block's header says again whether a script of its effect is
+    // stopped (a preview frame was drawn).
+    void refreshStoppedMarks();
 
     void procRButtonDown(int32_t x, int32_t y) override;
     void procMouseDrag(int32_t x, int32_t y) override;

@@ -21,9 +21,12 @@
 #include "effect/AnchorCommands.h"
 #include "effect/EffectService.h"
 #include "effect/MovementBase.h"
+#include "effect/RenderContext.h"
 #include "platform/window/KeyMap.h"
 #include "platform/window/Menu.h"
+#include "script/StoppedScripts.h"
 #include "ui/settings/EffectItemNumberControl.h"
+#include "core/EventCommandPost.h"
 #include "core/EventService.h"
 #include "edit/PopupMenu.h"
 #include "effects/WaveImageInput.h"
@@ -402,6 +405,28 @@ TEST_F(SettingPanel, EscapePutsAReorderedFilterBackAndLeavesTheHistoryAsBeforeTh
     EXPECT_EQ(scene->undoHistory.records.size(), records) << "the drag left no undo step";
     ASSERT_TRUE(Undo::UndoService::get()->undo());
     EXPECT_EQ(source->number.values[0], 10000) << "the undo takes back the edit before the drag";
+}
+
+// A script of a block that a limit stopped shows in the block's header once
+// the preview's frame is drawn, and goes once the object's settings change.
+TEST_F(SettingPanel, ABlockWhoseScriptIsStoppedSaysSoInItsHeader) {
+    ASSERT_EQ(panel->blocks.size(), 1u);
+    const std::wstring plain = L"テスト効果";
+    EXPECT_EQ(panel->blocks[0]->header->name.text, plain);
+    // A frame of the preview in which the block's script was stopped.
+    Render::RenderContext context;
+    context.resetObject(object);
+    Plugin::StoppedScripts::stop(Plugin::StoppedScripts::of(*object->effects[0]), context, "while true do end");
+    // The render worker tells the window of each frame it drew.
+    ASSERT_TRUE(Event::sendEventCommand(Event::EventCommandType::RenderPreview, 0));
+    EXPECT_EQ(panel->blocks[0]->header->name.text, plain + L" - スクリプトを止めました");
+    // An export's frames say nothing of the panel.
+    number().fromString("5");
+    ASSERT_TRUE(Event::sendEventCommand(Event::EventCommandType::RenderOutput, 0));
+    EXPECT_EQ(panel->blocks[0]->header->name.text, plain + L" - スクリプトを止めました");
+    // The next preview frame runs the script with the new setting.
+    ASSERT_TRUE(Event::sendEventCommand(Event::EventCommandType::RenderPreview, 0));
+    EXPECT_EQ(panel->blocks[0]->header->name.text, plain);
 }
 
 TEST_F(SettingPanel, TheRowsFollowTheCursorAcrossSections) {
