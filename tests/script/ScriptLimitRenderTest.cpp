@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <optional>
 
 #include "ScriptRenderFixture.h"
 #include "core/HookScope.h"
@@ -14,12 +16,30 @@
 #include "effect/NameTranslation.h"
 #include "effects/FigureLoad.h"
 #include "filters/FilterCatalog.h"
+#include "script/LuaStateGuard.h"
 #include "script/ScriptFilter.h"
 #include "support/ActiveLanguage.h"
 #include "support/LogCapture.h"
 
 namespace SourceTest {
 namespace {
+
+// The limits' clock standing still for as long as it lives: a case of the
+// memory cap is not stopped for its time instead, as copies of a megabyte
+// each may take past a second on a busy machine.
+class StillClock {
+public:
+    StillClock() { Plugin::LuaStateGuard::setClock(&at); }
+    ~StillClock() { Plugin::LuaStateGuard::setClock(nullptr); }
+    StillClock(const StillClock&) = delete;
+    StillClock& operator=(const StillClock&) = delete;
+
+private:
+    static std::chrono::steady_clock::time_point at() {
+        static const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        return start;
+    }
+};
 
 class ScriptLimitRenderTest : public ScriptRenderFixture {
 protected:
@@ -97,8 +117,11 @@ TEST_F(ScriptLimitRenderTest, AStoppedOrRefusedScriptEndsItsFrameAndIsToldOncePe
         ++layer;  // each case an object of its own
         ASSERT_TRUE(loadScriptProject(layer, c.script));
         posted.clear();
+        std::optional<StillClock> still;
+        if (c.cause == L"メモリの上限を超えました") still.emplace();
         render(0);
         render(0);  // told once
+        still.reset();
         ASSERT_EQ(posted.size(), 1u) << logged();
         const std::string told = System::wideToUtf8(posted[0]);
         EXPECT_EQ(posted[0].find(L"スクリプトを止めました\n\n" + c.cause), 0u) << told;

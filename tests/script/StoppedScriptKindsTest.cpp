@@ -125,6 +125,7 @@ TEST_F(StoppedScriptKindsTest, AStoppedScriptOfEveryKindStaysOutUntilItsObjectCh
         {"movement",
          [this](const char* engine) {
              auto object = add(Effect::FigureLoad::kName, 0, 0, 29);
+             moved_.fromString("0");  // as the item of a new object, on either engine
              movement_.makeScriptParams(nullptr, System::utf8ToWide(engine));
              movementContext_ = {};
              movementContext_.scene = scene.get();
