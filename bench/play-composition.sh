@@ -8,14 +8,15 @@
 # composition (bench/export-composition.sh), a 1080p60 H.264 clip on a
 # 1080p60 scene, a 4K30 H.264 clip on a 1080p30 scene at 100 % and the same
 # clip fitted to the scene (zoom 50 %).
-#   bench/play-composition.sh [seconds] [quiet|stress|overload|apart|onecore|both|all]
+#   bench/play-composition.sh [seconds] [quiet|stress|overload|apart|onecore|both|all|PHASE,PHASE...]
 # (default 10 seconds, both): quiet plays every project on its own, stress with
 # stress-ng --cpu 4 beside it (half the cores of an 8-core machine), overload
 # with eight stress-ng CPU workers a core started from the bench's own session,
 # apart with the same workers in a session of their own, onecore with the
 # editor held to one core and nothing beside it; both plays every project
 # quietly and then every one with the stress, all quietly, with the stress,
-# overloaded and apart. The system shares the processor between sessions
+# overloaded and apart; a list such as quiet,overload plays those phases in
+# that order. The system shares the processor between sessions
 # (or between programs, where each has a control group of its own, as on a
 # desktop) before it shares it between their threads: apart is a machine busy
 # with another program, as a build started in another terminal; overloaded,
@@ -25,7 +26,7 @@
 # is as far as any player can go through the file under that load. After the
 # runs a table gives each project's frames shown against the scene's, its
 # longest gap, which should stay under a second, and the cores the editor got
-# while playing; for a loaded run after a quiet one (both, all), also the
+# while playing; for a loaded run after a quiet one (both, all, quiet,...), also the
 # share of the scene's frames that CPU pays for at the quiet cost of a frame.
 # Each run also lists the CPU each of the editor's threads took while playing,
 # by thread name, the busiest first. VELMO_PLAY_PERF=FOLDER records a call-graph
@@ -34,14 +35,30 @@
 # VELMO_PLAY_RUNS="composition clip1080p60 clip4k30 clip4kfit" chooses the runs;
 # VELMO_PLAY_PROGRAM=FILE plays with another build of the program (a copy of
 # an earlier release build's bin folder, for figures before and after).
+# Each phase (the quiet runs, those with the stress, overloaded, apart or on
+# one core) ends within a stated time, printed as it starts: SECONDS + 75 s a
+# run and three times SECONDS for ffmpeg's decoding (VELMO_PLAY_PHASE_LIMIT
+# sets it in seconds). A run that has not ended by then is cut short with
+# what it measured so far (the CPU the editor took, the frames rendered), and
+# the phase's other runs are left out; the table is printed also when the
+# script ends early or is interrupted. The release build makes everything
+# the runs need, the screen query tool of the window tests included.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-10}"
 mode="${2:-both}"
+# The phases in their order, from the mode or a list of them joined by commas.
 case "$mode" in
-  quiet | stress | overload | apart | onecore | both | all) ;;
-  *) echo "usage: $0 [seconds] [quiet|stress|overload|apart|onecore|both|all]" >&2; exit 2 ;;
+  both) phases=(quiet stress) ;;
+  all) phases=(quiet stress overload apart) ;;
+  *) IFS=, read -r -a phases <<<"$mode" ;;
 esac
+for phase in "${phases[@]}"; do
+  case "$phase" in
+    quiet | stress | overload | apart | onecore) ;;
+    *) echo "usage: $0 [seconds] [quiet|stress|overload|apart|onecore|both|all|PHASE,PHASE...]" >&2; exit 2 ;;
+  esac
+done
 
 # The runs need a screen of their own: the script starts itself again on one.
 if [ -z "${VELMO_PLAY_SCREEN:-}" ]; then
@@ -49,8 +66,9 @@ if [ -z "${VELMO_PLAY_SCREEN:-}" ]; then
   if [ ! -f "$dir/build.ninja" ]; then
     bash "$root/scripts/setup.sh" release >/dev/null
   else
-    cmake --build "$dir" --target velmo2 >/dev/null
+    cmake --build "$dir" --target velmo2 bench_screen_query >/dev/null
   fi
+  export VELMO_SCREEN_QUERY="${VELMO_SCREEN_QUERY:-$dir/bench/bench_screen_query}"
   VELMO_PLAY_SCREEN=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
 fi
 
@@ -109,21 +127,52 @@ ticks=$(getconf CLK_TCK)
 # The editor's CPU seconds a shown frame in each project's quiet run, by name.
 declare -A quiet_cost=()
 
-# Plays one project: NAME PROJECT RATE (the scene's frames a second).
+# The phase in progress ends by this value of $SECONDS.
+phase_end=0
+in_phase() { [ "$SECONDS" -lt "$phase_end" ]; }
+# Polls a condition (a command) until it holds; false once the phase's time is up.
+until_in_phase() {
+  until "$@"; do
+    in_phase || return 1
+    nap 0.2
+  done
+}
+# Ends the run in progress before its time: NAME REASON. Its line in the table
+# says so with what it measured up to then.
+cut_short() {
+  local taken="" rendered=""
+  if [ -n "$app_pid" ] && ! process_ended "$app_pid"; then
+    [ -z "${run_before:-}" ] ||
+      taken=$(awk -v c=$(($(cpu_ticks) - run_before)) -v t="$ticks" 'BEGIN { printf "; %.1f s of CPU since the play was clicked", c / t }')
+    [ -z "${rendered_before:-}" ] || rendered="; $(($(log | grep -c "rendered video frame" || true) - rendered_before)) frames rendered"
+    end_process "$app_pid"
+  fi
+  app_pid=""
+  printf '%-20s cut short after %d s: %s%s%s\n' "$1$label" $((SECONDS - run_started)) "$2" "$taken" "$rendered" |
+    tee -a "$work/table"
+  rm -rf "$XDG_DATA_HOME"
+  return 1
+}
+
+# Plays one project: NAME PROJECT RATE (the scene's frames a second). False
+# when it was cut short.
 run() {
   local name=$1 project=$2 rate=$3 before after line shown idle
+  run_started=$SECONDS run_before="" rendered_before=""
   program_settings 1600 900
   # The window named after the project: the bare caption it has for a moment
   # before the project is read would let the clicks below miss.
   local base
   base=$(basename "$project")
-  main_window_name="^${base//./\\.}"
-  start_program "$project"
-  until_true frame_shown || fail "$name: no preview frame shown: $(tail -5 "$work/out.txt")"
-  until_true buttons_placed || fail "$name: the playback bar never showed its buttons"
-  local rendered_before rendered
+  GLIBC_TUNABLES=$(heap_setting) "$program" "$project" >"$work/out.txt" 2>&1 &
+  app_pid=$!
+  until_in_phase find_window "^${base//./\\.}" || cut_short "$name" "the main window did not appear" || return
+  until_in_phase frame_shown || cut_short "$name" "no preview frame shown: $(tail -5 "$work/out.txt")" || return
+  until_in_phase buttons_placed || cut_short "$name" "the playback bar never showed its buttons" || return
+  local rendered
   rendered_before=$(log | grep -c "rendered video frame" || true)
   before=$(cpu_ticks)
+  run_before=$before
   local began
   began=$(date +%s.%N)
   thread_ticks >"$work/threads-before"
@@ -136,7 +185,11 @@ run() {
   click_play
   sleep "$seconds"
   click_play
-  until_true played || fail "$name: no playback line in the log: $(log | grep -E 'ERROR|WARN' | tail -5)"
+  if ! until_in_phase played; then
+    [ -z "$perf_pid" ] || { kill -INT "$perf_pid" 2>/dev/null || true; wait "$perf_pid" 2>/dev/null || true; }
+    cut_short "$name" "no playback line in the log: $(log | grep -E 'ERROR|WARN' | tail -5)"
+    return
+  fi
   after=$(cpu_ticks)
   local cores
   cores=$(awk -v c=$((after - before)) -v t="$ticks" -v a="$began" -v b="$(date +%s.%N)" 'BEGIN { print c / t / (b - a) }')
@@ -174,33 +227,56 @@ run() {
   rm -rf "$XDG_DATA_HOME"
 }
 
-# Every chosen project once: LABEL (printed after each name).
+runs=(${VELMO_PLAY_RUNS:-composition clip1080p60 clip4k30 clip4kfit})
+# Starts a phase's clock: LABEL [decode] (ffmpeg decodes the sources as well).
+start_phase() {
+  local decoding=0
+  [ -z "${2:-}" ] || decoding=$((3 * seconds))
+  local limit=${VELMO_PLAY_PHASE_LIMIT:-$((${#runs[@]} * (seconds + 75) + decoding))}
+  phase_end=$((SECONDS + limit))
+  echo "phase ${1:-quiet}: ends within $limit s, $(uptime)"
+}
+
+# Every chosen project once: LABEL (printed after each name). After a run
+# cut short at the phase's limit the others are left out.
 play_all() {
   label=$1
   local name
-  for name in ${VELMO_PLAY_RUNS:-composition clip1080p60 clip4k30 clip4kfit}; do
+  for name in "${runs[@]}"; do
+    if ! in_phase; then
+      printf '%-20s left out: the phase'"'"'s time was up\n' "$name$label" | tee -a "$work/table"
+      continue
+    fi
     case "$name" in
-      composition) run composition "$work/composition.vpj2" 30 ;;
-      clip1080p60) run clip1080p60 "$work/clip60.vpj2" 60 ;;
-      clip4k30) run clip4k30 "$work/clip4k.vpj2" 30 ;;
-      clip4kfit) run clip4kfit "$work/clip4kfit.vpj2" 30 ;;
+      composition) run composition "$work/composition.vpj2" 30 || true ;;
+      clip1080p60) run clip1080p60 "$work/clip60.vpj2" 60 || true ;;
+      clip4k30) run clip4k30 "$work/clip4k.vpj2" 30 || true ;;
+      clip4kfit) run clip4kfit "$work/clip4kfit.vpj2" 30 || true ;;
       *) fail "no run named $name" ;;
     esac
   done
 }
 
 # Each source decoded by ffmpeg alone for the seconds played, nothing shown:
-# the frames a second it reaches against the file's own rate.
+# the frames a second it reaches against the file's own rate; one that has
+# not finished when the phase's time is up gives the share it stayed under.
 decode_alone() {
-  local file frames rate start took
+  local file frames rate start took left
   for file in video30.mp4 video60.mp4 video4k.mp4; do
     rate=$(ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 "$work/$file")
     frames=$((seconds * ${rate%/*} / ${rate#*/}))
+    left=$((phase_end - SECONDS))
     start=$(date +%s.%N)
-    ffmpeg -nostdin -v error -i "$work/$file" -frames:v "$frames" -f null -
-    took=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
-    awk -v f="$file" -v n="$frames" -v t="$took" -v s="$seconds" -v l="$1" 'BEGIN {
-      printf "%-20s decoded alone: %d frames in %.1f s, %.0f%% of real time\n", f l, n, t, s * 100 / t }' >>"$work/table"
+    if [ "$left" -gt 0 ] && timeout "$left" ffmpeg -nostdin -v error -i "$work/$file" -frames:v "$frames" -f null -; then
+      took=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
+      awk -v f="$file" -v n="$frames" -v t="$took" -v s="$seconds" -v l="$1" 'BEGIN {
+        printf "%-20s decoded alone: %d frames in %.1f s, %.0f%% of real time\n", f l, n, t, s * 100 / t }' >>"$work/table"
+    else
+      took=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
+      awk -v f="$file" -v n="$frames" -v t="$took" -v s="$seconds" -v l="$1" 'BEGIN {
+        printf "%-20s decoded alone: cut short at the phase'"'"'s limit after %.1f s, under %.0f%% of real time\n", f l, t,
+          (t > 0 ? s * 100 / t : 0) }' >>"$work/table"
+    fi
   done
 }
 
@@ -215,7 +291,8 @@ play_stressed() {
   stress_pid=$!
   pids+=("$stress_pid")
   sleep 1
-  echo "with stress-ng --cpu $1${3:+ ($3)}: $(uptime)"
+  echo "with stress-ng --cpu $1${3:+ ($3)}"
+  start_phase "$2" $([ "$1" -le "$(nproc)" ] || echo decode)
   play_all "$2"
   [ "$1" -le "$(nproc)" ] || decode_alone "$2"
   kill "$stress_pid" 2>/dev/null || true
@@ -228,22 +305,32 @@ play_one_core() {
   program="$work/one-core"
   printf '#!/bin/sh\nexec taskset -c %d "%s" "$@"\n' $(($(nproc) - 1)) "$real" >"$program"
   chmod +x "$program"
+  start_phase "+onecore"
   play_all "+onecore"
   program=$real
 }
 
 : >"$work/table"
+# The table, also when the script ends early: with an error, interrupted or
+# after a failed step.
+table_shown=""
+show_table() {
+  [ -z "$table_shown" ] || return 0
+  table_shown=1
+  echo "after: $(uptime)"
+  echo "== frames shown against the scene's, the longest gap and the cores the editor got"
+  cat "$work/table"
+}
+trap 'status=$?; show_table; (exit "$status"); cleanup' EXIT
+trap 'exit 130' INT TERM
 echo "machine: $(nproc) cores, $(uptime)"
-case "$mode" in
-  quiet | both | all)
-    play_all ""
-    echo "after the quiet runs: $(uptime)"
-    ;;
-esac
-case "$mode" in stress | both | all) play_stressed 4 "+stress" ;; esac
-case "$mode" in overload | all) play_stressed $((8 * $(nproc))) "+overload" ;; esac
-case "$mode" in apart | all) play_stressed $((8 * $(nproc))) "+apart" apart ;; esac
-case "$mode" in onecore) play_one_core ;; esac
-echo "after: $(uptime)"
-echo "== frames shown against the scene's, the longest gap and the cores the editor got"
-cat "$work/table"
+for phase in "${phases[@]}"; do
+  case "$phase" in
+    quiet) start_phase "" && play_all "" ;;
+    stress) play_stressed 4 "+stress" ;;
+    overload) play_stressed $((8 * $(nproc))) "+overload" ;;
+    apart) play_stressed $((8 * $(nproc))) "+apart" apart ;;
+    onecore) play_one_core ;;
+  esac
+done
+show_table
