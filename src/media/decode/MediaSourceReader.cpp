@@ -30,6 +30,9 @@ constexpr int64_t kEndRounding = 1000;
 // A seek restarts the decoder, whose threads drop the frames they had in
 // flight: a key frame fewer frames than this past the next one saves nothing.
 constexpr int64_t kSeekGainFrames = 8;
+// The pictures let go that are kept for the next frames: those a player and
+// the image cache give up together when a play jumps.
+constexpr uint64_t kSparePictures = 3;
 
 int32_t clampToInt32(__int128 v) {
     if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -132,6 +135,8 @@ void MediaSourceReader::getVideoInfo() {
     const __int128 den = static_cast<__int128>(info.frameRateDenominator) * kSecond;
     info.frameCount = den == 0 ? 0 : clampToInt32(static_cast<__int128>(info.frameRateNumerator) * duration / den);
     videoInfo = info;
+    // A few pictures of the stream's size are kept for the next frames.
+    pictures_.setCap(kSparePictures * info.width * info.height);
     int64_t start = 0, end = 0;
     const int64_t frame = frameTicks();
     videoLag = Platform::succeeded(reader->getStreamStart(stream, start)) && start > 0 && start <= frame ? start : 0;
@@ -312,6 +317,20 @@ void MediaSourceReader::decodeAhead(int64_t t) {
     }
 }
 
+std::shared_ptr<ImageBuffer> MediaSourceReader::makePicture(uint32_t bytes) {
+    const VideoInfo info = videoInfo;
+    const Platform::os::SizedPool::Key key{info.width, info.height, info.pixelFormat, info.pitch};
+    std::unique_ptr<ImageBuffer> image = pictures_.take<ImageBuffer>(key);
+    if (!image) image = std::make_unique<ImageBuffer>(info.pixelFormat, 0, 0);
+    image->pixels.allocMemory(bytes);
+    image->create(info.width, info.height, info.pitch);
+    // Back for the next frames unless a holder reshaped it.
+    return pictures_.lendItem(key, std::move(image), [info, bytes](const ImageBuffer& back) {
+        return back.format == info.pixelFormat && back.width == info.width && back.height == info.height &&
+               back.pitch == info.pitch && back.pixels.capacity() >= bytes;
+    });
+}
+
 std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame) {
     if (!reader || videoInfo.frameRateNumerator == 0) return nullptr;
     stopDecodeAhead();
@@ -336,11 +355,9 @@ std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame) {
     }
     // Converted straight into the image's rows; the store holds the slack the
     // converter may write past the last row.
-    auto image = std::make_shared<ImageBuffer>(videoInfo.pixelFormat, 0, 0);
     const uint64_t rows = static_cast<uint64_t>(videoInfo.pitch) * videoInfo.height;
     if (rows + MR::SourceReader::kPictureSlack > UINT32_MAX) return nullptr;
-    image->pixels.allocMemory(static_cast<uint32_t>(rows + MR::SourceReader::kPictureSlack));
-    image->create(videoInfo.width, videoInfo.height, videoInfo.pitch);
+    const std::shared_ptr<ImageBuffer> image = makePicture(static_cast<uint32_t>(rows + MR::SourceReader::kPictureSlack));
     // The decoding ahead starts beside the conversion: it leaves the picture
     // of the frame handed out as it is and uses none of the converter's state.
     const std::shared_ptr<MR::Sample> shown = currentSample;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/os/SizedPool.h"
+
 namespace Platform::mediareader {
 class SourceReader;
 struct Sample;
@@ -25,6 +27,11 @@ class WorkerThread;
 // only part of the way the last steps went, and a request before where it
 // got seeks as a backward request does, so every frame handed out is the
 // one shown at its time.
+//
+// The pictures handed out come back to the reader when their last holder
+// lets them go (the image cache drops the frames a play has passed) and the
+// next frames are converted into their memory, instead of into fresh pages
+// the system has to clear: a 4K frame is 33 MB.
 namespace Media {
 
 class ImageBuffer;
@@ -63,6 +70,8 @@ public:
     std::shared_ptr<AudioBlockBuffer> readAudio(int32_t second);
     // Returns once the decoding ahead posted so far has run (for tests).
     void waitForDecodeAhead();
+    // Pictures whose memory was made anew, not taken back from one let go.
+    size_t picturesMade() const { return pictures_.made(); }
 
     std::wstring path;
     bool hasVideo = false;
@@ -91,6 +100,8 @@ private:
     // Where the last decoding ahead was headed (100 ns, with the lag), while
     // it may have moved the stream there; INT64_MIN: it has not.
     int64_t aheadTarget_ = INT64_MIN;
+    // The memory of pictures handed out and let go, for the next frames.
+    Platform::os::SizedPool pictures_{0};
 
     void setVideoDecode();
     void enableVideoProcessing();
@@ -111,6 +122,9 @@ private:
     void decodeAhead(int64_t t);
     int64_t frameTicks() const;              // one frame at the stream's rate, in 100 ns
     int64_t videoTime(int32_t frame) const;  // where the frame starts, in 100 ns, within the duration
+    // An image of the stream's format and size, its store holding `bytes`:
+    // the memory of one let go when there is one.
+    std::shared_ptr<ImageBuffer> makePicture(uint32_t bytes);
     void getAudioSample(int64_t p);
 };
 

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "core/TextConvert.h"
 #include "media/audio/AudioBlockBuffer.h"
@@ -435,6 +437,39 @@ TEST_F(MediaSourceReaderTest, VideoNoDecoderTakesFailsSelection) {
     EXPECT_NE(log.lines[0].message.find("Media::MediaSourceReader::setVideoDecode"), std::string::npos);
     // The reader made again with video processing is still usable.
     EXPECT_TRUE(reader.reader);
+}
+
+// A play lets the frames it has passed go (the image cache drops them): the
+// next frames are converted into their memory, not into memory made anew,
+// and a frame still held keeps its pixels while later ones are read.
+TEST_F(MediaSourceReaderTest, FramesAreConvertedIntoThePicturesLetGoNeverIntoOnesHeld) {
+    MediaSourceReader reader;
+    ASSERT_TRUE(reader.open(make(video(30))));
+    ASSERT_TRUE(reader.selectVideoStream());
+    const uint8_t* memory = nullptr;
+    for (int i = 0; i < 10; ++i) {
+        const auto image = reader.readVideo(i);
+        ASSERT_TRUE(image) << i;
+        EXPECT_NEAR(grey(*image), expectedGrey(i), 3.0) << i;
+        if (i == 0) memory = image->data();
+        EXPECT_EQ(memory, image->data()) << i;
+    }
+    EXPECT_EQ(1u, reader.picturesMade());
+    std::vector<std::shared_ptr<Media::ImageBuffer>> held;
+    for (int i = 10; i < 14; ++i) held.push_back(reader.readVideo(i));
+    for (int i = 14; i < 20; ++i) ASSERT_TRUE(reader.readVideo(i)) << i;
+    for (size_t k = 0; k < held.size(); ++k) {
+        ASSERT_TRUE(held[k]);
+        EXPECT_NEAR(grey(*held[k]), expectedGrey(10 + static_cast<int>(k)), 3.0) << "frame " << 10 + k;
+    }
+    const size_t made = reader.picturesMade();
+    held.clear();
+    for (int i = 20; i < 30; ++i) {
+        const auto image = reader.readVideo(i);
+        ASSERT_TRUE(image) << i;
+        EXPECT_NEAR(grey(*image), expectedGrey(i), 3.0) << i;
+    }
+    EXPECT_EQ(made, reader.picturesMade()) << "memory made anew while pictures let go were kept";
 }
 
 }  // namespace
