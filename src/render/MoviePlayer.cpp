@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "core/AlignedBuffer.h"
 #include "core/EventService.h"
@@ -41,6 +42,9 @@ constexpr int64_t kBehindAhead = 2;
 // The least step between two frames asked for while frames are slower than
 // their own time.
 constexpr int32_t kBehindStep = 2;
+// The frames a play's clock waits for at its start: the first, whose cost is
+// the start-up's, and the one after it, the first measure of a frame's.
+constexpr int32_t kStartFrames = 2;
 
 }  // namespace
 
@@ -169,8 +173,12 @@ void MoviePlayer::play() {
         lastAsked_ = start - 1;
         asked_.clear();
         lastArrival_ = -1;
+        arrived_ = 0;
         frameCost_ = 0;
+        jumpCost_ = 0;
+        jumpNext_ = false;
     }
+    holding_ = false;
     {
         Platform::os::MutexLock lock(audioMutex_);
         nextAudioFrame_ = start;
@@ -254,19 +262,35 @@ void MoviePlayer::requestFrames() {
     if (!playing_.load()) return;
     RenderVideoWorker& video = *connections_.video;
     Platform::os::MutexLock lock(frameMutex_);
-    const double now = clock();
+    double now = clock();
     const double at = counterSeconds();
     // The renderer takes its requests in order: those it still holds are the
     // last ones asked for, the first of them in progress.
     size_t pending = video.pendingTaskCount();
     while (requested_.size() > pending) requested_.pop_front();
+    // The play's start-up (its sources opened, their decoders started, their
+    // memory first touched) is no measure of its pace: what the first frame
+    // took is never taken for a frame's cost, and the clock waits at the
+    // start until the one after it has given the first measure.
+    const bool started = arrived_ > 0;
+    holding_ = arrived_ < kStartFrames && !requested_.empty() && now > startTime_;
+    if (holding_) {
+        setClock(startTime_);
+        now = startTime_;
+    }
     // A frame costs at least what the one in progress has taken so far, from
     // the first request on; the rest of it is what it still lacks of the cost.
+    // One aimed anew costs what such frames cost, and what it takes is no
+    // measure of the frames that follow it.
     double cost = frameCost_, left = 0;
-    if (!requested_.empty()) {
+    if (started && !requested_.empty()) {
         const double elapsed = std::max(at - std::max(lastArrival_, requested_.front().at), 0.0);
-        cost = std::max(cost, elapsed);
-        left = cost - elapsed;
+        if (requested_.front().jump) {
+            left = std::max(std::max(jumpCost_, cost), elapsed) - elapsed;
+        } else {
+            cost = std::max(cost, elapsed);
+            left = cost - elapsed;
+        }
     }
     // The first queued frame cannot arrive by its time: it is dropped with
     // those after it, and the player aims anew; the one in progress finishes.
@@ -276,6 +300,7 @@ void MoviePlayer::requestFrames() {
         while (requested_.size() > pending) {
             nextFrame_ = requested_.back().frame;  // asked for again where it can arrive
             requestPosition_ = nextFrame_;
+            jumpNext_ = jumpNext_ || requested_.back().jump;
             requested_.pop_back();
             // Never rendered: the steps go on from the frame before it.
             if (!asked_.empty() && asked_.back() == nextFrame_) asked_.pop_back();
@@ -283,9 +308,18 @@ void MoviePlayer::requestFrames() {
     }
     // The next frame asked for arrives a frame's cost after those the
     // renderer holds: a frame due before then is late, and the player goes
-    // on from the first that can arrive by its time.
-    const double arrival = now + (requested_.empty() ? cost : left + cost * static_cast<double>(requested_.size()));
+    // on from the first that can arrive by its time, aimed anew: that one
+    // costs what a frame aimed anew has cost, the frames after it what
+    // frames that follow others cost.
+    double arrival = now + (requested_.empty() ? cost : left + cost * static_cast<double>(requested_.size()));
     if (frameTime(nextFrame_) < arrival) {
+        // More than two frames' cost on from where the requests had got: a
+        // jump, not a step a little longer than planned.
+        const double steps = std::max(cost * rate_ / scale_, 1.0);
+        if (arrival * rate_ / scale_ > requestPosition_ + 2 * steps) {
+            arrival += std::max(jumpCost_ - cost, 0.0);
+            jumpNext_ = true;
+        }
         const double aim = std::ceil(arrival * rate_ / scale_ - kFrameSlack);
         requestPosition_ = std::min<double>(aim, static_cast<double>(lastFrame_) + 1);
         nextFrame_ = std::max(nextFrame_, static_cast<int32_t>(requestPosition_));
@@ -318,7 +352,7 @@ void MoviePlayer::requestFrames() {
     if (wanted > 0) {
         for (double due = reach; wanted > 0 && nextFrame_ <= lastFrame_ && (!slow || frameTime(nextFrame_) <= due);
              --wanted, due += cost, advanceRequest(cost)) {
-            requested_.push_back({nextFrame_, at});
+            requested_.push_back({nextFrame_, at, std::exchange(jumpNext_, false)});
             lastAsked_ = nextFrame_;
             asked_.push_back(nextFrame_);
             // Three before those the renderer holds, which it may still drop.
@@ -354,7 +388,13 @@ void MoviePlayer::advanceRequest(double cost) {
 }
 
 void MoviePlayer::onFrameRendered(int32_t frame, Media::RenderBuffer& buffer) {
-    if (!playing_.load() || !buffer.texture) return;
+    if (!playing_.load()) return;
+    if (!buffer.texture) {
+        // Nothing to show, but counted among the start-up's frames.
+        Platform::os::MutexLock lock(frameMutex_);
+        if (arrived_ < kStartFrames) ++arrived_;
+        return;
+    }
     // Shrunk to the shown size where that is smaller, else the frame's own.
     uint32_t width = shownWidth_.load(), height = shownHeight_.load();
     if (width == 0 || height == 0 || width >= buffer.width || height >= buffer.height) {
@@ -373,14 +413,18 @@ void MoviePlayer::onFrameRendered(int32_t frame, Media::RenderBuffer& buffer) {
     // unrendered never arrive.
     while (!requested_.empty() && requested_.front().frame < frame) requested_.pop_front();
     double began = lastArrival_;
+    bool jump = false;
     if (!requested_.empty() && requested_.front().frame == frame) {
         began = std::max(began, requested_.front().at);
+        jump = requested_.front().jump;
         requested_.pop_front();
     }
     lastArrival_ = arrived;
-    if (began < 0) return;
+    if (arrived_ < kStartFrames) ++arrived_;
+    if (arrived_ == 1) return;  // the start-up
     const double cost = std::max(arrived - began, 0.0);
-    frameCost_ = frameCost_ > 0 ? frameCost_ + (cost - frameCost_) * kCostWeight : cost;
+    double& kept = jump ? jumpCost_ : frameCost_;
+    kept = kept > 0 ? kept + (cost - kept) * kCostWeight : cost;
 }
 
 bool MoviePlayer::outputStarved() const {
@@ -449,8 +493,9 @@ void MoviePlayer::submitAudio() {
             if (block->size() > 0) output->submitBuffer(std::move(block));
         }
     }
-    // Started empty, the next tick would take it for an output run dry.
-    if (!output->isPlaying() && clock() >= startTime_ && output->queuedBlockCount() > 0) {
+    // Started empty, the next tick would take it for an output run dry; the
+    // sound waits with the picture for the first frame.
+    if (!output->isPlaying() && !holding_ && clock() >= startTime_ && output->queuedBlockCount() > 0) {
         preroll_ = false;
         output->play();
     }

@@ -56,6 +56,15 @@ class RenderVideoWorker;
 // frames, in proportion to the time it lacks, a few at a time and none due
 // more than the buffer time after it can arrive, so that what it asks for
 // comes in time.
+//
+// A play's start-up does not set its pace: what its first frame took is not
+// a frame's cost, and the clock waits at the start until that frame and the
+// one after it are there.
+// Nor does a jump: the frame a late player aims anew costs what such frames
+// have cost (a source may seek and decode from a key frame to it), and the
+// frames after it are spaced by what frames that follow others cost, so that
+// a source read in steps reads on through a group of pictures instead of
+// seeking past the next key frame again and again.
 class MoviePlayer {
 public:
     // The main loop's waiting on handles; the window layer installs it.
@@ -193,6 +202,8 @@ private:
     int32_t framesAhead_ = 2;
     // Until the sound first starts, a pre-roll that has everything ready ends at once.
     bool preroll_ = false;
+    // The clock waits at the start for the play's first frame; UI thread only.
+    bool holding_ = false;
     int32_t rate_ = 30;
     int32_t scale_ = 1;
     int64_t origin_ = 0;
@@ -208,6 +219,7 @@ private:
     struct Request {
         int32_t frame;
         double at;
+        bool jump;  // aimed anew, away from the frames asked for before
     };
     std::deque<Request> requested_ GUARDED_BY(frameMutex_);
     int32_t lastAsked_ GUARDED_BY(frameMutex_) = -1;   // the frame asked for last
@@ -215,7 +227,14 @@ private:
     // last one last: the steps a source read in steps has seen.
     std::deque<int32_t> asked_ GUARDED_BY(frameMutex_);
     double lastArrival_ GUARDED_BY(frameMutex_) = -1;  // counter's time; negative: none yet
+    int32_t arrived_ GUARDED_BY(frameMutex_) = 0;      // frames of the play's start-up arrived
+    // What a frame costs when it follows the frames asked for before, and
+    // what one costs when the player aimed anew: a source read in steps reads
+    // on to the one and may seek and decode from a key frame to the other.
     double frameCost_ GUARDED_BY(frameMutex_) = 0;
+    double jumpCost_ GUARDED_BY(frameMutex_) = 0;
+    // The next frame asked for is aimed anew.
+    bool jumpNext_ GUARDED_BY(frameMutex_) = false;
     // The frame being presented, while its listeners are called.
     std::shared_ptr<const PlayedFrame> presented_ GUARDED_BY(frameMutex_);
     // The frames' conversion and read-back; render thread only.

@@ -552,7 +552,9 @@ TEST_F(MoviePlayerTest, StopReturnsTheCursorOrLeavesItOnTheLastPresentedFrame) {
             EXPECT_EQ(8u, watch.widths[i]);
             EXPECT_EQ(6u, watch.heights[i]);
         }
-        if (!frames.empty()) EXPECT_EQ((std::vector<uint8_t>{0, 0, 255, 255}), watch.firstPixel);
+        if (!frames.empty()) {
+            EXPECT_EQ((std::vector<uint8_t>{0, 0, 255, 255}), watch.firstPixel);
+        }
         EXPECT_EQ(0u, p.queuedFrames());
         EXPECT_EQ(0u, video.pendingTaskCount());
         p.stop();  // stopped: nothing more happens
@@ -665,29 +667,31 @@ TEST_F(MoviePlayerTest, ASlowRenderSkipsLateFramesWhileTheSoundGoesOnFrameAfterF
     std::mutex framesMutex;
     std::vector<int32_t> frames;
     solid.onPrepare = [&](Render::RenderContext& context) {
-        const std::lock_guard guard(framesMutex);
-        frames.push_back(context.frame);
+        {
+            const std::lock_guard guard(framesMutex);
+            frames.push_back(context.frame);
+        }
+        if (context.frame == 2) gate.pass();
     };
-    solid.onInput = [&] { gate.pass(); };
     MoviePlayer& p = makePlayer(2000, &output);
     p.play();
     timerCallback();
-    gate.waitEntered();  // frame 0 is held, 59 more are waiting
+    gate.waitEntered();  // frames 0 and 1 are there, 2 is held, 57 more are waiting
     audio.waitAll();
     timerCallback();
     audio.waitAll();
     timerCallback();
     audio.waitAll();
-    // Five seconds pass while frame 0 renders, from its request two seconds
-    // before the start: a frame takes at least that long, so the next that
-    // can arrive lies five seconds after now.
+    // Five seconds pass while frame 2 renders, from the arrival of frame 1 two
+    // seconds before the start: a frame takes at least that long, so the next
+    // that can arrive lies five seconds after now.
     passTo(3.0);
     timerCallback();
     gate.open();
     settle();
     tick();
-    EXPECT_EQ(std::vector<int32_t>{0}, watch.presented);
-    EXPECT_EQ((std::vector<int32_t>{0, 240}), frames);  // frames 1 to 59 were dropped unrendered
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), watch.presented);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 240}), frames);  // frames 3 to 59 were dropped unrendered
     EXPECT_TRUE(output.isPlaying());
     std::vector<int32_t> sound = sine.takeFrames();
     ASSERT_LE(120u, sound.size());
@@ -695,7 +699,6 @@ TEST_F(MoviePlayerTest, ASlowRenderSkipsLateFramesWhileTheSoundGoesOnFrameAfterF
     EXPECT_EQ(static_cast<int32_t>(sound.size()), p.nextAudioFrame());
     player.reset();
     solid.onPrepare = nullptr;
-    solid.onInput = nullptr;
 }
 
 // Frames that take longer to render than their own time: once behind, the
@@ -790,12 +793,12 @@ private:
 };
 
 // Plays with a buffer of half a second for 9.5 s of the player's clock while
-// the render of the i-th frame rendered takes costOf(i) seconds of it, the
-// clock passing with the player's ticks; the frames rendered and the clock
-// at their arrivals.
+// the render of the i-th frame rendered, `frame`, takes costOf(i, frame)
+// seconds of the test's time, which passes with the player's ticks; the
+// frames rendered and the player's clock at their arrivals.
 class HeldPlayTest : public MoviePlayerTest {
 protected:
-    void playHeld(RenderTest::SolidTestSource& solid, const std::function<double(size_t)>& costOf,
+    void playHeld(RenderTest::SolidTestSource& solid, const std::function<double(size_t, int32_t)>& costOf,
                   std::vector<int32_t>& frames, std::vector<double>& arrivals) {
         HeldRenders held;
         solid.onPrepare = [&held](Render::RenderContext& context) {
@@ -804,15 +807,15 @@ protected:
         MoviePlayer& p = makePlayer(500);
         p.play();
         int32_t rendering = -1;
-        double started = 0;
+        int64_t started = 0;
         while (p.isPlaying() && p.clock() < 9.5) {
             timerCallback();
             const int32_t frame = held.park(video);
             if (frame >= 0 && frame != rendering) {
                 rendering = frame;
-                started = p.clock();
+                started = counter.load();
             }
-            if (frame >= 0 && p.clock() - started >= costOf(frames.size()) - 1e-9) {
+            if (frame >= 0 && static_cast<double>(counter.load() - started) / kFrequency >= costOf(frames.size(), frame) - 1e-9) {
                 frames.push_back(frame);
                 arrivals.push_back(p.clock());
                 held.release();
@@ -827,28 +830,32 @@ protected:
     }
 };
 
-// Frames slower than their time while the player ticks on: from the first
-// request on, the player asks only for frames that can arrive by their time,
-// as long as the frame in progress has taken so far; what it queued and can
-// no longer arrive is dropped unrendered. Every frame rendered after the first
-// arrives by its time, including when the first costs many times the rest,
-// and the share of frames then follows the time lacking.
-TEST_F(HeldPlayTest, WhileTheFirstFramesRenderThePlayerAimsOnlyAtFramesThatCanArriveByTheirTime) {
+// A play's start-up (sources opened, decoders started, memory first touched)
+// makes its first frame cost many times the others: the clock waits at the
+// start until that frame and the one after it are there, the first is shown
+// at the start, and the frames asked for after them are spaced by what frames
+// cost from then on, not by what the first one took. Every frame after the
+// first arrives by its time, and the share of frames follows the time lacking.
+TEST_F(HeldPlayTest, APlayWaitsForItsFirstFramesWhoseCostDoesNotSetThePace) {
     struct Case {
         double first, cost;  // seconds the first frame and every other one take
         double share;        // of the frames, once the cost is known
     };
-    const Case cases[] = {{0.25, 0.25, 2 / 15.0}, {1.0, 0.1, 1 / 3.0}, {2.0, 0.5, 1 / 15.0}, {0.02, 0.02, 1.0}};
+    const Case cases[] = {{0.25, 0.25, 2 / 15.0}, {1.0, 0.1, 1 / 3.0}, {2.0, 0.5, 1 / 15.0},
+                          {0.02, 0.02, 1.0},      {3.0, 0.1, 1 / 3.0}, {2.0, 0.02, 1.0}};
     RenderTest::SolidTestSource& solid = picture(299);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + " s, then " + std::to_string(c.cost) + " s a frame");
         std::vector<int32_t> frames;
         std::vector<double> arrivals;
-        playHeld(solid, [&c](size_t i) { return i == 0 ? c.first : c.cost; }, frames, arrivals);
-        ASSERT_LE(3u, frames.size());
-        // Every frame after the first arrives by its time; the share and
-        // the steps once the first frame's cost is forgotten.
-        EXPECT_LE(widestStep(frames, arrivals, 1, 180, 270), static_cast<int32_t>(std::ceil(c.cost * 30)) + 1);
+        playHeld(solid, [&c](size_t i, int32_t) { return i == 0 ? c.first : c.cost; }, frames, arrivals);
+        ASSERT_LE(10u, frames.size());
+        const int32_t step = static_cast<int32_t>(std::ceil(c.cost * 30)) + 1;
+        EXPECT_EQ(0, frames[0]);
+        EXPECT_LE(arrivals[0], MoviePlayer::kTickMs / 1000.0 + 1e-9) << "the clock ran on while the first frame rendered";
+        EXPECT_EQ(0, watch.presented.empty() ? -1 : watch.presented[0]);
+        EXPECT_LE(frames[1] - frames[0], step);
+        EXPECT_LE(widestStep(frames, arrivals, 1, 180, 270), step);
         EXPECT_NEAR(c.share, shareIn(frames, 180, 270), 0.15 * c.share + 1 / 90.0);
         player.reset();
         watch = {};
@@ -876,7 +883,7 @@ TEST_F(HeldPlayTest, FramesOfVaryingCostAreNeverAskedForSideBySideOnceBehind) {
         SCOPED_TRACE(c.name);
         std::vector<int32_t> frames;
         std::vector<double> arrivals;
-        playHeld(solid, [&c](size_t i) { return c.costs[i % c.costs.size()]; }, frames, arrivals);
+        playHeld(solid, [&c](size_t i, int32_t) { return c.costs[i % c.costs.size()]; }, frames, arrivals);
         ASSERT_LE(10u, frames.size());
         // Once the first second has gone, every frame arrives by its time.
         const size_t first = std::find_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 30; }) - frames.begin();
@@ -885,11 +892,61 @@ TEST_F(HeldPlayTest, FramesOfVaryingCostAreNeverAskedForSideBySideOnceBehind) {
         for (size_t i = 1; i < frames.size(); ++i)
             if (frames[i - 1] >= 30) narrowest = std::min(narrowest, frames[i] - frames[i - 1]);
         EXPECT_LE(2, narrowest) << "frames asked for side by side";
-        for (size_t i = 3; i < frames.size(); ++i)
-            if (frames[i - 1] >= 30)
+        for (size_t i = 3; i < frames.size(); ++i) {
+            if (frames[i - 1] >= 30) {
                 EXPECT_LE(System::steppedReach(frames[i - 1] - frames[i - 2], frames[i - 2] - frames[i - 3]),
                           frames[i] - frames[i - 1])
                     << "frame " << frames[i] << " after " << frames[i - 1];
+            }
+        }
+        player.reset();
+        watch = {};
+    }
+}
+
+// A video with a key frame every 30 frames read as a source read in steps
+// reads it: a frame up to 8 frames past where the decoder is reads on, one
+// further past a key frame decodes from that key frame. A frame then costs
+// its drawing and the frames decoded for it. A frame the player aimed anew
+// after falling behind may cost a whole group of pictures; the frames that
+// follow it go on reading forward, spaced by what frames read on cost, and
+// do not jump again past the next key frame as if each cost as much.
+TEST_F(HeldPlayTest, AFrameThatSoughtDoesNotSpaceTheFramesAfterItAsIfTheyAllDid) {
+    struct Case {
+        const char* name;
+        double first;          // the start-up
+        double draw, decode;   // seconds
+        int32_t widest;        // step once the first two seconds have gone
+    };
+    const Case cases[] = {
+        {"decoding a frame costs half its time", 1.0, 0.06, 0.016, 10},
+        {"slow drawing, quick decoding", 2.0, 0.15, 0.008, 10},
+    };
+    RenderTest::SolidTestSource& solid = picture(299);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr int32_t kGroup = 30, kReadOn = 8;
+        int32_t decoder = -1;  // the frame decoded last
+        int32_t seeks = 0;
+        std::vector<double> costs;  // of the frames rendered
+        const auto cost = [&](size_t i, int32_t frame) {
+            if (i < costs.size()) return costs[i];
+            const int32_t key = frame / kGroup * kGroup;
+            const bool seek = decoder < 0 || frame <= decoder || key > decoder + 1 + kReadOn;
+            const int32_t decoded = seek ? frame - key + 1 : frame - decoder;
+            if (seek && frame >= 60) ++seeks;
+            decoder = frame;
+            costs.push_back(i == 0 ? c.first : c.draw + c.decode * decoded);
+            return costs.back();
+        };
+        std::vector<int32_t> frames;
+        std::vector<double> arrivals;
+        playHeld(solid, cost, frames, arrivals);
+        ASSERT_LE(10u, frames.size());
+        const size_t from = std::find_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 60; }) - frames.begin();
+        EXPECT_LE(widestStep(frames, arrivals, from, 60, 280), c.widest);
+        EXPECT_GE(shareIn(frames, 60, 280), 1.0 / c.widest);
+        EXPECT_LE(seeks, 2) << "frames after the first two seconds sought past a key frame";
         player.reset();
         watch = {};
     }
