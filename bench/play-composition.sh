@@ -321,7 +321,7 @@ show_table() {
   echo "== frames shown against the scene's, the longest gap and the cores the editor got"
   cat "$work/table"
 }
-trap 'status=$?; show_table; (exit "$status"); cleanup' EXIT
+trap 'status=$?; set +e; show_table; (exit "$status"); cleanup' EXIT
 trap 'exit 130' INT TERM
 echo "machine: $(nproc) cores, $(uptime)"
 for phase in "${phases[@]}"; do
