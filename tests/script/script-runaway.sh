@@ -48,10 +48,10 @@ for limit in 0 1; do
     until_true stopped || fail "limit: the script was not stopped: $(log | tail -5)"
     # The user is told in a box: the object, the limit and the setting that lifts it; Return closes it.
     until_true windows_shown 2 || fail "limit: no box over the main window"
-    boxed() { log | grep -A8 -F "show error dialog." | grep -qF "$1"; }
-    for part in "ran longer than 1 s and was stopped" "Root / レイヤー1 / フレーム0 [スクリプト制御]" \
+    boxed() { log | grep -A14 -F "show error dialog." | grep -qF "$1"; }
+    for part in "実行時間の上限を超えました" "Root / レイヤー1 / フレーム0 [スクリプト制御]" \
                 "設定 > スクリプトの設定 > スクリプト実行時間の上限 [秒]"; do
-      boxed "$part" || fail "limit: the box does not say '$part': $(log | grep -A8 -F "show error dialog.")"
+      boxed "$part" || fail "limit: the box does not say '$part': $(log | grep -A14 -F "show error dialog.")"
     done
     key_to_other() {
       find_other "$window" || fail "no box to press Return in:$(visible_list)"
