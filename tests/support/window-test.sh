@@ -454,6 +454,18 @@ menus_shown() { count_menus; echo "$menu_count"; }
 no_menus() { count_menus; [ "$menu_count" -eq 0 ]; }
 wait_menus_closed() { until_true no_menus || fail "a menu stayed open:$(visible_list)"; }
 
+# Closes the open menus as a person does, one Escape for each menu open, each
+# sent once the one before has closed its menu; fails when one does not.
+escape_menus() {
+  local open
+  _fewer_menus() { count_menus; [ "$menu_count" -lt "$open" ]; }
+  while ! no_menus; do
+    open=$menu_count
+    xdotool key Escape
+    until_true _fewer_menus || fail "Escape closed no menu:$(visible_list)"
+  done
+}
+
 # Moves from the open popup to its neighbour on the menu bar, COUNT times,
 # one key at a time, each once the popup it steps from shows.
 # Usage: popup_step Left|Right [COUNT]

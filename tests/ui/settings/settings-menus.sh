@@ -74,7 +74,7 @@ first=$submenu
 xdotool mousemove --sync $((mx + 30)) $((my + 74))
 first_gone() { ! menu_windows | grep -qx "$first" && other_submenu "$first"; }
 until_true first_gone || fail "the pointer on the second category left the first one's submenu open:$(visible_list)"
-wait_menus_closed
+escape_menus
 echo "ok: the add button's submenus follow the pointer"
 
 echo "settings menus: 1 passed, 0 failed"
