@@ -184,6 +184,7 @@ FileKind turned(const char* name, const char* source, const std::string& args, i
 }
 
 void FileConformance::check(const FileKind& kind) {
+    if (kind.knownFault != nullptr) GTEST_SKIP() << "a fault of the reader not mended yet: " << kind.knownFault;
     FfmpegFiles& files = FfmpegFiles::instance();
     std::string args = kind.args;
     if (kind.sourceName != nullptr) {

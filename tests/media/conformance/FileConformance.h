@@ -23,6 +23,9 @@ struct FileKind {
     std::string sourceArgs = {};
     bool piped = false;  // written to a pipe: no length, no index
     Tolerance tolerance = {};
+    // A fault of the reader this kind still shows: the case is skipped,
+    // saying so, until it is mended.
+    const char* knownFault = nullptr;
 };
 
 // The moving test pattern of `size` at `rate` frames a second for `seconds`;
