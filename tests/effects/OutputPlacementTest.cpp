@@ -34,6 +34,13 @@ std::array<double, 2> project(const Placement& c, double u, double v) {
 
 class OutputPlacement : public OutputFixture {};
 
+// An image of one colour all over.
+Pixels plain(uint32_t width, uint32_t height, const float (&colour)[4]) {
+    Pixels image{width, height, std::vector<float>(static_cast<size_t>(width) * height * 4)};
+    for (size_t i = 0; i < image.rgba.size(); ++i) image.rgba[i] = colour[i % 4];
+    return image;
+}
+
 TEST_F(OutputPlacement, StandardDrawingPlacesTheImageAsTheReference) {
     frameSize(kFrameW, kFrameH);
     const Pixels image = gradient(kImageW, kImageH);
@@ -144,9 +151,7 @@ TEST_F(OutputPlacement, StandardDrawingCoversEverySideOfAnImageOnPixelCentresAli
     auto object = add(0, gradient(kImageW, kImageH));
     auto& out = output<Effect::VideoOutput>(*object);
     for (const Case& c : cases) {
-        Pixels image{c.width, c.height, std::vector<float>(static_cast<size_t>(c.width) * c.height * 4)};
-        for (size_t i = 0; i < image.rgba.size(); ++i) image.rgba[i] = colour[i % 4];
-        static_cast<PixelSource&>(*object->effects.front()).pixels = image;
+        static_cast<PixelSource&>(*object->effects.front()).pixels = plain(c.width, c.height, colour);
         setItem(out.x, c.x);
         setItem(out.y, c.y);
         setItem(out.zoom, c.zoom);
@@ -197,9 +202,7 @@ TEST_F(OutputPlacement, StandardDrawingCoversTheImagesAreaAtAnyTurnZoomAndPlace)
     auto object = add(0, gradient(kImageW, kImageH));
     auto& out = output<Effect::VideoOutput>(*object);
     for (const Case& c : cases) {
-        Pixels image{c.width, c.height, std::vector<float>(static_cast<size_t>(c.width) * c.height * 4)};
-        for (size_t i = 0; i < image.rgba.size(); ++i) image.rgba[i] = colour[i % 4];
-        static_cast<PixelSource&>(*object->effects.front()).pixels = image;
+        static_cast<PixelSource&>(*object->effects.front()).pixels = plain(c.width, c.height, colour);
         setItem(out.x, c.x);
         setItem(out.y, c.y);
         setItem(out.angleZ, c.angle);
