@@ -81,6 +81,7 @@
 #include "plugin/OutputService.h"
 #include "plugin/PluginCalls.h"
 #include "render/cache/CacheService.h"
+#include "script/ScriptLimits.h"
 #include "script/ScriptService.h"
 #include "platform/os/AlignedMemory.h"
 #include "platform/os/Com.h"
@@ -396,14 +397,16 @@ constexpr uint32_t kScriptCloseLimitMs = 10000;
 // Closing the script engines' states runs the finalizers of what the scripts
 // kept, and neither engine calls a hook inside one: an installed script's
 // finalizer that never ends would hold the close, with the window gone, for
-// good. The close runs here as ever, watched from a thread of its own; past
-// the scripts' time limit the program ends, naming the scripts that ran in
-// the state being closed.
+// good. The close runs here as ever, watched from a thread of its own; what
+// the scripts' time limit stops is stopped by it, and past the time a run is
+// given up at the program ends, naming the scripts that ran in the state
+// being closed.
 void closeScriptStates() {
     Plugin::ScriptService* scripts = Plugin::ScriptService::get();
     if (scripts == nullptr) return;
-    const int32_t seconds = scripts->limits().timeLimitSeconds;
-    const uint32_t limitMs = seconds > 0 ? static_cast<uint32_t>(seconds) * 1000 : kScriptCloseLimitMs;
+    const uint32_t giveUpMs = Plugin::ScriptLimits::giveUpLimitMs();
+    const uint32_t limitMs =
+        scripts->limits().timeLimitSeconds > 0 && giveUpMs != UINT32_MAX ? giveUpMs : kScriptCloseLimitMs;
     Sync::Event closed;
     Worker::WorkerThread watchdog("ScriptCloseWatchdog");
     watchdog.addTask(0, [&closed, scripts, limitMs] {
