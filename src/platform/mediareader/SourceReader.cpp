@@ -40,6 +40,9 @@ constexpr int kMaxSampleRate = 768000;
 // The finest grid of frame times taken as a video's rate (a stamp grid finer
 // than this is the container's clock, not a frame rate).
 constexpr int kMaxGridRate = 240;
+// Callers take a frame's stamp to the millisecond, as precise as Matroska keeps
+// it: a frame is on screen from a millisecond before its stamp (seconds).
+constexpr double kStampRounding = 0.001;
 // The most one allocation inside the demuxers and decoders may take: far above any
 // frame plane up to the edge limit at 8 bits, far below what a header can claim
 // (a chunk size of 4 GB in a file of 60 bytes).
@@ -539,21 +542,27 @@ void findAudioStart(SourceReader::State& st) {
 
 // Matroska states a video's rate as the average of its frames (or whatever
 // rate the writer had), not the grid their stamps lie on, and keeps the stamps
-// to its clock's tick (a millisecond). The stamps of the first frames, read
-// ahead into the queue the reader hands out first, give the grid: the stated
-// rate when each stamp lies on it within a tick, else the lowest usual rate
-// above it that they lie on. Stamps that lie on no such grid (a camera's clock
-// that jitters by a few milliseconds, a pause of no whole number of frames)
-// take the lowest usual rate above the stated one at which every frame is on
-// screen at some position, as a rate read from the stamps of other containers
-// has it: the average would fall past the shorter frames.
+// to its clock's tick (a millisecond); MP4 and QuickTime state none, and the
+// demuxer's average and its guess from the stamps serve. The stamps of the
+// first frames, read ahead into the queue the reader hands out first, give the
+// grid: the stated rate when each stamp lies on it within a tick, else the
+// lowest usual rate above it that they lie on. Stamps that lie on no such grid
+// (a camera's clock that jitters by a few milliseconds, a pause of no whole
+// number of frames, steps of no common length) take the lowest usual rate,
+// from the stated one up, at which every frame is on screen at some position:
+// the average would fall past the shorter frames.
 void findVideoGrid(SourceReader::State& st) {
-    if (st.video.index < 0 || std::strncmp(st.format->iformat->name, "matroska", 8) != 0) return;
+    if (st.video.index < 0) return;
+    const char* container = st.format->iformat->name;
+    const bool matroska = std::strncmp(container, "matroska", 8) == 0;
+    if (!matroska && std::strncmp(container, "mov,", 4) != 0) return;
     const AVStream* stream = st.format->streams[st.video.index];
     const AVRational base = stream->time_base;
     AVRational stated = stream->avg_frame_rate;
     if (stated.num <= 0 || stated.den <= 0) stated = stream->r_frame_rate;
     if (stated.num <= 0 || stated.den <= 0 || base.num <= 0 || base.den <= 0) return;
+    // An MP4 whose average is the rate its stamps were found on is of one rate throughout.
+    if (!matroska && av_cmp_q(stated, stream->r_frame_rate) == 0) return;
     constexpr size_t kStamps = 300;
     constexpr size_t kMaxPackets = 2048;
     constexpr int64_t kMaxBytes = 16 << 20;
@@ -585,16 +594,18 @@ void findVideoGrid(SourceReader::State& st) {
         }
         return true;
     };
-    // A frame is on screen at a position from the time its stamp gives, less a
-    // tick (the stamp's rounding), until the next frame's.
+    // A frame is on screen at a position from the time its stamp gives, less
+    // the stamp's rounding (a tick, and the millisecond to which callers take
+    // every container's stamps), until the next frame's.
+    const double early = std::max(tick, kStampRounding);
     std::vector<int64_t> order(stamps);
     std::sort(order.begin(), order.end());
     order.erase(std::unique(order.begin(), order.end()), order.end());
     const auto showsEvery = [&](AVRational rate) {
         const double r = av_q2d(rate);
         for (size_t i = 0; i + 1 < order.size(); ++i) {
-            const double from = (static_cast<double>(order[i] - origin) * tick - tick) * r;
-            const double until = (static_cast<double>(order[i + 1] - origin) * tick - tick) * r;
+            const double from = (static_cast<double>(order[i] - origin) * tick - early) * r;
+            const double until = (static_cast<double>(order[i + 1] - origin) * tick - early) * r;
             if (std::ceil(from - 1e-9) >= until - 1e-9) return false;
         }
         return true;
@@ -602,12 +613,16 @@ void findVideoGrid(SourceReader::State& st) {
     std::vector<AVRational> usual;
     for (int n = 1; n <= kMaxGridRate; ++n) usual.push_back(AVRational{n, 1});
     for (const int n : {24, 30, 48, 60, 120, 240}) usual.push_back(AVRational{n * 1000, 1001});
+    // And the rate the demuxer found the stamps on, where it is one a video has.
+    if (const AVRational found = stream->r_frame_rate;
+        found.num > 0 && found.den > 0 && av_cmp_q(found, AVRational{kMaxGridRate, 1}) <= 0)
+        usual.push_back(found);
     std::sort(usual.begin(), usual.end(), [](AVRational a, AVRational b) { return av_cmp_q(a, b) < 0; });
     // A stated rate the stamps lie on is their grid.
     if (fits(stated)) return;
     for (const bool onGrid : {true, false})
         for (const AVRational rate : usual)
-            if (av_cmp_q(rate, stated) > 0 && (onGrid ? fits(rate) : showsEvery(rate))) {
+            if (av_cmp_q(rate, stated) >= 0 && (onGrid ? fits(rate) : showsEvery(rate))) {
                 st.videoGrid = rate;
                 return;
             }
@@ -887,6 +902,20 @@ void passOverUnshown(const SourceReader::State& st, StreamState& s, const AVPack
     s.codec->skip_frame = discard;
 }
 
+// How long a video frame lasts whose packet states no length: as long as the
+// stream's frames do on average. The positions may lie closer than that (a rate
+// at which frames on no grid each show): a last frame that lasted one position
+// would seem to end before the stream does.
+int64_t unstatedFrameLength(const StreamState& s, const AVStream* av) {
+    const int64_t position = s.current.frameRateNumerator > 0
+                                 ? av_rescale(10000000, s.current.frameRateDenominator, s.current.frameRateNumerator)
+                                 : 0;
+    const AVRational average = av->avg_frame_rate;
+    // A rate below one frame a second is a damaged header's, not a video's.
+    if (average.num <= 0 || average.den <= 0 || average.num < average.den) return position;
+    return std::max(position, av_rescale(10000000, average.den, average.num));
+}
+
 // Decodes the next frame of s into `into` with its time and duration: 1 for a
 // frame, 0 at the end of the stream, -1 on a decoder failure.
 int decodeFrame(SourceReader::State& st, StreamState& s, AVFrame* into, int64_t& time, int64_t& duration) {
@@ -901,9 +930,7 @@ int decodeFrame(SourceReader::State& st, StreamState& s, AVFrame* into, int64_t&
                                          : s.nextTime;
             if (s.codec->codec_type == AVMEDIA_TYPE_VIDEO) {
                 duration = into->pkt_duration > 0 ? av_rescale_q(into->pkt_duration, av->time_base, kHundredNs)
-                           : s.current.frameRateNumerator > 0
-                               ? av_rescale(10000000, s.current.frameRateDenominator, s.current.frameRateNumerator)
-                               : 0;
+                                                  : unstatedFrameLength(s, av);
             } else if (s.granule > 0 && pts != AV_NOPTS_VALUE && into->sample_rate == s.codec->sample_rate &&
                        into->nb_samples > 0) {
                 const int rate = into->sample_rate;

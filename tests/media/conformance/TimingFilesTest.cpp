@@ -31,9 +31,6 @@ FileKind remuxed(const char* name, const char* source, const std::string& args) 
 
 const std::string kH264 = " -c:v libx264 -pix_fmt yuv420p";
 
-// MP4 stamps that fit no usual rate keep the file's average rate, as Matroska's did.
-constexpr const char* kOffGridMp4 = "MP4 stamps off every usual grid: some frames are never shown";
-
 INSTANTIATE_TEST_SUITE_P(
     Kinds, TimingFiles,
     ::testing::Values(
@@ -41,9 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
         FileKind{"h264-5994.mp4", pattern("96x64", "60000/1001", 1) + kH264},
         FileKind{"h264-50-ac3.ts", pattern("96x64", "50", 1) + tone(1) + kH264 + " -c:a ac3"},
         FileKind{"left-out.mp4", kLeftOut}, remuxed("left-out.mkv", "left-out.mp4", kLeftOut),
-        FileKind{.name = "off-grid.mp4", .args = kOffGrid, .knownFault = kOffGridMp4},
+        FileKind{"off-grid.mp4", kOffGrid},
         remuxed("off-grid.mkv", "off-grid.mp4", kOffGrid),
-        FileKind{.name = "jitter.mp4", .args = kJitter, .knownFault = kOffGridMp4},
+        FileKind{"jitter.mp4", kJitter},
         remuxed("jitter.mkv", "jitter.mp4", kJitter),
         FileKind{"pause.mp4", kPause}, remuxed("pause.mkv", "pause.mp4", kPause),
         FileKind{"pause-2997.mp4", kPauseNtsc}, remuxed("pause-2997.mkv", "pause-2997.mp4", kPauseNtsc)),

@@ -220,22 +220,24 @@ TEST(MediaSourceReaderFiles, VariableFrameRateShowsTheFrameOnScreenAtEachPositio
     const struct Case {
         const char* name;
         std::string args;
-        bool everyFrame;
     } cases[] = {
         // 60 frames a second with every fifth left out.
-        {"vfr.mkv", lavfiVideo("60") + " -vf select='not(eq(mod(n\\,5)\\,1))' -fps_mode vfr -c:v libx264", true},
-        {"vfr70.mp4", kOffGrid, false},
+        {"vfr.mkv", lavfiVideo("60") + " -vf select='not(eq(mod(n\\,5)\\,1))' -fps_mode vfr -c:v libx264"},
+        // Steps of 44, 44 and 11 ms, and a camera's jitter around a pause: no
+        // rate the stamps lie on, in MP4 as in Matroska.
+        {"vfr70.mp4", kOffGrid},
+        {"jitter-pause.mp4", kJitterPausing},
         // The same streams in Matroska, which states their average rate.
-        {"vfr70.mkv", remuxed("vfr70.mp4", kOffGrid), true},
-        {"left-out.mkv", remuxed("left-out.mp4", kLeftOut), true},
+        {"vfr70.mkv", remuxed("vfr70.mp4", kOffGrid)},
+        {"left-out.mkv", remuxed("left-out.mp4", kLeftOut)},
         // Stamps on no grid around a pause: its last frame lasts less than
         // the average, and ends the presentation; also with no length on
         // the track, where only the presentation's says where it ends.
-        {"pause-off-grid.mkv", remuxed("pause-off-grid.mp4", kPausingOffGrid), true},
-        {untagged("pause-off-grid-untagged.mkv", "pause-off-grid.mp4", kPausingOffGrid), "", true},
-        {"jitter-pause.mkv", remuxed("jitter-pause.mp4", kJitterPausing), true},
-        {"pause-2997.mp4", kPausing2997, true},
-        {"pause-2997.mkv", remuxed("pause-2997.mp4", kPausing2997), true},
+        {"pause-off-grid.mkv", remuxed("pause-off-grid.mp4", kPausingOffGrid)},
+        {untagged("pause-off-grid-untagged.mkv", "pause-off-grid.mp4", kPausingOffGrid), ""},
+        {"jitter-pause.mkv", remuxed("jitter-pause.mp4", kJitterPausing)},
+        {"pause-2997.mp4", kPausing2997},
+        {"pause-2997.mkv", remuxed("pause-2997.mp4", kPausing2997)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,9 +268,8 @@ TEST(MediaSourceReaderFiles, VariableFrameRateShowsTheFrameOnScreenAtEachPositio
         EXPECT_EQ(wrong, 0);
         EXPECT_TRUE(shown.back()) << "the last frame at " << times.back() << " s; " << info.frameCount
                                   << " positions of " << step << " s";
-        if (c.everyFrame)
-            EXPECT_EQ(std::count(shown.begin(), shown.end(), false), 0)
-                << "frames never shown of " << frames.size() << "; positions of " << step << " s";
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), false), 0)
+            << "frames never shown of " << frames.size() << "; positions of " << step << " s";
     }
 }
 
