@@ -17,7 +17,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 #include <libavutil/imgutils.h>
-#include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
@@ -100,7 +99,6 @@ struct StreamState {
     int nextSpare = 0;
     int64_t dropBefore = 0;  // audio: frames ending at or before this are decoded but not handed out
     int64_t preroll = 0;     // audio: how far before a seek position decoding starts
-    int64_t lag = 0;         // audio: how much later than its audio a decoded frame is stamped
     // Audio in a container that stamps coarser than a sample (Matroska: to the
     // millisecond): frames end only every `granule` samples from `phase`, so a
     // frame is placed to end on the nearest of those sample positions to its
@@ -374,13 +372,6 @@ void findStreams(SourceReader::State& st) {
     }
 }
 
-// Where the audio truly starts. Some containers stamp the first packet before
-// the decoder trims its priming (Matroska's codec delay), and some decoders give
-// nothing for their first packet, so that their audio carries the next packet's
-// later stamp. The first audio frame is decoded here, on a decoder of its own,
-// from packets kept for the reader: when whole packets gave nothing, every frame
-// is moved back so that the first starts with the stream; and time 0 moves to
-// the first sample after priming when that is where the file begins.
 // Matroska reads its index of key frames only when first asked to seek; until
 // then it knows just the key frames it has read past, and how far that is
 // depends on how many frames the decoder's threads hold. The index is read
@@ -459,6 +450,14 @@ void findEnds(SourceReader::State& st) {
         if (s->readEnd != kNoSample) st.readLength = std::max(st.readLength, s->readEnd - start);
 }
 
+// Where the audio truly starts. Some containers stamp the first packet before
+// the decoder trims its priming (Matroska's codec delay), and some decoders give
+// nothing for their first packet (Vorbis, whose first block only overlaps the
+// second): the first sample heard is the first the decoder gives, at the stamp
+// it gives it, as the ffmpeg tool times it. The first audio frame is decoded
+// here, on a decoder of its own, from packets kept for the reader; time 0 moves
+// to that sample when that is where the file begins, so that a video starting
+// later keeps its distance from the sound.
 void findAudioStart(SourceReader::State& st) {
     StreamState& a = st.audio;
     if (a.index < 0 || a.codec == nullptr) return;
@@ -471,9 +470,7 @@ void findAudioStart(SourceReader::State& st) {
     constexpr size_t kMaxPackets = 512;
     constexpr int64_t kMaxBytes = 16 << 20;
     int64_t bytes = 0;
-    int sent = 0;
-    int64_t firstPts = AV_NOPTS_VALUE;
-    int64_t skipped = 0;  // samples the container marks for trimming
+    bool sent = false;
     int64_t framePts = AV_NOPTS_VALUE;
     int64_t frameSamples = 0;
     if (probe != nullptr && frame != nullptr && avcodec_parameters_to_context(probe, stream->codecpar) >= 0) {
@@ -489,15 +486,9 @@ void findAudioStart(SourceReader::State& st) {
                 st.queued.push_back(p);
                 bytes += p->size;
                 if (p->stream_index != a.index) continue;
-                if (sent == 0) {
-                    if (p->pts == AV_NOPTS_VALUE) break;
-                    firstPts = p->pts;
-                }
-                size_t size = 0;
-                if (const uint8_t* side = av_packet_get_side_data(p, AV_PKT_DATA_SKIP_SAMPLES, &size);
-                    side && size >= 4)
-                    skipped += AV_RL32(side);
-                ++sent;
+                // Audio whose first packet has no stamp has no start to find.
+                if (!sent && p->pts == AV_NOPTS_VALUE) break;
+                sent = true;
                 if (avcodec_send_packet(probe, p) < 0) continue;
                 if (avcodec_receive_frame(probe, frame) == 0 && frame->nb_samples > 0) {
                     framePts = frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
@@ -508,17 +499,10 @@ void findAudioStart(SourceReader::State& st) {
     }
     avcodec_free_context(&probe);
     av_frame_free(&frame);
-    if (framePts == AV_NOPTS_VALUE || firstPts == AV_NOPTS_VALUE) return;
-    const int64_t frameTime = av_rescale_q(framePts, stream->time_base, kHundredNs) - st.startTime;
-    // The stream's start counts what the container marks for trimming.
-    const int64_t untrimmed = stream->start_time != AV_NOPTS_VALUE
-                                  ? av_rescale_q(stream->start_time, stream->time_base, kHundredNs) - st.startTime
-                                  : av_rescale_q(firstPts, stream->time_base, kHundredNs) - st.startTime +
-                                        av_rescale(skipped, 10000000, rate);
-    // Only a few milliseconds of decoder delay are corrected; more would be a damaged stamp.
+    if (framePts == AV_NOPTS_VALUE) return;
+    const int64_t audioStart = av_rescale_q(framePts, stream->time_base, kHundredNs) - st.startTime;
+    // Only a start a little after the file's 0 is moved to; more would be a damaged stamp.
     constexpr int64_t kMostShift = 1000000;
-    if (sent > 1 && frameTime > untrimmed && frameTime - untrimmed <= kMostShift) a.lag = frameTime - untrimmed;
-    const int64_t audioStart = frameTime - a.lag;
     int64_t start = audioStart;
     if (st.video.index >= 0) {
         const AVStream* v = st.format->streams[st.video.index];
@@ -926,7 +910,7 @@ int decodeFrame(SourceReader::State& st, StreamState& s, AVFrame* into, int64_t&
             if (s.codec->codec_type == AVMEDIA_TYPE_VIDEO) ++st.decodedVideo;
             int64_t pts = into->pts;
             if (s.codec->codec_type == AVMEDIA_TYPE_VIDEO || pts == AV_NOPTS_VALUE) pts = into->best_effort_timestamp;
-            time = pts != AV_NOPTS_VALUE ? av_rescale_q(pts, av->time_base, kHundredNs) - st.startTime - s.lag
+            time = pts != AV_NOPTS_VALUE ? av_rescale_q(pts, av->time_base, kHundredNs) - st.startTime
                                          : s.nextTime;
             if (s.codec->codec_type == AVMEDIA_TYPE_VIDEO) {
                 duration = into->pkt_duration > 0 ? av_rescale_q(into->pkt_duration, av->time_base, kHundredNs)

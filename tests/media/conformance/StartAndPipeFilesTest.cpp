@@ -19,9 +19,7 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, StartAndPipeFiles,
     ::testing::Values(
         FileKind{"late-video-aac.mp4", lateVideo(kH264 + " -c:a aac")},
-        FileKind{.name = "late-video-vorbis.mkv",
-                 .args = lateVideo(kH264 + " -c:a libvorbis"),
-                 .knownFault = "video starting half a second after the sound: positions count from the file's 0"},
+        FileKind{"late-video-vorbis.mkv", lateVideo(kH264 + " -c:a libvorbis")},
         FileKind{"h264-vorbis.mkv", pattern("96x64", "25", 2) + tone(2, 44100) + kH264 + " -c:a libvorbis"},
         // Written to a pipe: no length, no cues, no index.
         FileKind{.name = "piped.mkv",

@@ -68,6 +68,9 @@ std::string lavfiVideo(const std::string& rate, double seconds = 2) {
 struct VideoCase {
     const char* name;  // of the made file, its extension the container
     std::string args;
+    // Positions before the video's first frame, where the sound starts that
+    // many frames before it: they show the first frame.
+    int lead = 0;
 };
 
 // Arguments that write the streams of the file `source` (made from `args`) as
@@ -91,12 +94,13 @@ TEST_P(MediaSourceReaderFilesTest, EveryFrameIsShownOnceInOrderAtItsIndex) {
     const auto& info = reader.videoInfo;
     const auto frames = referenceFrames(path, static_cast<size_t>(info.pitch) * info.height);
     ASSERT_GE(frames.size(), 40u);
-    EXPECT_EQ(info.frameCount, static_cast<int32_t>(frames.size())) << c.name;
-    for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
-        const auto image = reader.readVideo(i);
-        ASSERT_TRUE(image) << c.name << " frame " << i;
+    EXPECT_EQ(info.frameCount, static_cast<int32_t>(frames.size()) + c.lead) << c.name;
+    for (int p = 0; p < static_cast<int>(frames.size()) + c.lead; ++p) {
+        const int i = std::max(p - c.lead, 0);
+        const auto image = reader.readVideo(p);
+        ASSERT_TRUE(image) << c.name << " position " << p;
         const auto [index, distance] = closest(image->data(), frames, i);
-        EXPECT_EQ(index, i) << c.name;
+        EXPECT_EQ(index, i) << c.name << " position " << p;
         EXPECT_LT(distance, kSamePicture) << c.name << " frame " << i;
     }
     EXPECT_EQ(reader.reader->seekCount(), 1) << c.name;
@@ -117,6 +121,16 @@ INSTANTIATE_TEST_SUITE_P(
                                             " -f lavfi -i sine=r=48000:d=2 -c:v libvpx-vp9 -deadline realtime"
                                             " -c:a libopus"},
         VideoCase{"vp8-vorbis-25.mkv", lavfiVideo("25") + " -f lavfi -i sine=r=44100:d=2 -c:v libvpx -c:a libvorbis"},
+        // The video starts 0.48 s after the sound; Vorbis, whose first packet
+        // gives no sound, starts where its first sound is stamped.
+        VideoCase{"late-video-vorbis.mkv",
+                  lavfiVideo("25") + " -f lavfi -i sine=r=48000:d=2.4 -vf setpts=PTS+0.5/TB -c:v libx264"
+                                     " -pix_fmt yuv420p -c:a libvorbis",
+                  12},
+        VideoCase{"late-video-aac.mp4",
+                  lavfiVideo("25") + " -f lavfi -i sine=r=48000:d=2.4 -vf setpts=PTS+0.5/TB -c:v libx264"
+                                     " -pix_fmt yuv420p -c:a aac",
+                  12},
         VideoCase{"mpeg2-mp2-2997.mpg", lavfiVideo("30000/1001") + " -f lavfi -i sine=r=48000:d=2 -c:v mpeg2video"
                                                                    " -q:v 2 -c:a mp2"},
         // Written to a pipe: its length is where its last frames end.
