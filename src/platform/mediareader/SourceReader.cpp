@@ -186,6 +186,9 @@ struct SourceReader::State {
     bool untouched = true;  // nothing read since the file was opened
     // The presentation's length found by reading to its end, 100 ns; 0 when it states one.
     int64_t readLength = 0;
+    // Where the video's first frame lies when the container's index does not
+    // say (100 ns on the file's clock); kNoSample: as the index says.
+    int64_t videoStart = kNoSample;
 
     ~State() {
         dropQueued();
@@ -372,6 +375,19 @@ void findStreams(SourceReader::State& st) {
     }
 }
 
+// The packet `at` of those read ahead for the reader, reading one more from
+// the file when every one is looked at already: null at the end of the file.
+const AVPacket* readAhead(SourceReader::State& st, size_t at) {
+    if (at < st.queued.size()) return st.queued[at];
+    AVPacket* p = av_packet_alloc();
+    if (p == nullptr || av_read_frame(st.format, p) < 0) {
+        av_packet_free(&p);
+        return nullptr;
+    }
+    st.queued.push_back(p);
+    return p;
+}
+
 // Matroska reads its index of key frames only when first asked to seek; until
 // then it knows just the key frames it has read past, and how far that is
 // depends on how many frames the decoder's threads hold. The index is read
@@ -478,12 +494,8 @@ void findAudioStart(SourceReader::State& st) {
         probe->thread_count = 1;
         if (avcodec_open2(probe, a.codec->codec, nullptr) >= 0) {
             for (size_t n = 0; n < kMaxPackets && bytes < kMaxBytes && framePts == AV_NOPTS_VALUE; ++n) {
-                AVPacket* p = av_packet_alloc();
-                if (p == nullptr || av_read_frame(st.format, p) < 0) {
-                    av_packet_free(&p);
-                    break;
-                }
-                st.queued.push_back(p);
+                const AVPacket* p = readAhead(st, n);
+                if (p == nullptr) break;
                 bytes += p->size;
                 if (p->stream_index != a.index) continue;
                 // Audio whose first packet has no stamp has no start to find.
@@ -524,6 +536,57 @@ void findAudioStart(SourceReader::State& st) {
     }
 }
 
+// A container that keeps only the order of its frames (AVI) gives the decoder
+// no presentation times: a decoder that holds frames back to put them in order
+// (B-frames, in MPEG-4 part 2 also packed with the frame before them) hands
+// each out with the stamp of a later packet, the first one too. The first frame
+// is decoded here, on a decoder of its own, from packets kept for the reader:
+// the video starts where it is stamped, as every frame after it is.
+void findVideoStart(SourceReader::State& st) {
+    StreamState& v = st.video;
+    if (v.index < 0 || v.codec == nullptr) return;
+    const AVStream* stream = st.format->streams[v.index];
+    const AVCodecDescriptor* d = avcodec_descriptor_get(stream->codecpar->codec_id);
+    if (d != nullptr && (d->props & AV_CODEC_PROP_INTRA_ONLY)) return;
+    constexpr size_t kMaxPackets = 512;
+    constexpr int kMaxVideoPackets = 32;
+    constexpr int64_t kMaxBytes = 16 << 20;
+    AVCodecContext* probe = nullptr;
+    AVFrame* frame = av_frame_alloc();
+    int64_t bytes = 0;
+    int sent = 0;
+    int64_t stamp = AV_NOPTS_VALUE;
+    for (size_t n = 0; frame != nullptr && n < kMaxPackets && bytes < kMaxBytes && sent < kMaxVideoPackets; ++n) {
+        const AVPacket* p = readAhead(st, n);
+        if (p == nullptr) {
+            // Frames the decoder still holds at the end of a short stream.
+            if (probe != nullptr && avcodec_send_packet(probe, nullptr) >= 0 && avcodec_receive_frame(probe, frame) == 0)
+                stamp = frame->best_effort_timestamp;
+            break;
+        }
+        bytes += p->size;
+        if (p->stream_index != v.index) continue;
+        if (probe == nullptr) {
+            // A stream whose packets carry their own times starts where the index says.
+            if (p->pts != AV_NOPTS_VALUE) break;
+            probe = avcodec_alloc_context3(v.codec->codec);
+            if (probe == nullptr || avcodec_parameters_to_context(probe, stream->codecpar) < 0) break;
+            probe->pkt_timebase = stream->time_base;
+            probe->thread_count = 1;
+            if (avcodec_open2(probe, v.codec->codec, nullptr) < 0) break;
+        }
+        ++sent;
+        if (avcodec_send_packet(probe, p) < 0) continue;
+        if (avcodec_receive_frame(probe, frame) == 0) {
+            stamp = frame->best_effort_timestamp;
+            break;
+        }
+    }
+    avcodec_free_context(&probe);
+    av_frame_free(&frame);
+    if (stamp != AV_NOPTS_VALUE) st.videoStart = av_rescale_q(stamp, stream->time_base, kHundredNs);
+}
+
 // Matroska states a video's rate as the average of its frames (or whatever
 // rate the writer had), not the grid their stamps lie on, and keeps the stamps
 // to its clock's tick (a millisecond); MP4 and QuickTime state none, and the
@@ -552,17 +615,9 @@ void findVideoGrid(SourceReader::State& st) {
     constexpr int64_t kMaxBytes = 16 << 20;
     std::vector<int64_t> stamps;
     int64_t bytes = 0;
-    for (const AVPacket* p : st.queued) {
-        bytes += p->size;
-        if (p->stream_index == st.video.index && p->pts != AV_NOPTS_VALUE) stamps.push_back(p->pts);
-    }
-    while (stamps.size() < kStamps && st.queued.size() < kMaxPackets && bytes < kMaxBytes) {
-        AVPacket* p = av_packet_alloc();
-        if (p == nullptr || av_read_frame(st.format, p) < 0) {
-            av_packet_free(&p);
-            break;
-        }
-        st.queued.push_back(p);
+    for (size_t n = 0; stamps.size() < kStamps && n < kMaxPackets && bytes < kMaxBytes; ++n) {
+        const AVPacket* p = readAhead(st, n);
+        if (p == nullptr) break;
         bytes += p->size;
         if (p->stream_index == st.video.index && p->pts != AV_NOPTS_VALUE) stamps.push_back(p->pts);
     }
@@ -1060,6 +1115,7 @@ Result SourceReader::create(const std::string& path, bool, std::unique_ptr<Sourc
     findEnds(*st);
     findVideoKeys(*st);
     findAudioStart(*st);
+    findVideoStart(*st);
     findVideoGrid(*st);
     out.reset(new SourceReader(std::move(st)));
     return kOk;
@@ -1114,6 +1170,10 @@ Result SourceReader::getStreamStart(uint32_t stream, int64_t& start) const {
     const StreamState* s = state->pick(stream);
     if (s == nullptr || s->index < 0 || state->format == nullptr) return kInvalidStreamNumber;
     const AVStream* av = state->format->streams[s->index];
+    if (s == &state->video && state->videoStart != kNoSample) {
+        start = state->videoStart - state->startTime;
+        return kOk;
+    }
     if (av->start_time == AV_NOPTS_VALUE) return kAttributeNotFound;
     start = av_rescale_q(av->start_time, av->time_base, kHundredNs) - state->startTime;
     return kOk;

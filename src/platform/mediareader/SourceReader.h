@@ -48,7 +48,9 @@ public:
     // neither is known.
     Result getStreamEnd(uint32_t stream, int64_t& end) const;
     // Where the stream's index says its first frame lies, 100 ns units from
-    // the presentation's start; kAttributeNotFound when it does not say.
+    // the presentation's start; kAttributeNotFound when it does not say. A
+    // video whose container keeps no presentation times (AVI) starts where its
+    // first frame decoded is stamped.
     Result getStreamStart(uint32_t stream, int64_t& start) const;
     // The time of the last key frame at or before the position that the
     // stream's index knows, 100 ns units; kAttributeNotFound when it knows none.

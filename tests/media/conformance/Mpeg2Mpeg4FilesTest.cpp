@@ -20,9 +20,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileKind{"mpeg2-interlaced-ac3.mpg", pattern("96x64", "30000/1001", 2) + tone(2) + kMpeg2 +
                                                  " -flags +ilme+ildct -top 1 -c:a ac3"},
         FileKind{"mpeg2-422.mkv", pattern("96x64", "25", 2) + kMpeg2 + " -pix_fmt yuv422p"},
-        FileKind{.name = "mpeg4-mp3.avi",
-                 .args = pattern("96x64", "25", 2) + tone(2, 44100) + " -c:v mpeg4 -vtag XVID -q:v 3 -bf 2 -c:a libmp3lame",
-                 .knownFault = "packed B-frames in AVI: each frame shows one position late"},
+        FileKind{"mpeg4-mp3.avi",
+                 pattern("96x64", "25", 2) + tone(2, 44100) + " -c:v mpeg4 -vtag XVID -q:v 3 -bf 2 -c:a libmp3lame"},
         FileKind{"mpeg4-aac.mp4", pattern("96x64", "30", 2) + tone(2) + " -c:v mpeg4 -q:v 3 -c:a aac"},
         FileKind{"xvid.avi", pattern("96x64", "25", 2) + " -c:v libxvid -q:v 3"}),
     kindName);

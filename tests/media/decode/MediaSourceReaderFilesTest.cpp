@@ -131,6 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
                   lavfiVideo("25") + " -f lavfi -i sine=r=48000:d=2.4 -vf setpts=PTS+0.5/TB -c:v libx264"
                                      " -pix_fmt yuv420p -c:a aac",
                   12},
+        // B-frames packed with the frame before them in AVI, which keeps no
+        // presentation times: the decoder hands each frame out one packet late.
+        VideoCase{"mpeg4-packed-25.avi", lavfiVideo("25") + " -c:v mpeg4 -vtag XVID -q:v 3 -bf 2"},
         VideoCase{"mpeg2-mp2-2997.mpg", lavfiVideo("30000/1001") + " -f lavfi -i sine=r=48000:d=2 -c:v mpeg2video"
                                                                    " -q:v 2 -c:a mp2"},
         // Written to a pipe: its length is where its last frames end.
