@@ -80,8 +80,10 @@ struct StreamState {
         int width = 0, height = 0, format = -1, outWidth = 0, outHeight = 0, outFormat = -1;
         bool operator==(const Shape&) const = default;
     } swsBands;
-    // Rows the converter writes, each with room past its end (see roomyRows).
+    // Rows the converter writes, each with room past its end (see roomyRows),
+    // and the caller's own rows as a frame for the converter in bands.
     AVFrame* rows = nullptr;
+    AVFrame* callerRows = nullptr;
     SwrContext* swr = nullptr;
     int swrRate = 0;
     int swrFormat = -1;
@@ -128,6 +130,7 @@ struct StreamState {
         releaseConverters();
         sws_freeContext(widen);
         av_frame_free(&rows);
+        av_frame_free(&callerRows);
         av_frame_free(&wide);
         av_frame_free(&turned);
         av_frame_free(&held.frame);
@@ -809,14 +812,19 @@ SwsContext* bandedConverter(StreamState& s, const AVFrame* frame, int w, int h, 
     return s.sws;
 }
 
+// The converter writes whole groups of pixels, up to 16 of them (8-bit 4:2:0
+// and 4:2:2 to 32-bit colour; 8 for other formats in bands). Where a row is no
+// whole number of them it writes past the row's end, into the next row, which
+// a row converted after it overwrites; but a band's last row may be written
+// after the next band's first, on another thread. Where the row ends too near
+// the next, it leaves the last group out instead. Rows of a whole number of 16
+// pixels are converted straight into the caller's memory; other rows into rows
+// with room (roomyRows) and copied out, so that a picture is the same, byte for
+// byte, however it is converted.
+constexpr int kWholeGroups = 16;
+
 // Rows of the stream's current format and size for the converter to write,
-// each with SourceReader::kPictureSlack bytes of room past its end. The
-// converter writes whole groups of pixels: where a row is no whole number of
-// them it writes past the row's end, into the next row, which a row converted
-// after it overwrites; but a band's last row may be written after the next
-// band's first, on another thread. Where the row ends too near the next, it
-// leaves the last group out instead. Converted into these rows and copied out,
-// a picture is the same, byte for byte, however it is converted.
+// each with SourceReader::kPictureSlack bytes of room past its end.
 AVFrame* roomyRows(StreamState& s, AVPixelFormat to, int w, int h) {
     const int row = static_cast<int>(rowBytes(s));
     constexpr int kSlack = static_cast<int>(SourceReader::kPictureSlack);
@@ -830,6 +838,24 @@ AVFrame* roomyRows(StreamState& s, AVPixelFormat to, int w, int h) {
         if (av_frame_get_buffer(rows, 0) < 0) return nullptr;
     }
     rows->width = w;
+    return rows;
+}
+
+// The caller's `h` rows of `pitch` bytes at `out` (with kPictureSlack bytes
+// after them) as a frame, for the converter in bands to write into: given a
+// frame with no buffer it would make one of its own.
+AVFrame* callerRows(StreamState& s, AVPixelFormat to, int w, int h, uint8_t* out, int pitch) {
+    if (s.callerRows == nullptr && (s.callerRows = av_frame_alloc()) == nullptr) return nullptr;
+    AVFrame* rows = s.callerRows;
+    av_frame_unref(rows);
+    const size_t size = static_cast<size_t>(pitch) * h + SourceReader::kPictureSlack;
+    rows->buf[0] = av_buffer_create(out, size, [](void*, uint8_t*) {}, nullptr, 0);
+    if (rows->buf[0] == nullptr) return nullptr;
+    rows->format = to;
+    rows->width = w;
+    rows->height = h;
+    rows->data[0] = out;
+    rows->linesize[0] = pitch;
     return rows;
 }
 
@@ -872,11 +898,16 @@ bool convertVideo(StreamState& s, const AVFrame* decoded, uint8_t* out, int pitc
         sws_setColorspaceDetails(s.sws, sws_getCoefficients(matrix), fullRange ? 1 : 0,
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     }
-    AVFrame* rows = roomyRows(s, to, w, h);
+    const bool straight = w % kWholeGroups == 0;
+    AVFrame* rows = straight ? callerRows(s, to, w, h, out, pitch) : roomyRows(s, to, w, h);
     if (rows == nullptr) return false;
     const bool made = banded ? sws_scale_frame(s.sws, rows, frame) >= 0
                              : sws_scale(s.sws, frame->data, frame->linesize, 0, frame->height, rows->data,
                                          rows->linesize) > 0;
+    if (straight) {
+        av_frame_unref(rows);  // the caller's memory is the caller's again
+        return made;
+    }
     if (!made) return false;
     const size_t row = rowBytes(s);
     for (int y = 0; y < h; ++y)

@@ -429,6 +429,9 @@ TEST(MediaSourceReaderPictures, EveryFrameIsByteForByteAsTheToolConvertsIt) {
         {"wide-422.mkv", clip("1400x1000") + " -c:v libx264 -pix_fmt yuv422p"},
         {"wide-10bit.mkv", clip("1400x1000") + " -c:v ffv1 -pix_fmt yuv420p10le"},
         {"portrait-alpha.mkv", clip("1080x1920") + " -c:v ffv1 -pix_fmt yuva420p"},
+        // Rows of a whole number of 16 pixels, converted in bands straight into the picture.
+        {"sixteens.mp4", clip("1040x1040") + " -c:v libx264 -pix_fmt yuv420p"},
+        {"sixteens-422-10bit.mkv", clip("1040x1040") + " -c:v ffv1 -pix_fmt yuv422p10le"},
         // Rows of no whole number of groups of 8 pixels, converted on one thread.
         {"small-100.mp4", clip("100x76") + " -c:v libx264 -pix_fmt yuv420p"},
         {"sd-854.mp4", clip("854x480") + " -c:v libx264 -pix_fmt yuv420p"},

@@ -426,6 +426,8 @@ TEST_F(SourceReaderFilesTest, LargeFramesInYuy2ComeByteForByteAsConvertedWhole) 
         {"large-422.mkv", "1400x1000", "-c:v libx264 -pix_fmt yuv422p"},
         {"large-10bit.mkv", "1030x1030", "-c:v ffv1 -pix_fmt yuv420p10le"},
         {"large-420.mkv", "1030x1030", "-c:v libx264 -pix_fmt yuv420p"},
+        // Rows of a whole number of 16 pixels, converted straight into the sample.
+        {"large-sixteens.mkv", "1040x1040", "-c:v libx264 -pix_fmt yuv420p"},
     };
     auto& files = FfmpegFiles::instance();
     for (const Case& c : cases) {
