@@ -3,9 +3,10 @@
 //                                       written in a new folder under FOLDER (default /var/tmp)
 //   bench_project_size start            one start of the editor with no project
 //   bench_project_size size N FOLDER    one project of N objects written to FOLDER and measured
-//   bench_project_size save N FOLDER    the same project opened and saved once, and no more; under
-//                                       valgrind --tool=callgrind --instr-atstart=no only the save
-//                                       is counted
+//   bench_project_size save N FOLDER [TIMES]
+//                                       the same project opened and saved once (or TIMES times, for a
+//                                       sampling profiler), and no more; under valgrind
+//                                       --tool=callgrind --instr-atstart=no only the saves are counted
 // Each child is a fresh process, so its peak memory is its own. Run it with a
 // display (bench/project-size.sh runs it under xvfb): the timeline and the
 // object list are measured in the real main window.
@@ -233,8 +234,7 @@ double plainWrite(const std::string& bytes, const fs::path& target) {
     return now() - started;
 }
 
-void measureProject(int32_t objects, const fs::path& folder, Figures& figures, std::string& failure,
-                    bool saveOnly) {
+void measureProject(int32_t objects, const fs::path& folder, Figures& figures, std::string& failure, int32_t saveOnly) {
     Edit::EditService* edit = Edit::EditService::instance();
     Undo::UndoService* undo = Undo::UndoService::get();
     Render::RenderService* render = Render::RenderService::get();
@@ -269,18 +269,24 @@ void measureProject(int32_t objects, const fs::path& folder, Figures& figures, s
 
     // Save over the opened file, beside a plain write of the same bytes.
     const fs::path saved = folder / "saved.vpj2";
-    if (saveOnly) {
+    if (saveOnly > 0) {
         rusage before{};
         getrusage(RUSAGE_THREAD, &before);
-        const double saveCpu = threadCpuSeconds();
+        const double saveCpu = threadCpuSeconds(), processCpu = cpuSeconds(), started = now();
+        bool written = true;
         CALLGRIND_START_INSTRUMENTATION;
-        const bool written = edit->saveProject(System::utf8ToWide(saved.string()), false);
+        for (int32_t i = 0; i < saveOnly && written; ++i)
+            written = edit->saveProject(System::utf8ToWide(saved.string()), false);
         CALLGRIND_STOP_INSTRUMENTATION;
-        figures.set("save_cpu_ms", (threadCpuSeconds() - saveCpu) * 1e3);
+        // A save's share of the time, of the thread's CPU and of the process's.
+        figures.set("save_ms", (now() - started) * 1e3 / saveOnly);
+        figures.set("save_cpu_ms", (threadCpuSeconds() - saveCpu) * 1e3 / saveOnly);
+        figures.set("save_process_cpu_ms", (cpuSeconds() - processCpu) * 1e3 / saveOnly);
         rusage usage{};
         getrusage(RUSAGE_THREAD, &usage);
         figures.set("save_system_ms", ((usage.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1e6 +
-                                       (usage.ru_stime.tv_usec - before.ru_stime.tv_usec)) / 1e3);
+                                       (usage.ru_stime.tv_usec - before.ru_stime.tv_usec)) /
+                                          1e3 / saveOnly);
         if (!written) failure = "the project was not saved";
         return;
     }
@@ -516,8 +522,9 @@ int main(int argc, char** argv) {
     Platform::os::startWithHugePageHeap(argv);
     if (argc == 1 || (argc == 2 && argv[1][0] == '/')) return table(argc == 2 ? argv[1] : "/var/tmp");
     const std::string mode = argv[1];
-    if (mode != "start" && !((mode == "size" || mode == "save") && argc == 4)) {
-        std::fprintf(stderr, "usage: %s [/FOLDER | start | size OBJECTS FOLDER | save OBJECTS FOLDER]\n", argv[0]);
+    if (mode != "start" && !(mode == "size" && argc == 4) && !(mode == "save" && (argc == 4 || argc == 5))) {
+        std::fprintf(stderr, "usage: %s [/FOLDER | start | size OBJECTS FOLDER | save OBJECTS FOLDER [TIMES]]\n",
+                     argv[0]);
         return 2;
     }
     const Bench::ProgramFolders folders("velmo-bench-size-data-");
@@ -535,7 +542,10 @@ int main(int argc, char** argv) {
         const int32_t objects = std::atoi(argv[2]);
         runProgram([&] {
             try {
-                measureProject(objects, argv[3], figures, failure, mode == "save");
+                measureProject(objects, argv[3], figures, failure,
+                               mode != "save" ? 0
+                               : argc == 5    ? std::max(1, std::atoi(argv[4]))
+                                              : 1);
             } catch (const std::exception& e) {
                 failure = e.what();
             }

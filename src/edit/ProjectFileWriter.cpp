@@ -22,6 +22,7 @@
 #include "edit/Project.h"
 #include "edit/Scene.h"
 #include "edit/SceneLayer.h"
+#include "effect/EffectBase.h"
 
 namespace Edit {
 
@@ -38,6 +39,31 @@ constexpr size_t kWritebackStep = size_t{1} << 20;
 struct GivenUp : std::runtime_error {
     GivenUp() : std::runtime_error("the run was given up on.") {}
 };
+
+// Up to count of the saves' helpers. They are kept from one save to the
+// next, idle in between, so that a save starts no thread of its own: made as
+// the first save that wants them starts, and kept for the rest of the run
+// where nothing destroys them. Fewer when no more threads are to be had.
+std::vector<Worker::WorkerThread*> keptHelpers(size_t count) {
+    static std::mutex mutex;
+    static auto* kept = new std::vector<std::unique_ptr<Worker::WorkerThread>>;
+    std::lock_guard lock(mutex);
+    try {
+        while (kept->size() < count) kept->push_back(std::make_unique<Worker::WorkerThread>("ProjectFileWriter"));
+    } catch (const std::system_error&) {
+        // the others take the runs
+    }
+    std::vector<Worker::WorkerThread*> helpers;
+    for (size_t i = 0; i < std::min(count, kept->size()); ++i) helpers.push_back((*kept)[i].get());
+    return helpers;
+}
+
+// A save's own key for the tasks it gives the helpers (never the key of a
+// wait marker), so that the save drops only its own tasks still queued.
+int32_t nextSaveKey() {
+    static std::atomic<int32_t> saves{0};
+    return saves.fetch_add(1, std::memory_order_relaxed) & 0x3FFFFFFF;
+}
 
 }  // namespace
 
@@ -79,8 +105,27 @@ ProjectFileWriter::ProjectFileWriter(const Project& project) : project_(project)
 uint32_t ProjectFileWriter::defaultThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
 void ProjectFileWriter::formatRun(size_t run, System::IniWriter& out, const std::atomic<bool>* stop) const {
-    for (size_t i = runStarts_[run]; i < runStarts_[run + 1]; ++i) {
+    const size_t end = runStarts_[run + 1];
+    // An object's data lies spread over the memory: the object, its list of
+    // effects, each effect with its list of items, and the items. Each is
+    // asked for an object before what it leads to, a few objects ahead of
+    // the one written, so that the loads overlap the writing instead of each
+    // waiting for the one before (the items themselves are asked for as the
+    // object is written).
+    const auto ahead = [&](size_t i, size_t distance) -> const Object* {
+        return i + distance < end ? sections_[i + distance].object : nullptr;
+    };
+    for (size_t i = runStarts_[run]; i < end; ++i) {
         if (stop && stop->load(std::memory_order_relaxed)) throw GivenUp();
+        if (const Object* o = ahead(i, 4)) {
+            __builtin_prefetch(o);
+            __builtin_prefetch(reinterpret_cast<const char*>(o) + 64);
+        }
+        if (const Object* o = ahead(i, 3)) __builtin_prefetch(o->effects.data());
+        if (const Object* o = ahead(i, 2))
+            for (const auto& effect : o->effects) __builtin_prefetch(&effect->items);
+        if (const Object* o = ahead(i, 1))
+            for (const auto& effect : o->effects) __builtin_prefetch(effect->items.data());
         const Section& s = sections_[i];
         if (s.object)
             LayerObjectManager::saveObjectIniFile(out, s.scene->id, s.number, *s.object, s.group,
@@ -146,74 +191,69 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads, const std::f
         return true;
     };
     std::exception_ptr failure;
-    {
-        // Destroyed first: each helper ends its task before the runs go.
-        std::vector<std::unique_ptr<Worker::WorkerThread>> helpers;
-        try {
-            const size_t count = std::min<size_t>(threads - 1, runs - 1);
-            for (size_t i = 0; i < count; ++i) {
-                try {
-                    helpers.push_back(std::make_unique<Worker::WorkerThread>("ProjectFileWriter"));
-                } catch (const std::system_error&) {
-                    break;  // no more threads to be had: the others take the runs
+    std::vector<Worker::WorkerThread*> helpers;
+    const int32_t key = nextSaveKey();
+    try {
+        helpers = keptHelpers(std::min<size_t>(threads - 1, runs - 1));
+        for (Worker::WorkerThread* helper : helpers)
+            helper->addTask(key, [&formatNext] {
+                while (formatNext()) {
                 }
-                helpers.back()->addTask(0, [&formatNext] {
-                    while (formatNext()) {
-                    }
-                });
+            });
+        size_t written = 0;
+        size_t unsent = 0;  // bytes handed to the file since its writeback was last started
+        const auto hand = [&](System::IniWriter& text) {
+            unsent += text.writeTo(file);
+            ++written;
+            if (unsent >= kWritebackStep && written < runs) {
+                file.startWriteback();
+                unsent = 0;
             }
-            size_t written = 0;
-            size_t unsent = 0;  // bytes handed to the file since its writeback was last started
-            const auto hand = [&](System::IniWriter& text) {
-                unsent += text.writeTo(file);
-                ++written;
-                if (unsent >= kWritebackStep && written < runs) {
-                    file.startWriteback();
-                    unsent = 0;
-                }
-            };
-            // The runs done, in order, as far as the first one still being formatted.
-            const auto handDone = [&] {
-                // A run taken after a failure is left unformatted (and its mark taken).
-                while (written < runs && done[written].valid() &&
-                       done[written].wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-                    done[written].get();  // a failed run throws here
-                    std::optional<System::IniWriter>& text = list[written].text;
-                    if (!text) break;
-                    hand(*text);
-                    text.reset();
-                }
-            };
-            for (bool more = true; more;) {
-                handDone();
-                more = formatNext();
+        };
+        // The runs done, in order, as far as the first one still being formatted.
+        const auto handDone = [&] {
+            // A run taken after a failure is left unformatted (and its mark taken).
+            while (written < runs && done[written].valid() &&
+                   done[written].wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+                done[written].get();  // a failed run throws here
+                std::optional<System::IniWriter>& text = list[written].text;
+                if (!text) break;
+                hand(*text);
+                text.reset();
             }
-            // Every run is taken. A run a helper still formats is formatted
-            // here as well rather than waited for: a helper the system has
-            // set aside on a busy machine holds up nothing. Both make the
-            // same bytes; the helper's are dropped with the list.
-            while (written < runs) {
-                handDone();
-                if (written == runs) break;
-                System::IniWriter text(kRunBlock);
-                formatRun(written, text);
-                hand(text);
-            }
-            stopped.store(true);  // a helper still in a run need not finish it
-            if (finish) finish();
-        } catch (const GivenUp&) {
-            stopped.store(true);
-            failure = std::current_exception();
-        } catch (...) {
-            stopped.store(true);
-            failure = std::current_exception();
-            std::lock_guard lock(causeMutex);
-            if (!cause) cause = failure;
+        };
+        for (bool more = true; more;) {
+            handDone();
+            more = formatNext();
         }
-        // Every helper is told to end at once, and then each is waited for
-        // as it goes: they leave side by side, not one after another.
-        for (const auto& helper : helpers) (void)helper->stop(0);
+        // Every run is taken. A run a helper still formats is formatted
+        // here as well rather than waited for: a helper the system has
+        // set aside on a busy machine holds up nothing. Both make the
+        // same bytes; the helper's are dropped with the list.
+        while (written < runs) {
+            handDone();
+            if (written == runs) break;
+            System::IniWriter text(kRunBlock);
+            formatRun(written, text);
+            hand(text);
+        }
+        stopped.store(true);  // a helper still in a run need not finish it
+        if (finish) finish();
+    } catch (const GivenUp&) {
+        stopped.store(true);
+        failure = std::current_exception();
+    } catch (...) {
+        stopped.store(true);
+        failure = std::current_exception();
+        std::lock_guard lock(causeMutex);
+        if (!cause) cause = failure;
     }
+    // A task of this save a helper has not begun is dropped; one begun
+    // gives up its run at the next section, as every helper was told at
+    // once, and each is waited for as it leaves the runs: they leave side
+    // by side, not one after another, and none is left in the project.
+    for (Worker::WorkerThread* helper : helpers) helper->cancelTask(key);
+    for (Worker::WorkerThread* helper : helpers) helper->waitAll();
     // Read once the helpers are gone; a run given up on is no cause.
     if (failure) std::rethrow_exception(cause ? cause : failure);
 }

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 #include "core/File.h"
 #include "core/FileName.h"
@@ -555,6 +557,35 @@ protected:
         writer.write(file, threads);
         file.close();
     }
+    // An item of the test's own, "待ち=x" in the file, whose every writing
+    // is handed to the watch's write under the watch's lock, saying whether
+    // the saving thread (the one that made the watch) writes it.
+    struct Watched : Effect::EffectItemText {
+        struct Watch {
+            std::thread::id saving = std::this_thread::get_id();
+            std::mutex mutex;
+            std::condition_variable changed;
+            std::function<void(const Watched& item, bool saving, std::unique_lock<std::mutex>& lock)> write;
+        };
+        Watch* watch;
+        Watched(Effect::ItemList* list, Watch& w) : EffectItemText(list, L"待ち"), watch(&w) {}
+        void writeValue(System::IniWriter& out) const override {
+            std::unique_lock lock(watch->mutex);
+            watch->write(*this, std::this_thread::get_id() == watch->saving, lock);
+            out.text("x");
+        }
+    };
+    // A watched item in the head effect of every object of the root scene,
+    // so in every run; each taken out again with items.pop_back() on its effect.
+    std::vector<std::pair<Effect::EffectBase*, std::unique_ptr<Watched>>> watchEveryRootObject(Watched::Watch& watch) {
+        std::vector<std::pair<Effect::EffectBase*, std::unique_ptr<Watched>>> added;
+        for (int32_t layer = 0; layer < kLayers; ++layer)
+            for (const auto& object : project.getScene(0)->getLayer(layer).objects) {
+                Effect::EffectBase& effect = *object->effects[0];
+                added.emplace_back(&effect, std::make_unique<Watched>(&effect.items, watch));
+            }
+        return added;
+    }
     size_t regularFiles() const {
         size_t files = 0;
         for (const auto& entry : std::filesystem::directory_iterator(root_)) files += entry.is_regular_file() ? 1 : 0;
@@ -626,43 +657,53 @@ TEST_F(LargeProjectFileTest, AFailingRunLeavesTheOldFileOnAnyThread) {
 // its helpers gives up on them after a long while and fails the test.
 TEST_F(LargeProjectFileTest, TheSavingThreadFormatsARunAHelperIsHeldUpIn) {
     buildLarge();
-    struct Gate {
-        std::thread::id saving = std::this_thread::get_id();
-        std::mutex mutex;
-        std::condition_variable written;
-        std::set<const void*> done;  // the items the saving thread has written
-        bool gaveUp = false;
-    } gate;
-    struct Held : Effect::EffectItemText {
-        Gate* gate = nullptr;
-        Held(Effect::ItemList* list, Gate& g) : EffectItemText(list, L"待ち"), gate(&g) {}
-        void writeValue(System::IniWriter& out) const override {
-            std::unique_lock lock(gate->mutex);
-            if (std::this_thread::get_id() == gate->saving) {
-                gate->done.insert(this);
-                gate->written.notify_all();
-            } else if (!gate->gaveUp && !gate->written.wait_for(lock, std::chrono::seconds(60),
-                                                                [&] { return gate->done.count(this) > 0; })) {
-                gate->gaveUp = true;
-            }
-            out.text("x");
+    Watched::Watch watch;
+    std::set<const void*> done;  // the items the saving thread has written
+    bool gaveUp = false;
+    watch.write = [&](const Watched& item, bool saving, std::unique_lock<std::mutex>& lock) {
+        if (saving) {
+            done.insert(&item);
+            watch.changed.notify_all();
+        } else if (!gaveUp &&
+                   !watch.changed.wait_for(lock, std::chrono::seconds(60), [&] { return done.count(&item) > 0; })) {
+            gaveUp = true;
         }
     };
-    // One in every object of the root scene, so in every run.
-    std::vector<std::pair<Effect::EffectBase*, std::unique_ptr<Held>>> held;
-    const auto root = project.getScene(0);
-    for (int32_t layer = 0; layer < kLayers; ++layer)
-        for (const auto& object : root->getLayer(layer).objects) {
-            Effect::EffectBase& effect = *object->effects[0];
-            held.emplace_back(&effect, std::make_unique<Held>(&effect.items, gate));
-        }
+    auto held = watchEveryRootObject(watch);
     writeWith("held.vpj2", 4);
-    EXPECT_FALSE(gate.gaveUp) << "the saving thread waited for a helper";
+    EXPECT_FALSE(gaveUp) << "the saving thread waited for a helper";
     writeWith("one.vpj2", 1);
     for (auto& entry : held) entry.first->items.pop_back();
     const std::string one = readText("one.vpj2");
     EXPECT_NE(one.find("待ち=x\r\n"), std::string::npos);
     EXPECT_EQ(readText("held.vpj2"), one);
+}
+
+// The helpers are kept from one save to the next: a later save starts no
+// thread, its runs are formatted by threads that were there before it. The
+// saving thread waits in its first object until a helper has formatted an
+// item, so that a helper surely takes part.
+TEST_F(LargeProjectFileTest, ASaveAfterTheFirstStartsNoThread) {
+    buildLarge();
+    writeWith("first.vpj2", 4);
+    Watched::Watch watch;
+    std::set<std::string> helpers;  // the helpers' thread ids, as /proc names them
+    watch.write = [&](const Watched&, bool saving, std::unique_lock<std::mutex>& lock) {
+        if (!saving) {
+            helpers.insert(std::to_string(::gettid()));
+            watch.changed.notify_all();
+        } else {
+            watch.changed.wait_for(lock, std::chrono::seconds(60), [&] { return !helpers.empty(); });
+        }
+    };
+    auto noting = watchEveryRootObject(watch);
+    std::set<std::string> before;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        before.insert(entry.path().filename().string());
+    writeWith("second.vpj2", 4);
+    for (auto& entry : noting) entry.first->items.pop_back();
+    ASSERT_FALSE(helpers.empty()) << "no helper formatted a run";
+    for (const std::string& helper : helpers) EXPECT_EQ(before.count(helper), 1u) << "thread " << helper;
 }
 
 TEST_F(ProjectFileTest, FilePathsAreRebasedAfterOneQuestion) {
