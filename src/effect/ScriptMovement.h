@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,9 @@ public:
     std::wstring label;
     std::wstring information;
     std::wstring folder;  // of the script's file
+    // The file's name and the line of it the text begins on.
+    std::wstring file;
+    int32_t firstLine = 1;
     std::string scriptText;  // UTF-8
     std::wstring engineName;
     std::shared_ptr<ScriptMovementRunner> engine;

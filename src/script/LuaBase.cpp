@@ -72,14 +72,61 @@ std::shared_ptr<LuaBase::Core> LuaBase::currentCore() const {
     return core_;
 }
 
+std::shared_ptr<LuaBase::Core> LuaBase::lockCurrentCore() {
+    for (;;) {
+        std::shared_ptr<Core> core = currentCore();
+        if (core->lock.lockUnlessLeft()) return core;
+    }
+}
+
 void LuaBase::abandonCore(const std::shared_ptr<Core>& core) {
-    const std::lock_guard lock(coreMutex_);
-    if (core_ != core) return;
-    for (auto& kind : core->pool)
-        for (PooledState& pooled : kind)
-            if (pooled.guard) pooled.guard->abandon();
-    abandoned_.push_back(core);
-    core_ = std::make_shared<Core>();
+    {
+        const std::lock_guard lock(coreMutex_);
+        if (core_ != core) return;
+        for (auto& kind : core->pool)
+            for (PooledState& pooled : kind)
+                if (pooled.guard) pooled.guard->abandon();
+        abandoned_.push_back(core);
+        core_ = std::make_shared<Core>();
+    }
+    // After the engine took the new core: the runs woken find it.
+    core->lock.leave();
+}
+
+bool LuaBase::CoreLock::lockUnlessLeft() {
+    std::unique_lock lock(mutex_);
+    const std::thread::id self = std::this_thread::get_id();
+    changed_.wait(lock, [&] { return count_ == 0 || owner_ == self || left_; });
+    if (owner_ != self && left_) return false;
+    owner_ = self;
+    ++count_;
+    return true;
+}
+
+bool LuaBase::CoreLock::try_lock() {
+    const std::lock_guard lock(mutex_);
+    const std::thread::id self = std::this_thread::get_id();
+    if (count_ != 0 && owner_ != self) return false;
+    owner_ = self;
+    ++count_;
+    return true;
+}
+
+void LuaBase::CoreLock::unlock() {
+    {
+        const std::lock_guard lock(mutex_);
+        if (--count_ != 0) return;
+        owner_ = std::thread::id();
+    }
+    changed_.notify_one();
+}
+
+void LuaBase::CoreLock::leave() {
+    {
+        const std::lock_guard lock(mutex_);
+        left_ = true;
+    }
+    changed_.notify_all();
 }
 
 size_t LuaBase::poolSize() const {
@@ -100,8 +147,8 @@ void LuaBase::closeState(PooledState& pooled) {
 }
 
 void LuaBase::closeStates(const ClosingListener& closing) {
-    const std::shared_ptr<Core> core = currentCore();
-    const std::lock_guard lock(core->lock);
+    const std::shared_ptr<Core> core = lockCurrentCore();
+    const std::lock_guard lock(core->lock, std::adopt_lock);
     for (auto& kind : core->pool)
         for (size_t depth = static_cast<size_t>(core->depth); depth < kind.size(); ++depth) {
             PooledState& pooled = kind[depth];

@@ -1,11 +1,13 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "script/LuaModule.h"
@@ -50,9 +52,31 @@ public:
     // Waits for the runs of other threads; a run of this thread keeps its state.
     void closeStates(const ClosingListener& closing) override;
 
+    // Held by one thread at a time for the whole of a run, recursively (a
+    // run may nest another of the engine on its thread). A core left to a
+    // run given up keeps its lock held for good: whoever waits for it is
+    // woken when it is left, to go on with the core the engine took instead.
+    class CoreLock {
+    public:
+        // Waits until this thread holds the lock (true), or until the core
+        // is left to a run given up (false).
+        bool lockUnlessLeft();
+        bool try_lock();
+        void unlock();
+        // The core is left to a run given up: every wait ends.
+        void leave();
+
+    private:
+        std::mutex mutex_;
+        std::condition_variable changed_;
+        std::thread::id owner_;  // under mutex_, as the two below
+        uint32_t count_ = 0;
+        bool left_ = false;
+    };
+
     LuaModule& module() { return *module_; }
     // The lock of the core new runs take.
-    std::recursive_timed_mutex& engineLock() { return currentCore()->lock; }
+    CoreLock& engineLock() { return currentCore()->lock; }
 
     // For inspection, of the current core; both are read under its lock.
     int32_t depth() const { return currentCore()->depth; }
@@ -70,13 +94,17 @@ public:
     // (recursive, so a run may nest another of the engine on its thread),
     // and the states lent by nesting depth.
     struct Core {
-        std::recursive_timed_mutex lock;
+        CoreLock lock;
         // [restricted][depth]
         std::array<std::array<PooledState, kMaxDepth>, 2> pool;
         int32_t depth = 0;
     };
     // The core new runs take.
     std::shared_ptr<Core> currentCore() const;
+    // The core new runs take, with its lock held by this thread: the wait
+    // goes on with the core the engine takes instead when the one waited
+    // for is left to a run given up.
+    std::shared_ptr<Core> lockCurrentCore();
     // The run holding the core was given up: the core stays with it, and
     // the engine's later runs take a new one. Its states allocate nothing
     // more, so that what runs in them ends at its next allocation.

@@ -1,9 +1,9 @@
 #include "script/LuaInstance.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <functional>
 #include <utility>
@@ -41,17 +41,24 @@ namespace {
 
 thread_local LuaModule* tCurrentModule = nullptr;
 
-// How long a run waits for the lock of its engine's core before it looks
-// whether the engine went on with another core (the run holding the lock
-// was given up).
-constexpr std::chrono::milliseconds kCoreWaitStep{20};
-
 thread_local std::string tVariablePrefix;
 // The value texts of the prefix's assignments, evaluated apart (see executeEffect).
 thread_local std::vector<std::string> tValueCodes;
 thread_local ScriptTextState tTextState;
 
 bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
+
+// The most of a chunk name of the "=" kind that either engine shows.
+constexpr size_t kShownNameBytes = 59;
+
+// The UTF-8 text cut to at most so many bytes, at the start of a character.
+std::string fitted(std::string text) {
+    if (text.size() <= kShownNameBytes) return text;
+    size_t end = kShownNameBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) --end;
+    text.resize(end);
+    return text;
+}
 
 std::string printNumber(double value) {
     char buffer[64];
@@ -94,21 +101,16 @@ void LuaInstance::takeCore() {
         if (run == nullptr) break;
         if (&run->engine_ == &engine_) {
             core_ = run->core_;
-            lock_ = std::unique_lock(core_->lock);
+            (void)core_->lock.lockUnlessLeft();  // held by this thread: at once
+            lock_ = std::unique_lock(core_->lock, std::adopt_lock);
             return;
         }
         outer = run->previousInstance_;
     }
-    core_ = engine_.currentCore();
-    lock_ = std::unique_lock(core_->lock, std::defer_lock);
     // A core left to a run given up is never unlocked: the wait goes on
     // with the core the engine took instead.
-    while (!lock_.try_lock_for(kCoreWaitStep)) {
-        std::shared_ptr<LuaBase::Core> now = engine_.currentCore();
-        if (now == core_) continue;
-        core_ = std::move(now);
-        lock_ = std::unique_lock(core_->lock, std::defer_lock);
-    }
+    core_ = engine_.lockCurrentCore();
+    lock_ = std::unique_lock(core_->lock, std::adopt_lock);
 }
 
 std::function<void()> LuaInstance::abandoning() const {
@@ -238,9 +240,28 @@ void LuaInstance::raiseError(const std::string& chunk) {
     // A library function that threw ends the run with its own exception.
     std::exception_ptr thrown;
     if (ScriptCall::takeThrown(message, thrown)) std::rethrow_exception(thrown);
-    System::Log::script(record().name.c_str(), L"%ls", formatScriptError(message, chunk).c_str());
-    ScriptNotices::runFailed(genericContext(), record().name, message, guard_->stopped());
+    System::Log::script(record().name.c_str(), L"%ls", formatScriptError(message, chunk, chunkName_).c_str());
+    ScriptNotices::runFailed(genericContext(), record().name, message, guard_->stopped(), record().file);
     throw std::runtime_error(message);
+}
+
+std::string LuaInstance::chunkName() const {
+    if (!record().file.empty()) return fitted(System::wideToUtf8(record().file));
+    std::string name = System::wideToUtf8(ScriptNotices::runName(genericContext(), record().name));
+    if (name.size() > kShownNameBytes)
+        name = System::wideToUtf8(ScriptNotices::runName(genericContext(), record().name, false));
+    return fitted(std::move(name));
+}
+
+int LuaInstance::loadChunk(const std::string& prefix, const std::string& text, std::string& chunk) {
+    chunk = prefix;
+    if (record().firstLine > 1) chunk.append(static_cast<size_t>(record().firstLine - 1), '\n');
+    chunk += text;
+    chunkName_ = chunkName();
+    // "=": the engines show the name as it is. The text ends at its first
+    // zero byte, as a string's does.
+    return engine_.module().luaL_loadbuffer(state_, chunk.c_str(), std::strlen(chunk.c_str()),
+                                            ("=" + chunkName_).c_str());
 }
 
 void LuaInstance::raiseWhenStopped(const std::string& chunk) {
@@ -263,8 +284,8 @@ void LuaInstance::executeEffect(const std::string& scriptText) {
         VariableAccessSection section(*this);
         setObjectVariables();
     }
-    const std::string chunk = tVariablePrefix.empty() ? scriptText : tVariablePrefix + scriptText;
-    if (lua.luaL_loadstring(state_, chunk.c_str()) != 0) raiseError(chunk);
+    std::string chunk;
+    if (loadChunk(tVariablePrefix, scriptText, chunk) != 0) raiseError(chunk);
     // The values typed into the project run where they cannot reach what
     // an installed script may do; the chunk gets them as its argument.
     const int arguments = tValueCodes.empty() ? 0 : 1;
@@ -296,10 +317,11 @@ double LuaInstance::executeMovement(const std::string& scriptText) {
     lua.lua_settop(state_, 0);
     ScriptCall::clearThrown();
     setPackagePaths();
-    if (lua.luaL_loadstring(state_, scriptText.c_str()) != 0) raiseError(scriptText);
-    if (callScript(0, 1) != 0) raiseError(scriptText);
-    runFinalizers(scriptText);
-    raiseWhenStopped(scriptText);
+    std::string chunk;
+    if (loadChunk({}, scriptText, chunk) != 0) raiseError(chunk);
+    if (callScript(0, 1) != 0) raiseError(chunk);
+    runFinalizers(chunk);
+    raiseWhenStopped(chunk);
     const double value = lua.lua_tonumber(state_, -1);
     lua.pop(state_, 1);
     return value;
@@ -479,13 +501,19 @@ void LuaInstance::drawToObjectTarget(const Effect::OutputView& view, Media::Reso
         output->drawToTarget(view, target, source, list);
 }
 
-std::wstring LuaInstance::formatScriptError(const std::string& message, const std::string& chunk) {
+std::wstring LuaInstance::formatScriptError(const std::string& message, const std::string& chunk,
+                                            const std::string& name) {
     const auto plain = [&] { return System::utf8ToWide(message); };
-    // The chunk name: up to the "]" that closes the first "[".
+    // The chunk name: the one given, else up to the "]" that closes the first "[".
     size_t pos = 0;
     int depth = 0;
     bool closed = false;
-    for (; pos < message.size(); ++pos) {
+    if (!name.empty() && message.size() > name.size() && message.compare(0, name.size(), name) == 0 &&
+        message[name.size()] == ':') {
+        pos = name.size();
+        closed = true;
+    }
+    for (; !closed && pos < message.size(); ++pos) {
         if (message[pos] == '[') {
             ++depth;
         } else if (message[pos] == ']' && depth > 0) {

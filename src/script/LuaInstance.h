@@ -86,8 +86,16 @@ public:
 
     // The log text for a Lua error message: the error text and up to three
     // script lines from the one before the error line; the message itself
-    // when it names no line of the chunk.
-    static std::wstring formatScriptError(const std::string& message, const std::string& chunk);
+    // when it names no line of the chunk. The chunk is named as the engines
+    // show its name (see chunkName), or in brackets ("[string "..."]").
+    static std::wstring formatScriptError(const std::string& message, const std::string& chunk,
+                                          const std::string& name = {});
+
+    // The name the engines' messages give the run's script, followed by the
+    // line: the script file's name, or for a text of the project's, the
+    // object and the setting as the boxes name them (without the scene
+    // where that would not fit the engines' 59 bytes).
+    std::string chunkName() const;
 
     lua_State* state() const { return state_; }
     // Whether the run has the restricted library of a project's own script.
@@ -118,6 +126,10 @@ private:
     int callScript(int arguments, int results);
     // Runs the finalizers of what the run let go of, as part of the run.
     void runFinalizers(const std::string& chunk);
+    // Compiles the text as the chunk of the run's script, its lines counted
+    // from the line of the script's file the text begins on: the variable
+    // prefix stays on the first line.
+    int loadChunk(const std::string& prefix, const std::string& text, std::string& chunk);
     [[noreturn]] void raiseError(const std::string& chunk);
     void raiseWhenStopped(const std::string& chunk);
 
@@ -126,9 +138,10 @@ private:
 
     LuaBase& engine_;
     std::shared_ptr<LuaBase::Core> core_;
-    std::unique_lock<std::recursive_timed_mutex> lock_;
+    std::unique_lock<LuaBase::CoreLock> lock_;
     lua_State* state_ = nullptr;
     LuaStateGuard* guard_ = nullptr;
+    std::string chunkName_;  // of the chunk loaded last
     bool restricted_ = false;
     LuaModule* previousModule_ = nullptr;
     ScriptPluginInstance* previousInstance_ = nullptr;

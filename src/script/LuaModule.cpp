@@ -52,7 +52,7 @@ void LuaModule::loadModule(const std::wstring& moduleFile) {
         fetch(l, lua_pushvalue, "lua_pushvalue") && fetch(l, lua_replace, "lua_replace") &&
         fetch(l, lua_insert, "lua_insert") && fetch(l, lua_call, "lua_call") &&
         fetch(l, lua_checkstack, "lua_checkstack") && fetch(l, lua_typename, "lua_typename") &&
-        fetch(l, lua_tothread, "lua_tothread");
+        fetch(l, lua_tothread, "lua_tothread") && fetch(l, luaL_loadbuffer, "luaL_loadbuffer");
     if (!complete) {
         // Nothing stays half loaded: a later run tries the whole load again
         // and so never calls an empty slot.
@@ -78,6 +78,7 @@ void LuaModule::clearEntryPoints() {
     lua_pcall = nullptr;
     lua_tolstring = nullptr;
     luaL_loadstring = nullptr;
+    luaL_loadbuffer = nullptr;
     lua_settop = nullptr;
     luaL_register = nullptr;
     luaL_openlibs = nullptr;

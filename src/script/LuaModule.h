@@ -27,7 +27,7 @@ public:
     // The library's code; empty when it is not loaded.
     Platform::os::CodeRange code() const;
 
-    static constexpr int kEntryPointCount = 50;
+    static constexpr int kEntryPointCount = 51;
 
     // The entry points, in the order they are fetched.
     Lua::Number (*luaL_checknumber)(lua_State*, int) = nullptr;
@@ -83,6 +83,8 @@ public:
     const char* (*lua_typename)(lua_State*, int) = nullptr;
     // For the hook a script asks for on one of its coroutines.
     lua_State* (*lua_tothread)(lua_State*, int) = nullptr;
+    // For a script's text under a chunk name that names its file or object.
+    int (*luaL_loadbuffer)(lua_State*, const char*, size_t, const char*) = nullptr;
     // Only the engine with a compiler has it; null on the other.
     int (*luaJIT_setmode)(lua_State*, int, int) = nullptr;
 

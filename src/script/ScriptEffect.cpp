@@ -169,6 +169,8 @@ void ScriptEffect::setScript(ScriptFileParser::ScriptSection section, const std:
     commonResource_->name = std::move(section.name);
     commonResource_->scriptText = std::move(section.text);
     commonResource_->folder = folder;
+    commonResource_->file = std::move(section.file);
+    commonResource_->firstLine = section.firstLine;
     name = commonResource_->name.c_str();
     makeScriptParams(labelTarget, engineName);
 }
@@ -176,6 +178,8 @@ void ScriptEffect::setScript(ScriptFileParser::ScriptSection section, const std:
 void ScriptEffect::updateScript(ScriptFileParser::ScriptSection section) {
     if (!commonResource_) createCommonResource();
     commonResource_->scriptText = std::move(section.text);
+    commonResource_->file = std::move(section.file);
+    commonResource_->firstLine = section.firstLine;
     commonResource_->shaderMap.reset();
 }
 

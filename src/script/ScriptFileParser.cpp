@@ -20,11 +20,16 @@ std::wstring trimSpaces(std::wstring text) {
     return text.substr(first, last - first + 1);
 }
 
+// The part of a path after its last separator.
+std::wstring fileNameOf(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 std::wstring ScriptFileParser::baseName(const std::wstring& path) {
-    const size_t slash = path.find_last_of(L"/\\");
-    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    std::wstring name = fileNameOf(path);
     const size_t dot = name.rfind(L'.');
     if (dot != std::wstring::npos) name.resize(dot);
     return name;
@@ -35,12 +40,15 @@ std::vector<ScriptFileParser::ScriptSection> ScriptFileParser::splitScripts(std:
     std::vector<ScriptSection> sections;
     bool open = false;
     size_t bodyStart = 0;
+    int32_t bodyLine = 1;
     std::wstring headerName;
     const auto finish = [&](size_t end) {
         if (open && !headerName.empty())
-            sections.push_back({headerName + fileName, std::string(text.substr(bodyStart, end - bodyStart))});
+            sections.push_back(
+                {headerName + fileName, std::string(text.substr(bodyStart, end - bodyStart)), {}, bodyLine});
     };
-    for (size_t pos = 0; pos < text.size();) {
+    int32_t line = 1;
+    for (size_t pos = 0; pos < text.size(); ++line) {
         const size_t next = scriptNextLine(text, pos);
         if (text[pos] == '@') {
             finish(pos);
@@ -48,6 +56,7 @@ std::vector<ScriptFileParser::ScriptSection> ScriptFileParser::splitScripts(std:
             headerName =
                 trimSpaces(System::utf8ToWide(std::string(text.substr(pos + 1, scriptLineEnd(text, pos) - pos - 1))));
             bodyStart = next;
+            bodyLine = line + 1;
         }
         pos = next;
     }
@@ -80,6 +89,7 @@ std::vector<ScriptFileParser::ScriptSection> ScriptFileParser::loadScriptFile(co
         } else {
             sections.push_back({name, std::move(text)});
         }
+        for (ScriptSection& section : sections) section.file = fileNameOf(path);
     } catch (const std::exception& e) {
         System::Log::warn("Effect::ScriptFileParser::loadScriptFile", "script file load faild.\n%s", e.what());
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,10 @@ public:
     struct ScriptSection {
         std::wstring name;
         std::string text;  // UTF-8
+        // The file's name (without folder) and the line of the file the
+        // text begins on, from 1: what the engines' messages name.
+        std::wstring file{};
+        int32_t firstLine = 1;
     };
 
     // Never throws: a file that cannot be read is one WARN line and no scripts.

@@ -82,10 +82,14 @@ void ScriptFileRegistrar::registerScriptMovement(Effect::EffectService& service,
         if (service.ready()) {
             const auto found = service.movements().find(key);
             if (found == service.movements().end()) continue;
-            if (auto* movement = dynamic_cast<Effect::ScriptMovement*>(found->second->movement().get()))
+            if (auto* movement = dynamic_cast<Effect::ScriptMovement*>(found->second->movement().get())) {
                 movement->scriptText = std::move(section.text);
+                movement->file = std::move(section.file);
+                movement->firstLine = section.firstLine;
+            }
             continue;
         }
+        const std::wstring file = section.file;
         if (!service.registerMovement<Effect::ScriptMovement>(key, std::move(section.text))) continue;
         const auto found = service.movements().find(key);
         auto* movement = found == service.movements().end()
@@ -95,6 +99,8 @@ void ScriptFileRegistrar::registerScriptMovement(Effect::EffectService& service,
             throw System::messageException("Effect::EffectService::registerScriptMovement",
                                            "not found script movement.");
         movement->folder = folderPath;
+        movement->file = file;
+        movement->firstLine = section.firstLine;
         Effect::MovementDefine& define = *found->second;
         std::wstring* labelTarget = nullptr;
         if (!define.hadSettings()) {

@@ -80,7 +80,7 @@ bool causeOf(const std::string& text, LuaStateGuard::Stop stop, Cause& cause) {
 }
 
 // The line of the script the message names after its chunk name
-// ("[string "..."]:11: ..." or "name:11: ..."); empty when it names none.
+// ("wave.anm2:11: ...", "[string "..."]:11: ..."); empty when it names none.
 std::wstring lineOf(const std::string& text) {
     size_t pos = 0;
     if (!text.empty() && text[0] == '[') {
@@ -104,10 +104,11 @@ std::set<std::wstring> gTold;  // object and cause
 
 }  // namespace
 
-std::wstring ScriptNotices::runName(const Render::RenderContext& context, const std::wstring& scriptName) {
+std::wstring ScriptNotices::runName(const Render::RenderContext& context, const std::wstring& scriptName,
+                                    bool withScene) {
     const Edit::Object* object = context.object.get();
     std::wstring name;
-    if (context.scene != nullptr) name = context.scene->name + L" / ";
+    if (withScene && context.scene != nullptr) name = context.scene->name + L" / ";
     if (object != nullptr)
         name += message(L"レイヤー") + std::to_wstring(object->layer + 1) + L" / " + message(L"フレーム") +
                 std::to_wstring(object->start) + L" ";
@@ -140,9 +141,12 @@ void tell(const Render::RenderContext& context, const std::wstring& scriptName, 
 }  // namespace
 
 void ScriptNotices::runFailed(const Render::RenderContext& context, const std::wstring& scriptName,
-                              const std::string& text, LuaStateGuard::Stop stop) {
+                              const std::string& text, LuaStateGuard::Stop stop, const std::wstring& file) {
     Cause cause;
-    if (causeOf(text, stop, cause)) tell(context, scriptName, L"スクリプトを止めました", cause, lineOf(text));
+    if (!causeOf(text, stop, cause)) return;
+    const std::wstring line = lineOf(text);
+    tell(context, scriptName, L"スクリプトを止めました", cause,
+         file.empty() || line.empty() ? line : file + L":" + line);
 }
 
 void ScriptNotices::runGivenUp(const Render::RenderContext& context, const std::wstring& scriptName) {

@@ -18,17 +18,20 @@ namespace Plugin {
 class ScriptNotices {
 public:
     // The run of the named script for the context's object ended with the
-    // error message; stop is how its guard stopped it.
+    // error message; stop is how its guard stopped it. The line is told with
+    // the script file's name, when the script has one.
     static void runFailed(const Render::RenderContext& context, const std::wstring& scriptName,
-                          const std::string& message, LuaStateGuard::Stop stop);
+                          const std::string& message, LuaStateGuard::Stop stop, const std::wstring& file = {});
 
     // The run of the named script for the context's object did not end,
     // even stopped, and its thread was given up.
     static void runGivenUp(const Render::RenderContext& context, const std::wstring& scriptName);
 
     // The object (scene, layer from 1 and start frame) and the script's
-    // effect by its name in the UI's language, as the notices name a run.
-    static std::wstring runName(const Render::RenderContext& context, const std::wstring& scriptName);
+    // effect by its name in the UI's language, as the notices name a run;
+    // without the scene when withScene is false.
+    static std::wstring runName(const Render::RenderContext& context, const std::wstring& scriptName,
+                                bool withScene = true);
 };
 
 }  // namespace Plugin

@@ -29,7 +29,10 @@ ScriptRecord movementRecord(const Effect::ScriptMovement& movement) {
     ScriptRecord record;
     record.name = movement.scriptName;
     record.information = movement.information;
+    record.folder = movement.folder;
     record.scriptText = movement.scriptText;
+    record.file = movement.file;
+    record.firstLine = movement.firstLine;
     return record;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,11 @@ struct ScriptRecord {
     // from a script file the user installed: it runs with the restricted
     // library unless the user trusts their projects.
     bool fromProject = false;
+    // The script file's name (without folder) and the line of the file the
+    // text begins on: what the engines' messages name. No file for a text
+    // of the project's.
+    std::wstring file;
+    int32_t firstLine = 1;
 };
 
 }  // namespace Plugin

@@ -11,9 +11,12 @@ namespace {
 
 using Effect::ScriptFileParser;
 
+// Each section as <name file:first line>text|, the file left out when it has none.
 std::string describe(const std::vector<ScriptFileParser::ScriptSection>& sections) {
     std::string out;
-    for (const auto& s : sections) out += "<" + System::wideToUtf8(s.name) + ">" + s.text + "|";
+    for (const auto& s : sections)
+        out += "<" + System::wideToUtf8(s.name) + (s.file.empty() ? " " : " " + System::wideToUtf8(s.file)) + ":" +
+               std::to_string(s.firstLine) + ">" + s.text + "|";
     return out;
 }
 
@@ -24,10 +27,10 @@ TEST(ScriptFileParserTest, SplitsMultiScriptTexts) {
         const char* scripts;
     };
     const Case cases[] = {
-        {"@A\na1\n@B\r\nb1\r\nb2", L"", "<A>a1\n|<B>b1\r\nb2|"},
-        {"lost\n@ A \nx\n", L"@Set", "<A@Set>x\n|"},
-        {"@\nnameless\n@B\rb", L"", "<B>b|"},
-        {"@A", L"", "<A>|"},
+        {"@A\na1\n@B\r\nb1\r\nb2", L"", "<A :2>a1\n|<B :4>b1\r\nb2|"},
+        {"lost\n@ A \nx\n", L"@Set", "<A@Set :3>x\n|"},
+        {"@\nnameless\n@B\rb", L"", "<B :4>b|"},
+        {"@A", L"", "<A :2>|"},
         {"no header at all", L"", ""},
         {"", L"", ""},
     };
@@ -42,13 +45,14 @@ TEST(ScriptFileParserTest, ReadsFilesByTheirKind) {
         return System::utf8ToWide((folder / name).string());
     };
     EXPECT_EQ(describe(ScriptFileParser::loadScriptFile(write("Blur.anm2", "@A\nx\n"), false, false)),
-              "<Blur>@A\nx\n|");
+              "<Blur Blur.anm2:1>@A\nx\n|");
     EXPECT_EQ(describe(ScriptFileParser::loadScriptFile(write("@Set.anm2", "@A\na\n@B\nb\n"), false, false)),
-              "<A@Set>a\n|<B@Set>b\n|");
-    EXPECT_EQ(describe(ScriptFileParser::loadScriptFile(write("script.anm2", "@A\na\n"), false, true)), "<A>a\n|");
+              "<A@Set @Set.anm2:2>a\n|<B@Set @Set.anm2:4>b\n|");
+    EXPECT_EQ(describe(ScriptFileParser::loadScriptFile(write("script.anm2", "@A\na\n"), false, true)),
+              "<A script.anm2:2>a\n|");
     // An older file in the system code page arrives as UTF-8.
     EXPECT_EQ(describe(ScriptFileParser::loadScriptFile(write("Old.anm", "-- \x93\xfa\x96\x7b\n"), true, false)),
-              "<Old>-- 日本\n|");
+              "<Old Old.anm:1>-- 日本\n|");
 
     LogCapture log;
     EXPECT_TRUE(

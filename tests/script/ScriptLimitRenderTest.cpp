@@ -162,37 +162,48 @@ TEST_F(ScriptLimitRenderTest, AStoppedOrRefusedScriptEndsItsFrameAndIsToldOncePe
 }
 
 // An installed script (a filter script file) told as a project's is: the
-// engine's refusal of a hook function, and a stop, each with the script's line.
-TEST_F(ScriptLimitRenderTest, AnInstalledScriptsRefusalOrStopIsToldWithItsLine) {
+// engine's refusal of a hook function, and a stop, each with the script's
+// file and its line there, on either engine (a script of a file of several
+// counted from the file's first line).
+TEST_F(ScriptLimitRenderTest, AnInstalledScriptsRefusalOrStopIsToldWithItsFileAndLine) {
     scripts.get()->setLimits({false, 1, 64});
     struct Case {
         const char* engine;
         const char* script;
         std::wstring cause;
         const wchar_t* instead;
-        bool line;  // the script's line is told (the plain engine names it on a stop, as on a refusal)
+        const wchar_t* file;
+        int32_t firstLine;
+        const wchar_t* line;  // as the box tells it
     };
     const wchar_t* failing = L"スクリプトが失敗した時と同じく";
     const wchar_t* leftOut = L"このスクリプトを除いて描画します。";
+    const std::wstring refused = L"このエンジンでは使えない機能を呼びました : debug.sethook with a hook function";
+    const std::wstring overTime = L"実行時間の上限を超えました";
+    const char* hook = "local n = 0\nlocal m = 1\ndebug.sethook(function() n = n + 1 end, 'l')";
+    const char* loop = "local n = 0\nlocal m = 1\nwhile true do n = n + m end";
     const Case cases[] = {
-        {"luaJIT", "local n = 0\nlocal m = 1\ndebug.sethook(function() n = n + 1 end, 'l')",
-         L"このエンジンでは使えない機能を呼びました : debug.sethook with a hook function", failing, true},
-        {"lua", "local n = 0\nlocal m = 1\nwhile true do n = n + m end", L"実行時間の上限を超えました", leftOut, true},
-        {"luaJIT", "local n = 0\nlocal m = 1\nwhile true do n = n + m end", L"実行時間の上限を超えました", leftOut,
-         false},
+        {"luaJIT", hook, refused, failing, L"installed.anm2", 1, L"installed.anm2:3"},
+        {"lua", loop, overTime, leftOut, L"installed.anm", 1, L"installed.anm:3"},
+        {"luaJIT", loop, overTime, leftOut, L"installed.anm2", 1, L"installed.anm2:3"},
+        {"lua", loop, overTime, leftOut, L"@several.anm", 4, L"@several.anm:6"},
+        {"luaJIT", loop, overTime, leftOut, L"@several.anm2", 4, L"@several.anm2:6"},
     };
     int32_t layer = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.engine) + ": " + c.script);
         newScene(64, 64);
         auto object = add(Effect::FigureLoad::kName, layer++, 0, 29);
-        object->effects.push_back(scriptEffect<Effect::ScriptFilter>(L"installed", c.script, c.engine));
+        auto effect = scriptEffect<Effect::ScriptFilter>(L"installed", c.script, c.engine);
+        effect->commonResource().file = c.file;
+        effect->commonResource().firstLine = c.firstLine;
+        object->effects.push_back(effect);
         scene->update();
         posted.clear();
         render(0);
         ASSERT_EQ(posted.size(), 1u) << logged();
         const std::string told = System::wideToUtf8(posted[0]);
-        EXPECT_EQ(posted[0].find(L"スクリプトを止めました\n\n" + c.cause + (c.line ? L"\nスクリプトの行 : 3\n" : L"")), 0u)
+        EXPECT_EQ(posted[0].find(L"スクリプトを止めました\n\n" + c.cause + L"\nスクリプトの行 : " + c.line + L"\n"), 0u)
             << told;
         EXPECT_NE(posted[0].find(L"レイヤー" + std::to_wstring(layer) + L" / フレーム0 [installed]"), std::wstring::npos)
             << told;

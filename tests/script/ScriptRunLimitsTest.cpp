@@ -11,6 +11,7 @@
 #include "core/StopRequest.h"
 #include "core/WorkerThread.h"
 #include "edit/Project.h"
+#include "edit/Scene.h"
 #include "platform/os/ThreadParking.h"
 #include "script/LuaInstance.h"
 #include "script/LuaModule.h"
@@ -90,6 +91,77 @@ TEST_P(ScriptRunLimitsTest, ARunLongerThanTheLimitIsStoppedWithAnErrorNamingTheS
     // The next run has its own time, and the states go on.
     EXPECT_EQ(runEffectText(*engine, "local x = 0 for i = 1, 1000 do x = x + i end", true), "");
     EXPECT_EQ(movement.run(*engine, "return 7"), 7.0);
+}
+
+// Every message of a run, stopped or failed, names the script's own file
+// and line on either engine: an installed script its file's name and the
+// line of the file (a script of a file of several counted from the file's
+// first line), a project's text its object and setting as the boxes name
+// them, the scene left out where the engines would cut the name. The log
+// quotes the script's lines around the error.
+TEST_P(ScriptRunLimitsTest, EveryMessageNamesTheScriptsFileAndLine) {
+    limits(1, 0);
+    Edit::Scene scene(0, 0);
+    Render::RenderContext context;
+    context.scene = &scene;
+    context.object = scene.createObject(1, 10, 40);
+    const std::string kStopped = "script 'スクリプト制御' ran longer than 1 s and was stopped";
+    struct Case {
+        const wchar_t* file;  // none: a project's typed text
+        int32_t firstLine;
+        const wchar_t* scene;
+        const char* script;
+        std::string begins;  // what the thrown message begins with
+        const char* quoted;  // in the log
+    };
+    const Case cases[] = {
+        {L"wave.anm2", 1, L"S", "local a = 1\nerror('boom')", "wave.anm2:2: boom",
+         "\r\n> local a = 1\r\n> error('boom')"},
+        {L"@fx.anm2", 5, L"S", "local a = 1\nlocal b = nil + 1", "@fx.anm2:6: attempt to perform arithmetic",
+         "\r\n> local a = 1\r\n> local b = nil + 1"},
+        {L"@fx.anm2", 5, L"S", "local a = 1\nlocal = 2", "@fx.anm2:6: ", "\r\n> local = 2"},
+        {L"wave.anm2", 1, L"S", "local n = 0\nwhile true do n = n + 1 end", "wave.anm2:2: " + kStopped,
+         "\r\n> while true do n = n + 1 end"},
+        {L"@fx.anm2", 3, L"S", "local n = 0\nlocal m = 1\nwhile true do n = n + m end", "@fx.anm2:5: " + kStopped,
+         "\r\n> while true do n = n + m end"},
+        {nullptr, 1, L"S", "local a = 1\nerror('boom')", "S / レイヤー2 / フレーム10 [スクリプト制御]:2: boom",
+         "\r\n> error('boom')"},
+        {nullptr, 1, L"Scene", "local a = 1\nerror('boom')", "レイヤー2 / フレーム10 [スクリプト制御]:2: boom",
+         "\r\n> error('boom')"},
+        {nullptr, 1, L"S", "local n = 0\nwhile true do n = n + 1 end",
+         "S / レイヤー2 / フレーム10 [スクリプト制御]:2: " + kStopped, "\r\n> while true do n = n + 1 end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        scene.name = c.scene;
+        TextScriptEffect effect(L"スクリプト制御", c.file == nullptr);
+        if (c.file != nullptr) effect.commonResource().file = c.file;
+        effect.commonResource().firstLine = c.firstLine;
+        const size_t before = log.snapshot().size();
+        std::string thrown;
+        try {
+            engine->createEffectInstance(effect, context)->executeEffect(c.script);
+        } catch (const std::exception& e) {
+            thrown = e.what();
+        }
+        EXPECT_EQ(thrown.rfind(c.begins, 0), 0u) << thrown;
+        bool quoted = false;
+        const std::vector<LogCapture::Line> lines = log.snapshot();
+        for (size_t i = before; i < lines.size(); ++i)
+            quoted = quoted || (lines[i].level == "SCRIPT" && lines[i].message.find(c.quoted) != std::string::npos);
+        EXPECT_TRUE(quoted) << "not quoted: " << c.quoted;
+    }
+    // A movement of a file of several.
+    Effect::ScriptMovement moved(L"test", "local a = 1\nreturn nil + 1");
+    moved.file = L"@moves.tra2";
+    moved.firstLine = 3;
+    std::string thrown;
+    try {
+        (void)engine->executeMovement(moved, movement.item, movement.position, movement.context);
+    } catch (const std::exception& e) {
+        thrown = e.what();
+    }
+    EXPECT_EQ(thrown.rfind("@moves.tra2:4: attempt to perform arithmetic", 0), 0u) << thrown;
 }
 
 TEST_P(ScriptRunLimitsTest, AStopRequestEndsTheRunningScriptAtOnce) {
@@ -328,7 +400,12 @@ TEST_P(ScriptRunLimitsTest, ARunGivenUpLeavesTheEngineToEveryOtherRun) {
         });
         ASSERT_FALSE(ended) << "the run ended on its own";
         EXPECT_NE(overdue.find(L"固まる"), std::wstring::npos);
+        // A run of another thread waits for the engine meanwhile: the give-up
+        // wakes it, and it goes on with the engine's new core.
+        auto waiting = std::async(std::launch::async, [&] { return runEffectText(*engine, "mes('waited')", false); });
         thread->giveUp();
+        ASSERT_EQ(waiting.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the waiting run never ran";
+        EXPECT_EQ(waiting.get(), "");
         // The thread left in the run takes no processor time.
         bool parked = false;
         for (int step = 0; step < 3000 && !parked; ++step) {

@@ -3,10 +3,12 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <pthread.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <time.h>
 #include <ucontext.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -28,6 +30,9 @@ struct Slot {
     size_t codeCount = 0;
     ParkCheck mayPark = nullptr;
     std::atomic<bool> parked{false};
+    // Posted by the thread's handler each time it has looked where it stood,
+    // whether it was parked there or not.
+    sem_t answered;
 };
 Slot gSlots[kSlots];
 std::mutex gSlotsMutex;  // for the writers
@@ -54,8 +59,12 @@ void onParkSignal(int, siginfo_t*, void* context) {
         bool inCode = false;
         for (size_t i = 0; i < slot.codeCount; ++i)
             inCode = inCode || (at >= slot.code[i].begin && at < slot.code[i].end);
-        if (!inCode || (slot.mayPark != nullptr && !slot.mayPark())) break;
+        if (!inCode || (slot.mayPark != nullptr && !slot.mayPark())) {
+            sem_post(&slot.answered);
+            break;
+        }
         slot.parked.store(true, std::memory_order_release);
+        sem_post(&slot.answered);
         sigset_t all;
         sigfillset(&all);
         for (;;) sigsuspend(&all);
@@ -81,23 +90,44 @@ int64_t cpuNanoseconds(clockid_t clock) {
     return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
+// One signal, and the answer of the thread's handler waited for: the signal
+// stays pending while the thread blocks it, so the wait is for as long as
+// that lasts. A signal is sent again only when the handler found the thread
+// outside the code given (in the program's own code or a system library's,
+// where it may hold a lock such as the allocator's): it is bound to go back
+// into that code soon when it runs a script's loop, so the next signal
+// follows after a pause that doubles from a millisecond up to a quarter of a
+// second, which costs the program nothing worth counting. Sending ends once
+// the thread has taken next to no processor time across a second of the
+// longest pauses (it waits of its own accord, costing nothing either, as a
+// thread given up does once back in the program), or after ten minutes of
+// misses: a thread found each time outside the code given is not running
+// the engine's loop and cannot be parked safely. A thread given up never
+// ends, so an answer always comes.
 void keepSending(Slot& slot) {
-    constexpr auto kStep = std::chrono::milliseconds(50);
-    // Less than this in a step, ten steps in a row: the thread waits.
+    constexpr auto kFirstPause = std::chrono::milliseconds(1);
+    constexpr auto kLongestPause = std::chrono::milliseconds(250);
+    constexpr int kMostMisses = 10 * 60 * 4 + 8;
+    // Less than this over a longest pause, so many of them in a row: the thread waits.
     constexpr int64_t kBusyNanoseconds = 1000000;
-    constexpr int kIdleSteps = 10;
+    constexpr int kIdlePauses = 4;
     clockid_t clock{};
     const bool timed = pthread_getcpuclockid(slot.thread, &clock) == 0;
-    int64_t last = timed ? cpuNanoseconds(clock) : 0;
+    auto pause = kFirstPause;
     int idle = 0;
-    while (!slot.parked.load(std::memory_order_acquire)) {
+    for (int miss = 0; miss < kMostMisses; ++miss) {
         if (pthread_kill(slot.thread, gSignal) != 0) return;
-        std::this_thread::sleep_for(kStep);
-        if (!timed) continue;
-        const int64_t now = cpuNanoseconds(clock);
-        idle = now - last < kBusyNanoseconds ? idle + 1 : 0;
-        if (idle >= kIdleSteps) return;
-        last = now;
+        while (sem_wait(&slot.answered) != 0 && errno == EINTR) {
+        }
+        if (slot.parked.load(std::memory_order_acquire)) return;
+        const int64_t before = timed ? cpuNanoseconds(clock) : 0;
+        std::this_thread::sleep_for(pause);
+        if (!timed || pause < kLongestPause) {
+            pause = std::min(pause * 2, kLongestPause);
+            continue;
+        }
+        idle = cpuNanoseconds(clock) - before < kBusyNanoseconds ? idle + 1 : 0;
+        if (idle >= kIdlePauses) return;
     }
 }
 
@@ -148,6 +178,7 @@ void parkThread(ThreadHandle thread, const std::vector<CodeRange>& code, ParkChe
             for (const CodeRange& range : code)
                 if (range.end > range.begin && candidate.codeCount < kRanges) candidate.code[candidate.codeCount++] = range;
             candidate.mayPark = mayPark;
+            sem_init(&candidate.answered, 0, 0);
             candidate.used.store(true, std::memory_order_release);
             slot = &candidate;
             break;

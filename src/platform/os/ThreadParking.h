@@ -26,8 +26,10 @@ using ParkCheck = bool (*)();
 using ThreadHandle = std::thread::native_handle_type;
 
 ThreadHandle currentThreadHandle();
-// Sends until the thread is parked, or until it takes no processor time of
-// its own accord (it waits). Never the calling thread.
+// Signals the thread from a helper and returns: once, and again only after
+// the thread's handler found it outside the code given, until it is parked
+// there, or until it takes no processor time of its own accord (it waits).
+// Never the calling thread.
 void parkThread(ThreadHandle thread, const std::vector<CodeRange>& code, ParkCheck mayPark);
 // Whether the thread was parked.
 bool threadParked(ThreadHandle thread);
