@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # Drives the program's File menu on its own Xvfb screen with a window
-# manager: the popup opened with the mouse shows its items at once; the first
-# recent project is opened from its submenu, then "終了" ends the program
-# cleanly; the log shows the project was loaded.
-# Usage: file-menu.sh PROGRAM   (run on a screen of its own)
+# manager: the popup opened with the mouse shows its items at once; a recent
+# project is opened with the mouse as a person does (a click on the label,
+# the recent projects' entry hovered until its submenu shows, one click on
+# the project), another with the keys, then "終了" ends the program cleanly;
+# the log shows each project was loaded.
 set -euo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/window-test.sh" velmo-file-menu
 
 program_settings 640 480
-project="$work/recent.vpj2"
-printf '[project]\r\nfile=%s\r\ndisplay.scene=0\r\n[scene.0]\r\nscene=0\r\nname=Root\r\nvideo.width=640\r\nvideo.height=360\r\nvideo.rate=30\r\nvideo.scale=1\r\naudio.rate=48000\r\n' "$project" > "$project"
-printf '[project]\r\n1=%s\r\n' "$project" > "$data/history.ini"
+# Two projects in the history, each named as it is in the file.
+project_file() {
+  printf '[project]\r\nfile=%s\r\ndisplay.scene=0\r\n[scene.0]\r\nscene=0\r\nname=Root\r\nvideo.width=640\r\nvideo.height=360\r\nvideo.rate=30\r\nvideo.scale=1\r\naudio.rate=48000\r\n' "$1" > "$1"
+}
+first="$work/first.vpj2"
+second="$work/second.vpj2"
+project_file "$first"
+project_file "$second"
+printf '[project]\r\n1=%s\r\n2=%s\r\n' "$first" "$second" > "$data/history.ini"
+loaded() { grep -hF "load project file : $1" "$data"/Log/* 2>/dev/null | wc -l; }
 
 start_window_manager || fail "the window manager did not start"
 start_program
@@ -24,17 +32,45 @@ open_file_menu() { open_file_popup; }
 # strip of an empty one.
 popup_filled() { local h; h=$(popup_heights | head -1); [ -n "$h" ] && [ "$h" -gt 100 ]; }
 
-# Fourth entry (the recent projects), into its submenu, the first entry.
+# With the mouse: the File popup's third entry (the recent projects) is
+# hovered until its submenu shows, then its second entry (the second
+# project) is clicked once. The popup's nine entries are equally tall, its
+# three separators one pixel each; the submenu's two entries halve it.
+open_file_menu
+until_true popup_filled || fail "the File popup opened at heights $(popup_heights | tr '\n' ' ')"
+list_windows
+file_popup="" sub_popup=""
+for l in "${shown_list[@]}"; do
+  read -r id x y w h types _ <<<"$l"
+  [[ $types == *_MENU* ]] && { file_popup=$id; read -r px py pw ph <<<"$x $y $w $h"; }
+done
+[ -n "$file_popup" ] || fail "no File popup among$(visible_list)"
+submenu_shown() {
+  local l id x y w h types _
+  sub_popup=""
+  list_windows || true
+  for l in "${shown_list[@]}"; do
+    read -r id x y w h types _ <<<"$l"
+    [[ $types == *_MENU* ]] && [ "$id" != "$file_popup" ] && { sub_popup=$id; read -r sx sy sw sh <<<"$x $y $w $h"; }
+  done
+  [ -n "$sub_popup" ]
+}
+hover_recent() { xdotool mousemove $((px + pw / 3)) $((py + (ph - 3) * 5 / 18)); }
+step_shows "hovering the recent projects' entry opening its submenu" submenu_shown hover_recent
+second_opened() { windows_shown 1 && [ "$(loaded "$second")" -eq 1 ]; }
+click_second() { xdotool mousemove $((sx + sw / 3)) $((sy + sh * 3 / 4)) click 1; }
+step_shows "one click on the second recent project opening it" second_opened click_second
+
+# With the keys: the third entry (the recent projects), into its submenu,
+# its second entry (now the first project), Return.
 open_file_menu
 until_true popup_filled || fail "the File popup opened at heights $(popup_heights | tr '\n' ' ')"
 xdotool key Down Down Down Right
 until_true windows_shown 3 || fail "the recent-project submenu did not open"
-# Return in the submenu.
-popups_closed() { windows_shown 1; }
-shows_after popups_closed xdotool key Return || fail "the popups did not close"
+first_opened() { windows_shown 1 && [ "$(loaded "$first")" -eq 1 ]; }
+down_return() { xdotool key Down Return; }
+step_shows "Down and Return in the submenu opening the first project" first_opened down_return
 
 # The last entry ends the program.
 quit_from_file_popup
-log=$(cat "$data"/Log/*)
-[[ "$log" == *"load project file : $project"* ]] || fail "the recent project was not opened: $log"
 echo "file menu: 1 passed, 0 failed"
