@@ -180,18 +180,16 @@ step_unseen() {
 
 # Makes a step (a gesture) once and waits for its effect (CHECK), up to
 # 200 s (a slow program on a busy machine): false when the effect does not
-# show, after step_unseen said what became of the step. The check runs
-# first: a step whose effect shows already (a switch in the state wanted)
-# is not made, and says so. Check and step are commands (a function's name,
-# say); words after the step are its arguments.
+# show, after step_unseen said what became of the step. An effect that
+# shows before the step is made fails the test naming the step: the step
+# would prove nothing (a test waits first for what a person sees before
+# the gesture). Check and step are commands (a function's name, say);
+# words after the step are its arguments.
 # Usage: shows_after CHECK STEP [ARG...] || fail "..."
 shows_after() {
   local check=$1 step=$2 mark end
   shift 2
-  if "$check"; then
-    echo "window-test: $check holds already: $step $* not made"
-    return 0
-  fi
+  if "$check"; then fail "$check holds before the step that is to bring it about: $step $*"; fi
   mark=$(inputs_received)
   "$step" "$@"
   end=$((SECONDS + 200))

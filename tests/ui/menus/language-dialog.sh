@@ -4,14 +4,12 @@
 dialog=""
 find_dialog() { find_named "^$1\$"; dialog=$found_window; [ -n "$dialog" ]; }
 dialog_gone() { ! find_dialog "$1"; }
-# The dialog is the active window and its picture holds still for two shots
-# in a row: drawn, with its focus in the list. A Tab taken twice would move to
-# Cancel, so the keys wait for this rather than being pressed again.
+# The dialog is the active window (it takes the keyboard as it opens, as a
+# person sees it) and its picture holds still for two shots in a row: drawn,
+# with its focus in the list. A Tab taken twice would move to Cancel, so the
+# keys wait for this rather than being pressed again.
 dialog_still() {
-  if [ "$(xdotool getactivewindow 2>/dev/null)" != "$dialog" ]; then
-    xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-    return 1
-  fi
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$dialog" ] || return 1
   ask grab dialog window "$dialog" && ask save dialog "$work/d1.png" || return 1
   [ -f "$work/d2.png" ] && [ "$(differing "$work/d1.png" "$work/d2.png")" -eq 0 ] && return 0
   mv "$work/d1.png" "$work/d2.png"

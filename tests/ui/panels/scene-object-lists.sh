@@ -87,20 +87,20 @@ until_true rows_placed "object list" || fail "the object list never showed its r
 click_row "object list" 0
 # Closing keeps the project in the resume file, with the focus object marked.
 close_window() { xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null || true; }
-# The close, and Return for a question it brings, each made once.
+# The clicks changed nothing of the project: the close, made once, asks no
+# question and the program ends, keeping the project in the resume file.
 resumed() { [ -f "$data/resume.vpj2" ]; }
-asked_or_resumed() { resumed || find_other "$window"; }
-return_in_question() { resumed || xdotool key Return; }
+ended_or_asked() { program_exited || find_other "$window"; }
 # What the program's threads were doing, for the message of a program that did not close.
 stacks() {
   if command -v gdb >/dev/null; then
     timeout 60 gdb -p "$app_pid" -batch -ex "thread apply all bt 12" 2>/dev/null | grep -E '^(Thread|#)' | head -150
   fi
 }
-shows_after asked_or_resumed close_window || fail "the close was not obeyed: $(log | tail -5)
+shows_after ended_or_asked close_window || fail "the close was not obeyed: $(log | tail -5)
 $(stacks)"
-shows_after resumed return_in_question || fail "the program kept no resume file: $(log | tail -5)
-$(stacks)"
+program_exited || fail "the close asked about changes the clicks did not make:$(visible_list)"
+resumed || fail "the program kept no resume file: $(log | tail -5)"
 tr -d '\r' < "$data/resume.vpj2" | sed -n '/^\[0\]/,/^\[/p' | grep -qx "focus=1" \
   || fail "the clicked object is not the focus object: $(tr -d '\r' < "$data/resume.vpj2")"
 echo "scene and object lists: 1 passed, 0 failed"

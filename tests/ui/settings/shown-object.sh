@@ -105,11 +105,8 @@ echo "ok: an undo that takes the chosen object away empties the panel"
 # 3. The text object chosen again; a new project empties the panel and the list.
 panel_shows() { ! panel_empty; }
 shows_after panel_shows choose_object || fail "choosing the text object again showed nothing"
-# Ctrl+N, pressed once: a box or the dialog shows.
-asked() {
-  find_dialog && return 0
-  [ -n "$(dialog_boxes)" ]
-}
+# Ctrl+N, pressed once: the undos took every change back, so no box asks
+# about changes and the project dialog shows (a box that shows is a fault).
 dialog=""
 find_dialog() { find_named '^プロジェクトを作成$'; dialog=$found_window; [ -n "$dialog" ]; }
 # The program's shown windows of a dialog's type besides the main one (a box), one a line.
@@ -122,18 +119,9 @@ dialog_boxes() {
   done
   true
 }
-# The project was changed: a box asks first whether to drop the changes;
-# Enter answers OK.
-return_in_box() {
-  find_dialog && return 0
-  local w
-  for w in $(dialog_boxes); do
-    xdotool windowactivate --sync "$w" key --clearmodifiers Return
-  done
-  return 0
-}
+asked() { find_dialog || [ -n "$(dialog_boxes)" ]; }
 shows_after asked key ctrl+n || fail "Ctrl+N showed neither box nor dialog: $(visible_list)"
-shows_after find_dialog return_in_box || fail "Ctrl+N showed no project dialog: $(visible_list)"
+find_dialog || fail "Ctrl+N asked about changes the undos took back:$(visible_list)"
 window_geometry "$dialog" || fail "the project dialog went"
 line=$(((HEIGHT - 48) / 4))
 press_ok() {
