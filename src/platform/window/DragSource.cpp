@@ -7,6 +7,7 @@
 
 #include "platform/window/DragDrop.h"
 #include "platform/window/KeyMap.h"
+#include "platform/window/ThreadQueue.h"
 #include "platform/window/WindowData.h"
 
 // Xlib last: its macros (None, Status, ...) would reach the headers above.
@@ -163,6 +164,12 @@ Result beginFileDrag(WindowHandle window, const std::vector<std::string>& files)
     OwnDrag& drag = ownDrag();
     drag.window = window;
     drag.files = files;
+    // Begun by a move (past the drag's threshold), the drag takes that move
+    // as its first: the window's moves come merged, and a quick stroke may
+    // bring no other before the release, which is then over the target (or
+    // outside the window, where only the toolkit's drag still sees it).
+    if (const Message* move = dispatchedMouseMove(); move != nullptr && move->window == window)
+        (void)takeFileDragMessage(*move);
     return kOk;
 }
 

@@ -90,6 +90,7 @@ bool translateMessage(const Message& msg) {
 namespace {
 std::atomic<void (*)(const Message&)> gDispatchObserver{nullptr};
 thread_local const Message* tDispatchedButton = nullptr;
+thread_local const Message* tDispatchedMove = nullptr;
 thread_local const Message* tDispatchedPlacement = nullptr;
 
 // A placement change points at its own copy of the placement, and the
@@ -108,6 +109,7 @@ intptr_t dispatchPlacement(const Message& msg) {
 }  // namespace
 
 const Message* dispatchedButtonMessage() { return tDispatchedButton; }
+const Message* dispatchedMouseMove() { return tDispatchedMove; }
 const Message* dispatchedPlacementMessage() { return tDispatchedPlacement; }
 
 void setDispatchObserver(void (*observer)(const Message& msg)) { gDispatchObserver = observer; }
@@ -118,8 +120,15 @@ intptr_t dispatchMessage(const Message& msg) {
     // this button's doing.
     struct Dispatching {
         const Message* outer = tDispatchedButton;
-        explicit Dispatching(const Message& m) { tDispatchedButton = m.eventTime != 0 ? &m : nullptr; }
-        ~Dispatching() { tDispatchedButton = outer; }
+        const Message* outerMove = tDispatchedMove;
+        explicit Dispatching(const Message& m) {
+            tDispatchedButton = m.eventTime != 0 ? &m : nullptr;
+            tDispatchedMove = m.message == kWmMouseMove ? &m : nullptr;
+        }
+        ~Dispatching() {
+            tDispatchedButton = outer;
+            tDispatchedMove = outerMove;
+        }
         Dispatching(const Dispatching&) = delete;
         Dispatching& operator=(const Dispatching&) = delete;
     } dispatching(msg);

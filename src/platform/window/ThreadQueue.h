@@ -19,6 +19,9 @@ Message timedMessage(WindowHandle window, uint32_t message, uintptr_t wParam = 0
 // The mouse button message the calling thread is dispatching right now (one
 // with an eventTime), null while it dispatches anything else or nothing.
 const Message* dispatchedButtonMessage();
+// The mouse move the calling thread is dispatching right now, null while it
+// dispatches anything else or nothing.
+const Message* dispatchedMouseMove();
 // The placement change the calling thread is dispatching right now (with the
 // placement and state it carries), null while it dispatches anything else.
 const Message* dispatchedPlacementMessage();

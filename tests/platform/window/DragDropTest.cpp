@@ -49,7 +49,8 @@ TEST(DragDrop, RevokingFromTheDestroyMessageSucceedsAndAfterItFails) {
 // Takes every drag and keeps what is dropped, with the point.
 class KeepingTarget : public W::DropTarget {
 public:
-    Platform::Result dragEnter(const W::DragData&, uint32_t, W::Point, uint32_t& effect) override {
+    Platform::Result dragEnter(const W::DragData&, uint32_t, W::Point point, uint32_t& effect) override {
+        entered.push_back(point);
         effect = W::kDropEffectCopy;
         return 0;
     }
@@ -65,6 +66,7 @@ public:
         return 0;
     }
     std::vector<std::vector<std::string>> dropped;
+    std::vector<W::Point> entered;
     W::Point at;
 };
 
@@ -110,6 +112,51 @@ TEST(DragDrop, AFileDragReleasedWhereATipLiesOverItsWindowDropsOnTheWindow) {
     EXPECT_EQ(target->at.y, 100);
     EXPECT_EQ(W::fileDragInProgress(window), nullptr);
     W::destroyWindow(tip);
+    W::destroyWindow(window);
+}
+
+// A window that begins a drag of one file on the first move of the pointer
+// with the left button held, as the explorer does past its threshold.
+intptr_t dragOnMoveProc(W::WindowHandle w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (message == W::kWmMouseMove && (wParam & W::kMkLButton) != 0 && W::fileDragInProgress(w) == nullptr)
+        (void)W::beginFileDrag(w, {"/media/a.png"});
+    return W::defWindowProc(w, message, wParam, lParam);
+}
+
+// A quick stroke brings the window one move (its moves come merged), the one
+// that begins the drag: the drag takes it as its first, so the drop target
+// under it is entered at once (and shows its tip) without waiting for a
+// move that may never come before the release.
+TEST(DragDrop, ADragBegunByAMoveEntersTheTargetUnderThatMove) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
+    W::WindowDesc desc;
+    desc.title = "drag begun by a move";
+    desc.width = 320;
+    desc.height = 240;
+    desc.procedure = dragOnMoveProc;
+    W::WindowHandle window = W::createWindow(desc);
+    ASSERT_NE(window, nullptr);
+    auto target = std::make_shared<KeepingTarget>();
+    ASSERT_EQ(W::registerDragDrop(window, target), Platform::kOk);
+    W::showWindow(window, W::kSwShow);
+
+    W::Message move;
+    move.window = window;
+    move.message = W::kWmMouseMove;
+    move.wParam = W::kMkLButton;
+    move.lParam = W::makeLParam(120, 80);
+    move.pt = {120, 80};
+    W::dispatchMessage(move);
+
+    ASSERT_NE(W::fileDragInProgress(window), nullptr);
+    ASSERT_EQ(target->entered.size(), 1u) << "the move that began the drag did not reach the target";
+    EXPECT_EQ(target->entered.front().x, 120);
+    EXPECT_EQ(target->entered.front().y, 80);
+    W::Message release = move;
+    release.message = W::kWmLButtonUp;
+    release.wParam = 0;
+    W::dispatchMessage(release);
+    EXPECT_EQ(target->dropped.size(), 1u);
     W::destroyWindow(window);
 }
 
