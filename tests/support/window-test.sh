@@ -599,8 +599,10 @@ small_scene_head() {
 
 # Drags files from another program: starts the drag probe ($probe) as a
 # source of the files (its pid in $source_pid, stopped at exit), presses the
-# mouse on its window and moves it in small steps to X Y. The test then waits
-# for the target to accept the drag and releases the button.
+# mouse on its window and moves it in small steps until its drag begins, as a
+# person sees the drag follow the pointer, then once to X Y. The test then
+# waits for the target to show that it takes the drag (without moving the
+# pointer again) and releases the button.
 # Usage: drag_files_to X Y FILE...   (then release_drag)
 drag_files_to() {
   local tx=$1 ty=$2 sx sy
@@ -616,7 +618,10 @@ drag_files_to() {
   xdotool windowraise "$source_window"
   read -r sx sy <<<"$(xdotool getwindowgeometry "$source_window" | awk '/Position/ { split($2, p, ","); print p[1] + 50, p[2] + 30 }')"
   xdotool mousemove "$sx" "$sy" mousedown 1
-  xdotool mousemove $((sx + 10)) $((sy + 5)) mousemove $((sx + 20)) $((sy + 10)) mousemove "$tx" "$ty"
+  xdotool mousemove $((sx + 10)) $((sy + 5)) mousemove $((sx + 20)) $((sy + 10))
+  drag_begun() { grep -q '^begun$' "$work/source.txt"; }
+  until_true drag_begun || { xdotool mouseup 1; fail "the drag source began no drag: $(cat "$work/source.txt")"; }
+  xdotool mousemove "$tx" "$ty"
 }
 
 # Releases the button of a drag from drag_files_to once the source has heard

@@ -31,12 +31,7 @@ wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
 tx=$((wx + ww / 2)); ty=$((wy + wh / 4))
 drag_files_to "$tx" "$ty" "$work/Test.vln2"
 # The tip "言語ファイルを設定" shows once the preview accepts the file.
-nudge=0
-tip_shown() {
-  nudge=$((1 - nudge))
-  xdotool mousemove "$tx" $((ty + nudge))
-  [ "$(shown_count)" -gt "$base" ]
-}
+tip_shown() { [ "$(shown_count)" -gt "$base" ]; }
 until_true tip_shown || { xdotool mouseup 1; fail "the preview did not accept the drag"; }
 release_drag
 

@@ -73,12 +73,7 @@ expect "the figure taken back" "0:10,39:図形 " "$(objects)"
 
 # 2. The picture and the movie dragged from another program onto layer 3 at frame 60.
 # The tip "レイヤーに追加" shows once the timeline accepts the files.
-nudge=0
-tip_shown() {
-  nudge=$((1 - nudge))
-  xdotool mousemove "$(fx 60)" $(( $(ly 3) + nudge ))
-  [ "$(shown_count)" -gt "$base" ]
-}
+tip_shown() { [ "$(shown_count)" -gt "$base" ]; }
 dropped() { log | grep -qF "create object [動画ファイル] layer=4 frame=60"; }
 drop_files() {
   drag_files_to "$(fx 60)" "$(ly 3)" "$work/still.png" "$work/clip.mp4"

@@ -51,12 +51,7 @@ click_shows "number row \[X\] movement icon" "time header" || fail "the time-con
 
 # 2. The picture dropped on the image block's file row, where the row was
 # last placed.
-nudge=0
-accepted() {
-  nudge=$((1 - nudge))
-  xdotool mousemove $((fx + fw / 2)) $((fy + fh / 2 + nudge))
-  list_windows && [ "${#shown_list[@]}" -gt 1 ]
-}
+accepted() { list_windows && [ "${#shown_list[@]}" -gt 1 ]; }
 drop_picture() {
   read -r fx fy fw fh <<<"$(place "file row \[ファイル\] button")"
   drag_files_to $((fx + fw / 2)) $((fy + fh / 2)) "$work/green.png"
@@ -140,10 +135,11 @@ panels_shot changed
 # The File popup's last entry ends the program, which keeps the panels' layout.
 quit_from_file_popup
 
-# The second start paints the same state at once.
+# The second start paints the same state at once, the object chosen as it
+# was left (no click chooses it again).
 rm -rf "$data/Log"
 start_settings_program
-choose_object "file row \[ファイル\] button"
+until_eval 'test -n "$(place "file row \[ファイル\] button")"' || fail "the second start did not show the object chosen"
 until_eval 'test -n "$(place "time header")"' || fail "the second start showed no time-control panel"
 panels_shot fresh
 [ "$(cat "$work/changed-places.txt")" = "$(cat "$work/fresh-places.txt")" ] ||

@@ -5,7 +5,8 @@
 //   drag-probe files    a GTK window at (500, 0) whose button drags two files.
 //   drag-probe text     the same button dragging only text.
 //   drag-probe files PATH...  the button drags those files instead.
-// The source prints "accepted" when the target under the pointer has said it
+// The source prints "begun" once its drag has begun (the pointer's moves go
+// to the drag from then on), "accepted" when the target under the pointer has said it
 // takes the drag and "refused" when it says it does not: a button released
 // before the source has heard the answer drops nothing.
 #include <gtk/gtk.h>
@@ -104,6 +105,10 @@ void onActionChanged(GdkDragContext*, GdkDragAction action, gpointer) {
 
 void onDragBegin(GtkWidget*, GdkDragContext* context, gpointer) {
     g_signal_connect(context, "action-changed", G_CALLBACK(onActionChanged), nullptr);
+    // From now on the drag follows the pointer: a move made before this went
+    // to the button, not to the drag.
+    std::printf("begun\n");
+    std::fflush(stdout);
 }
 
 void onDragEnd(GtkWidget*, GdkDragContext*, gpointer) { gtk_main_quit(); }
