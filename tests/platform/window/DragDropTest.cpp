@@ -46,6 +46,16 @@ TEST(DragDrop, RevokingFromTheDestroyMessageSucceedsAndAfterItFails) {
     EXPECT_EQ(W::revokeDragDrop(window), Platform::kInvalidArg);
 }
 
+// A window of 320 x 240 at the screen's corner (no window manager here).
+W::WindowHandle dropWindow(const char* title, W::WindowProc procedure) {
+    W::WindowDesc desc;
+    desc.title = title;
+    desc.width = 320;
+    desc.height = 240;
+    desc.procedure = procedure;
+    return W::createWindow(desc);
+}
+
 // Takes every drag and keeps what is dropped, with the point.
 class KeepingTarget : public W::DropTarget {
 public:
@@ -78,12 +88,7 @@ public:
 // without a word.
 TEST(DragDrop, AFileDragReleasedWhereATipLiesOverItsWindowDropsOnTheWindow) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
-    W::WindowDesc desc;
-    desc.title = "drop under a tip";
-    desc.width = 320;
-    desc.height = 240;
-    desc.procedure = W::defWindowProc;
-    W::WindowHandle window = W::createWindow(desc);
+    W::WindowHandle window = dropWindow("drop under a tip", W::defWindowProc);
     ASSERT_NE(window, nullptr);
     auto target = std::make_shared<KeepingTarget>();
     ASSERT_EQ(W::registerDragDrop(window, target), Platform::kOk);
@@ -129,12 +134,7 @@ intptr_t dragOnMoveProc(W::WindowHandle w, uint32_t message, uintptr_t wParam, i
 // move that may never come before the release.
 TEST(DragDrop, ADragBegunByAMoveEntersTheTargetUnderThatMove) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
-    W::WindowDesc desc;
-    desc.title = "drag begun by a move";
-    desc.width = 320;
-    desc.height = 240;
-    desc.procedure = dragOnMoveProc;
-    W::WindowHandle window = W::createWindow(desc);
+    W::WindowHandle window = dropWindow("drag begun by a move", dragOnMoveProc);
     ASSERT_NE(window, nullptr);
     auto target = std::make_shared<KeepingTarget>();
     ASSERT_EQ(W::registerDragDrop(window, target), Platform::kOk);
