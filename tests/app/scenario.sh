@@ -221,12 +221,7 @@ timeline_rows
 fx() { echo $((X0 + $1)); }
 ly() { echo $((Y0 + $1 * LH + LH / 2 + 3)); }
 base=$(others | wc -l)
-nudge=0
-tip_shown() {
-  nudge=$((1 - nudge))
-  xdotool mousemove "$(fx 2)" $(( $(ly 0) + nudge ))
-  more_others "$base"
-}
+tip_shown() { more_others "$base"; }
 # The drag from the newest places.
 drag_movie() {
   read -r ex ey ew eh <<<"$(place "explorer 1 entries")"
@@ -234,6 +229,8 @@ drag_movie() {
   xdotool mousemove --sync $((ex + 40)) $((ey + eh / 2))
   xdotool mousedown 1
   xdotool mousemove $((ex + 46)) $((ey + eh / 2)) mousemove $((ex + 54)) $((ey + eh / 2 + 2))
+  # One move onto the layer, and the pointer then rests there as the tip is waited for.
+  xdotool mousemove "$(fx 2)" "$(ly 0)"
   until_true tip_shown || { xdotool mouseup 1; fail "the timeline did not take the dragged movie: $(log | tail -5)"; }
   xdotool mouseup 1
 }

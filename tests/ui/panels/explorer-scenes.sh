@@ -127,12 +127,7 @@ click_row 0 "set current scnene [Root](0)"
 rest
 until_true back_to "$base" || fail "a window of the program stayed open"
 # The tip "レイヤーに追加" shows once the timeline takes the file.
-nudge=0
-tip_shown() {
-  nudge=$((1 - nudge))
-  xdotool mousemove "$tx" $((ty + nudge))
-  more_than "$base"
-}
+tip_shown() { more_than "$base"; }
 # The drag, from where the entries and rows were last placed.
 drag_picture() {
   read_place "explorer 1 entries"
@@ -145,6 +140,8 @@ drag_picture() {
   xdotool mousemove --sync "$ex" "$ey"
   xdotool mousedown 1
   xdotool mousemove $((ex + 6)) "$ey" mousemove $((ex + 14)) $((ey + 2))
+  # One move onto the layer, and the pointer then rests there as the tip is waited for.
+  xdotool mousemove "$tx" "$ty"
   until_true tip_shown || { xdotool mouseup 1; fail "the timeline did not take the dragged file: $(log | tail -5)"; }
   xdotool mouseup 1
 }
