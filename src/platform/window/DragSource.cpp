@@ -72,6 +72,21 @@ Result beginToolkitDrag(WindowHandle window, const std::vector<std::string>& fil
     if (context == nullptr) return kFail;
     g_object_set_data_full(G_OBJECT(context), kFilesKey, new std::vector<std::string>(files), deleteFiles);
     g_object_set_data_full(G_OBJECT(area), kCurrentKey, g_object_ref(context), g_object_unref);
+    // The toolkit's drag looks for the window under the pointer at its next
+    // move. A quick stroke that left the window and rests there brings none
+    // before its release, so the drag is told at once where the pointer is.
+    GdkScreen* screen = nullptr;
+    gint x = 0, y = 0;
+    gdk_device_get_position(gdk_drag_context_get_device(context), &screen, &x, &y);
+    GdkWindow* dest = nullptr;
+    GdkDragProtocol protocol = GDK_DRAG_PROTO_NONE;
+    gdk_drag_find_window_for_screen(context, gdk_drag_context_get_drag_window(context), screen, x, y, &dest,
+                                    &protocol);
+    if (dest != nullptr) {
+        (void)gdk_drag_motion(context, dest, protocol, x, y, GDK_ACTION_COPY, GDK_ACTION_COPY,
+                              gtk_get_current_event_time());
+        g_object_unref(dest);
+    }
     return kOk;
 }
 

@@ -93,13 +93,11 @@ xdotool windowmove --sync "$target" 700 840
 ex=$((EX + 40)) ey=$((EY + EH + EH / 2))
 xdotool mousemove --sync "$ex" "$ey" mousedown 1
 xdotool mousemove $((ex + 6)) "$ey" mousemove $((ex + 14)) $((ey + 2))
-nudge=0
-target_over() {
-  nudge=$((1 - nudge))
-  xdotool mousemove $((850 + nudge)) 920
-  grep -q '^over$' "$work/target.txt"
-}
-until_true target_over || { xdotool mouseup 1; fail "the other program never saw the drag: $(cat "$work/target.txt")"; }
+# One move out onto the other program, and the pointer then rests there: the
+# drag reaches it without another move.
+xdotool mousemove 850 920
+target_entered() { grep -q '^enter files 1 at ' "$work/target.txt"; }
+until_true target_entered || { xdotool mouseup 1; fail "the other program never saw the drag: $(cat "$work/target.txt")"; }
 xdotool mouseup 1
 out_dropped() { grep -qF "[$media/2-still.png]" "$work/target.txt"; }
 until_true out_dropped || fail "the other program was not given the picture: $(cat "$work/target.txt")"
