@@ -256,8 +256,9 @@ void ForeignWindows::RaiseOnClick::noteEvent(const GdkEvent* event) {
     if (scope == nullptr || event == nullptr || !ownWindow(event->any.window)) return;
     if (event->type == GDK_BUTTON_PRESS) {
         scope->afterClick_ = true;
-    } else if (event->type == GDK_BUTTON_RELEASE) {
-        // Seen here, before a modal dialog's grab drops a click on its owner.
+    } else if (event->type == GDK_BUTTON_RELEASE || event->type == GDK_DELETE) {
+        // Seen here, before a modal dialog's grab drops a click (or a close
+        // request) on its owner.
         scope->afterClick_ = true;
         scope->clicked();
     } else if (event->type == GDK_FOCUS_CHANGE && event->focus_change.in && scope->afterClick_) {

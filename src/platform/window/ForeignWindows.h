@@ -29,11 +29,11 @@ public:
         return raise(title.empty() ? std::vector<std::string>{} : std::vector<std::string>{title}, pid);
     }
 
-    // While one lives (UI thread), every release of a mouse button on a
-    // window of the program, also on one a modal dialog keeps its input from,
-    // and the focus the window manager then gives to the program's windows,
-    // bring forward the windows of the titles of the window and those of the
-    // process pid.
+    // While one lives (UI thread), every release of a mouse button and every
+    // close request on a window of the program, also on one a modal dialog
+    // keeps its input from, and the focus the window manager then gives to
+    // the program's windows, bring forward the windows of the titles of the
+    // window and those of the process pid.
     class RaiseOnClick {
     public:
         RaiseOnClick(WindowHandle window, int32_t pid);

@@ -99,20 +99,30 @@ void noteInput(const GdkEvent* event) {
 
 void doEvent(GdkEvent* event, void*) {
     noteInput(event);
-    ForeignWindows::RaiseOnClick::noteEvent(event);
     if (event->type == GDK_DELETE) {
         // GTK drops a close request for a window while another one holds its
         // grab. A menu open over the window (a popup of its bar, a popup
         // menu) is no reason to lose it: the window's own handler takes it,
-        // and its procedure decides. A modal box still blocks its owner.
+        // and its procedure decides.
         GtkWidget* widget = gtk_get_event_widget(event);
         GtkWidget* grab = gtk_grab_get_current();
         if (widget != nullptr && GTK_IS_WINDOW(widget) && grab != nullptr && GTK_IS_MENU_SHELL(grab) &&
             gtk_widget_get_toplevel(grab) != widget) {
+            ForeignWindows::RaiseOnClick::noteEvent(event);
             (void)gtk_widget_event(widget, event);
             return;
         }
+        // A modal box still blocks its owner, whose close waits for its
+        // answer: the box comes to the front, as a click on the owner brings
+        // it, so the request is answered by what it waits for instead of
+        // nothing. A window of another program the box waits for (a
+        // plug-in's) is brought over it in turn.
+        GtkWidget* top = grab != nullptr ? gtk_widget_get_toplevel(grab) : nullptr;
+        if (widget != nullptr && top != nullptr && top != widget && GTK_IS_WINDOW(top) &&
+            gtk_window_get_modal(GTK_WINDOW(top)))
+            gtk_window_present(GTK_WINDOW(top));
     }
+    ForeignWindows::RaiseOnClick::noteEvent(event);
     gtk_main_do_event(event);
 }
 

@@ -39,13 +39,13 @@ void openProject() {
     (void)service->loadProject(path, false, true);
 }
 
-// Opens entry index of a history; the load reports a file that is gone.
+// Opens entry index of a history; the load reports a file that is gone, and
+// an entry the list no longer holds (an empty path names no file) the same way
+// rather than doing nothing.
 void openFromHistory(Edit::FileHistory& (*history)(Edit::EditService&), int32_t index) {
     Edit::EditService* service = edit();
     if (!service) return;
-    const std::wstring path = history(*service).getItem(index);
-    if (path.empty()) return;
-    (void)service->loadProject(path, true, true);
+    (void)service->loadProject(history(*service).getItem(index), true, true);
 }
 
 std::vector<std::wstring> historyTexts(Edit::FileHistory& (*history)(Edit::EditService&)) {

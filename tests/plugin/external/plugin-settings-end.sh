@@ -3,8 +3,12 @@
 # (reached as a user reaches it: the Setting popup's "入力プラグインの設定",
 # the plug-in's row, its menu's "プラグインの設定"), in the real program on its
 # own Xvfb screen with a window manager: the host program it started for the
-# plug-in ends with it, and the settings window goes. Ended two ways: by
-# SIGTERM, which it serves its own way, and by SIGKILL, which ends it at once.
+# plug-in ends with it, and the settings window goes. Ended three ways: by
+# SIGTERM, which it serves its own way, by SIGKILL, which ends it at once, and
+# by closing the main window. That close waits for the dialog the settings
+# window was asked from, as a modal box's owner does: the settings window is
+# brought forward, and the program ends at the close made once the user has
+# closed the settings window and the dialog.
 # Usage: plugin-settings-end.sh PROGRAM PLUGIN   (run on a screen of its own)
 set -euo pipefail
 program=$(realpath "$1")
@@ -39,7 +43,14 @@ find_host() {
 
 start_window_manager || fail "the window manager did not start"
 main_window_name='^(Velmo Kirta2|end\.vpj2)'
-for way in term kill; do
+request_close() { wmctrl -i -c "$main"; }
+closes_received() { input_log | grep -c '\] input: close request in window' || true; }
+# Bottom to top, the windows the window manager stacks.
+stacking() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'; }
+position() { local i=0 w; for w in $(stacking); do [ $((w)) -eq $(($1)) ] && { echo "$i"; return; }; i=$((i + 1)); done; echo -1; }
+settings_on_top() { [ "$(position "$settings")" -gt "$(position "$main")" ] && [ "$(position "$settings")" -gt "$(position "$dialog")" ]; }
+passed=0
+for way in close term kill; do
   rm -rf "$data/Log"
   start_program "$project"
   main=$window
@@ -63,6 +74,26 @@ for way in term kill; do
   xdotool key Up Return
   until_true find_settings || fail "$way: no settings window: $(log | tail -5)"
   find_host || fail "$way: the program runs no host for the plug-in"
+  if [ "$way" = close ]; then
+    one_close() { [ "$(closes_received)" -ge 1 ]; }
+    shows_after one_close request_close || fail "close: the program never received the close request"
+    until_true settings_on_top || fail "close: the settings window was not brought forward at the close: $(stacking)"
+    program_exited && fail "close: the program ended under the dialog it was waiting for"
+    process_ended "$host" && fail "close: the plug-in's host ended while its settings window was open"
+    xdotool windowclose "$settings"
+    until_true no_settings || fail "close: the settings window did not close"
+    dialog_gone() { ! find_dialog; }
+    xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+    shows_after dialog_gone xdotool key Escape || fail "close: Escape did not close the plug-in dialog"
+    two_closes() { [ "$(closes_received)" -ge 2 ]; }
+    shows_after two_closes request_close || fail "close: the program never received the second close request"
+    until_true program_exited || fail "close: the close did not end the program: $(log | tail -5)"
+    wait_program_end
+    until_true process_ended "$host" || fail "close: the plug-in's host stayed after the program ended"
+    echo "ok: $way"
+    passed=$((passed + 1))
+    continue
+  fi
   kill "-${way^^}" "$app_pid"
   until_true program_exited || fail "$way: the program did not end while the settings window was open"
   if [ "$way" = kill ]; then
@@ -74,5 +105,6 @@ for way in term kill; do
   until_true process_ended "$host" || fail "$way: the plug-in's host stayed after the program ended"
   until_true no_settings || fail "$way: the plug-in's settings window stayed after the program ended"
   echo "ok: $way"
+  passed=$((passed + 1))
 done
-echo "plugin settings end: 2 passed, 0 failed"
+echo "plugin settings end: $passed passed, 0 failed"
