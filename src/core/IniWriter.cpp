@@ -48,6 +48,17 @@ IniWriter::IniWriter(File& file, size_t blockSize) : file_(&file) { newBlock(std
 
 IniWriter::IniWriter(size_t blockSize) { newBlock(std::max<size_t>(blockSize, 64)); }
 
+IniWriter::IniWriter(std::unique_ptr<char[]> block, size_t blockSize) {
+    if (!block || blockSize < 64) {
+        newBlock(std::max<size_t>(blockSize, 64));
+        return;
+    }
+    block_ = std::move(block);
+    capacity_ = blockSize;
+    at_ = block_.get();
+    end_ = at_ + capacity_;
+}
+
 IniWriter::~IniWriter() = default;
 
 void IniWriter::newBlock(size_t size) {
@@ -84,11 +95,18 @@ size_t IniWriter::writeTo(File& file) {
         bytes += kept.size;
     }
     kept_.clear();
+    if (!block_) return bytes;
     writeBytes(file, block_.get(), at_);
-    // Its memory goes too; a block of the same size is made when text comes again.
-    block_.reset();
-    at_ = end_ = nullptr;
+    at_ = block_.get();
     return bytes;
+}
+
+std::unique_ptr<char[]> IniWriter::takeBlock(size_t& blockSize) {
+    blockSize = block_ ? capacity_ : 0;
+    kept_.clear();
+    at_ = end_ = nullptr;
+    capacity_ = 0;
+    return std::move(block_);
 }
 
 void IniWriter::makeRoom(size_t count) {

@@ -33,9 +33,17 @@ public:
     // Hands what the block holds to the file; call it before closing the file.
     // A writer without a file keeps its text.
     void flush();
+    // A writer without a file that starts in a block of blockSize bytes taken
+    // from another writer (takeBlock): no memory is asked for while it fits.
+    IniWriter(std::unique_ptr<char[]> block, size_t blockSize);
     // A writer without a file: hands all its text, in the order written, to
-    // the file, and is left empty, its blocks freed. Returns the bytes handed.
+    // the file, and is left empty: the block it writes in stays for more text
+    // (or takeBlock), the others are freed. Returns the bytes handed.
     size_t writeTo(File& file);
+    // A writer without a file, its text handed on: the block it writes in and
+    // the block's size, for another writer; the writer is left without one
+    // and takes no more text. None when it has none.
+    std::unique_ptr<char[]> takeBlock(size_t& blockSize);
     // A writer without a file: all its text, in the order written; the
     // writer is left empty, its blocks freed.
     std::string take();

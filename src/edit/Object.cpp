@@ -175,9 +175,10 @@ void Object::loadFlagIniFile(const System::IniFile::SectionRef& section) {
 }
 
 void Object::saveEffectIniFile(System::IniWriter& out, std::string_view sectionName) const {
-    // The items of the whole chain are asked for at once: their loads overlap.
+    // The names of the whole chain's items are asked for at once: their
+    // loads overlap (a project's writer asked for the items earlier).
     for (const auto& effect : effects)
-        for (const Effect::EffectItem* item : effect->items) __builtin_prefetch(item);
+        for (const Effect::EffectItem* item : effect->items) __builtin_prefetch(item->name.data());
     for (size_t k = 0; k < effects.size(); ++k) {
         out.section(sectionName, static_cast<int64_t>(k));
         effects[k]->saveIniSectionParameter(out);

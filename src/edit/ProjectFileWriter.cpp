@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <future>
 #include <memory>
@@ -28,8 +29,6 @@ namespace Edit {
 
 namespace {
 
-// A run's own writer starts with room for a run of common objects.
-constexpr size_t kRunBlock = size_t{256} << 10;
 
 // The disk is set to write the file at each step of this size handed to it,
 // while the later runs are still being formatted.
@@ -58,6 +57,17 @@ std::vector<Worker::WorkerThread*> keptHelpers(size_t count) {
     return helpers;
 }
 
+// The blocks of runs handed to the file, kept for the runs of later saves:
+// a block freed goes back to the system, and one asked for anew comes as
+// pages the system must clear, which cost as much as writing the file.
+// Kept up to the blocks of a file of kKeptBlocks runs.
+constexpr size_t kKeptBlocks = 48;
+std::mutex blocksMutex;
+std::vector<std::unique_ptr<char[]>>& keptBlocks() {
+    static auto* blocks = new std::vector<std::unique_ptr<char[]>>;
+    return *blocks;
+}
+
 // A save's own key for the tasks it gives the helpers (never the key of a
 // wait marker), so that the save drops only its own tasks still queued.
 int32_t nextSaveKey() {
@@ -66,6 +76,21 @@ int32_t nextSaveKey() {
 }
 
 }  // namespace
+
+std::unique_ptr<char[]> ProjectFileWriter::takeBlock() {
+    std::lock_guard lock(blocksMutex);
+    auto& blocks = keptBlocks();
+    if (blocks.empty()) return std::unique_ptr<char[]>(new char[kRunBlock]);
+    std::unique_ptr<char[]> block = std::move(blocks.back());
+    blocks.pop_back();
+    return block;
+}
+
+void ProjectFileWriter::giveBlock(std::unique_ptr<char[]> block) {
+    std::lock_guard lock(blocksMutex);
+    auto& blocks = keptBlocks();
+    if (blocks.size() < kKeptBlocks) blocks.push_back(std::move(block));
+}
 
 ProjectFileWriter::ProjectFileWriter(const Project& project) : project_(project) {
     // Groups are numbered in writing order, so the numbers are given here, in one pass.
@@ -117,15 +142,18 @@ void ProjectFileWriter::formatRun(size_t run, System::IniWriter& out, const std:
     };
     for (size_t i = runStarts_[run]; i < end; ++i) {
         if (stop && stop->load(std::memory_order_relaxed)) throw GivenUp();
-        if (const Object* o = ahead(i, 4)) {
+        if (const Object* o = ahead(i, 5)) {
             __builtin_prefetch(o);
             __builtin_prefetch(reinterpret_cast<const char*>(o) + 64);
         }
-        if (const Object* o = ahead(i, 3)) __builtin_prefetch(o->effects.data());
-        if (const Object* o = ahead(i, 2))
+        if (const Object* o = ahead(i, 4)) __builtin_prefetch(o->effects.data());
+        if (const Object* o = ahead(i, 3))
             for (const auto& effect : o->effects) __builtin_prefetch(&effect->items);
-        if (const Object* o = ahead(i, 1))
+        if (const Object* o = ahead(i, 2))
             for (const auto& effect : o->effects) __builtin_prefetch(effect->items.data());
+        if (const Object* o = ahead(i, 1))
+            for (const auto& effect : o->effects)
+                for (const Effect::EffectItem* item : effect->items) __builtin_prefetch(item);
         const Section& s = sections_[i];
         if (s.object)
             LayerObjectManager::saveObjectIniFile(out, s.scene->id, s.number, *s.object, s.group,
@@ -155,38 +183,49 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads, const std::f
     // Each run is taken by the next thread free, formatted into its own
     // writer and marked done; the calling thread hands the runs done to the
     // file in order between runs of its own, and never waits for a helper.
+    // What the helpers share with the save is held by the helpers' tasks
+    // too: a task that begins once the save has stopped touches only that,
+    // never the project, so the save waits only for the helpers inside a run.
     struct Run {
         std::optional<System::IniWriter> text;  // made by the thread that formats the run
         std::promise<void> done;
     };
-    const auto list = std::make_unique<Run[]>(runs);
+    struct Shared {
+        explicit Shared(size_t runs) : list(std::make_unique<Run[]>(runs)) {}
+        std::unique_ptr<Run[]> list;
+        std::atomic<size_t> next{0};
+        // Set once a run failed or every run is in the file: the helpers give
+        // up on the runs they hold, which then count as failed, and take no more.
+        std::atomic<bool> stopped{false};
+        std::mutex mutex;
+        std::condition_variable left;
+        size_t inRuns = 0;  // the helpers taking runs, under the mutex
+        // The first failure of a run, which the save reports whichever failed run it meets first.
+        std::exception_ptr cause;  // under the mutex
+    };
+    const auto shared = std::make_shared<Shared>(runs);
+    Run* const list = shared->list.get();
     std::vector<std::future<void>> done;
     done.reserve(runs);
     for (size_t run = 0; run < runs; ++run) done.push_back(list[run].done.get_future());
-    std::atomic<size_t> next{0};
-    // Set once a run failed or every run is in the file: the helpers give
-    // up on the runs they hold, which then count as failed, and take no more.
-    std::atomic<bool> stopped{false};
-    // The first failure of a run, which the save reports whichever failed run it meets first.
-    std::mutex causeMutex;
-    std::exception_ptr cause;
     // False once every run has been taken. After a failure the runs taken
     // are only marked: the file is never written past the failed run.
-    const auto formatNext = [&] {
-        const size_t run = next.fetch_add(1);
+    const auto formatNext = [this, runs](Shared& state) {
+        const size_t run = state.next.fetch_add(1);
         if (run >= runs) return false;
+        Run& slot = state.list[run];
         try {
-            if (!stopped.load()) formatRun(run, list[run].text.emplace(kRunBlock), &stopped);
-            list[run].done.set_value();
+            if (!state.stopped.load()) formatRun(run, slot.text.emplace(takeBlock(), kRunBlock), &state.stopped);
+            slot.done.set_value();
         } catch (const GivenUp&) {
-            list[run].done.set_exception(std::current_exception());
+            slot.done.set_exception(std::current_exception());
         } catch (...) {
             {
-                std::lock_guard lock(causeMutex);
-                if (!cause) cause = std::current_exception();
+                std::lock_guard lock(state.mutex);
+                if (!state.cause) state.cause = std::current_exception();
             }
-            stopped.store(true);
-            list[run].done.set_exception(std::current_exception());
+            state.stopped.store(true);
+            slot.done.set_exception(std::current_exception());
         }
         return true;
     };
@@ -196,14 +235,27 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads, const std::f
     try {
         helpers = keptHelpers(std::min<size_t>(threads - 1, runs - 1));
         for (Worker::WorkerThread* helper : helpers)
-            helper->addTask(key, [&formatNext] {
-                while (formatNext()) {
+            helper->addTask(key, [shared, formatNext] {
+                {
+                    std::lock_guard lock(shared->mutex);
+                    if (shared->stopped.load()) return;
+                    ++shared->inRuns;
                 }
+                while (formatNext(*shared)) {
+                }
+                {
+                    std::lock_guard lock(shared->mutex);
+                    --shared->inRuns;
+                }
+                shared->left.notify_all();
             });
         size_t written = 0;
         size_t unsent = 0;  // bytes handed to the file since its writeback was last started
         const auto hand = [&](System::IniWriter& text) {
             unsent += text.writeTo(file);
+            size_t size = 0;
+            std::unique_ptr<char[]> block = text.takeBlock(size);
+            if (size == kRunBlock) giveBlock(std::move(block));
             ++written;
             if (unsent >= kWritebackStep && written < runs) {
                 file.startWriteback();
@@ -224,7 +276,7 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads, const std::f
         };
         for (bool more = true; more;) {
             handDone();
-            more = formatNext();
+            more = formatNext(*shared);
         }
         // Every run is taken. A run a helper still formats is formatted
         // here as well rather than waited for: a helper the system has
@@ -233,29 +285,30 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads, const std::f
         while (written < runs) {
             handDone();
             if (written == runs) break;
-            System::IniWriter text(kRunBlock);
+            System::IniWriter text(takeBlock(), kRunBlock);
             formatRun(written, text);
             hand(text);
         }
-        stopped.store(true);  // a helper still in a run need not finish it
+        shared->stopped.store(true);  // a helper still in a run need not finish it
         if (finish) finish();
     } catch (const GivenUp&) {
-        stopped.store(true);
+        shared->stopped.store(true);
         failure = std::current_exception();
     } catch (...) {
-        stopped.store(true);
+        shared->stopped.store(true);
         failure = std::current_exception();
-        std::lock_guard lock(causeMutex);
-        if (!cause) cause = failure;
+        std::lock_guard lock(shared->mutex);
+        if (!shared->cause) shared->cause = failure;
     }
-    // A task of this save a helper has not begun is dropped; one begun
-    // gives up its run at the next section, as every helper was told at
-    // once, and each is waited for as it leaves the runs: they leave side
-    // by side, not one after another, and none is left in the project.
+    // A task of this save a helper has not begun is dropped, or leaves at
+    // once when it begins; a helper inside a run gives it up at the next
+    // section, as every helper was told at once, and is waited for: none is
+    // left in the project. An idle helper is not waited for.
     for (Worker::WorkerThread* helper : helpers) helper->cancelTask(key);
-    for (Worker::WorkerThread* helper : helpers) helper->waitAll();
-    // Read once the helpers are gone; a run given up on is no cause.
-    if (failure) std::rethrow_exception(cause ? cause : failure);
+    std::unique_lock lock(shared->mutex);
+    shared->left.wait(lock, [&] { return shared->inRuns == 0; });
+    // Read once the helpers are out of the runs; a run given up on is no cause.
+    if (failure) std::rethrow_exception(shared->cause ? shared->cause : failure);
 }
 
 }  // namespace Edit

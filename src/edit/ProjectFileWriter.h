@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace System {
@@ -54,6 +55,13 @@ private:
         int32_t number = 0;
         int32_t group = 0;  // the object's group number, 0 for none
     };
+
+    // A run's own writer starts with room for a run of common objects.
+    static constexpr size_t kRunBlock = size_t{256} << 10;
+    // A block of kRunBlock bytes for a run's writer, kept from an earlier
+    // run where there is one; giveBlock keeps one for later runs.
+    static std::unique_ptr<char[]> takeBlock();
+    static void giveBlock(std::unique_ptr<char[]> block);
 
     // With a stop flag, a run given up on once the flag is set throws.
     void formatRun(size_t run, System::IniWriter& out, const std::atomic<bool>* stop = nullptr) const;

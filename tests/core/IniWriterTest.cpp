@@ -147,7 +147,8 @@ TEST_F(IniWriterTest, LinesCrossingTheBlockComeOutWholeAndInOrder) {
     EXPECT_EQ(written(steps), want);
     // A writer without a file keeps the same bytes, over many of its blocks,
     // until they are handed on behind what the file already has; it takes
-    // text again afterwards.
+    // text again afterwards. The block it last wrote in, taken from it, is
+    // written from its start by another writer.
     for (const size_t block : {size_t{64}, System::IniWriter::kBlockSize}) {
         SCOPED_TRACE(block);
         System::File file;
@@ -161,8 +162,15 @@ TEST_F(IniWriterTest, LinesCrossingTheBlockComeOutWholeAndInOrder) {
         steps(apart);
         apart.writeTo(file);
         apart.writeTo(file);  // nothing more
+        size_t size = 0;
+        std::unique_ptr<char[]> taken = apart.takeBlock(size);
+        ASSERT_TRUE(taken);
+        EXPECT_GE(size, block);
+        System::IniWriter again(std::move(taken), size);
+        steps(again);
+        again.writeTo(file);
         file.close();
-        EXPECT_EQ(readFile(root_ / "m.ini"), "head\r\n" + want + want);
+        EXPECT_EQ(readFile(root_ / "m.ini"), "head\r\n" + want + want + want);
     }
 }
 
