@@ -228,8 +228,10 @@ TEST_P(ScriptRunLimitsTest, ALibraryCallThatRunsOnIsStoppedWithTheRun) {
         "for w in s:gmatch('.-.-.-.-.-.-b') do end",
         "s:gsub('.-.-.-.-.-.-b', 'x')",
         "s:find('a*a*a*a*a*a*b')",
-        // Some 3e12 bytes compared: minutes on any machine.
-        "string.rep('a', 4000000):find(string.rep('a', 1000000) .. 'b', 1, true)",
+        // Some 5e11 bytes compared: minutes on any machine. The strings are
+        // no longer than that needs: made inside the run, under its time,
+        // a slow making would see the stop come before the call.
+        "string.rep('a', 1500000):find(string.rep('a', 750000) .. 'b', 1, true)",
         // The script's own pcall does not keep it going.
         "while true do pcall(string.find, s, '.-.-.-.-.-.-b') end",
     };
