@@ -29,7 +29,6 @@ namespace Edit {
 
 namespace {
 
-
 // The disk is set to write the file at each step of this size handed to it,
 // while the later runs are still being formatted.
 constexpr size_t kWritebackStep = size_t{1} << 20;

@@ -339,6 +339,23 @@ like_golden() {
   ask rmse "$1" "$work/golden.png" && [ "${query_answer[0]}" -lt 60000 ]
 }
 
+# Bottom to top, the windows the window manager stacks.
+stacking() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'; }
+# The window's place in that order from the bottom; -1 when it is not stacked.
+stack_position() {
+  local i=0 w
+  for w in $(stacking); do [ $((w)) -eq $(($1)) ] && { echo "$i"; return; }; i=$((i + 1)); done
+  echo -1
+}
+# The window (the first) is stacked above each of the others.
+# Usage: stacked_above WINDOW OTHER...
+stacked_above() {
+  local top other
+  top=$(stack_position "$1")
+  shift
+  for other in "$@"; do [ "$top" -gt "$(stack_position "$other")" ] || return 1; done
+}
+
 # The program's visible windows, as the screen query tool lists them in the
 # array $shown_list, one a line: "ID X Y W H TYPES NAME" (TYPES its window types,
 # "-" for none). list_windows is false only when the tool cannot answer.

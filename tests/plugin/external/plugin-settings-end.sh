@@ -45,10 +45,6 @@ start_window_manager || fail "the window manager did not start"
 main_window_name='^(Velmo Kirta2|end\.vpj2)'
 request_close() { wmctrl -i -c "$main"; }
 closes_received() { input_log | grep -c '\] input: close request in window' || true; }
-# Bottom to top, the windows the window manager stacks.
-stacking() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'; }
-position() { local i=0 w; for w in $(stacking); do [ $((w)) -eq $(($1)) ] && { echo "$i"; return; }; i=$((i + 1)); done; echo -1; }
-settings_on_top() { [ "$(position "$settings")" -gt "$(position "$main")" ] && [ "$(position "$settings")" -gt "$(position "$dialog")" ]; }
 passed=0
 for way in close term kill; do
   rm -rf "$data/Log"
@@ -77,7 +73,7 @@ for way in close term kill; do
   if [ "$way" = close ]; then
     one_close() { [ "$(closes_received)" -ge 1 ]; }
     shows_after one_close request_close || fail "close: the program never received the close request"
-    until_true settings_on_top || fail "close: the settings window was not brought forward at the close: $(stacking)"
+    until_true stacked_above "$settings" "$main" "$dialog" || fail "close: the settings window was not brought forward at the close: $(stacking)"
     program_exited && fail "close: the program ended under the dialog it was waiting for"
     process_ended "$host" && fail "close: the plug-in's host ended while its settings window was open"
     xdotool windowclose "$settings"

@@ -55,14 +55,7 @@ open_settings() {
   until_true _menu_shown || return 0
   xdotool key Up Return
 }
-# Bottom to top, the windows the window manager stacks.
-stacking() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'; }
-position() { local i=0 w; for w in $(stacking); do [ $((w)) -eq $(($1)) ] && { echo "$i"; return; }; i=$((i + 1)); done; echo -1; }
-on_top() {
-  local s m d
-  s=$(position "$settings") m=$(position "$main") d=$(position "$dialog")
-  [ "$s" -gt "$m" ] && [ "$s" -gt "$d" ]
-}
+on_top() { stacked_above "$settings" "$main" "$dialog"; }
 main_title=$(xdotool getwindowname "$main")
 passed=0
 for kind in pid dialog main; do
