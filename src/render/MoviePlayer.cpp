@@ -45,6 +45,8 @@ constexpr int32_t kBehindStep = 2;
 // The frames a play's clock waits for at its start: the first, whose cost is
 // the start-up's, and the one after it, the first measure of a frame's.
 constexpr int32_t kStartFrames = 2;
+// The longest a late player lets the picture stand to land on a key frame.
+constexpr double kLongestStand = 0.9;
 
 }  // namespace
 
@@ -177,7 +179,12 @@ void MoviePlayer::play() {
         frameCost_ = 0;
         jumpCost_ = 0;
         jumpNext_ = false;
+        keys_ = {};
+        onKey_ = false;
+        readFrame_ = -1;
+        readSeconds_ = -1;
     }
+    shownFrame_ = start;
     holding_ = false;
     {
         Platform::os::MutexLock lock(audioMutex_);
@@ -248,6 +255,7 @@ void MoviePlayer::presentFrames() {
 
 void MoviePlayer::presentFront(int32_t frame, double now) {
     scene_->playFrame = frame;
+    shownFrame_ = frame;
     longestGap_ = std::max(longestGap_, now - (lastShown_ >= 0 ? lastShown_ : frameTime(startFrame_)));
     lastShown_ = now;
     ++shown_;
@@ -300,6 +308,7 @@ void MoviePlayer::requestFrames() {
         while (requested_.size() > pending) {
             nextFrame_ = requested_.back().frame;  // asked for again where it can arrive
             requestPosition_ = nextFrame_;
+            onKey_ = false;
             jumpNext_ = jumpNext_ || requested_.back().jump;
             requested_.pop_back();
             // Never rendered: the steps go on from the frame before it.
@@ -320,7 +329,16 @@ void MoviePlayer::requestFrames() {
             arrival += std::max(jumpCost_ - cost, 0.0);
             jumpNext_ = true;
         }
-        const double aim = std::ceil(arrival * rate_ / scale_ - kFrameSlack);
+        double aim = std::ceil(arrival * rate_ / scale_ - kFrameSlack);
+        // Not deep inside a group of pictures the decoder has not reached:
+        // on its next key frame, while the picture stands short of a second.
+        if (jumpNext_ && keys_.known() && aim <= lastFrame_) {
+            const int32_t standing = requested_.empty() ? shownFrame_ : requested_.back().frame;
+            const auto latest = static_cast<int32_t>(standing + std::floor(kLongestStand * rate_ / scale_));
+            const int32_t key = KeyFrameAim::jump(static_cast<int32_t>(aim), lastAsked_, keys_, latest);
+            onKey_ = key != aim;
+            aim = key;
+        }
         requestPosition_ = std::min<double>(aim, static_cast<double>(lastFrame_) + 1);
         nextFrame_ = std::max(nextFrame_, static_cast<int32_t>(requestPosition_));
         fellBehind_ = true;
@@ -337,7 +355,8 @@ void MoviePlayer::requestFrames() {
     const bool slow = fellBehind_ && cost * rate_ / scale_ > 1;
     if (slow) wanted = std::min<int64_t>(wanted, kBehindAhead - static_cast<int64_t>(pending));
     const double reach = arrival + std::max(bufferTime, 0) / 1000.0;
-    if (slow && frameTime(nextFrame_) > reach) {
+    // A key frame aimed at past that is asked for once it lies within reach.
+    if (slow && frameTime(nextFrame_) > reach && !onKey_) {
         // Spaced by a cost since found too high: the renderer goes on with
         // the first frame after those asked for that lies within reach, and
         // never with the one right after the last asked for (that shows next
@@ -350,8 +369,20 @@ void MoviePlayer::requestFrames() {
         requestPosition_ = nextFrame_;
     }
     if (wanted > 0) {
+        double comes = arrival;  // of the request being made
         for (double due = reach; wanted > 0 && nextFrame_ <= lastFrame_ && (!slow || frameTime(nextFrame_) <= due);
-             --wanted, due += cost, advanceRequest(cost)) {
+             --wanted, due += cost, comes += cost, advanceRequest(cost)) {
+            // A step over a key frame deep into its group stops on the key
+            // frame where that can still arrive by its time.
+            if (slow && keys_.known()) {
+                const auto earliest = static_cast<int32_t>(std::ceil(comes * rate_ / scale_ - kFrameSlack));
+                const int32_t landed = KeyFrameAim::step(nextFrame_, lastAsked_, keys_, earliest);
+                if (landed != nextFrame_) {
+                    nextFrame_ = landed;
+                    requestPosition_ = landed;
+                }
+            }
+            onKey_ = false;
             requested_.push_back({nextFrame_, at, std::exchange(jumpNext_, false)});
             lastAsked_ = nextFrame_;
             asked_.push_back(nextFrame_);
@@ -387,8 +418,37 @@ void MoviePlayer::advanceRequest(double cost) {
                      : nextFrame_ + 1;
 }
 
+void MoviePlayer::learnKeys(int32_t frame, const SourceRead& read) {
+    if (read.seconds < 0) {
+        keys_ = {};
+        return;
+    }
+    // Seconds of the source a second of the scene: from the step between the
+    // last two frames drawn that read different frames of it, else its own
+    // speed.
+    double speed = 1;
+    if (readFrame_ >= 0 && frame > readFrame_ && read.seconds > readSeconds_)
+        speed = (read.seconds - readSeconds_) / (frameTime(frame) - frameTime(readFrame_));
+    if (readFrame_ < 0 || read.seconds != readSeconds_) {
+        readFrame_ = frame;
+        readSeconds_ = read.seconds;
+    }
+    keys_.from = frame;
+    keys_.frames.clear();
+    for (const double key : read.keysAhead) {
+        const double frames = (key - read.seconds) / speed * rate_ / scale_;
+        const auto at = static_cast<int32_t>(std::min<double>(frame + std::ceil(frames - kFrameSlack), INT32_MAX));
+        if (at > frame && (keys_.frames.empty() || at > keys_.frames.back())) keys_.frames.push_back(at);
+    }
+}
+
 void MoviePlayer::onFrameRendered(int32_t frame, Media::RenderBuffer& buffer) {
     if (!playing_.load()) return;
+    if (connections_.sourceRead) {
+        const SourceRead read = connections_.sourceRead();
+        Platform::os::MutexLock lock(frameMutex_);
+        learnKeys(frame, read);
+    }
     if (!buffer.texture) {
         // Nothing to show, but counted among the start-up's frames.
         Platform::os::MutexLock lock(frameMutex_);

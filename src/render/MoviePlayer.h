@@ -13,6 +13,7 @@
 #include "media/gpu/FrameReadBack.h"
 #include "platform/os/ThreadSafety.h"
 #include "platform/os/Wait.h"
+#include "render/KeyFrameAim.h"
 
 namespace Edit {
 class Scene;
@@ -65,6 +66,11 @@ class RenderVideoWorker;
 // frames after it are spaced by what frames that follow others cost, so that
 // a source read in steps reads on through a group of pictures instead of
 // seeking past the next key frame again and again.
+//
+// Told where the key frames of the source drawn lie, a late player reads on
+// through the group of pictures its decoder is in or lands on a key frame,
+// never deep inside a group it has not reached, whose frames cost the
+// decoding of the group up to them (see KeyFrameAim).
 class MoviePlayer {
 public:
     // The main loop's waiting on handles; the window layer installs it.
@@ -79,6 +85,13 @@ public:
     };
     static Clock systemClock();
 
+    // The frame of a file the frame drawn last read, in seconds of the file,
+    // and the file's next key frames after it.
+    struct SourceRead {
+        double seconds = -1;  // negative: none
+        std::vector<double> keysAhead;
+    };
+
     // What the player plays and where its results go.
     struct Connections {
         std::function<std::shared_ptr<Edit::Scene>()> currentScene;
@@ -88,6 +101,8 @@ public:
         Media::XAudio2Service* output = nullptr;  // none: silent playback
         MainLoop loop;
         Clock clock;
+        // Render thread, right after a frame is drawn; none: no key frames known.
+        std::function<SourceRead()> sourceRead;
     };
 
     static constexpr uint32_t kTickMs = 12;
@@ -178,6 +193,8 @@ private:
     void advanceRequest(double cost) REQUIRES(frameMutex_);
     // The least step from the last frame asked for that a source read in steps has not passed.
     int32_t leastBehindStep() const REQUIRES(frameMutex_);
+    // Takes the key frames ahead of the frame just drawn from its source's read.
+    void learnKeys(int32_t frame, const SourceRead& read) REQUIRES(frameMutex_);
     // Tells the listeners of the frame handed over, with the frame queue let go.
     void presentFront(int32_t frame, double now);
     void logShown();
@@ -235,6 +252,16 @@ private:
     double jumpCost_ GUARDED_BY(frameMutex_) = 0;
     // The next frame asked for is aimed anew.
     bool jumpNext_ GUARDED_BY(frameMutex_) = false;
+    // The key frames ahead of the frame drawn last, as frames of the scene,
+    // and that frame's source read, whose step to the next one tells the
+    // speed at which the scene plays the source.
+    KeyFrameAim::Keys keys_ GUARDED_BY(frameMutex_);
+    // The next frame asked for is a key frame a late player aimed at.
+    bool onKey_ GUARDED_BY(frameMutex_) = false;
+    int32_t readFrame_ GUARDED_BY(frameMutex_) = -1;
+    double readSeconds_ GUARDED_BY(frameMutex_) = -1;
+    // The frame shown last in this playback; UI thread.
+    int32_t shownFrame_ = 0;
     // The frame being presented, while its listeners are called.
     std::shared_ptr<const PlayedFrame> presented_ GUARDED_BY(frameMutex_);
     // The frames' conversion and read-back; render thread only.

@@ -45,6 +45,18 @@ RenderService::RenderService()
     connections.loop.unregisterWaitHandle = [&loopHost](const Platform::os::WaitHandle& handle) {
         loopHost.unregisterWaitHandle(handle);
     };
+    // What the frame drawn last read of a file, and where that file's next key frames lie.
+    connections.sourceRead = [] {
+        MoviePlayer::SourceRead read;
+        if (Cache::CacheService* caches = Cache::CacheService::get()) {
+            Cache::ImageCache::FileRead file = caches->imageCache.lastFileRead();
+            if (file.keysKnown) {
+                read.seconds = file.seconds;
+                read.keysAhead = std::move(file.keysAhead);
+            }
+        }
+        return read;
+    };
     player_ = std::make_unique<MoviePlayer>(std::move(connections));
 }
 

@@ -53,6 +53,7 @@ int64_t nearestFrame(uint32_t rate, int64_t time) {
 
 MediaSourceReader::MediaSourceReader() = default;
 MediaSourceReader::~MediaSourceReader() {
+    KeyFrameIndex::withdraw(path, keyFrames_);
     if (ahead_) ahead_->stop();
     currentSample.reset();
     reader.reset();
@@ -183,6 +184,7 @@ bool MediaSourceReader::selectVideoStream() {
             throw System::hresultException("source->SetStreamSelection", kScope, hr);
         if (const auto hr = reader->setStreamSelection(MR::kFirstVideoStream, true); Platform::failed(hr))
             throw System::hresultException("source->SetStreamSelection", kScope, hr);
+        publishKeyFrames();
         return true;
     } catch (const std::exception&) {
         return false;
@@ -204,6 +206,34 @@ bool MediaSourceReader::selectAudioStream() {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+void MediaSourceReader::publishKeyFrames() {
+    const int64_t frame = frameTicks();
+    if (frame <= 0 || videoInfo.frameCount <= 0) return;
+    // From the end back, one key frame before another. An index may stamp
+    // key frames by their decode time, the same few frames before they show
+    // for each: the first, where the video starts, is frame 0.
+    std::vector<int64_t> keys;
+    int64_t before = std::max<int64_t>(duration, 0) + videoLag;
+    for (int64_t key = 0; keys.size() <= static_cast<size_t>(videoInfo.frameCount); before = key - 1) {
+        if (Platform::failed(reader->getKeyFrameBefore(stream, before, key)) || (!keys.empty() && key >= keys.back()))
+            break;
+        keys.push_back(key);
+        if (key <= videoLag) break;
+    }
+    if (keys.empty()) return;
+    const int64_t first = keys.back();
+    KeyFrameIndex::Frames frames;
+    frames.reserve(keys.size());
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        const __int128 den = static_cast<__int128>(videoInfo.frameRateDenominator) * kSecond;
+        const auto n = static_cast<int64_t>((2 * static_cast<__int128>(*it - first) * videoInfo.frameRateNumerator + den) /
+                                            (2 * den));
+        if (n < videoInfo.frameCount && (frames.empty() || n > frames.back())) frames.push_back(static_cast<int32_t>(n));
+    }
+    KeyFrameIndex::withdraw(path, keyFrames_);
+    keyFrames_ = KeyFrameIndex::publish(path, std::move(frames));
 }
 
 bool MediaSourceReader::needsSeek(int64_t t) const {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "media/decode/KeyFrameIndex.h"
 #include "platform/os/SizedPool.h"
 
 namespace Platform::mediareader {
@@ -32,6 +33,9 @@ class WorkerThread;
 // lets them go (the image cache drops the frames a play has passed) and the
 // next frames are converted into their memory, instead of into fresh pages
 // the system has to clear: a 4K frame is 33 MB.
+//
+// A video stream's key frames are told to the key frame index while its
+// reader is open, so that a player can aim where decoding is cheap.
 namespace Media {
 
 class ImageBuffer;
@@ -102,6 +106,11 @@ private:
     int64_t aheadTarget_ = INT64_MIN;
     // The memory of pictures handed out and let go, for the next frames.
     Platform::os::SizedPool pictures_{0};
+    // The key frames told to the index, withdrawn on closing.
+    std::shared_ptr<const KeyFrameIndex::Frames> keyFrames_;
+
+    // Tells the index the key frames of the video stream as its index has them.
+    void publishKeyFrames();
 
     void setVideoDecode();
     void enableVideoProcessing();

@@ -1,9 +1,11 @@
 #include "render/cache/ImageCache.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/SettingService.h"
 #include "edit/Scene.h"
+#include "media/decode/KeyFrameIndex.h"
 #include "media/image/ImageBuffer.h"
 #include "render/cache/CacheBytes.h"
 #include "render/cache/CacheSetup.h"
@@ -55,10 +57,12 @@ void ImageCache::preloadImage(const std::wstring& path) {
     store_->preload(key, [this, key] { loadFrame(key); });
 }
 
-bool ImageCache::fileFrame(const std::wstring& path, double seconds, int32_t& frame, int32_t* frameCount) {
+bool ImageCache::fileFrame(const std::wstring& path, double seconds, int32_t& frame, int32_t* frameCount,
+                           MediaInput::VideoTiming* timed) {
     MediaInput* input = input_.load();
     MediaInput::VideoTiming timing;
     if (input == nullptr || !input->getVideoTiming(path, timing) || timing.scale == 0) return false;
+    if (timed != nullptr) *timed = timing;
     int64_t n = frameAt(timing.rate, timing.scale, seconds);
     if (n > static_cast<int64_t>(timing.frameCount) - 1)
         n = static_cast<int64_t>(timing.frameCount) - 1;
@@ -79,9 +83,30 @@ std::shared_ptr<Media::ImageBuffer> ImageCache::getMovieFrame(const std::wstring
                            nullptr);
     }
     int32_t frame = 0;
-    if (!fileFrame(path, seconds, frame)) return nullptr;
+    MediaInput::VideoTiming timing;
+    if (!fileFrame(path, seconds, frame, nullptr, &timing)) return nullptr;
+    noteFileRead(path, frame, timing);
     ImageCacheKey key{path, frame};
     return store_->get(key, [this, key] { loadFrame(key); });
+}
+
+void ImageCache::noteFileRead(const std::wstring& path, int32_t frame, const MediaInput::VideoTiming& timing) {
+    FileRead read;
+    const double frameSeconds = timing.rate > 0 ? static_cast<double>(timing.scale) / timing.rate : 0;
+    read.seconds = frame * frameSeconds;
+    if (const auto keys = frameSeconds > 0 ? Media::KeyFrameIndex::find(path) : nullptr) {
+        read.keysKnown = true;
+        for (auto it = std::upper_bound(keys->begin(), keys->end(), frame);
+             it != keys->end() && read.keysAhead.size() < kKeysAhead; ++it)
+            read.keysAhead.push_back(*it * frameSeconds);
+    }
+    std::lock_guard lock(lastReadMutex_);
+    lastRead_ = std::move(read);
+}
+
+ImageCache::FileRead ImageCache::lastFileRead() {
+    std::lock_guard lock(lastReadMutex_);
+    return lastRead_;
 }
 
 void ImageCache::preloadMovieFrame(const std::wstring& path, double seconds) {

@@ -5,11 +5,13 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/ConfigInt.h"
 #include "core/ConfigParameterBinding.h"
 #include "core/ConfigParameterGroup.h"
 #include "render/cache/CacheKey.h"
+#include "render/cache/MediaInput.h"
 #include "render/cache/PreLoadCache.h"
 
 namespace Media {
@@ -22,7 +24,6 @@ class ImageBuffer;
 // worker and handed back.
 namespace Cache {
 
-class MediaInput;
 class SceneSource;
 
 class ImageCache {
@@ -52,6 +53,17 @@ public:
     // the frames it passed as one read frame after frame does.
     static constexpr int32_t kForwardStepFrames = 64;
 
+    // The frame of a file asked for last, in seconds of the file, with the
+    // file's next key frames after it: where its decoder stands once the
+    // frame is drawn, and where reading the file anew decodes one frame.
+    struct FileRead {
+        double seconds = -1;  // negative: none
+        bool keysKnown = false;
+        std::vector<double> keysAhead;  // at most kKeysAhead, ascending
+    };
+    static constexpr size_t kKeysAhead = 4;
+    FileRead lastFileRead();
+
     // Megabytes.
     int32_t sizeSetting() const { return imageCacheSize_; }
     void setByteLimit(uint64_t bytes) { store_->setByteLimit(bytes); }
@@ -66,7 +78,9 @@ public:
 
 private:
     // The file frame for t (and the file's frame count), or false when the file does not open.
-    bool fileFrame(const std::wstring& path, double seconds, int32_t& frame, int32_t* frameCount = nullptr);
+    bool fileFrame(const std::wstring& path, double seconds, int32_t& frame, int32_t* frameCount = nullptr,
+                   MediaInput::VideoTiming* timing = nullptr);
+    void noteFileRead(const std::wstring& path, int32_t frame, const MediaInput::VideoTiming& timing);
     void loadFrame(const ImageCacheKey& key);
     void preloadFileFrame(const std::wstring& path, int32_t frame);
     // The frame after `frame` when the file is being read frame after frame
@@ -86,6 +100,8 @@ private:
     System::Config::Int imageCacheSizeParameter_{group_, "ImageCacheSize", &imageCacheSize_, 768};
     System::Config::ParameterBinding binding_;
     std::unique_ptr<Store> store_;
+    std::mutex lastReadMutex_;
+    FileRead lastRead_;
     std::mutex readAheadMutex_;
     std::unordered_map<std::wstring, LastPreload> lastPreloaded_;  // by file path
     std::shared_ptr<std::atomic<ImageCache*>> alive_;          // the scene listener's way back; cleared on destruction
