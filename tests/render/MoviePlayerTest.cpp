@@ -5,6 +5,7 @@
 #include <sys/timerfd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -216,6 +217,7 @@ protected:
         };
         c.clock.counter = [this] { return counter.load(); };
         c.clock.frequency = kFrequency;
+        c.sourceRead = sourceRead;
         player = std::make_unique<MoviePlayer>(std::move(c));
         player->bufferTime = bufferTime;
         player->returnCursorPosition = returnCursor;
@@ -290,6 +292,8 @@ protected:
     Watch watch;
     std::unique_ptr<Media::XAudio2Service> outputHolder;
     ClockedAudioDevice* device = nullptr;  // outputHolder's
+    // What the frame drawn read of its source; none: no key frames known.
+    std::function<MoviePlayer::SourceRead()> sourceRead;
     std::unique_ptr<MoviePlayer> player;   // goes first
 };
 
@@ -949,6 +953,61 @@ TEST_F(HeldPlayTest, AFrameThatSoughtDoesNotSpaceTheFramesAfterItAsIfTheyAllDid)
         EXPECT_LE(seeks, 2) << "frames after the first two seconds sought past a key frame";
         player.reset();
         watch = {};
+    }
+}
+
+// The same video told to the player: the source drawn says where its next key
+// frames lie. A late player then reads on through the group of pictures its
+// decoder is in or lands on a key frame, and never seeks deep inside a group,
+// where a frame costs the decoding of every frame from the key frame to it.
+TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup) {
+    struct Case {
+        const char* name;
+        double first;
+        double draw, decode;  // seconds
+    };
+    const Case cases[] = {
+        {"decoding a frame costs half its time", 1.0, 0.06, 0.016},
+        {"slow drawing, quick decoding", 2.0, 0.15, 0.008},
+    };
+    RenderTest::SolidTestSource& solid = picture(299);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr int32_t kGroup = 30, kReadOn = 8;
+        int32_t decoder = -1;  // the frame decoded last
+        std::atomic<int32_t> drawn{0};
+        std::vector<int32_t> deepSeeks;  // frames from frame 60 on decoded from a key frame well before them
+        std::vector<double> costs;
+        const auto cost = [&](size_t i, int32_t frame) {
+            drawn = frame;
+            if (i < costs.size()) return costs[i];
+            const int32_t key = frame / kGroup * kGroup;
+            const bool seek = decoder < 0 || frame <= decoder || key > decoder + 1 + kReadOn;
+            const int32_t decoded = seek ? frame - key + 1 : frame - decoder;
+            if (seek && frame >= 60 && frame - key > Render::KeyFrameAim::kNearKey) deepSeeks.push_back(frame);
+            decoder = frame;
+            costs.push_back(i == 0 ? c.first : c.draw + c.decode * decoded);
+            return costs.back();
+        };
+        sourceRead = [&drawn] {
+            MoviePlayer::SourceRead read;
+            const int32_t frame = drawn.load();
+            read.seconds = frame / 30.0;
+            for (int32_t key = frame / kGroup * kGroup + kGroup; read.keysAhead.size() < 4; key += kGroup)
+                read.keysAhead.push_back(key / 30.0);
+            return read;
+        };
+        std::vector<int32_t> frames;
+        std::vector<double> arrivals;
+        playHeld(solid, cost, frames, arrivals);
+        ASSERT_LE(10u, frames.size());
+        const size_t from =
+            std::find_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 60; }) - frames.begin();
+        EXPECT_LE(widestStep(frames, arrivals, from, 60, 280), kGroup);
+        EXPECT_EQ(std::vector<int32_t>{}, deepSeeks);
+        player.reset();
+        watch = {};
+        sourceRead = nullptr;
     }
 }
 

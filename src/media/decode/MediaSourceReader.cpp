@@ -63,6 +63,7 @@ bool MediaSourceReader::open(const std::wstring& file) {
     constexpr const char* kScope = "Media::MediaSourceReader::open";
     try {
         currentSample.reset();
+        keysPublished_ = false;
         reader.reset();
         if (const auto hr = MR::SourceReader::create(System::wideToUtf8(file), false, reader); Platform::failed(hr))
             throw System::hresultException("MFCreateSourceReaderFromURL", kScope, hr);
@@ -184,7 +185,6 @@ bool MediaSourceReader::selectVideoStream() {
             throw System::hresultException("source->SetStreamSelection", kScope, hr);
         if (const auto hr = reader->setStreamSelection(MR::kFirstVideoStream, true); Platform::failed(hr))
             throw System::hresultException("source->SetStreamSelection", kScope, hr);
-        publishKeyFrames();
         return true;
     } catch (const std::exception&) {
         return false;
@@ -211,12 +211,15 @@ bool MediaSourceReader::selectAudioStream() {
 void MediaSourceReader::publishKeyFrames() {
     const int64_t frame = frameTicks();
     if (frame <= 0 || videoInfo.frameCount <= 0) return;
-    // From the end back, one key frame before another. An index may stamp
+    // From the end back, one key frame before another, each looked for half
+    // a frame before the last (a position rounds to the container's ticks).
+    // An index may stamp
     // key frames by their decode time, the same few frames before they show
     // for each: the first, where the video starts, is frame 0.
     std::vector<int64_t> keys;
     int64_t before = std::max<int64_t>(duration, 0) + videoLag;
-    for (int64_t key = 0; keys.size() <= static_cast<size_t>(videoInfo.frameCount); before = key - 1) {
+    for (int64_t key = 0; keys.size() <= static_cast<size_t>(videoInfo.frameCount);
+         before = key - std::max<int64_t>(frame / 2, 1)) {
         if (Platform::failed(reader->getKeyFrameBefore(stream, before, key)) || (!keys.empty() && key >= keys.back()))
             break;
         keys.push_back(key);
@@ -228,9 +231,10 @@ void MediaSourceReader::publishKeyFrames() {
     frames.reserve(keys.size());
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
         const __int128 den = static_cast<__int128>(videoInfo.frameRateDenominator) * kSecond;
-        const auto n = static_cast<int64_t>((2 * static_cast<__int128>(*it - first) * videoInfo.frameRateNumerator + den) /
-                                            (2 * den));
-        if (n < videoInfo.frameCount && (frames.empty() || n > frames.back())) frames.push_back(static_cast<int32_t>(n));
+        const auto n = static_cast<int64_t>(
+            (2 * static_cast<__int128>(*it - first) * videoInfo.frameRateNumerator + den) / (2 * den));
+        if (n < videoInfo.frameCount && (frames.empty() || n > frames.back()))
+            frames.push_back(static_cast<int32_t>(n));
     }
     KeyFrameIndex::withdraw(path, keyFrames_);
     keyFrames_ = KeyFrameIndex::publish(path, std::move(frames));
@@ -374,6 +378,11 @@ std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame) {
     if (passed || needsSeek(t) || keyFrameNearer(t)) seekVideoPosition(t);
     lastRequest = t;
     getVideoSample(t);
+    // Known once reading has begun.
+    if (!keysPublished_) {
+        keysPublished_ = true;
+        publishKeyFrames();
+    }
     if (!currentSample) return nullptr;
     // The stream ended more than a frame before the time asked for, inside the
     // length the container states: the file is cut off there, and showing the

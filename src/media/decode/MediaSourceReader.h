@@ -34,8 +34,8 @@ class WorkerThread;
 // next frames are converted into their memory, instead of into fresh pages
 // the system has to clear: a 4K frame is 33 MB.
 //
-// A video stream's key frames are told to the key frame index while its
-// reader is open, so that a player can aim where decoding is cheap.
+// A video stream's key frames are told to the key frame index from its first
+// frame read until its reader closes, so that a player can aim where decoding is cheap.
 namespace Media {
 
 class ImageBuffer;
@@ -108,6 +108,7 @@ private:
     Platform::os::SizedPool pictures_{0};
     // The key frames told to the index, withdrawn on closing.
     std::shared_ptr<const KeyFrameIndex::Frames> keyFrames_;
+    bool keysPublished_ = false;
 
     // Tells the index the key frames of the video stream as its index has them.
     void publishKeyFrames();

@@ -16,6 +16,7 @@
 
 #include "core/TextConvert.h"
 #include "media/audio/AudioBlockBuffer.h"
+#include "media/decode/KeyFrameIndex.h"
 #include "media/decode/MediaSourceReader.h"
 #include "media/image/ImageBuffer.h"
 #include "platform/mediareader/MediaReader.h"
@@ -514,6 +515,36 @@ TEST(MediaSourceReaderFiles, AJumpPastAKeyFrameDecodesFromTheKeyFrameBeforeIt) {
             // Of them only the frame handed out is converted.
             EXPECT_EQ(reader.reader->convertedVideoFrames() - converted, 1);
         }
+    }
+}
+
+// An open video's key frames are known by its path, at the frames they show
+// at, also where the container stamps them by their decode time (bidirectional
+// frames put each key frame's decoding before frames shown earlier), and
+// forgotten when the reader closes.
+TEST(MediaSourceReaderFiles, TheKeyFramesOfAnOpenVideoAreKnownByItsPathAtTheirFrames) {
+    constexpr int kKeyInterval = 10;
+    std::vector<int32_t> expected;
+    for (int32_t f = 0; f < 300; f += kKeyInterval) expected.push_back(f);
+    for (const char* container : {"mp4", "mkv"}) {
+        SCOPED_TRACE(container);
+        const std::string path =
+            FfmpegFiles::instance().make(std::string("keys10b.") + container,
+                                         lavfiVideo("30", 10) + " -c:v libx264 -pix_fmt yuv420p -bf 3 -g " +
+                                             std::to_string(kKeyInterval) + " -keyint_min " +
+                                             std::to_string(kKeyInterval) + " -sc_threshold 0");
+        ASSERT_FALSE(path.empty());
+        const std::wstring file = System::utf8ToWide(path);
+        {
+            MediaSourceReader reader;
+            ASSERT_TRUE(reader.open(file));
+            ASSERT_TRUE(reader.selectVideoStream());
+            ASSERT_TRUE(reader.readVideo(0));
+            const auto keys = Media::KeyFrameIndex::find(file);
+            ASSERT_TRUE(keys);
+            EXPECT_EQ(expected, *keys);
+        }
+        EXPECT_FALSE(Media::KeyFrameIndex::find(file));
     }
 }
 
