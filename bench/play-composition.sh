@@ -32,6 +32,7 @@
 # by thread name, the busiest first. VELMO_PLAY_PERF=FOLDER records a call-graph
 # profile of each play there (perf record -g, or the options in
 # VELMO_PLAY_PERF_ARGS, e.g. "--call-graph dwarf"), NAME.data per run;
+# VELMO_PLAY_LOGS=FOLDER keeps the program's log of each play there, NAME.log;
 # VELMO_PLAY_RUNS="composition clip1080p60 clip4k30 clip4kfit" chooses the runs;
 # VELMO_PLAY_PROGRAM=FILE plays with another build of the program (a copy of
 # an earlier release build's bin folder, for figures before and after).
@@ -200,6 +201,10 @@ run() {
     wait "$perf_pid" 2>/dev/null || true
   fi
   line=$(log | grep -o "playback: shown.*" | tail -1)
+  if [ -n "${VELMO_PLAY_LOGS:-}" ]; then
+    mkdir -p "$VELMO_PLAY_LOGS"
+    log >"$VELMO_PLAY_LOGS/$name$label.log"
+  fi
   # While stopped: the CPU over five seconds, a moment after the stop.
   sleep 1
   idle=$(cpu_ticks)

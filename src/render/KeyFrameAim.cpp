@@ -4,6 +4,13 @@
 
 namespace Render {
 
+namespace {
+
+// A frame time this close above an arrival counts as reached.
+constexpr double kSlack = 1e-6;
+
+}  // namespace
+
 int32_t KeyFrameAim::Keys::after(int32_t frame) const {
     if (frames.empty()) return -1;
     const auto it = std::upper_bound(frames.begin(), frames.end(), frame);
@@ -23,17 +30,32 @@ int32_t KeyFrameAim::Keys::atOrBefore(int32_t frame) const {
     return *std::prev(std::upper_bound(frames.begin(), frames.end(), frame));
 }
 
-int32_t KeyFrameAim::jump(int32_t aim, int32_t decoder, const Keys& keys, int32_t latest) {
-    const int32_t key = keys.atOrBefore(aim);
-    if (key < 0 || key <= decoder || aim - key <= kNearKey) return aim;
-    const int32_t next = keys.after(aim);
-    return next >= 0 && next <= latest ? next : aim;
+int32_t KeyFrameAim::decodes(int32_t frame, int32_t decoder, const Keys& keys, bool* landed) {
+    const int32_t key = keys.atOrBefore(frame);
+    const bool anew = key > decoder + 1 + kReadOnToKey;
+    if (landed != nullptr) *landed = anew;
+    return anew ? frame - key + 1 : frame - decoder;
 }
 
-int32_t KeyFrameAim::step(int32_t next, int32_t decoder, const Keys& keys, int32_t earliest) {
-    const int32_t key = keys.atOrBefore(next);
-    if (key < 0 || key <= decoder || next - key <= kNearKey) return next;
-    return key >= earliest ? key : next;
+int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group) {
+    const int32_t end = static_cast<int32_t>(std::min<int64_t>(last, static_cast<int64_t>(decoder) + kLookAhead));
+    for (int32_t frame = decoder + 1; frame <= end; ++frame) {
+        bool anew = false;
+        const int32_t count = decodes(frame, decoder, keys, &anew);
+        const double arrives = (anew ? arrival.landed : arrival.readOn) + (count - 1) * arrival.perFrame;
+        if (frame + kSlack < arrives) continue;
+        if (!anew) {
+            // After this frame the next key frame lands a frame's cost later.
+            const int32_t key = keys.after(frame);
+            const int32_t after = key >= 0 ? keys.after(key) : -1;
+            const bool keyWorth = key >= 0 && key <= last && (after < 0 || after - key >= group);
+            if (keyWorth && key > frame + 1 + kReadOnToKey && key + kSlack >= arrival.landed &&
+                key + kSlack < arrives + arrival.perFrame + (arrival.landed - arrival.readOn))
+                continue;
+        }
+        return frame;
+    }
+    return -1;
 }
 
 }  // namespace Render

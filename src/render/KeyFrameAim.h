@@ -6,15 +6,20 @@
 // the key frames of what it plays (as frames of the scene). A frame inside a
 // group of pictures that the decoder has not reached costs the decoding of
 // the group's reference frames up to it, from its key frame on; the key frame
-// itself costs one. So a late player reads on through the group it is in, or
-// lands on a key frame, rather than deep inside the next group.
+// itself costs one. A frame the decoder reads on to costs those from where it
+// stands. So a late player reads on frame after frame while that keeps up,
+// and otherwise lands on the next key frame it can reach in time and reads on
+// from there, never deep inside a group it has not reached: every frame it has
+// decoded is one it shows.
 namespace Render {
 
 class KeyFrameAim {
 public:
-    // Frames past a key frame that a read starting there decodes at little
-    // more than the key frame's cost.
-    static constexpr int32_t kNearKey = 3;
+    // The frames ahead of the decoder a choice looks through.
+    static constexpr int32_t kLookAhead = 1200;
+    // A key frame at most this many frames past the one after the decoder's
+    // is read on to, as the media reader does: a seek restarts the decoder.
+    static constexpr int32_t kReadOnToKey = 8;
 
     // The key frames after `from`, ascending, as far as they are known;
     // past the last one known they go on as far apart as its last two.
@@ -28,19 +33,27 @@ public:
         int32_t atOrBefore(int32_t frame) const;
     };
 
-    // A player that aims anew: `aim` is the first frame that can arrive by
-    // its time, `decoder` the last frame asked for (where its sources'
-    // decoders will be), `latest` the last frame that may follow it before
-    // the picture stands too long. Inside the group the decoder is in, or
-    // near the key frame of its own group: the aim. Deep inside a later
-    // group: the key frame after the aim, unless it lies past `latest`.
-    static int32_t jump(int32_t aim, int32_t decoder, const Keys& keys, int32_t latest);
+    // When frames asked for now would arrive, in frames of the scene: `readOn`
+    // the frame right after the decoder's, `landed` a key frame of a group the
+    // decoder has not reached (a seek and a decoder started anew); each frame
+    // more that the decoder has to go through on the way adds `perFrame`.
+    struct Arrival {
+        double readOn = 0;
+        double landed = 0;
+        double perFrame = 1;
+    };
 
-    // A player stepping on from `decoder` to `next`: a step that passes a key
-    // frame and lands deep inside its group stops on that key frame, when
-    // that is no earlier than `earliest`, the first frame that can arrive by
-    // its time.
-    static int32_t step(int32_t next, int32_t decoder, const Keys& keys, int32_t earliest);
+    // The first frame after `decoder` (the last asked for: where the sources'
+    // decoders stand once it is drawn), up to `last`, that arrives no later
+    // than its time; -1 when none does within kLookAhead. A frame read on to
+    // must also leave the next key frame within reach, where it is now, when the group that
+    // starts there is `group` frames long or more: spending the time that key
+    // frame needs on one more frame before it would skip a whole group and
+    // leave the picture standing that long.
+    static int32_t next(int32_t decoder, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group);
+    // The frames decoded to reach `frame` from `decoder`; `landed` tells
+    // whether the decoder starts anew at a key frame on the way.
+    static int32_t decodes(int32_t frame, int32_t decoder, const Keys& keys, bool* landed = nullptr);
 };
 
 }  // namespace Render

@@ -45,8 +45,6 @@ constexpr int32_t kBehindStep = 2;
 // The frames a play's clock waits for at its start: the first, whose cost is
 // the start-up's, and the one after it, the first measure of a frame's.
 constexpr int32_t kStartFrames = 2;
-// The longest a late player lets the picture stand to land on a key frame.
-constexpr double kLongestStand = 0.9;
 
 }  // namespace
 
@@ -180,11 +178,9 @@ void MoviePlayer::play() {
         jumpCost_ = 0;
         jumpNext_ = false;
         keys_ = {};
-        onKey_ = false;
         readFrame_ = -1;
         readSeconds_ = -1;
     }
-    shownFrame_ = start;
     holding_ = false;
     {
         Platform::os::MutexLock lock(audioMutex_);
@@ -255,7 +251,6 @@ void MoviePlayer::presentFrames() {
 
 void MoviePlayer::presentFront(int32_t frame, double now) {
     scene_->playFrame = frame;
-    shownFrame_ = frame;
     longestGap_ = std::max(longestGap_, now - (lastShown_ >= 0 ? lastShown_ : frameTime(startFrame_)));
     lastShown_ = now;
     ++shown_;
@@ -308,7 +303,6 @@ void MoviePlayer::requestFrames() {
         while (requested_.size() > pending) {
             nextFrame_ = requested_.back().frame;  // asked for again where it can arrive
             requestPosition_ = nextFrame_;
-            onKey_ = false;
             jumpNext_ = jumpNext_ || requested_.back().jump;
             requested_.pop_back();
             // Never rendered: the steps go on from the frame before it.
@@ -321,6 +315,16 @@ void MoviePlayer::requestFrames() {
     // costs what a frame aimed anew has cost, the frames after it what
     // frames that follow others cost.
     double arrival = now + (requested_.empty() ? cost : left + cost * static_cast<double>(requested_.size()));
+    // Late, and the key frames of what it plays known: every frame asked for
+    // is one that arrives in time from where the decoders stand. So it goes
+    // on while frames come quicker for a while (those a decoder that started
+    // anew at a key frame made beside it): the time they save is what lets
+    // it read on through a group.
+    if (keys_.known() && (fellBehind_ || frameTime(nextFrame_) < arrival)) {
+        fellBehind_ = true;
+        requestAlongKeys(arrival, cost, at, pending);
+        return;
+    }
     if (frameTime(nextFrame_) < arrival) {
         // More than two frames' cost on from where the requests had got: a
         // jump, not a step a little longer than planned.
@@ -329,16 +333,7 @@ void MoviePlayer::requestFrames() {
             arrival += std::max(jumpCost_ - cost, 0.0);
             jumpNext_ = true;
         }
-        double aim = std::ceil(arrival * rate_ / scale_ - kFrameSlack);
-        // Not deep inside a group of pictures the decoder has not reached:
-        // on its next key frame, while the picture stands short of a second.
-        if (jumpNext_ && keys_.known() && aim <= lastFrame_) {
-            const int32_t standing = requested_.empty() ? shownFrame_ : requested_.back().frame;
-            const auto latest = static_cast<int32_t>(standing + std::floor(kLongestStand * rate_ / scale_));
-            const int32_t key = KeyFrameAim::jump(static_cast<int32_t>(aim), lastAsked_, keys_, latest);
-            onKey_ = key != aim;
-            aim = key;
-        }
+        const double aim = std::ceil(arrival * rate_ / scale_ - kFrameSlack);
         requestPosition_ = std::min<double>(aim, static_cast<double>(lastFrame_) + 1);
         nextFrame_ = std::max(nextFrame_, static_cast<int32_t>(requestPosition_));
         fellBehind_ = true;
@@ -355,8 +350,7 @@ void MoviePlayer::requestFrames() {
     const bool slow = fellBehind_ && cost * rate_ / scale_ > 1;
     if (slow) wanted = std::min<int64_t>(wanted, kBehindAhead - static_cast<int64_t>(pending));
     const double reach = arrival + std::max(bufferTime, 0) / 1000.0;
-    // A key frame aimed at past that is asked for once it lies within reach.
-    if (slow && frameTime(nextFrame_) > reach && !onKey_) {
+    if (slow && frameTime(nextFrame_) > reach) {
         // Spaced by a cost since found too high: the renderer goes on with
         // the first frame after those asked for that lies within reach, and
         // never with the one right after the last asked for (that shows next
@@ -369,32 +363,51 @@ void MoviePlayer::requestFrames() {
         requestPosition_ = nextFrame_;
     }
     if (wanted > 0) {
-        double comes = arrival;  // of the request being made
         for (double due = reach; wanted > 0 && nextFrame_ <= lastFrame_ && (!slow || frameTime(nextFrame_) <= due);
-             --wanted, due += cost, comes += cost, advanceRequest(cost)) {
-            // A step over a key frame deep into its group stops on the key
-            // frame where that can still arrive by its time.
-            if (slow && keys_.known()) {
-                const auto earliest = static_cast<int32_t>(std::ceil(comes * rate_ / scale_ - kFrameSlack));
-                const int32_t landed = KeyFrameAim::step(nextFrame_, lastAsked_, keys_, earliest);
-                if (landed != nextFrame_) {
-                    nextFrame_ = landed;
-                    requestPosition_ = landed;
-                }
-            }
-            onKey_ = false;
-            requested_.push_back({nextFrame_, at, std::exchange(jumpNext_, false)});
-            lastAsked_ = nextFrame_;
-            asked_.push_back(nextFrame_);
-            // Three before those the renderer holds, which it may still drop.
-            while (asked_.size() > requested_.size() + 3) asked_.pop_front();
-            video.requestRenderingFrame(kRenderPlayback, nextFrame_,
-                                        [this](int32_t frame, Media::RenderBuffer& buffer, Anchor::AnchorList*) {
-                                            onFrameRendered(frame, buffer);
-                                        });
-        }
+             --wanted, due += cost, advanceRequest(cost))
+            askFor(nextFrame_, at, std::exchange(jumpNext_, false));
     } else if (preroll_ && now < startTime_ && renderersIdle()) {
         setClock(startTime_);  // everything wanted is ready: the pre-roll ends early
+    }
+}
+
+void MoviePlayer::askFor(int32_t frame, double at, bool jump) {
+    requested_.push_back({frame, at, jump});
+    lastAsked_ = frame;
+    asked_.push_back(frame);
+    // Three before those the renderer holds, which it may still drop.
+    while (asked_.size() > requested_.size() + 3) asked_.pop_front();
+    connections_.video->requestRenderingFrame(kRenderPlayback, frame,
+                                              [this](int32_t done, Media::RenderBuffer& buffer, Anchor::AnchorList*) {
+                                                  onFrameRendered(done, buffer);
+                                              });
+}
+
+void MoviePlayer::requestAlongKeys(double arrival, double cost, double at, size_t pending) {
+    // One in progress and the next ready to start: the frames chosen may lie
+    // far ahead (a key frame a second on), and each is chosen with the cost
+    // measured last.
+    int64_t wanted = std::min<int64_t>(
+        static_cast<int64_t>(framesAhead_) - static_cast<int64_t>(frames_.size()) - static_cast<int64_t>(pending),
+        kBehindAhead - static_cast<int64_t>(pending));
+    // Where the decoders stand once the frames asked for are drawn.
+    int32_t decoder = asked_.empty() ? startFrame_ - 1 : asked_.back();
+    const double frame = rate_ / scale_;
+    const double landing = std::max(jumpCost_ - cost, 0.0);
+    // A group of pictures half a second long or more is not skipped for one
+    // frame more before it.
+    const auto group = static_cast<int32_t>(std::ceil(0.5 * frame));
+    for (; wanted > 0; --wanted) {
+        const KeyFrameAim::Arrival comes{arrival * frame, (arrival + landing) * frame, cost * frame};
+        const int32_t next = KeyFrameAim::next(decoder, comes, keys_, lastFrame_, group);
+        if (next < 0) break;
+        bool anew = false;
+        const int32_t count = KeyFrameAim::decodes(next, decoder, keys_, &anew);
+        askFor(next, at, anew);
+        arrival += (anew ? landing : 0) + cost * count;
+        decoder = next;
+        nextFrame_ = next + 1;
+        requestPosition_ = nextFrame_;
     }
 }
 

@@ -193,6 +193,12 @@ private:
     void advanceRequest(double cost) REQUIRES(frameMutex_);
     // The least step from the last frame asked for that a source read in steps has not passed.
     int32_t leastBehindStep() const REQUIRES(frameMutex_);
+    // Asks the renderer for a frame and notes it among those asked for.
+    void askFor(int32_t frame, double at, bool jump) REQUIRES(frameMutex_);
+    // Late with frames slower than their own time and the key frames known:
+    // asks for the frames that arrive in time from where the decoders stand
+    // (see KeyFrameAim), the first of them at `arrival`.
+    void requestAlongKeys(double arrival, double cost, double at, size_t pending) REQUIRES(frameMutex_);
     // Takes the key frames ahead of the frame just drawn from its source's read.
     void learnKeys(int32_t frame, const SourceRead& read) REQUIRES(frameMutex_);
     // Tells the listeners of the frame handed over, with the frame queue let go.
@@ -256,12 +262,8 @@ private:
     // and that frame's source read, whose step to the next one tells the
     // speed at which the scene plays the source.
     KeyFrameAim::Keys keys_ GUARDED_BY(frameMutex_);
-    // The next frame asked for is a key frame a late player aimed at.
-    bool onKey_ GUARDED_BY(frameMutex_) = false;
     int32_t readFrame_ GUARDED_BY(frameMutex_) = -1;
     double readSeconds_ GUARDED_BY(frameMutex_) = -1;
-    // The frame shown last in this playback; UI thread.
-    int32_t shownFrame_ = 0;
     // The frame being presented, while its listeners are called.
     std::shared_ptr<const PlayedFrame> presented_ GUARDED_BY(frameMutex_);
     // The frames' conversion and read-back; render thread only.

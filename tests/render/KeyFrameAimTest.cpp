@@ -1,8 +1,6 @@
 // Where a late player goes on when it knows the key frames of what it plays.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "render/KeyFrameAim.h"
 
 using Render::KeyFrameAim;
@@ -13,46 +11,59 @@ namespace {
 // pictures a second long tells them at 30 frames a second.
 const KeyFrameAim::Keys kGroups{10, {30, 60, 90, 120}};
 
-TEST(KeyFrameAim, AJumpReadsOnInItsGroupOrLandsOnAKeyFrameNotDeepInsideAGroup) {
+TEST(KeyFrameAim, ALatePlayerReadsOnWhileThatKeepsUpAndOtherwiseLandsOnTheNextKeyFrameInTime) {
+    const KeyFrameAim::Keys none{};
     const KeyFrameAim::Keys intra{10, {11, 12, 13, 14}};
     const struct Case {
         const char* name;
         const KeyFrameAim::Keys& keys;
-        int32_t aim, decoder, latest;
+        int32_t decoder;
+        KeyFrameAim::Arrival arrival;  // read on, landed, a frame more
+        int32_t last, group;
         int32_t chosen;
     } cases[] = {
-        {"inside the decoder's group: read on", kGroups, 25, 10, 40, 25},
-        {"just past the next key frame", kGroups, 32, 10, 40, 32},
-        {"exactly on it", kGroups, 30, 10, 40, 30},
-        {"deep inside the next group: its key frame after", kGroups, 45, 10, 70, 60},
-        {"deep inside, the next key frame too far", kGroups, 45, 10, 59, 45},
-        {"the decoder passed that group's key frame: read on", kGroups, 45, 35, 70, 45},
-        {"past the key frames known: they go on as far apart", kGroups, 130, 10, 200, 150},
-        {"every frame a key frame", intra, 40, 10, 70, 40},
-        {"no key frames known", KeyFrameAim::Keys{}, 45, 10, 70, 45},
+        {"the next frame arrives in time: read on", kGroups, 40, {40.5, 41, 1.5}, 299, 15, 41},
+        {"late, frames slower than their time: the next key frame", kGroups, 40, {45, 46, 2}, 299, 15, 60},
+        {"and on from that key frame", kGroups, 60, {60.5, 61, 2}, 299, 15, 61},
+        {"a key frame too near to arrive: the one after", kGroups, 40, {61, 62, 2}, 299, 15, 90},
+        {"a key frame just ahead is read on to", kGroups, 59, {59.8, 62, 2}, 299, 15, 60},
+        {"one more frame would leave the next key frame out of reach: on to it", kGroups, 45, {45.5, 59, 2}, 299,
+         15, 60},
+        {"the same with groups shorter than matter: read on", kGroups, 45, {45.5, 59, 2}, 299, 40, 46},
+        {"the next key frame out of reach anyway: read on", kGroups, 45, {45.5, 61, 2}, 299, 15, 46},
+        {"decoding quicker than frames: deeper in the group", kGroups, 40, {44, 45, 0.5}, 299, 15, 47},
+        {"no key frames known, decoding quick", none, 40, {44, 45, 0.5}, 299, 15, 47},
+        {"no key frames known, decoding slow: none", none, 40, {45, 46, 2}, 299, 15, -1},
+        {"the key frame lies past the last frame: none", kGroups, 40, {45, 46, 2}, 59, 15, -1},
+        {"past the key frames known they go on as far apart", kGroups, 125, {135, 136, 2}, 299, 15, 150},
+        {"every frame a key frame: read on or start anew past those read on to", intra, 40, {44.2, 44.5, 3}, 299,
+         15, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.chosen, KeyFrameAim::jump(c.aim, c.decoder, c.keys, c.latest));
+        EXPECT_EQ(c.chosen, KeyFrameAim::next(c.decoder, c.arrival, c.keys, c.last, c.group));
     }
 }
 
-TEST(KeyFrameAim, AStepOverAKeyFrameDeepIntoItsGroupStopsOnTheKeyFrameWhenThatIsInTime) {
+TEST(KeyFrameAim, AFrameCostsTheFramesFromWhereTheDecoderStandsOrFromItsKeyFrame) {
     const struct Case {
         const char* name;
-        int32_t next, decoder, earliest;
-        int32_t chosen;
+        int32_t frame, decoder;
+        int32_t decodes;
+        bool landed;
     } cases[] = {
-        {"deep past the key frame, which is in time", 36, 20, 28, 30},
-        {"the key frame would come late", 36, 20, 31, 36},
-        {"just past the key frame", 32, 20, 28, 32},
-        {"short of the key frame", 29, 20, 28, 29},
-        {"the decoder is past the key frame already", 40, 31, 33, 40},
-        {"over a key frame past those known, as far apart", 160, 140, 145, 150},
+        {"the next frame", 41, 40, 1, false},
+        {"deeper in the decoder's group", 45, 40, 5, false},
+        {"a key frame ahead", 60, 40, 1, true},
+        {"inside a group ahead", 64, 40, 5, true},
+        {"before the first key frame known", 20, 15, 5, false},
+        {"a key frame a few frames ahead is read on to", 60, 52, 8, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.chosen, KeyFrameAim::step(c.next, c.decoder, kGroups, c.earliest));
+        bool landed = !c.landed;
+        EXPECT_EQ(c.decodes, KeyFrameAim::decodes(c.frame, c.decoder, kGroups, &landed));
+        EXPECT_EQ(c.landed, landed);
     }
 }
 

@@ -969,6 +969,7 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
     const Case cases[] = {
         {"decoding a frame costs half its time", 1.0, 0.06, 0.016},
         {"slow drawing, quick decoding", 2.0, 0.15, 0.008},
+        {"decoding a frame costs six of its time", 2.0, 0.01, 0.2},
     };
     RenderTest::SolidTestSource& solid = picture(299);
     for (const Case& c : cases) {
@@ -984,7 +985,7 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
             const int32_t key = frame / kGroup * kGroup;
             const bool seek = decoder < 0 || frame <= decoder || key > decoder + 1 + kReadOn;
             const int32_t decoded = seek ? frame - key + 1 : frame - decoder;
-            if (seek && frame >= 60 && frame - key > Render::KeyFrameAim::kNearKey) deepSeeks.push_back(frame);
+            if (seek && frame >= 60 && frame != key) deepSeeks.push_back(frame);
             decoder = frame;
             costs.push_back(i == 0 ? c.first : c.draw + c.decode * decoded);
             return costs.back();
@@ -1005,6 +1006,11 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
             std::find_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 60; }) - frames.begin();
         EXPECT_LE(widestStep(frames, arrivals, from, 60, 280), kGroup);
         EXPECT_EQ(std::vector<int32_t>{}, deepSeeks);
+        // Every frame drawn is one shown: none arrives after its time.
+        std::vector<int32_t> late;
+        for (size_t i = from; i < frames.size(); ++i)
+            if (arrivals[i] > frames[i] / 30.0 + 1e-6) late.push_back(frames[i]);
+        EXPECT_EQ(std::vector<int32_t>{}, late);
         player.reset();
         watch = {};
         sourceRead = nullptr;
