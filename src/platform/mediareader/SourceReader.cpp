@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -178,6 +179,15 @@ struct SourceReader::State {
     bool demuxEnded = false;
     bool drainSent = false;
     int32_t seeks = 0;
+    // Video frames handed out since the last seek asked for; from the
+    // opening on, as many as any seek reads.
+    int32_t videoReadsSinceSeek = INT32_MAX;
+    // A seek that lands on a key frame drains the decoder after its packet
+    // (landOnly), and the frame it handed out (drainedAt) is read past by
+    // seeking there again when the next frame is wanted.
+    bool landOnly = false;
+    bool landed = false;
+    int64_t drainedAt = kNoSample;
     int32_t decodedVideo = 0;
     int32_t convertedVideo = 0;
     // The video's key frames from the file's own index, in its time base, where
@@ -1042,10 +1052,23 @@ int decodeFrame(SourceReader::State& st, StreamState& s, AVFrame* into, int64_t&
             if (&s == &st.video && s.target != kNoSample) passOverUnshown(st, s, *st.packet);
             // A damaged packet is dropped; decoding goes on with the next.
             avcodec_send_packet(s.codec, st.packet);
+            if (st.landOnly && &s == &st.video) {
+                // The key frame alone: the decoder hands it out without the
+                // frames after it its threads would decode first.
+                st.landOnly = false;
+                st.landed = true;
+                st.demuxEnded = true;
+                st.drainSent = true;
+                avcodec_send_packet(s.codec, nullptr);
+            }
         }
         av_packet_unref(st.packet);
     }
 }
+
+// After a landing on a key frame alone: the decoder is started again from
+// that key frame and reads past the frame handed out.
+Result resumeAfterLanding(SourceReader::State& st);
 
 // Fills s.held with the next frame unless it holds one: as decodeFrame.
 int fillHeld(SourceReader::State& st, StreamState& s) {
@@ -1059,6 +1082,10 @@ int fillHeld(SourceReader::State& st, StreamState& s) {
 // its picture as decoded: false with the flags at the end or on a failure.
 // Frames the converter cannot take are passed over.
 bool takeVideoFrame(SourceReader::State& st, StreamState& s, uint32_t& flags, Sample& out) {
+    if (st.drainedAt != kNoSample && !s.held.valid && failed(resumeAfterLanding(st))) {
+        flags = kFlagError;
+        return false;
+    }
     for (;;) {
         const int r = fillHeld(st, s);
         if (r != 1) {
@@ -1094,6 +1121,8 @@ bool takeVideoFrame(SourceReader::State& st, StreamState& s, uint32_t& flags, Sa
         out.time = time;
         out.duration = duration;
         out.picture = std::move(picture);
+        if (st.videoReadsSinceSeek < INT32_MAX) ++st.videoReadsSinceSeek;
+        if (std::exchange(st.landed, false)) st.drainedAt = time;
         return true;
     }
 }
@@ -1210,8 +1239,11 @@ Result SourceReader::getStreamStart(uint32_t stream, int64_t& start) const {
     return kOk;
 }
 
-Result SourceReader::getKeyFrameBefore(uint32_t stream, int64_t position, int64_t& keyTime) const {
-    const StreamState* s = state->pick(stream);
+namespace {
+
+Result keyFrameBefore(SourceReader::State& st, uint32_t stream, int64_t position, int64_t& keyTime) {
+    const SourceReader::State* state = &st;
+    const StreamState* s = st.pick(stream);
     if (s == nullptr || s->index < 0 || state->format == nullptr) return kInvalidStreamNumber;
     AVStream* av = state->format->streams[s->index];
     const int64_t target = av_rescale_q(position + state->startTime, kHundredNs, av->time_base);
@@ -1230,6 +1262,12 @@ Result SourceReader::getKeyFrameBefore(uint32_t stream, int64_t position, int64_
     if (!known) return kAttributeNotFound;
     keyTime = av_rescale_q(key, av->time_base, kHundredNs) - state->startTime;
     return kOk;
+}
+
+}  // namespace
+
+Result SourceReader::getKeyFrameBefore(uint32_t stream, int64_t position, int64_t& keyTime) const {
+    return keyFrameBefore(*state, stream, position, keyTime);
 }
 
 Result SourceReader::getStreamSelection(uint32_t stream, bool& selected) const {
@@ -1313,15 +1351,34 @@ Result SourceReader::getCurrentMediaType(uint32_t stream, MediaType& type) const
     return kOk;
 }
 
-Result SourceReader::setCurrentPosition(int64_t position) {
-    State& st = *state;
-    ++st.seeks;
-    if (st.format == nullptr && failed(st.reopen())) return kNotInitialized;
-    position = std::max<int64_t>(position, 0);
+namespace {
+
+// Frames a seek's position may lie past its key frame for the seek to land
+// on that frame alone: less than one.
+bool landsOnKeyFrame(SourceReader::State& st, int64_t position) {
+    StreamState& v = st.video;
+    const int32_t reads = std::exchange(st.videoReadsSinceSeek, 0);
+    // The decoder's threads hold this many frames: the last seek was followed
+    // by fewer (a late player landing on key frames and going on to the next
+    // one), so the frames they would decode after this landing are not wanted either.
+    if (v.codec == nullptr || v.codec->thread_count <= 1 || reads >= v.codec->thread_count) return false;
+    const int64_t frame = v.current.frameRateNumerator > 0
+                              ? av_rescale(10000000, v.current.frameRateDenominator, v.current.frameRateNumerator)
+                              : 0;
+    int64_t key = 0;
+    return frame > 0 && succeeded(keyFrameBefore(st, static_cast<uint32_t>(v.index), position, key)) &&
+           position - key < frame;
+}
+
+// Moves the served stream to a key frame at or before `position`; with
+// `land`, its decoder hands out that key frame alone.
+Result seekTo(SourceReader::State& st, int64_t position, bool land) {
     for (StreamState* s : {&st.video, &st.audio}) {
         s->held.clear();
         s->dropBefore = 0;
     }
+    st.drainedAt = kNoSample;
+    st.landed = false;
     // Seek on the stream served so that decoding starts at one of its key frames.
     StreamState* served = st.served();
     const int index = served != nullptr ? served->index : -1;
@@ -1354,12 +1411,38 @@ Result SourceReader::setCurrentPosition(int64_t position) {
         }
         st.restart(true);
         if (served == nullptr || served->codec == nullptr) break;
+        st.landOnly = land && tries == 0;
         // A landing that gives no frame at all (past the last key frame of a
         // stream searched by byte position) steps back as a late one does.
-        if (fillHeld(st, *served) == 1 && served->held.time <= want) break;
+        const bool found = fillHeld(st, *served) == 1 && served->held.time <= want;
+        st.landOnly = false;
+        if (found) break;
+        // Not where it was meant to land: read on from the decoder started anew.
+        land = false;
+        st.landed = false;
         attempt = want - (kSeekStepBack << tries);
     }
+    st.landOnly = false;
     return kOk;
+}
+
+Result resumeAfterLanding(SourceReader::State& st) {
+    const int64_t shown = st.drainedAt;
+    if (const Result r = seekTo(st, shown, false); failed(r)) return r;
+    StreamState& v = st.video;
+    while (fillHeld(st, v) == 1 && v.held.time <= shown) v.held.clear();
+    return kOk;
+}
+
+}  // namespace
+
+Result SourceReader::setCurrentPosition(int64_t position) {
+    State& st = *state;
+    ++st.seeks;
+    if (st.format == nullptr && failed(st.reopen())) return kNotInitialized;
+    position = std::max<int64_t>(position, 0);
+    const bool land = st.served() == &st.video && landsOnKeyFrame(st, position);
+    return seekTo(st, position, land);
 }
 
 Result SourceReader::readSample(uint32_t stream, uint32_t& flags, int64_t& timestamp, std::shared_ptr<Sample>& sample) {
