@@ -996,6 +996,11 @@ int64_t unstatedFrameLength(const StreamState& s, const AVStream* av) {
     return std::max(position, av_rescale(10000000, average.den, average.num));
 }
 
+// A video packet that shows at the target the reader reads to, within less
+// than a frame: false when it lies before (a seek that landed on an earlier
+// key frame reads on from it).
+bool landsOnTarget(const SourceReader::State& st, const StreamState& s, const AVPacket& packet);
+
 // Decodes the next frame of s into `into` with its time and duration: 1 for a
 // frame, 0 at the end of the stream, -1 on a decoder failure.
 int decodeFrame(SourceReader::State& st, StreamState& s, AVFrame* into, int64_t& time, int64_t& duration) {
@@ -1052,7 +1057,7 @@ int decodeFrame(SourceReader::State& st, StreamState& s, AVFrame* into, int64_t&
             if (&s == &st.video && s.target != kNoSample) passOverUnshown(st, s, *st.packet);
             // A damaged packet is dropped; decoding goes on with the next.
             avcodec_send_packet(s.codec, st.packet);
-            if (st.landOnly && &s == &st.video) {
+            if (st.landOnly && &s == &st.video && landsOnTarget(st, s, *st.packet)) {
                 // The key frame alone: the decoder hands it out without the
                 // frames after it its threads would decode first.
                 st.landOnly = false;
@@ -1353,21 +1358,22 @@ Result SourceReader::getCurrentMediaType(uint32_t stream, MediaType& type) const
 
 namespace {
 
-// Frames a seek's position may lie past its key frame for the seek to land
-// on that frame alone: less than one.
-bool landsOnKeyFrame(SourceReader::State& st, int64_t position) {
-    StreamState& v = st.video;
+// Whether a seek lands on its key frame alone: where the last seek was
+// followed by fewer frames than the decoder's threads hold (a late player
+// landing on key frames and going on to the next one), the frames they would
+// decode after this landing are not wanted either.
+bool landsAlone(SourceReader::State& st) {
+    const StreamState& v = st.video;
     const int32_t reads = std::exchange(st.videoReadsSinceSeek, 0);
-    // The decoder's threads hold this many frames: the last seek was followed
-    // by fewer (a late player landing on key frames and going on to the next
-    // one), so the frames they would decode after this landing are not wanted either.
-    if (v.codec == nullptr || v.codec->thread_count <= 1 || reads >= v.codec->thread_count) return false;
-    const int64_t frame = v.current.frameRateNumerator > 0
-                              ? av_rescale(10000000, v.current.frameRateDenominator, v.current.frameRateNumerator)
-                              : 0;
-    int64_t key = 0;
-    return frame > 0 && succeeded(keyFrameBefore(st, static_cast<uint32_t>(v.index), position, key)) &&
-           position - key < frame;
+    return v.codec != nullptr && v.codec->thread_count > 1 && reads < v.codec->thread_count;
+}
+
+bool landsOnTarget(const SourceReader::State& st, const StreamState& s, const AVPacket& packet) {
+    if (packet.pts == AV_NOPTS_VALUE || s.target == kNoSample) return false;
+    const AVStream* av = st.format->streams[s.index];
+    const int64_t time = av_rescale_q(packet.pts, av->time_base, kHundredNs) - st.startTime;
+    const int64_t frame = unstatedFrameLength(s, av);
+    return frame > 0 && time <= s.target && s.target - time < frame;
 }
 
 // Moves the served stream to a key frame at or before `position`; with
@@ -1441,7 +1447,7 @@ Result SourceReader::setCurrentPosition(int64_t position) {
     ++st.seeks;
     if (st.format == nullptr && failed(st.reopen())) return kNotInitialized;
     position = std::max<int64_t>(position, 0);
-    const bool land = st.served() == &st.video && landsOnKeyFrame(st, position);
+    const bool land = st.served() == &st.video && landsAlone(st);
     return seekTo(st, position, land);
 }
 

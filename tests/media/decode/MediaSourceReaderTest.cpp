@@ -141,12 +141,13 @@ TEST_F(MediaSourceReaderTest, AJumpConvertsOnlyTheFrameItHandsOut) {
         int from, to;
         int seeks;  // made by the jump
     };
-    // Key frames every fifth frame; a seek must pass more than eight frames.
+    // The encoder makes every one of these flat pictures a key frame, each
+    // wholly unlike the one before; a seek must pass more than eight frames.
     const Jump jumps[] = {
         {0, 3, 0},    // read on
-        {20, 27, 0},  // read on past key frame 25, too near to seek
-        {10, 48, 1},  // from key frame 45
-        {30, 12, 1},  // back to key frame 10
+        {20, 27, 0},  // read on past key frames, too near to seek
+        {10, 48, 1},  // to the key frame itself
+        {30, 12, 1},  // back to the key frame itself
     };
     MediaSourceReader reader;
     ASSERT_TRUE(reader.open(make(video(60))));
@@ -163,8 +164,8 @@ TEST_F(MediaSourceReaderTest, AJumpConvertsOnlyTheFrameItHandsOut) {
         EXPECT_NEAR(grey(*image), expectedGrey(jump.to), 3.0);
         EXPECT_NEAR(image->data()[(64 * 47 + 63) * 4], expectedGrey(jump.to), 3.0);  // the last pixel too
         EXPECT_EQ(reader.reader->seekCount() - seeks, jump.seeks);
-        // Frames were passed over on the way, and none of them converted.
-        EXPECT_GT(reader.reader->decodedVideoFrames() - decoded, 1);
+        // Frames read on to were passed over on the way, and none of them converted.
+        EXPECT_GE(reader.reader->decodedVideoFrames() - decoded, jump.seeks != 0 ? 1 : jump.to - jump.from);
         EXPECT_EQ(reader.reader->convertedVideoFrames() - converted, 1);
     }
 }

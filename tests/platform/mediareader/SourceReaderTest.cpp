@@ -414,6 +414,53 @@ TEST_F(SourceReaderFilesTest, VideoAfterASeekStartsAtOrBeforeThePositionAndReach
     }
 }
 
+// A play that lands on key frames and takes a frame or two from each (a late
+// player going from group to group) gets each key frame decoded alone, not
+// with the frames the decoder's threads would decode after it first; a frame
+// read on from such a landing is the one a reader going frame after frame
+// hands out.
+TEST_F(SourceReaderFilesTest, LandingsOnKeyFramesDecodeTheKeyFrameAloneAndReadOnAsFromTheStart) {
+    const std::string path = FfmpegFiles::instance().make(
+        "groups.mp4", "-f lavfi -i testsrc2=s=64x48:r=30:d=6 -c:v libx264 -g 30 -sc_threshold 0");
+    ASSERT_FALSE(path.empty());
+    auto whole = openAs(path, MR::MajorType::Video, MR::Subtype::Rgb32);
+    auto landing = openAs(path, MR::MajorType::Video, MR::Subtype::Rgb32);
+    ASSERT_TRUE(whole && landing);
+    // Every frame's picture, read from the start.
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> frames;
+    for (auto sample = next(*whole, MR::kFirstVideoStream); sample; sample = next(*whole, MR::kFirstVideoStream))
+        frames.emplace_back(sample->time, sample->bytes);
+    ASSERT_EQ(frames.size(), 180u);
+    const size_t rows = 64u * 48 * 4;
+    std::vector<uint8_t> picture(rows + MR::SourceReader::kPictureSlack);
+    const auto take = [&](size_t frame) {
+        uint32_t flags = 0;
+        int64_t time = 0;
+        std::shared_ptr<MR::Sample> sample;
+        EXPECT_EQ(landing->readVideoFrame(flags, time, sample), Platform::kOk);
+        if (!sample) return false;
+        EXPECT_EQ(time, frames[frame].first) << frame;
+        EXPECT_EQ(landing->copyPicture(*sample, picture.data(), 64 * 4, 48, picture.size()), Platform::kOk);
+        return std::equal(frames[frame].second.begin(), frames[frame].second.end(), picture.begin());
+    };
+    // The key frames at 30, 60, ...: from the second landing on, each follows
+    // one that was read on from for fewer frames than the threads hold.
+    const struct Landing {
+        size_t key;
+        size_t readOn;  // frames taken after the key frame
+    } landings[] = {{30, 0}, {60, 1}, {90, 0}, {120, 2}, {150, 0}};
+    for (const Landing& l : landings) {
+        SCOPED_TRACE(l.key);
+        const int64_t at = frames[l.key].first;
+        const int32_t decoded = landing->decodedVideoFrames();
+        ASSERT_EQ(landing->setVideoTarget(at), Platform::kOk);
+        ASSERT_EQ(landing->setCurrentPosition(at), Platform::kOk);
+        EXPECT_TRUE(take(l.key));
+        if (l.key > 30) EXPECT_EQ(landing->decodedVideoFrames() - decoded, 1);
+        for (size_t i = 1; i <= l.readOn; ++i) EXPECT_TRUE(take(l.key + i)) << l.key + i;
+    }
+}
+
 // Frames of a million pixels and more are converted on several threads, each
 // a band of rows; in packed 4:2:2 as well every frame is, byte for byte, what
 // the tool makes of it converted whole, whatever its width and format.
