@@ -38,21 +38,25 @@ int32_t KeyFrameAim::decodes(int32_t frame, int32_t decoder, const Keys& keys, b
 }
 
 int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group) {
+    // When `frame` arrives asked for right after `from`, the request right
+    // after `from` arriving at `readOn`.
+    const auto arrives = [&](int32_t frame, int32_t from, double readOn) {
+        bool anew = false;
+        const int32_t count = decodes(frame, from, keys, &anew);
+        return readOn + (anew ? arrival.landed - arrival.readOn : 0) + (count - 1) * arrival.perFrame;
+    };
     const int32_t end = static_cast<int32_t>(std::min<int64_t>(last, static_cast<int64_t>(decoder) + kLookAhead));
     for (int32_t frame = decoder + 1; frame <= end; ++frame) {
-        bool anew = false;
-        const int32_t count = decodes(frame, decoder, keys, &anew);
-        const double arrives = (anew ? arrival.landed : arrival.readOn) + (count - 1) * arrival.perFrame;
-        if (frame + kSlack < arrives) continue;
-        if (!anew) {
-            // After this frame the next key frame lands a frame's cost later.
-            const int32_t key = keys.after(frame);
-            const int32_t after = key >= 0 ? keys.after(key) : -1;
-            const bool keyWorth = key >= 0 && key <= last && (after < 0 || after - key >= group);
-            if (keyWorth && key > frame + 1 + kReadOnToKey && key + kSlack >= arrival.landed &&
-                key + kSlack < arrives + arrival.perFrame + (arrival.landed - arrival.readOn))
-                continue;
-        }
+        const double comes = arrives(frame, decoder, arrival.readOn);
+        if (frame + kSlack < comes) continue;
+        // The next key frame, within reach now and starting a group that
+        // matters, must stay within reach after this frame.
+        const int32_t key = keys.after(frame);
+        const int32_t after = key >= 0 ? keys.after(key) : -1;
+        if (key >= 0 && key <= last && (after < 0 || after - key >= group) &&
+            key + kSlack >= arrives(key, decoder, arrival.readOn) &&
+            key + kSlack < arrives(key, frame, comes + arrival.perFrame))
+            continue;
         return frame;
     }
     return -1;

@@ -30,6 +30,7 @@ TEST(KeyFrameAim, ALatePlayerReadsOnWhileThatKeepsUpAndOtherwiseLandsOnTheNextKe
         {"one more frame would leave the next key frame out of reach: on to it", kGroups, 45, {45.5, 59, 2}, 299,
          15, 60},
         {"the same with groups shorter than matter: read on", kGroups, 45, {45.5, 59, 2}, 299, 40, 46},
+        {"the same with the key frame read on to", kGroups, 50, {50.5, 52, 1.5}, 299, 15, 60},
         {"the next key frame out of reach anyway: read on", kGroups, 45, {45.5, 61, 2}, 299, 15, 46},
         {"decoding quicker than frames: deeper in the group", kGroups, 40, {44, 45, 0.5}, 299, 15, 47},
         {"no key frames known, decoding quick", none, 40, {44, 45, 0.5}, 299, 15, 47},
