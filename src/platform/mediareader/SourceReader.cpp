@@ -188,6 +188,10 @@ struct SourceReader::State {
     bool landOnly = false;
     bool landed = false;
     int64_t drainedAt = kNoSample;
+    // Reading on from such a frame the first time: the decoder is drained
+    // right after the packet of the frame that shows this time.
+    int64_t landThrough = kNoSample;
+    bool resumed = false;  // since the landing
     int32_t decodedVideo = 0;
     int32_t convertedVideo = 0;
     // The video's key frames from the file's own index, in its time base, where
@@ -1000,6 +1004,8 @@ int64_t unstatedFrameLength(const StreamState& s, const AVStream* av) {
 // than a frame: false when it lies before (a seek that landed on an earlier
 // key frame reads on from it).
 bool landsOnTarget(const SourceReader::State& st, const StreamState& s, const AVPacket& packet);
+// A video packet that shows at `time`, within half a frame.
+bool showsAt(const SourceReader::State& st, const StreamState& s, const AVPacket& packet, int64_t time);
 
 // Decodes the next frame of s into `into` with its time and duration: 1 for a
 // frame, 0 at the end of the stream, -1 on a decoder failure.
@@ -1057,10 +1063,13 @@ int decodeFrame(SourceReader::State& st, StreamState& s, AVFrame* into, int64_t&
             if (&s == &st.video && s.target != kNoSample) passOverUnshown(st, s, *st.packet);
             // A damaged packet is dropped; decoding goes on with the next.
             avcodec_send_packet(s.codec, st.packet);
-            if (st.landOnly && &s == &st.video && landsOnTarget(st, s, *st.packet)) {
-                // The key frame alone: the decoder hands it out without the
-                // frames after it its threads would decode first.
+            if (&s == &st.video && ((st.landOnly && landsOnTarget(st, s, *st.packet)) ||
+                                    (st.landThrough != kNoSample && showsAt(st, s, *st.packet, st.landThrough)))) {
+                // The key frame alone, or the frames up to the one after it:
+                // the decoder hands them out without the frames after them
+                // its threads would decode first.
                 st.landOnly = false;
+                st.landThrough = kNoSample;
                 st.landed = true;
                 st.demuxEnded = true;
                 st.drainSent = true;
@@ -1102,7 +1111,10 @@ bool takeVideoFrame(SourceReader::State& st, StreamState& s, uint32_t& flags, Sa
         // rounded or missing, and frame rates vary.
         int64_t duration = held.duration;
         int64_t nextTime = 0, nextDuration = 0;
-        if (decodeFrame(st, s, st.frame, nextTime, nextDuration) == 1) {
+        // After a landing the decoder holds nothing after this frame that
+        // can be taken for the next (frames whose packets were not sent are
+        // missing between): it lasts as long as its packet says.
+        if (!st.landed && decodeFrame(st, s, st.frame, nextTime, nextDuration) == 1) {
             if (nextTime > held.time) duration = nextTime - held.time;
         } else {
             av_frame_unref(st.frame);
@@ -1376,15 +1388,24 @@ bool landsOnTarget(const SourceReader::State& st, const StreamState& s, const AV
     return frame > 0 && time <= s.target && s.target - time < frame;
 }
 
+bool showsAt(const SourceReader::State& st, const StreamState& s, const AVPacket& packet, int64_t time) {
+    if (packet.pts == AV_NOPTS_VALUE) return false;
+    const AVStream* av = st.format->streams[s.index];
+    const int64_t at = av_rescale_q(packet.pts, av->time_base, kHundredNs) - st.startTime;
+    return 2 * std::abs(at - time) < unstatedFrameLength(s, av);
+}
+
 // Moves the served stream to a key frame at or before `position`; with
-// `land`, its decoder hands out that key frame alone.
-Result seekTo(SourceReader::State& st, int64_t position, bool land) {
+// `land`, its decoder hands out that key frame alone; with `through`, the
+// frames up to the one that shows then.
+Result seekTo(SourceReader::State& st, int64_t position, bool land, int64_t through = kNoSample) {
     for (StreamState* s : {&st.video, &st.audio}) {
         s->held.clear();
         s->dropBefore = 0;
     }
     st.drainedAt = kNoSample;
     st.landed = false;
+    st.landThrough = through;
     // Seek on the stream served so that decoding starts at one of its key frames.
     StreamState* served = st.served();
     const int index = served != nullptr ? served->index : -1;
@@ -1426,6 +1447,7 @@ Result seekTo(SourceReader::State& st, int64_t position, bool land) {
         // Not where it was meant to land: read on from the decoder started anew.
         land = false;
         st.landed = false;
+        st.landThrough = kNoSample;
         attempt = want - (kSeekStepBack << tries);
     }
     st.landOnly = false;
@@ -1434,8 +1456,18 @@ Result seekTo(SourceReader::State& st, int64_t position, bool land) {
 
 Result resumeAfterLanding(SourceReader::State& st) {
     const int64_t shown = st.drainedAt;
-    if (const Result r = seekTo(st, shown, false); failed(r)) return r;
     StreamState& v = st.video;
+    // The first time, up to the frame after the one handed out; after that
+    // (a play that reads on) the decoder's threads go ahead again.
+    const int64_t frame = unstatedFrameLength(v, st.format->streams[v.index]);
+    const bool first = !std::exchange(st.resumed, true) && frame > 0;
+    if (const Result r = seekTo(st, shown, false, first ? shown + frame : kNoSample); failed(r)) return r;
+    while (fillHeld(st, v) == 1 && v.held.time <= shown) v.held.clear();
+    st.landThrough = kNoSample;
+    if (v.held.valid || !first) return kOk;
+    // Nothing came after it that way (its packet was not where it was
+    // looked for): from the key frame again, reading on.
+    if (const Result r = seekTo(st, shown, false); failed(r)) return r;
     while (fillHeld(st, v) == 1 && v.held.time <= shown) v.held.clear();
     return kOk;
 }
@@ -1448,6 +1480,7 @@ Result SourceReader::setCurrentPosition(int64_t position) {
     if (st.format == nullptr && failed(st.reopen())) return kNotInitialized;
     position = std::max<int64_t>(position, 0);
     const bool land = st.served() == &st.video && landsAlone(st);
+    st.resumed = false;
     return seekTo(st, position, land);
 }
 

@@ -415,13 +415,14 @@ TEST_F(SourceReaderFilesTest, VideoAfterASeekStartsAtOrBeforeThePositionAndReach
 }
 
 // A play that lands on key frames and takes a frame or two from each (a late
-// player going from group to group) gets each key frame decoded alone, not
-// with the frames the decoder's threads would decode after it first; a frame
-// read on from such a landing is the one a reader going frame after frame
-// hands out.
+// player going from group to group) gets each key frame decoded alone, and
+// the frame after it with only what it needs, not with the frames the
+// decoder's threads would decode after them first; a frame read on from such
+// a landing is the one a reader going frame after frame hands out, also where
+// frames come in the stream after a later one they refer to.
 TEST_F(SourceReaderFilesTest, LandingsOnKeyFramesDecodeTheKeyFrameAloneAndReadOnAsFromTheStart) {
     const std::string path = FfmpegFiles::instance().make(
-        "groups.mp4", "-f lavfi -i testsrc2=s=64x48:r=30:d=6 -c:v libx264 -g 30 -sc_threshold 0");
+        "groups.mp4", "-f lavfi -i testsrc2=s=64x48:r=30:d=6 -c:v libx264 -bf 3 -g 30 -sc_threshold 0");
     ASSERT_FALSE(path.empty());
     auto whole = openAs(path, MR::MajorType::Video, MR::Subtype::Rgb32);
     auto landing = openAs(path, MR::MajorType::Video, MR::Subtype::Rgb32);
@@ -448,7 +449,7 @@ TEST_F(SourceReaderFilesTest, LandingsOnKeyFramesDecodeTheKeyFrameAloneAndReadOn
     const struct Landing {
         size_t key;
         size_t readOn;  // frames taken after the key frame
-    } landings[] = {{30, 0}, {60, 1}, {90, 0}, {120, 2}, {150, 0}};
+    } landings[] = {{30, 0}, {60, 1}, {90, 0}, {120, 4}, {150, 0}};
     for (const Landing& l : landings) {
         SCOPED_TRACE(l.key);
         const int64_t at = frames[l.key].first;
@@ -457,7 +458,12 @@ TEST_F(SourceReaderFilesTest, LandingsOnKeyFramesDecodeTheKeyFrameAloneAndReadOn
         ASSERT_EQ(landing->setCurrentPosition(at), Platform::kOk);
         EXPECT_TRUE(take(l.key));
         if (l.key > 30) EXPECT_EQ(landing->decodedVideoFrames() - decoded, 1);
-        for (size_t i = 1; i <= l.readOn; ++i) EXPECT_TRUE(take(l.key + i)) << l.key + i;
+        for (size_t i = 1; i <= l.readOn; ++i) {
+            const int32_t before = landing->decodedVideoFrames();
+            EXPECT_TRUE(take(l.key + i)) << l.key + i;
+            // The key frame again and the frame after it.
+            if (i == 1 && l.key > 30) EXPECT_EQ(landing->decodedVideoFrames() - before, 2);
+        }
     }
 }
 
