@@ -21,15 +21,14 @@ public:
     // is read on to, as the media reader does: a seek restarts the decoder.
     static constexpr int32_t kReadOnToKey = 8;
 
-    // The key frames after `from`, ascending, as far as they are known;
-    // past the last one known they go on as far apart as its last two.
+    // The key frames after the frame drawn last, ascending, as far as they
+    // are known; past the last one known they go on as far apart as its last two.
     struct Keys {
-        int32_t from = 0;
         std::vector<int32_t> frames;
         bool known() const { return !frames.empty(); }
-        // The first key frame after `frame` (at or after from), or -1 unknown.
+        // The first key frame after `frame`, or -1 unknown.
         int32_t after(int32_t frame) const;
-        // The last key frame at or before `frame` and after `from`, or -1 when none lies there.
+        // The last key frame at or before `frame`, or -1 when none known lies there.
         int32_t atOrBefore(int32_t frame) const;
     };
 

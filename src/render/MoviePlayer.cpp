@@ -446,7 +446,6 @@ void MoviePlayer::learnKeys(int32_t frame, const SourceRead& read) {
         readFrame_ = frame;
         readSeconds_ = read.seconds;
     }
-    keys_.from = frame;
     keys_.frames.clear();
     for (const double key : read.keysAhead) {
         const double frames = (key - read.seconds) / speed * rate_ / scale_;

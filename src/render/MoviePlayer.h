@@ -195,9 +195,9 @@ private:
     int32_t leastBehindStep() const REQUIRES(frameMutex_);
     // Asks the renderer for a frame and notes it among those asked for.
     void askFor(int32_t frame, double at, bool jump) REQUIRES(frameMutex_);
-    // Late with frames slower than their own time and the key frames known:
-    // asks for the frames that arrive in time from where the decoders stand
-    // (see KeyFrameAim), the first of them at `arrival`.
+    // Late, with the key frames known: asks for the frames that arrive in
+    // time from where the decoders stand (see KeyFrameAim), a request made
+    // now arriving at `arrival`.
     void requestAlongKeys(double arrival, double cost, double at, size_t pending) REQUIRES(frameMutex_);
     // Takes the key frames ahead of the frame just drawn from its source's read.
     void learnKeys(int32_t frame, const SourceRead& read) REQUIRES(frameMutex_);

@@ -9,11 +9,11 @@ namespace {
 
 // Key frames every 30 frames after frame 10, as a source with a group of
 // pictures a second long tells them at 30 frames a second.
-const KeyFrameAim::Keys kGroups{10, {30, 60, 90, 120}};
+const KeyFrameAim::Keys kGroups{{30, 60, 90, 120}};
 
 TEST(KeyFrameAim, ALatePlayerReadsOnWhileThatKeepsUpAndOtherwiseLandsOnTheNextKeyFrameInTime) {
     const KeyFrameAim::Keys none{};
-    const KeyFrameAim::Keys intra{10, {11, 12, 13, 14}};
+    const KeyFrameAim::Keys intra{{11, 12, 13, 14}};
     const struct Case {
         const char* name;
         const KeyFrameAim::Keys& keys;

@@ -213,9 +213,8 @@ void MediaSourceReader::publishKeyFrames() {
     if (frame <= 0 || videoInfo.frameCount <= 0) return;
     // From the end back, one key frame before another, each looked for half
     // a frame before the last (a position rounds to the container's ticks).
-    // An index may stamp
-    // key frames by their decode time, the same few frames before they show
-    // for each: the first, where the video starts, is frame 0.
+    // An index may stamp key frames by their decode time, the same few frames
+    // before they show for each: the first, where the video starts, is frame 0.
     std::vector<int64_t> keys;
     int64_t before = std::max<int64_t>(duration, 0) + videoLag;
     for (int64_t key = 0; keys.size() <= static_cast<size_t>(videoInfo.frameCount);

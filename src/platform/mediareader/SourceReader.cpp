@@ -1256,11 +1256,8 @@ Result SourceReader::getStreamStart(uint32_t stream, int64_t& start) const {
     return kOk;
 }
 
-namespace {
-
-Result keyFrameBefore(SourceReader::State& st, uint32_t stream, int64_t position, int64_t& keyTime) {
-    const SourceReader::State* state = &st;
-    const StreamState* s = st.pick(stream);
+Result SourceReader::getKeyFrameBefore(uint32_t stream, int64_t position, int64_t& keyTime) const {
+    const StreamState* s = state->pick(stream);
     if (s == nullptr || s->index < 0 || state->format == nullptr) return kInvalidStreamNumber;
     AVStream* av = state->format->streams[s->index];
     const int64_t target = av_rescale_q(position + state->startTime, kHundredNs, av->time_base);
@@ -1279,12 +1276,6 @@ Result keyFrameBefore(SourceReader::State& st, uint32_t stream, int64_t position
     if (!known) return kAttributeNotFound;
     keyTime = av_rescale_q(key, av->time_base, kHundredNs) - state->startTime;
     return kOk;
-}
-
-}  // namespace
-
-Result SourceReader::getKeyFrameBefore(uint32_t stream, int64_t position, int64_t& keyTime) const {
-    return keyFrameBefore(*state, stream, position, keyTime);
 }
 
 Result SourceReader::getStreamSelection(uint32_t stream, bool& selected) const {
@@ -1380,19 +1371,22 @@ bool landsAlone(SourceReader::State& st) {
     return v.codec != nullptr && v.codec->thread_count > 1 && reads < v.codec->thread_count;
 }
 
+// Where a packet of s shows, 100 ns from the start; kNoSample when it is not stamped.
+int64_t packetTime(const SourceReader::State& st, const StreamState& s, const AVPacket& packet) {
+    if (packet.pts == AV_NOPTS_VALUE) return kNoSample;
+    return av_rescale_q(packet.pts, st.format->streams[s.index]->time_base, kHundredNs) - st.startTime;
+}
+
 bool landsOnTarget(const SourceReader::State& st, const StreamState& s, const AVPacket& packet) {
-    if (packet.pts == AV_NOPTS_VALUE || s.target == kNoSample) return false;
-    const AVStream* av = st.format->streams[s.index];
-    const int64_t time = av_rescale_q(packet.pts, av->time_base, kHundredNs) - st.startTime;
-    const int64_t frame = unstatedFrameLength(s, av);
+    const int64_t time = packetTime(st, s, packet);
+    if (time == kNoSample || s.target == kNoSample) return false;
+    const int64_t frame = unstatedFrameLength(s, st.format->streams[s.index]);
     return frame > 0 && time <= s.target && s.target - time < frame;
 }
 
 bool showsAt(const SourceReader::State& st, const StreamState& s, const AVPacket& packet, int64_t time) {
-    if (packet.pts == AV_NOPTS_VALUE) return false;
-    const AVStream* av = st.format->streams[s.index];
-    const int64_t at = av_rescale_q(packet.pts, av->time_base, kHundredNs) - st.startTime;
-    return 2 * std::abs(at - time) < unstatedFrameLength(s, av);
+    const int64_t at = packetTime(st, s, packet);
+    return at != kNoSample && 2 * std::abs(at - time) < unstatedFrameLength(s, st.format->streams[s.index]);
 }
 
 // Moves the served stream to a key frame at or before `position`; with
