@@ -33,6 +33,10 @@ namespace {
 // while the later runs are still being formatted.
 constexpr size_t kWritebackStep = size_t{1} << 20;
 
+// How long the saving thread waits for a helper's run before it formats
+// more itself: a few runs' time on a quiet machine.
+constexpr auto kHelperWait = std::chrono::milliseconds(2);
+
 // A run a helper gave up on, as the save had stopped.
 struct GivenUp : std::runtime_error {
     GivenUp() : std::runtime_error("the run was given up on.") {}
@@ -98,6 +102,14 @@ ProjectFileWriter::ProjectFileWriter(const Project& project) : project_(project)
     int32_t objectSection = 0;
     int32_t sceneSection = 0;
     size_t inRun = 0;
+    // Room for every section at once: the list is made anew at each save.
+    size_t count = 0;
+    for (const auto& scene : project.getSceneList()) {
+        count += 1 + static_cast<size_t>(scene->lastUsedLayer + 1);
+        for (int32_t i = 0; i <= scene->lastUsedLayer; ++i) count += scene->getLayer(i).objects.size();
+    }
+    sections_.reserve(count);
+    runStarts_.reserve(count / kRunObjects + 2);
     runStarts_.push_back(0);
     for (const auto& scene : project.getSceneList()) {
         sections_.push_back({scene.get(), nullptr, nullptr, sceneSection++, 0});
@@ -105,13 +117,18 @@ ProjectFileWriter::ProjectFileWriter(const Project& project) : project_(project)
             const SceneLayer& slot = scene->getLayer(i);
             if (slot.layer && !slot.layer->isDefault())
                 sections_.push_back({scene.get(), slot.layer.get(), nullptr, layerSection++, 0});
-            // The objects lie apart from the list: each is asked for a few
-            // ahead, so that their loads overlap rather than wait one after another.
-            constexpr size_t kAhead = 8;
+            // The objects lie apart from the list: what is read of each is
+            // asked for some objects ahead, so that their loads overlap
+            // rather than wait one after another.
+            constexpr size_t kAhead = 16;
             const auto& objects = slot.objects;
-            for (size_t k = 0; k < std::min(objects.size(), kAhead); ++k) __builtin_prefetch(objects[k].get());
+            const auto ask = [&objects](size_t k) {
+                __builtin_prefetch(&objects[k]->layer);
+                __builtin_prefetch(&objects[k]->group);
+            };
+            for (size_t k = 0; k < std::min(objects.size(), kAhead); ++k) ask(k);
             for (size_t k = 0; k < objects.size(); ++k) {
-                if (k + kAhead < objects.size()) __builtin_prefetch(objects[k + kAhead].get());
+                if (k + kAhead < objects.size()) ask(k + kAhead);
                 const auto& object = objects[k];
                 if (object->layer != i) continue;
                 sections_.push_back({scene.get(), nullptr, object.get(), objectSection++,
@@ -261,32 +278,46 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads, const std::f
                 unsent = 0;
             }
         };
-        // The runs done, in order, as far as the first one still being formatted.
+        // A run formatted by the calling thread, straight to the file.
+        const auto formatHere = [&](size_t run) {
+            System::IniWriter text(takeBlock(), kRunBlock);
+            formatRun(run, text);
+            hand(text);
+        };
+        // The runs done, in order, as far as the first one still being
+        // formatted. A run taken after a failure was left unformatted; it is
+        // formatted here (the failed run after it then throws).
         const auto handDone = [&] {
-            // A run taken after a failure is left unformatted (and its mark taken).
-            while (written < runs && done[written].valid() &&
-                   done[written].wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            while (written < runs && done[written].wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
                 done[written].get();  // a failed run throws here
                 std::optional<System::IniWriter>& text = list[written].text;
-                if (!text) break;
-                hand(*text);
-                text.reset();
+                if (text) {
+                    hand(*text);
+                    text.reset();
+                } else {
+                    formatHere(written);
+                }
             }
         };
-        for (bool more = true; more;) {
-            handDone();
-            more = formatNext(*shared);
-        }
-        // Every run is taken. A run a helper still formats is formatted
-        // here as well rather than waited for: a helper the system has
-        // set aside on a busy machine holds up nothing. Both make the
-        // same bytes; the helper's are dropped with the list.
+        // The calling thread hands the runs to the file, and the helpers
+        // format them meanwhile. It formats one itself only when the run the
+        // file waits for is nobody's yet, or when the helper that has it has
+        // not done it within kHelperWait: then it takes the next run nobody
+        // has, or once every run is taken, formats the awaited one as well
+        // (both make the same bytes; the helper's are dropped with the list).
+        // A helper the system has set aside on a busy machine so holds up
+        // nothing for long, and on a quiet one the file is written while the
+        // runs are formatted rather than after.
         while (written < runs) {
             handDone();
             if (written == runs) break;
-            System::IniWriter text(takeBlock(), kRunBlock);
-            formatRun(written, text);
-            hand(text);
+            if (shared->next.load() <= written) {
+                formatNext(*shared);
+                continue;
+            }
+            if (done[written].wait_for(kHelperWait) == std::future_status::ready) continue;
+            if (formatNext(*shared)) continue;
+            formatHere(written);
         }
         shared->stopped.store(true);  // a helper still in a run need not finish it
         if (finish) finish();
