@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <utility>
 
 #include "core/Exception.h"
 #include "core/SteppedRead.h"
@@ -63,6 +64,8 @@ bool MediaSourceReader::open(const std::wstring& file) {
     constexpr const char* kScope = "Media::MediaSourceReader::open";
     try {
         currentSample.reset();
+        // The key frames told for the file read before are its reader's no more.
+        KeyFrameIndex::withdraw(path, std::exchange(keyFrames_, nullptr));
         keysPublished_ = false;
         reader.reset();
         if (const auto hr = MR::SourceReader::create(System::wideToUtf8(file), false, reader); Platform::failed(hr))
