@@ -89,6 +89,49 @@ BENCHMARK(ReaderJumpTo4kFrame)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 
+// A player late by far more than a frame's time: it lands on each key frame
+// and reads on to the frames right after it, then jumps to the next key frame
+// (a second on). The argument is how many frames it reads on after each key
+// frame. An iteration is one group of pictures; "decoded" counts the frames
+// the decoder made for it, against the 1 + argument handed out.
+void ReaderLatePlayAlongKeys(benchmark::State& state) {
+    if (file().empty()) {
+        state.SkipWithError("ffmpeg could not make the file");
+        return;
+    }
+    const int after = static_cast<int>(state.range(0));
+    Media::MediaSourceReader reader;
+    if (!reader.open(System::utf8ToWide(file())) || !reader.selectVideoStream() || !reader.readVideo(0)) {
+        state.SkipWithError("the reader could not open the file");
+        return;
+    }
+    const int32_t decoded = reader.reader->decodedVideoFrames();
+    const int32_t seeks = reader.reader->seekCount();
+    int64_t groups = 0;
+    for (auto _ : state) {
+        const int key = kRate * static_cast<int>(groups++ % 4);
+        for (int frame = key; frame <= key + after; ++frame) {
+            const auto image = reader.readVideo(frame);
+            if (!image) {
+                state.SkipWithError("no picture");
+                return;
+            }
+            benchmark::DoNotOptimize(image->data());
+        }
+    }
+    const double n = static_cast<double>(groups);
+    state.counters["decoded"] = (reader.reader->decodedVideoFrames() - decoded) / n;
+    state.counters["seeks"] = (reader.reader->seekCount() - seeks) / n;
+}
+BENCHMARK(ReaderLatePlayAlongKeys)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
 // The same jumps through the image cache, as a movie object asks for its frame.
 void ImageCacheJumpTo4kFrame(benchmark::State& state) {
     if (file().empty()) {

@@ -183,14 +183,23 @@ struct SourceReader::State {
     // opening on, as many as any seek reads.
     int32_t videoReadsSinceSeek = INT32_MAX;
     // A seek that lands on a key frame drains the decoder after its packet
-    // (landOnly), and the frame it handed out (drainedAt) is read past by
-    // seeking there again when the next frame is wanted.
+    // (landOnly), or after the packet of a frame a little later (landThrough),
+    // and the frames it hands out up to that one come from the drained
+    // decoder; the last frame handed out (drainedAt) is read past by seeking
+    // there again when a later frame is wanted.
     bool landOnly = false;
     bool landed = false;
     int64_t drainedAt = kNoSample;
-    // Reading on from such a frame the first time: the decoder is drained
-    // right after the packet of the frame that shows this time.
+    // The frame the drained decoder holds every frame up to; kNoSample: the
+    // landing's frame alone.
+    int64_t drainedThrough = kNoSample;
+    // A landing with the frames after it, or reading on from a landing the
+    // first time: the decoder is drained once the packets of the frames that
+    // show from landFrom to landThrough are sent (landSent, a bit a frame):
+    // with bidirectional frames a later frame's packet may come first.
+    int64_t landFrom = kNoSample;
     int64_t landThrough = kNoSample;
+    uint32_t landSent = 0;
     bool resumed = false;  // since the landing
     int32_t decodedVideo = 0;
     int32_t convertedVideo = 0;
@@ -1004,8 +1013,9 @@ int64_t unstatedFrameLength(const StreamState& s, const AVStream* av) {
 // than a frame: false when it lies before (a seek that landed on an earlier
 // key frame reads on from it).
 bool landsOnTarget(const SourceReader::State& st, const StreamState& s, const AVPacket& packet);
-// A video packet that shows at `time`, within half a frame.
-bool showsAt(const SourceReader::State& st, const StreamState& s, const AVPacket& packet, int64_t time);
+// Notes a video packet sent on the way to landThrough; true once every frame
+// from landFrom to there has been sent.
+bool landingSent(SourceReader::State& st, const StreamState& s, const AVPacket& packet);
 
 // Decodes the next frame of s into `into` with its time and duration: 1 for a
 // frame, 0 at the end of the stream, -1 on a decoder failure.
@@ -1064,12 +1074,12 @@ int decodeFrame(SourceReader::State& st, StreamState& s, AVFrame* into, int64_t&
             // A damaged packet is dropped; decoding goes on with the next.
             avcodec_send_packet(s.codec, st.packet);
             if (&s == &st.video && ((st.landOnly && landsOnTarget(st, s, *st.packet)) ||
-                                    (st.landThrough != kNoSample && showsAt(st, s, *st.packet, st.landThrough)))) {
-                // The key frame alone, or the frames up to the one after it:
-                // the decoder hands them out without the frames after them
-                // its threads would decode first.
+                                    (st.landThrough != kNoSample && landingSent(st, s, *st.packet)))) {
+                // The key frame alone, or the frames up to landThrough: the
+                // decoder hands them out without the frames after them its
+                // threads would decode first.
                 st.landOnly = false;
-                st.landThrough = kNoSample;
+                st.drainedThrough = std::exchange(st.landThrough, kNoSample);
                 st.landed = true;
                 st.demuxEnded = true;
                 st.drainSent = true;
@@ -1096,9 +1106,17 @@ int fillHeld(SourceReader::State& st, StreamState& s) {
 // its picture as decoded: false with the flags at the end or on a failure.
 // Frames the converter cannot take are passed over.
 bool takeVideoFrame(SourceReader::State& st, StreamState& s, uint32_t& flags, Sample& out) {
-    if (st.drainedAt != kNoSample && !s.held.valid && failed(resumeAfterLanding(st))) {
-        flags = kFlagError;
-        return false;
+    if (st.drainedAt != kNoSample && !s.held.valid) {
+        // The drained decoder hands out the frames up to the one it was drained
+        // after, each right after the one before; past that one the frames
+        // whose packets were not sent are missing.
+        if (st.drainedThrough != kNoSample && fillHeld(st, s) == 1 &&
+            2 * (s.held.time - st.drainedThrough) >= unstatedFrameLength(s, st.format->streams[s.index]))
+            s.held.clear();
+        if (!s.held.valid && failed(resumeAfterLanding(st))) {
+            flags = kFlagError;
+            return false;
+        }
     }
     for (;;) {
         const int r = fillHeld(st, s);
@@ -1114,7 +1132,7 @@ bool takeVideoFrame(SourceReader::State& st, StreamState& s, uint32_t& flags, Sa
         // After a landing the decoder holds nothing after this frame that
         // can be taken for the next (frames whose packets were not sent are
         // missing between): it lasts as long as its packet says.
-        if (!st.landed && decodeFrame(st, s, st.frame, nextTime, nextDuration) == 1) {
+        if (!st.landed && st.drainedAt == kNoSample && decodeFrame(st, s, st.frame, nextTime, nextDuration) == 1) {
             if (nextTime > held.time) duration = nextTime - held.time;
         } else {
             av_frame_unref(st.frame);
@@ -1139,7 +1157,7 @@ bool takeVideoFrame(SourceReader::State& st, StreamState& s, uint32_t& flags, Sa
         out.duration = duration;
         out.picture = std::move(picture);
         if (st.videoReadsSinceSeek < INT32_MAX) ++st.videoReadsSinceSeek;
-        if (std::exchange(st.landed, false)) st.drainedAt = time;
+        if (std::exchange(st.landed, false) || st.drainedAt != kNoSample) st.drainedAt = time;
         return true;
     }
 }
@@ -1361,14 +1379,18 @@ Result SourceReader::getCurrentMediaType(uint32_t stream, MediaType& type) const
 
 namespace {
 
-// Whether a seek lands on its key frame alone: where the last seek was
+// How many frames after the frame it seeks to a seek decodes before it
+// drains the decoder, or -1 where it reads on. Where the last seek was
 // followed by fewer frames than the decoder's threads hold (a late player
-// landing on key frames and going on to the next one), the frames they would
-// decode after this landing are not wanted either.
-bool landsAlone(SourceReader::State& st) {
+// landing on key frames and reading on to a frame or two before it goes on
+// to the next one), the frames they would decode past those are not wanted
+// this time either: the frames read after the last seek are decoded again.
+int32_t landingFrames(SourceReader::State& st) {
     const StreamState& v = st.video;
     const int32_t reads = std::exchange(st.videoReadsSinceSeek, 0);
-    return v.codec != nullptr && v.codec->thread_count > 1 && reads < v.codec->thread_count;
+    if (st.served() != &v || v.codec == nullptr || v.codec->thread_count <= 1 || reads >= v.codec->thread_count)
+        return -1;
+    return std::max(reads - 1, 0);
 }
 
 // Where a packet of s shows, 100 ns from the start; kNoSample when it is not stamped.
@@ -1384,22 +1406,31 @@ bool landsOnTarget(const SourceReader::State& st, const StreamState& s, const AV
     return frame > 0 && time <= s.target && s.target - time < frame;
 }
 
-bool showsAt(const SourceReader::State& st, const StreamState& s, const AVPacket& packet, int64_t time) {
+bool landingSent(SourceReader::State& st, const StreamState& s, const AVPacket& packet) {
+    const int64_t frame = unstatedFrameLength(s, st.format->streams[s.index]);
     const int64_t at = packetTime(st, s, packet);
-    return at != kNoSample && 2 * std::abs(at - time) < unstatedFrameLength(s, st.format->streams[s.index]);
+    if (frame <= 0 || at == kNoSample || st.landFrom == kNoSample) return false;
+    const int64_t last = std::min<int64_t>((st.landThrough - st.landFrom + frame / 2) / frame, 31);
+    const int64_t i = (at - st.landFrom + frame / 2) / frame;
+    if (at + frame / 2 >= st.landFrom && i <= last && 2 * std::abs(at - (st.landFrom + i * frame)) < frame)
+        st.landSent |= uint32_t{1} << i;
+    return st.landSent == (uint32_t{2} << last) - 1;
 }
 
 // Moves the served stream to a key frame at or before `position`; with
 // `land`, its decoder hands out that key frame alone; with `through`, the
-// frames up to the one that shows then.
+// frames from `position` up to the one that shows then.
 Result seekTo(SourceReader::State& st, int64_t position, bool land, int64_t through = kNoSample) {
     for (StreamState* s : {&st.video, &st.audio}) {
         s->held.clear();
         s->dropBefore = 0;
     }
     st.drainedAt = kNoSample;
+    st.drainedThrough = kNoSample;
     st.landed = false;
+    st.landFrom = through != kNoSample ? position : kNoSample;
     st.landThrough = through;
+    st.landSent = 0;
     // Seek on the stream served so that decoding starts at one of its key frames.
     StreamState* served = st.served();
     const int index = served != nullptr ? served->index : -1;
@@ -1473,9 +1504,12 @@ Result SourceReader::setCurrentPosition(int64_t position) {
     ++st.seeks;
     if (st.format == nullptr && failed(st.reopen())) return kNotInitialized;
     position = std::max<int64_t>(position, 0);
-    const bool land = st.served() == &st.video && landsAlone(st);
-    st.resumed = false;
-    return seekTo(st, position, land);
+    const int32_t after = landingFrames(st);
+    const int64_t frame = after > 0 ? unstatedFrameLength(st.video, st.format->streams[st.video.index]) : 0;
+    // A landing with the frames after it is read on from once those are handed out.
+    st.resumed = frame > 0;
+    if (frame > 0) return seekTo(st, position, false, position + after * frame);
+    return seekTo(st, position, after == 0);
 }
 
 Result SourceReader::readSample(uint32_t stream, uint32_t& flags, int64_t& timestamp, std::shared_ptr<Sample>& sample) {

@@ -157,8 +157,10 @@ int32_t ImageCache::frameToReadAhead(const std::wstring& path, int32_t frame, in
     // the file at different times, which step back and forth between them.
     const bool stepped = !added && frame > last.frame && frame - last.frame <= kForwardStepFrames;
     forward = sequential || (stepped && last.steppedForward);
-    if (!added && last.frame != frame) last = {frame, stepped};
-    return sequential && frame < frameCount - 1 ? frame + 1 : -1;
+    if (!added && last.frame != frame)
+        last = {frame, stepped, sequential ? last.run + 1 : 1, sequential ? last.runBefore : last.run};
+    const bool landing = last.runBefore > 0 && last.runBefore <= kLandingRun && last.run <= last.runBefore;
+    return sequential && !landing && frame < frameCount - 1 ? frame + 1 : -1;
 }
 
 }  // namespace Cache

@@ -52,6 +52,13 @@ public:
     // frames (a player skipping frames it cannot show in time), lets go of
     // the frames it passed as one read frame after frame does.
     static constexpr int32_t kForwardStepFrames = 64;
+    // Frames read one after another between two jumps, this many or fewer: a
+    // player too late for every frame landing on a key frame and reading on
+    // to a frame or two before it jumps to the next. Its next run that is no
+    // longer than the one before has no frame read ahead: the player does
+    // not ask for it, and reading it would start the decoder again at the
+    // key frame.
+    static constexpr int32_t kLandingRun = 4;
 
     // The frame of a file asked for last, in seconds of the file, with the
     // file's next key frames after it: where its decoder stands once the
@@ -84,13 +91,16 @@ private:
     void loadFrame(const ImageCacheKey& key);
     void preloadFileFrame(const std::wstring& path, int32_t frame);
     // The frame after `frame` when the file is being read frame after frame
-    // (the frame before was the last one asked for ahead), else -1;
+    // (the frame before was the last one asked for ahead), past the length
+    // of a short run before the last jump, else -1;
     // `forward` tells whether it is read so or moves forward in short steps.
     int32_t frameToReadAhead(const std::wstring& path, int32_t frame, int32_t frameCount, bool& forward);
 
     struct LastPreload {
         int32_t frame = 0;
         bool steppedForward = false;  // the step that reached it was a short one forward
+        int32_t run = 1;              // frames asked for one after another up to it
+        int32_t runBefore = 0;        // the run the last other step ended; 0 before any
     };
 
     std::atomic<MediaInput*> input_{nullptr};

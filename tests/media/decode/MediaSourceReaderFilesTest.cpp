@@ -12,6 +12,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/TextConvert.h"
@@ -515,6 +516,43 @@ TEST(MediaSourceReaderFiles, AJumpPastAKeyFrameDecodesFromTheKeyFrameBeforeIt) {
             // Of them only the frame handed out is converted.
             EXPECT_EQ(reader.reader->convertedVideoFrames() - converted, 1);
         }
+    }
+}
+
+// A player too late for every frame lands on each key frame and reads on to
+// the two frames after it before it jumps to the next key frame. Once the
+// reader has seen that, it decodes each group's frames once: the key frame,
+// the frames after it and the frame they are decoded from, without starting
+// again at the key frame for the next frame. Every frame handed out is the
+// right one.
+TEST(MediaSourceReaderFiles, ALatePlayerReadingOnAfterEachKeyFrameHasItsFramesDecodedOnce) {
+    // The decoder's threads hold more frames than the player reads.
+    if (std::thread::hardware_concurrency() < 4) GTEST_SKIP() << "too few decoder threads";
+    // Key frames far enough apart that the jump from one group to the next seeks.
+    constexpr int kKeyInterval = 30;
+    const std::string path = FfmpegFiles::instance().make(
+        "keys30b.mp4", lavfiVideo("30", 10) + " -c:v libx264 -pix_fmt yuv420p -bf 3 -g " +
+                           std::to_string(kKeyInterval) + " -keyint_min " + std::to_string(kKeyInterval) +
+                           " -sc_threshold 0");
+    ASSERT_FALSE(path.empty());
+    MediaSourceReader reader;
+    ASSERT_TRUE(reader.open(System::utf8ToWide(path)));
+    ASSERT_TRUE(reader.selectVideoStream());
+    const auto frames = referenceFrames(path, static_cast<size_t>(reader.videoInfo.pitch) * reader.videoInfo.height);
+    ASSERT_EQ(300u, frames.size());
+    ASSERT_TRUE(reader.readVideo(0));
+    for (int key = kKeyInterval; key < 300; key += kKeyInterval) {
+        SCOPED_TRACE("key frame " + std::to_string(key));
+        const int32_t decoded = reader.reader->decodedVideoFrames();
+        for (const int frame : {key, key + 1, key + 2}) {
+            const auto image = reader.readVideo(frame);
+            ASSERT_TRUE(image) << frame;
+            const auto [index, distance] = closest(image->data(), frames, frame);
+            EXPECT_EQ(frame, index);
+            EXPECT_LT(distance, kSamePicture) << frame;
+        }
+        // The first group shows the reader how far the player reads on.
+        if (key > kKeyInterval) EXPECT_LE(reader.reader->decodedVideoFrames() - decoded, 4) << "decoded";
     }
 }
 

@@ -146,8 +146,14 @@ TEST_F(MediaCacheTest, AFileAskedForFrameAfterFrameHasItsNextFrameReadAhead) {
         {"a frame asked again", {3, 3, 4, 4}, {3, 4, 5}},
         {"a jump", {0, 5}, {0, 5}},
         {"backwards", {5, 4, 3}, {3, 4, 5}},
-        {"nothing after the last frame", {8, 9}, {8, 9}},
+        {"nothing after the last frame", {98, 99}, {98, 99}},
+        // A late player lands on each key frame and reads on to the next frame:
+        // the frame after that one it never asks for.
+        {"landings on key frames", {0, 1, 30, 31, 60, 61}, {0, 1, 2, 30, 31, 60, 61}},
+        {"a landing read on further", {0, 1, 30, 31, 32}, {0, 1, 2, 30, 31, 32, 33}},
+        {"a play after a scrub", {10, 20, 21, 22}, {10, 20, 21, 22, 23}},
     };
+    media.timing.frameCount = 100;
     int clip = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
