@@ -58,17 +58,23 @@ const std::string& file() {
 
 int target(int64_t jump, int offset) { return (jump % 2 == 0 ? kSecondKey : kFirstKey) + offset; }
 
-void ReaderJumpTo4kFrame(benchmark::State& state) {
+// The clip opened and its first frame read; false, with the run skipped, where that fails.
+bool openClip(benchmark::State& state, Media::MediaSourceReader& reader) {
     if (file().empty()) {
         state.SkipWithError("ffmpeg could not make the file");
-        return;
+        return false;
     }
-    const int offset = static_cast<int>(state.range(0));
-    Media::MediaSourceReader reader;
     if (!reader.open(System::utf8ToWide(file())) || !reader.selectVideoStream() || !reader.readVideo(0)) {
         state.SkipWithError("the reader could not open the file");
-        return;
+        return false;
     }
+    return true;
+}
+
+void ReaderJumpTo4kFrame(benchmark::State& state) {
+    const int offset = static_cast<int>(state.range(0));
+    Media::MediaSourceReader reader;
+    if (!openClip(state, reader)) return;
     const int32_t decoded = reader.reader->decodedVideoFrames();
     const int32_t converted = reader.reader->convertedVideoFrames();
     int64_t jumps = 0;
@@ -95,16 +101,9 @@ BENCHMARK(ReaderJumpTo4kFrame)
 // frame. An iteration is one group of pictures; "decoded" counts the frames
 // the decoder made for it, against the 1 + argument handed out.
 void ReaderLatePlayAlongKeys(benchmark::State& state) {
-    if (file().empty()) {
-        state.SkipWithError("ffmpeg could not make the file");
-        return;
-    }
     const int after = static_cast<int>(state.range(0));
     Media::MediaSourceReader reader;
-    if (!reader.open(System::utf8ToWide(file())) || !reader.selectVideoStream() || !reader.readVideo(0)) {
-        state.SkipWithError("the reader could not open the file");
-        return;
-    }
+    if (!openClip(state, reader)) return;
     const int32_t decoded = reader.reader->decodedVideoFrames();
     const int32_t seeks = reader.reader->seekCount();
     int64_t groups = 0;

@@ -530,15 +530,12 @@ TEST(MediaSourceReaderFiles, ALatePlayerReadingOnAfterEachKeyFrameHasItsFramesDe
     if (std::thread::hardware_concurrency() < 4) GTEST_SKIP() << "too few decoder threads";
     // Key frames far enough apart that the jump from one group to the next seeks.
     constexpr int kKeyInterval = 30;
-    const std::string path = FfmpegFiles::instance().make(
-        "keys30b.mp4", lavfiVideo("30", 10) + " -c:v libx264 -pix_fmt yuv420p -bf 3 -g " +
-                           std::to_string(kKeyInterval) + " -keyint_min " + std::to_string(kKeyInterval) +
-                           " -sc_threshold 0");
-    ASSERT_FALSE(path.empty());
-    MediaSourceReader reader;
-    ASSERT_TRUE(reader.open(System::utf8ToWide(path)));
-    ASSERT_TRUE(reader.selectVideoStream());
-    const auto frames = referenceFrames(path, static_cast<size_t>(reader.videoInfo.pitch) * reader.videoInfo.height);
+    ClipWithFrames clip;
+    ASSERT_NO_FATAL_FAILURE(openClip(clip, "keys30b.mp4",
+                                     lavfiVideo("30", 10) + " -c:v libx264 -pix_fmt yuv420p -bf 3 -g 30 -keyint_min 30"
+                                                            " -sc_threshold 0"));
+    MediaSourceReader& reader = clip.reader;
+    const auto& frames = clip.frames;
     ASSERT_EQ(300u, frames.size());
     ASSERT_TRUE(reader.readVideo(0));
     for (int key = kKeyInterval; key < 300; key += kKeyInterval) {
