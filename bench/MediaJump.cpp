@@ -104,21 +104,27 @@ void ReaderLatePlayAlongKeys(benchmark::State& state) {
     const int after = static_cast<int>(state.range(0));
     Media::MediaSourceReader reader;
     if (!openClip(state, reader)) return;
-    const int32_t decoded = reader.reader->decodedVideoFrames();
-    const int32_t seeks = reader.reader->seekCount();
+    // The key frames 30, 60 and 90 in turn (a seek to the very start reads on from the top).
     int64_t groups = 0;
-    for (auto _ : state) {
-        const int key = kRate * static_cast<int>(groups++ % 4);
+    const auto readGroup = [&] {
+        const int key = kRate * static_cast<int>(1 + groups++ % 3);
         for (int frame = key; frame <= key + after; ++frame) {
             const auto image = reader.readVideo(frame);
-            if (!image) {
-                state.SkipWithError("no picture");
-                return;
-            }
+            if (!image) return false;
             benchmark::DoNotOptimize(image->data());
         }
-    }
-    const double n = static_cast<double>(groups);
+        return true;
+    };
+    // One group first, as a player has read one before it is late for good.
+    if (!readGroup()) state.SkipWithError("no picture");
+    const int32_t decoded = reader.reader->decodedVideoFrames();
+    const int32_t seeks = reader.reader->seekCount();
+    for (auto _ : state)
+        if (!readGroup()) {
+            state.SkipWithError("no picture");
+            return;
+        }
+    const double n = static_cast<double>(state.iterations());
     state.counters["decoded"] = (reader.reader->decodedVideoFrames() - decoded) / n;
     state.counters["seeks"] = (reader.reader->seekCount() - seeks) / n;
 }

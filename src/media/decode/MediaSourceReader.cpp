@@ -333,6 +333,10 @@ void MediaSourceReader::scheduleDecodeAhead(int32_t frame) {
     lastStep_ = step;
     lastFrame_ = frame;
     if (reach <= 0 || static_cast<int64_t>(frame) + reach >= videoInfo.frameCount) return;
+    // A next step past a key frame is read from that key frame (a late
+    // player landing on key frames), and one past the end is never taken:
+    // decoding on toward it would be lost.
+    if (static_cast<int64_t>(frame) + step >= videoInfo.frameCount || keyFrameNearer(videoTime(frame + step))) return;
     if (!ahead_) ahead_ = std::make_unique<Worker::WorkerThread>("DecodeAhead");
     const int64_t t = videoTime(frame + reach);
     aheadTarget_ = t + videoLag;

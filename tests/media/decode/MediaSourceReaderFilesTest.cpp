@@ -519,37 +519,50 @@ TEST(MediaSourceReaderFiles, AJumpPastAKeyFrameDecodesFromTheKeyFrameBeforeIt) {
     }
 }
 
-// A player too late for every frame lands on each key frame and reads on to
-// the two frames after it before it jumps to the next key frame. Once the
+// A player too late for every frame lands on each key frame, reads on to the
+// frames right after it or to none, and jumps to the next key frame. Once the
 // reader has seen that, it decodes each group's frames once: the key frame,
 // the frames after it and the frame they are decoded from, without starting
-// again at the key frame for the next frame. Every frame handed out is the
+// again at the key frame for the next frame, and it decodes nothing on toward
+// the next key frame while the player draws. Every frame handed out is the
 // right one.
-TEST(MediaSourceReaderFiles, ALatePlayerReadingOnAfterEachKeyFrameHasItsFramesDecodedOnce) {
+TEST(MediaSourceReaderFiles, ALatePlayerLandingOnKeyFramesHasEachGroupsFramesDecodedOnce) {
     // The decoder's threads hold more frames than the player reads.
     if (std::thread::hardware_concurrency() < 4) GTEST_SKIP() << "too few decoder threads";
     // Key frames far enough apart that the jump from one group to the next seeks.
     constexpr int kKeyInterval = 30;
-    ClipWithFrames clip;
-    ASSERT_NO_FATAL_FAILURE(openClip(clip, "keys30b.mp4",
-                                     lavfiVideo("30", 10) + " -c:v libx264 -pix_fmt yuv420p -bf 3 -g 30 -keyint_min 30"
-                                                            " -sc_threshold 0"));
-    MediaSourceReader& reader = clip.reader;
-    const auto& frames = clip.frames;
-    ASSERT_EQ(300u, frames.size());
-    ASSERT_TRUE(reader.readVideo(0));
-    for (int key = kKeyInterval; key < 300; key += kKeyInterval) {
-        SCOPED_TRACE("key frame " + std::to_string(key));
-        const int32_t decoded = reader.reader->decodedVideoFrames();
-        for (const int frame : {key, key + 1, key + 2}) {
-            const auto image = reader.readVideo(frame);
-            ASSERT_TRUE(image) << frame;
-            const auto [index, distance] = closest(image->data(), frames, frame);
-            EXPECT_EQ(frame, index);
-            EXPECT_LT(distance, kSamePicture) << frame;
+    const struct Case {
+        int readOn;   // frames read after each key frame
+        int decoded;  // at most, a group
+    } cases[] = {{0, 1}, {2, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("reading on " + std::to_string(c.readOn));
+        ClipWithFrames clip;
+        ASSERT_NO_FATAL_FAILURE(openClip(clip, "keys30b.mp4",
+                                         lavfiVideo("30", 10) +
+                                             " -c:v libx264 -pix_fmt yuv420p -bf 3 -g 30 -keyint_min 30"
+                                             " -sc_threshold 0"));
+        MediaSourceReader& reader = clip.reader;
+        const auto& frames = clip.frames;
+        ASSERT_EQ(300u, frames.size());
+        ASSERT_TRUE(reader.readVideo(0));
+        for (int key = kKeyInterval; key < 300; key += kKeyInterval) {
+            SCOPED_TRACE("key frame " + std::to_string(key));
+            // Anything still decoding on from the group before counts for it.
+            reader.waitForDecodeAhead();
+            const int32_t decoded = reader.reader->decodedVideoFrames();
+            for (int frame = key; frame <= key + c.readOn; ++frame) {
+                const auto image = reader.readVideo(frame);
+                ASSERT_TRUE(image) << frame;
+                const auto [index, distance] = closest(image->data(), frames, frame);
+                EXPECT_EQ(frame, index);
+                EXPECT_LT(distance, kSamePicture) << frame;
+            }
+            reader.waitForDecodeAhead();
+            // The first groups show the reader how far the player reads on.
+            if (key > 2 * kKeyInterval)
+                EXPECT_LE(reader.reader->decodedVideoFrames() - decoded, c.decoded) << "decoded";
         }
-        // The first group shows the reader how far the player reads on.
-        if (key > kKeyInterval) EXPECT_LE(reader.reader->decodedVideoFrames() - decoded, 4) << "decoded";
     }
 }
 
