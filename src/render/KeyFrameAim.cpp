@@ -40,22 +40,26 @@ int32_t KeyFrameAim::decodes(int32_t frame, int32_t decoder, const Keys& keys, b
 int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group) {
     // When `frame` arrives asked for right after `from`, the request right
     // after `from` arriving at `readOn`.
-    const auto arrives = [&](int32_t frame, int32_t from, double readOn) {
+    // `landings`: how many times the landing's own cost a landing on the way counts.
+    const auto arrives = [&](int32_t frame, int32_t from, double readOn, double landings = 1) {
         bool anew = false;
         const int32_t count = decodes(frame, from, keys, &anew);
-        return readOn + (anew ? arrival.landed - arrival.readOn : 0) + (count - 1) * arrival.perFrame;
+        return readOn + (anew ? landings * (arrival.landed - arrival.readOn) : 0) + (count - 1) * arrival.perFrame;
     };
     const int32_t end = static_cast<int32_t>(std::min<int64_t>(last, static_cast<int64_t>(decoder) + kLookAhead));
     for (int32_t frame = decoder + 1; frame <= end; ++frame) {
         const double comes = arrives(frame, decoder, arrival.readOn);
         if (frame + kSlack < comes) continue;
         // The next key frame, within reach now and starting a group that
-        // matters, must stay within reach after this frame.
+        // matters, must stay within reach after this frame, with room for a
+        // landing on it that takes twice what landings take: on a busy
+        // machine one varies that much, and a key frame missed leaves the
+        // picture standing for its whole group.
         const int32_t key = keys.after(frame);
         const int32_t after = key >= 0 ? keys.after(key) : -1;
         if (key >= 0 && key <= last && (after < 0 || after - key >= group) &&
             key + kSlack >= arrives(key, decoder, arrival.readOn) &&
-            key + kSlack < arrives(key, frame, comes + arrival.perFrame))
+            key + kSlack < arrives(key, frame, comes + arrival.perFrame, 2))
             continue;
         return frame;
     }

@@ -30,6 +30,11 @@ TEST(KeyFrameAim, ALatePlayerReadsOnWhileThatKeepsUpAndOtherwiseLandsOnTheNextKe
         {"one more frame would leave the next key frame out of reach: on to it", kGroups, 45, {45.5, 59, 2}, 299,
          15, 60},
         {"the same with groups shorter than matter: read on", kGroups, 45, {45.5, 59, 2}, 299, 40, 46},
+        // A landing may take twice what landings took: 46 and a landing of 6.5 frames would arrive by
+        // 60, one of 13 not.
+        {"one more frame would leave no room for a slow landing: on to the key frame", kGroups, 45,
+         {45.5, 52, 2}, 299, 15, 60},
+        {"with room for it: read on", kGroups, 45, {45.5, 50, 2}, 299, 15, 46},
         {"the same with the key frame read on to", kGroups, 50, {50.5, 52, 1.5}, 299, 15, 60},
         {"the next key frame out of reach anyway: read on", kGroups, 45, {45.5, 61, 2}, 299, 15, 46},
         {"decoding quicker than frames: deeper in the group", kGroups, 40, {44, 45, 0.5}, 299, 15, 47},
