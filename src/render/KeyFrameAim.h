@@ -45,10 +45,11 @@ public:
     // The first frame after `decoder` (the last asked for: where the sources'
     // decoders stand once it is drawn), up to `last`, that arrives no later
     // than its time; -1 when none does within kLookAhead. A frame must also
-    // leave the next key frame after it within reach, where that is within
-    // reach now and the group it starts is `group` frames long or more:
-    // spending the time that key frame needs on one more frame before it
-    // would skip a whole group and leave the picture standing that long.
+    // leave the next key frame after it within reach of a landing twice as
+    // slow as `arrival` says, where that key frame is within reach now and
+    // the group it starts is `group` frames long or more: spending the time
+    // that key frame needs on one more frame before it would skip a whole
+    // group and leave the picture standing that long.
     static int32_t next(int32_t decoder, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group);
     // The frames decoded to reach `frame` from `decoder`; `landed` tells
     // whether the decoder starts anew at a key frame on the way.

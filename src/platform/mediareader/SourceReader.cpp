@@ -183,10 +183,10 @@ struct SourceReader::State {
     // opening on, as many as any seek reads.
     int32_t videoReadsSinceSeek = INT32_MAX;
     // A seek that lands on a key frame drains the decoder after its packet
-    // (landOnly), or after the packet of a frame a little later (landThrough),
-    // and the frames it hands out up to that one come from the drained
-    // decoder; the last frame handed out (drainedAt) is read past by seeking
-    // there again when a later frame is wanted.
+    // (landOnly), or once the packets of the frames up to a little later one
+    // are sent (landThrough), and the frames it hands out up to that one come
+    // from the drained decoder; the last frame handed out (drainedAt) is read
+    // past by seeking there again when a later frame is wanted.
     bool landOnly = false;
     bool landed = false;
     int64_t drainedAt = kNoSample;
