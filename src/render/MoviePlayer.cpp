@@ -42,9 +42,11 @@ constexpr int64_t kBehindAhead = 2;
 // The least step between two frames asked for while frames are slower than
 // their own time.
 constexpr int32_t kBehindStep = 2;
-// The frames a play's clock waits for at its start: the first, whose cost is
-// the start-up's, and the one after it, the first measure of a frame's.
-constexpr int32_t kStartFrames = 2;
+// The frames a play's clock waits for at its start: the first two, whose
+// costs are the start-up's (each fills memory of its own the frames after
+// them use again: a source's pictures are read into two by turns), and the
+// one after them, the first measure of a frame's.
+constexpr int32_t kStartFrames = 3;
 
 }  // namespace
 
@@ -272,10 +274,10 @@ void MoviePlayer::requestFrames() {
     size_t pending = video.pendingTaskCount();
     while (requested_.size() > pending) requested_.pop_front();
     // The play's start-up (its sources opened, their decoders started, their
-    // memory first touched) is no measure of its pace: what the first frame
-    // took is never taken for a frame's cost, and the clock waits at the
-    // start until the one after it has given the first measure.
-    const bool started = arrived_ > 0;
+    // memory first touched) is no measure of its pace: what the first two
+    // frames took is never taken for a frame's cost, and the clock waits at
+    // the start until the one after them has given the first measure.
+    const bool started = arrived_ >= kStartFrames - 1;
     holding_ = arrived_ < kStartFrames && !requested_.empty() && now > startTime_;
     if (holding_) {
         setClock(startTime_);
@@ -493,7 +495,7 @@ void MoviePlayer::onFrameRendered(int32_t frame, Media::RenderBuffer& buffer) {
     }
     lastArrival_ = arrived;
     if (arrived_ < kStartFrames) ++arrived_;
-    if (arrived_ == 1) return;  // the start-up
+    if (arrived_ < kStartFrames) return;  // the start-up
     const double cost = std::max(arrived - began, 0.0);
     double& kept = jump ? jumpCost_ : frameCost_;
     kept = kept > 0 ? kept + (cost - kept) * kCostWeight : cost;

@@ -675,18 +675,18 @@ TEST_F(MoviePlayerTest, ASlowRenderSkipsLateFramesWhileTheSoundGoesOnFrameAfterF
             const std::lock_guard guard(framesMutex);
             frames.push_back(context.frame);
         }
-        if (context.frame == 2) gate.pass();
+        if (context.frame == 3) gate.pass();
     };
     MoviePlayer& p = makePlayer(2000, &output);
     p.play();
     timerCallback();
-    gate.waitEntered();  // frames 0 and 1 are there, 2 is held, 57 more are waiting
+    gate.waitEntered();  // frames 0 to 2 are there, 3 is held, 56 more are waiting
     audio.waitAll();
     timerCallback();
     audio.waitAll();
     timerCallback();
     audio.waitAll();
-    // Five seconds pass while frame 2 renders, from the arrival of frame 1 two
+    // Five seconds pass while frame 3 renders, from the arrival of frame 2 two
     // seconds before the start: a frame takes at least that long, so the next
     // that can arrive lies five seconds after now.
     passTo(3.0);
@@ -694,8 +694,8 @@ TEST_F(MoviePlayerTest, ASlowRenderSkipsLateFramesWhileTheSoundGoesOnFrameAfterF
     gate.open();
     settle();
     tick();
-    EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), watch.presented);
-    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 240}), frames);  // frames 3 to 59 were dropped unrendered
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3}), watch.presented);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3, 240}), frames);  // frames 4 to 59 were dropped unrendered
     EXPECT_TRUE(output.isPlaying());
     std::vector<int32_t> sound = sine.takeFrames();
     ASSERT_LE(120u, sound.size());
@@ -835,30 +835,35 @@ protected:
 };
 
 // A play's start-up (sources opened, decoders started, memory first touched)
-// makes its first frame cost many times the others: the clock waits at the
-// start until that frame and the one after it are there, the first is shown
-// at the start, and the frames asked for after them are spaced by what frames
-// cost from then on, not by what the first one took. Every frame after the
-// first arrives by its time, and the share of frames follows the time lacking.
+// makes its first frames cost many times the others (the first the most; the
+// second fills memory of its own too): the clock waits at the start until
+// those two and the one after them are there, the first is shown at the
+// start, and the frames asked for after them are spaced by what frames cost
+// from then on, not by what the first ones took. Every frame after the first
+// arrives by its time, and the share of frames follows the time lacking.
 TEST_F(HeldPlayTest, APlayWaitsForItsFirstFramesWhoseCostDoesNotSetThePace) {
     struct Case {
-        double first, cost;  // seconds the first frame and every other one take
-        double share;        // of the frames, once the cost is known
+        double first, second, cost;  // seconds the first frame, the second and every other one take
+        double share;                // of the frames, once the cost is known
     };
-    const Case cases[] = {{0.25, 0.25, 2 / 15.0}, {1.0, 0.1, 1 / 3.0}, {2.0, 0.5, 1 / 15.0},
-                          {0.02, 0.02, 1.0},      {3.0, 0.1, 1 / 3.0}, {2.0, 0.02, 1.0}};
+    const Case cases[] = {{0.25, 0.25, 0.25, 2 / 15.0}, {1.0, 0.1, 0.1, 1 / 3.0}, {2.0, 0.5, 0.5, 1 / 15.0},
+                          {0.02, 0.02, 0.02, 1.0},      {3.0, 0.1, 0.1, 1 / 3.0}, {2.0, 0.02, 0.02, 1.0},
+                          {3.0, 0.6, 0.1, 1 / 3.0},     {2.0, 0.3, 0.02, 1.0}};
     RenderTest::SolidTestSource& solid = picture(299);
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.first) + " s, then " + std::to_string(c.cost) + " s a frame");
+        SCOPED_TRACE(std::to_string(c.first) + " s, " + std::to_string(c.second) + " s, then " +
+                     std::to_string(c.cost) + " s a frame");
         std::vector<int32_t> frames;
         std::vector<double> arrivals;
-        playHeld(solid, [&c](size_t i, int32_t) { return i == 0 ? c.first : c.cost; }, frames, arrivals);
+        playHeld(
+            solid, [&c](size_t i, int32_t) { return i == 0 ? c.first : i == 1 ? c.second : c.cost; }, frames,
+            arrivals);
         ASSERT_LE(10u, frames.size());
         const int32_t step = static_cast<int32_t>(std::ceil(c.cost * 30)) + 1;
         EXPECT_EQ(0, frames[0]);
         EXPECT_LE(arrivals[0], MoviePlayer::kTickMs / 1000.0 + 1e-9) << "the clock ran on while the first frame rendered";
         EXPECT_EQ(0, watch.presented.empty() ? -1 : watch.presented[0]);
-        EXPECT_LE(frames[1] - frames[0], step);
+        for (size_t i = 1; i < 5; ++i) EXPECT_LE(frames[i] - frames[i - 1], step) << "frame " << frames[i];
         EXPECT_LE(widestStep(frames, arrivals, 1, 180, 270), step);
         EXPECT_NEAR(c.share, shareIn(frames, 180, 270), 0.15 * c.share + 1 / 90.0);
         player.reset();
