@@ -80,7 +80,10 @@ void ReaderJumpTo4kFrame(benchmark::State& state) {
     int64_t jumps = 0;
     for (auto _ : state) {
         const auto image = reader.readVideo(target(jumps++, offset));
-        if (!image) state.SkipWithError("no picture");
+        if (!image) {
+            state.SkipWithError("no picture");
+            return;
+        }
         benchmark::DoNotOptimize(image->data());
     }
     const double n = static_cast<double>(jumps);
@@ -116,7 +119,10 @@ void ReaderLatePlayAlongKeys(benchmark::State& state) {
         return true;
     };
     // One group first, as a player has read one before it is late for good.
-    if (!readGroup()) state.SkipWithError("no picture");
+    if (!readGroup()) {
+        state.SkipWithError("no picture");
+        return;
+    }
     const int32_t decoded = reader.reader->decodedVideoFrames();
     const int32_t seeks = reader.reader->seekCount();
     for (auto _ : state)
