@@ -139,9 +139,50 @@ BENCHMARK(ReaderLatePlayAlongKeys)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
+    ->Arg(7)
+    ->Arg(12)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
+
+// The same late player when the time it has varies from group to group, as
+// on a busy machine: it reads on after each key frame to as many frames as the
+// next entry of a fixed round of runs says. An iteration is one round;
+// "decoded" counts the frames the decoder handed out for it, against the
+// "shown".
+void ReaderLatePlayVaryingRuns(benchmark::State& state) {
+    constexpr int kRuns[] = {2, 8, 3, 14, 9, 12, 1, 6};
+    Media::MediaSourceReader reader;
+    if (!openClip(state, reader)) return;
+    int64_t groups = 0;
+    int shown = 0;
+    const auto readRound = [&] {
+        for (const int after : kRuns) {
+            const int key = kRate * static_cast<int>(1 + groups++ % 3);
+            for (int frame = key; frame <= key + after; ++frame, ++shown) {
+                const auto image = reader.readVideo(frame);
+                if (!image) return false;
+                benchmark::DoNotOptimize(image->data());
+            }
+        }
+        return true;
+    };
+    if (!readRound()) {
+        state.SkipWithError("no picture");
+        return;
+    }
+    const int32_t decoded = reader.reader->decodedVideoFrames();
+    shown = 0;
+    for (auto _ : state)
+        if (!readRound()) {
+            state.SkipWithError("no picture");
+            return;
+        }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["decoded"] = (reader.reader->decodedVideoFrames() - decoded) / n;
+    state.counters["shown"] = shown / n;
+}
+BENCHMARK(ReaderLatePlayVaryingRuns)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The same jumps through the image cache, as a movie object asks for its frame.
 void ImageCacheJumpTo4kFrame(benchmark::State& state) {
