@@ -53,6 +53,8 @@ RenderService::RenderService()
             if (file.keysKnown) {
                 read.seconds = file.seconds;
                 read.keysAhead = std::move(file.keysAhead);
+                read.keyBefore = file.keyBefore;
+                read.readsOnTo = file.readsOnTo;
             }
         }
         return read;
