@@ -32,13 +32,9 @@ int32_t KeyFrameAim::Keys::atOrBefore(int32_t frame) const {
 
 int32_t KeyFrameAim::decodes(int32_t frame, int32_t decoder, const Keys& keys, bool* landed) {
     const int32_t key = keys.atOrBefore(frame);
-    if (key > decoder + 1 + kReadOnToKey) {
-        if (landed != nullptr) *landed = true;
-        return frame - key + 1;
-    }
-    const bool again = keys.current >= 0 && decoder <= keys.readOnTo && frame > keys.readOnTo;
-    if (landed != nullptr) *landed = again;
-    return again ? frame - keys.current + 1 : frame - decoder;
+    const bool anew = key > decoder + 1 + kReadOnToKey;
+    if (landed != nullptr) *landed = anew;
+    return anew ? frame - key + 1 : frame - decoder;
 }
 
 int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group) {

@@ -23,12 +23,8 @@ public:
 
     // The key frames after the frame drawn last, ascending, as far as they
     // are known; past the last one known they go on as far apart as its last two.
-    // A decoder that has decoded the frames of a landing on the key frame
-    // `current` up to `readOnTo` starts again at `current` for a frame past them.
     struct Keys {
         std::vector<int32_t> frames;
-        int32_t current = -1;  // -1: unknown
-        int32_t readOnTo = INT32_MAX;
         bool known() const { return !frames.empty(); }
         // The first key frame after `frame`, or -1 unknown.
         int32_t after(int32_t frame) const;
@@ -56,8 +52,7 @@ public:
     // group and leave the picture standing that long.
     static int32_t next(int32_t decoder, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group);
     // The frames decoded to reach `frame` from `decoder`; `landed` tells
-    // whether the decoder starts anew at a key frame on the way (or again at
-    // the key frame of its group, past the frames a landing decoded).
+    // whether the decoder starts anew at a key frame on the way.
     static int32_t decodes(int32_t frame, int32_t decoder, const Keys& keys, bool* landed = nullptr);
 };
 

@@ -454,17 +454,6 @@ void MoviePlayer::learnKeys(int32_t frame, const SourceRead& read) {
         const auto at = static_cast<int32_t>(std::min<double>(frame + std::ceil(frames - kFrameSlack), INT32_MAX));
         if (at > frame && (keys_.frames.empty() || at > keys_.frames.back())) keys_.frames.push_back(at);
     }
-    // The last frame of the scene that shows a frame of the source up to
-    // where its decoder reads on without starting again, and the frame that
-    // shows the key frame of its group.
-    keys_.current = -1;
-    keys_.readOnTo = INT32_MAX;
-    if (read.keyBefore >= 0 && read.keyBefore <= read.seconds && read.readsOnTo >= read.seconds) {
-        const double back = (read.seconds - read.keyBefore) / speed * rate_ / scale_;
-        const double on = (read.readsOnTo - read.seconds) / speed * rate_ / scale_;
-        keys_.current = static_cast<int32_t>(std::max<double>(frame - std::floor(back + kFrameSlack), 0));
-        keys_.readOnTo = static_cast<int32_t>(std::min<double>(frame + std::floor(on + kFrameSlack), INT32_MAX));
-    }
 }
 
 void MoviePlayer::onFrameRendered(int32_t frame, Media::RenderBuffer& buffer) {

@@ -87,13 +87,9 @@ public:
 
     // The frame of a file the frame drawn last read, in seconds of the file,
     // and the file's next key frames after it.
-    // Past `readsOnTo` the source's decoder starts again at `keyBefore`, the
-    // key frame of the group it reads (negative: none such, unknown).
     struct SourceRead {
         double seconds = -1;  // negative: none
         std::vector<double> keysAhead;
-        double keyBefore = -1;
-        double readsOnTo = -1;
     };
 
     // What the player plays and where its results go.

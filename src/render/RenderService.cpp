@@ -53,8 +53,6 @@ RenderService::RenderService()
             if (file.keysKnown) {
                 read.seconds = file.seconds;
                 read.keysAhead = std::move(file.keysAhead);
-                read.keyBefore = file.keyBefore;
-                read.readsOnTo = file.readsOnTo;
             }
         }
         return read;

@@ -10,9 +10,6 @@ namespace {
 // Key frames every 30 frames after frame 10, as a source with a group of
 // pictures a second long tells them at 30 frames a second.
 const KeyFrameAim::Keys kGroups{{30, 60, 90, 120}};
-// The same after a landing on key frame 30 that decoded the frames up to 33:
-// past them the decoder starts again at 30.
-const KeyFrameAim::Keys kDrained{{60, 90, 120}, 30, 33};
 
 TEST(KeyFrameAim, ALatePlayerReadsOnWhileThatKeepsUpAndOtherwiseLandsOnTheNextKeyFrameInTime) {
     const KeyFrameAim::Keys none{};
@@ -47,11 +44,6 @@ TEST(KeyFrameAim, ALatePlayerReadsOnWhileThatKeepsUpAndOtherwiseLandsOnTheNextKe
         {"past the key frames known they go on as far apart", kGroups, 125, {135, 136, 2}, 299, 15, 150},
         {"every frame a key frame: read on or start anew past those read on to", intra, 40, {44.2, 44.5, 3}, 299,
          15, 50},
-        {"a landing's frames decoded: read on to them", kDrained, 32, {32.5, 40, 1.5}, 299, 15, 33},
-        {"past them the group decodes again from its key frame: the next key frame", kDrained, 33,
-         {33.5, 40, 1.5}, 299, 15, 60},
-        {"unless that arrives in time, deeper in the group", kDrained, 33, {33.5, 34, 0.5}, 299, 15, 38},
-        {"read on past them already: on from there", kDrained, 35, {35.5, 40, 1.5}, 299, 15, 36},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,27 +54,21 @@ TEST(KeyFrameAim, ALatePlayerReadsOnWhileThatKeepsUpAndOtherwiseLandsOnTheNextKe
 TEST(KeyFrameAim, AFrameCostsTheFramesFromWhereTheDecoderStandsOrFromItsKeyFrame) {
     const struct Case {
         const char* name;
-        const KeyFrameAim::Keys& keys;
         int32_t frame, decoder;
         int32_t decodes;
         bool landed;
     } cases[] = {
-        {"the next frame", kGroups, 41, 40, 1, false},
-        {"deeper in the decoder's group", kGroups, 45, 40, 5, false},
-        {"a key frame ahead", kGroups, 60, 40, 1, true},
-        {"inside a group ahead", kGroups, 64, 40, 5, true},
-        {"before the first key frame known", kGroups, 20, 15, 5, false},
-        {"a key frame a few frames ahead is read on to", kGroups, 60, 52, 8, false},
-        {"the last frame a landing decoded", kDrained, 33, 31, 2, false},
-        {"a frame past them: again from the group's key frame", kDrained, 34, 33, 5, true},
-        {"deeper past them", kDrained, 36, 32, 7, true},
-        {"the decoder already past them reads on", kDrained, 36, 34, 2, false},
-        {"a key frame ahead after a landing", kDrained, 60, 33, 1, true},
+        {"the next frame", 41, 40, 1, false},
+        {"deeper in the decoder's group", 45, 40, 5, false},
+        {"a key frame ahead", 60, 40, 1, true},
+        {"inside a group ahead", 64, 40, 5, true},
+        {"before the first key frame known", 20, 15, 5, false},
+        {"a key frame a few frames ahead is read on to", 60, 52, 8, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool landed = !c.landed;
-        EXPECT_EQ(c.decodes, KeyFrameAim::decodes(c.frame, c.decoder, c.keys, &landed));
+        EXPECT_EQ(c.decodes, KeyFrameAim::decodes(c.frame, c.decoder, kGroups, &landed));
         EXPECT_EQ(c.landed, landed);
     }
 }

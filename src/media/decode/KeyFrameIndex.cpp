@@ -9,7 +9,6 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::unordered_map<std::wstring, std::shared_ptr<const KeyFrameIndex::Frames>> files;
-    std::unordered_map<std::wstring, int32_t> readsOn;
 };
 
 Registry& registry() {
@@ -31,23 +30,7 @@ void KeyFrameIndex::withdraw(const std::wstring& path, const std::shared_ptr<con
     if (!frames) return;
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    if (const auto it = r.files.find(path); it != r.files.end() && it->second == frames) {
-        r.files.erase(it);
-        r.readsOn.erase(path);
-    }
-}
-
-void KeyFrameIndex::noteReadsOnTo(const std::wstring& path, int32_t frame) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    if (r.files.count(path) != 0) r.readsOn[path] = frame;
-}
-
-int32_t KeyFrameIndex::readsOnTo(const std::wstring& path) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    const auto it = r.readsOn.find(path);
-    return it != r.readsOn.end() ? it->second : kReadsOn;
+    if (const auto it = r.files.find(path); it != r.files.end() && it->second == frames) r.files.erase(it);
 }
 
 std::shared_ptr<const KeyFrameIndex::Frames> KeyFrameIndex::find(const std::wstring& path) {

@@ -24,13 +24,6 @@ public:
     static void withdraw(const std::wstring& path, const std::shared_ptr<const Frames>& frames);
     // Null when no reader of the file has told its key frames.
     static std::shared_ptr<const Frames> find(const std::wstring& path);
-
-    // Where a reader of the file that has told its key frames stands: the
-    // last frame it hands out before reading on starts its decoder again at
-    // a key frame (the frames a landing decoded), or kReadsOn.
-    static constexpr int32_t kReadsOn = -1;
-    static void noteReadsOnTo(const std::wstring& path, int32_t frame);
-    static int32_t readsOnTo(const std::wstring& path);
 };
 
 }  // namespace Media

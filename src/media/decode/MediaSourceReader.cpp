@@ -242,18 +242,6 @@ void MediaSourceReader::publishKeyFrames() {
     keyFrames_ = KeyFrameIndex::publish(path, std::move(frames));
 }
 
-void MediaSourceReader::noteReadsOnTo() {
-    if (!keyFrames_) return;
-    const int64_t to = reader->readsOnTo();
-    int32_t frame = KeyFrameIndex::kReadsOn;
-    if (to != MR::SourceReader::kNoTarget) {
-        const __int128 den = static_cast<__int128>(videoInfo.frameRateDenominator) * kSecond;
-        const __int128 at = std::max<int64_t>(to - videoLag, 0);
-        frame = den == 0 ? 0 : clampToInt32((2 * at * videoInfo.frameRateNumerator + den) / (2 * den));
-    }
-    KeyFrameIndex::noteReadsOnTo(path, frame);
-}
-
 bool MediaSourceReader::needsSeek(int64_t t) const {
     return !currentSample || t < lastRequest || sampleTime > t + kSecond;
 }
@@ -363,7 +351,6 @@ void MediaSourceReader::decodeAhead(int64_t t) {
         (void)reader->setVideoTarget(t + videoLag);
         if (keyFrameNearer(t)) seekVideoPosition(t);
         getVideoSample(t, &aheadStop_);
-        noteReadsOnTo();
     } catch (const std::exception&) {
         // Already logged by the exception's builder; the next request seeks.
         currentSample.reset();
@@ -419,7 +406,6 @@ std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame) {
     // The decoding ahead starts beside the conversion: it leaves the picture
     // of the frame handed out as it is and uses none of the converter's state.
     const std::shared_ptr<MR::Sample> shown = currentSample;
-    noteReadsOnTo();
     scheduleDecodeAhead(frame);
     if (Platform::failed(
             reader->copyPicture(*shown, image->data(), image->pitch, image->height, image->pixels.capacity())))

@@ -112,9 +112,6 @@ private:
 
     // Tells the index the key frames of the video stream as its index has them.
     void publishKeyFrames();
-    // Tells the index up to which frame the stream reads on without starting
-    // its decoder again at a key frame.
-    void noteReadsOnTo();
 
     void setVideoDecode();
     void enableVideoProcessing();

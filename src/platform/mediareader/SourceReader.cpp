@@ -1620,12 +1620,6 @@ Result SourceReader::copyPicture(const Sample& sample, uint8_t* out, uint32_t pi
     return kOk;
 }
 
-int64_t SourceReader::readsOnTo() const {
-    const State& st = *state;
-    if (st.drainedAt == kNoSample) return kNoTarget;
-    return st.drainedThrough != kNoSample ? std::max(st.drainedThrough, st.drainedAt) : st.drainedAt;
-}
-
 int32_t SourceReader::seekCount() const { return state->seeks; }
 
 int32_t SourceReader::decodedVideoFrames() const { return state->decodedVideo; }

@@ -79,10 +79,6 @@ public:
     // target before the last one holds for the frames after the next seek.
     static constexpr int64_t kNoTarget = INT64_MIN;
     Result setVideoTarget(int64_t time);
-    // After a seek that landed (see setCurrentPosition): the time (100 ns) of
-    // the last video frame handed out before reading on has the decoder start
-    // again from the key frame; kNoTarget where it reads on without that.
-    int64_t readsOnTo() const;
     // The picture of a frame from readVideoFrame in the video stream's current
     // format and size, written into `height` rows of `pitch` bytes at `out`
     // (rows below the picture black). `size` must hold the rows and

@@ -96,32 +96,17 @@ void ImageCache::noteFileRead(const std::wstring& path, int32_t frame, const Med
     read.seconds = frame * frameSeconds;
     if (const auto keys = frameSeconds > 0 ? Media::KeyFrameIndex::find(path) : nullptr) {
         read.keysKnown = true;
-        auto it = std::upper_bound(keys->begin(), keys->end(), frame);
-        if (it != keys->begin()) read.keyBefore = *std::prev(it) * frameSeconds;
-        for (; it != keys->end() && read.keysAhead.size() < kKeysAhead; ++it)
+        for (auto it = std::upper_bound(keys->begin(), keys->end(), frame);
+             it != keys->end() && read.keysAhead.size() < kKeysAhead; ++it)
             read.keysAhead.push_back(*it * frameSeconds);
     }
     std::lock_guard lock(lastReadMutex_);
     lastRead_ = std::move(read);
-    lastReadPath_ = path;
-    lastReadFrameSeconds_ = frameSeconds;
 }
 
 ImageCache::FileRead ImageCache::lastFileRead() {
-    FileRead read;
-    std::wstring path;
-    double frameSeconds = 0;
-    {
-        std::lock_guard lock(lastReadMutex_);
-        read = lastRead_;
-        path = lastReadPath_;
-        frameSeconds = lastReadFrameSeconds_;
-    }
-    // Asked once the frame is drawn: where its reader stands now.
-    if (read.keysKnown)
-        if (const int32_t to = Media::KeyFrameIndex::readsOnTo(path); to != Media::KeyFrameIndex::kReadsOn)
-            read.readsOnTo = to * frameSeconds;
-    return read;
+    std::lock_guard lock(lastReadMutex_);
+    return lastRead_;
 }
 
 void ImageCache::preloadMovieFrame(const std::wstring& path, double seconds) {

@@ -63,14 +63,10 @@ public:
     // The frame of a file asked for last, in seconds of the file, with the
     // file's next key frames after it: where its decoder stands once the
     // frame is drawn, and where reading the file anew decodes one frame.
-    // Past `readsOnTo` (the frames a landing on a key frame decoded), reading
-    // on decodes again from `keyBefore`, the key frame of its group.
     struct FileRead {
         double seconds = -1;  // negative: none
         bool keysKnown = false;
         std::vector<double> keysAhead;  // at most kKeysAhead, ascending
-        double keyBefore = -1;          // negative: unknown
-        double readsOnTo = -1;          // negative: reads on from where it stands
     };
     static constexpr size_t kKeysAhead = 4;
     FileRead lastFileRead();
@@ -116,8 +112,6 @@ private:
     std::unique_ptr<Store> store_;
     std::mutex lastReadMutex_;
     FileRead lastRead_;
-    std::wstring lastReadPath_;
-    double lastReadFrameSeconds_ = 0;
     std::mutex readAheadMutex_;
     std::unordered_map<std::wstring, LastPreload> lastPreloaded_;  // by file path
     std::shared_ptr<std::atomic<ImageCache*>> alive_;          // the scene listener's way back; cleared on destruction

@@ -525,8 +525,7 @@ TEST(MediaSourceReaderFiles, AJumpPastAKeyFrameDecodesFromTheKeyFrameBeforeIt) {
 // the frames after it and the frame they are decoded from, without starting
 // again at the key frame for the next frame, and it decodes nothing on toward
 // the next key frame while the player draws. Every frame handed out is the
-// right one. The reader tells up to which frame it reads on from a landing
-// without starting again at its key frame.
+// right one.
 TEST(MediaSourceReaderFiles, ALatePlayerLandingOnKeyFramesHasEachGroupsFramesDecodedOnce) {
     // The decoder's threads hold more frames than the player reads.
     if (std::thread::hardware_concurrency() < 4) GTEST_SKIP() << "too few decoder threads";
@@ -561,18 +560,9 @@ TEST(MediaSourceReaderFiles, ALatePlayerLandingOnKeyFramesHasEachGroupsFramesDec
             }
             reader.waitForDecodeAhead();
             // The first groups show the reader how far the player reads on.
-            if (key > 2 * kKeyInterval) {
+            if (key > 2 * kKeyInterval)
                 EXPECT_LE(reader.reader->decodedVideoFrames() - decoded, c.decoded) << "decoded";
-                EXPECT_EQ(key + c.readOn, Media::KeyFrameIndex::readsOnTo(reader.path));
-            }
         }
-        // Read on further than the landing went: from where the decoder started again.
-        const int32_t further = 300 - kKeyInterval + c.readOn + 1;
-        const auto image = reader.readVideo(further);
-        ASSERT_TRUE(image);
-        EXPECT_EQ(further, closest(image->data(), frames, further).first);
-        const int32_t to = Media::KeyFrameIndex::readsOnTo(reader.path);
-        EXPECT_TRUE(to == Media::KeyFrameIndex::kReadsOn || to >= further) << to;
     }
 }
 
