@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/ServiceHolder.h"
 #include "core/TextConvert.h"
@@ -100,40 +101,48 @@ BENCHMARK(ReaderJumpTo4kFrame)
 
 // A player late by far more than a frame's time: it lands on each key frame
 // and reads on to the frames right after it, then jumps to the next key frame
-// (a second on). The argument is how many frames it reads on after each key
-// frame. An iteration is one group of pictures; "decoded" counts the frames
-// the decoder made for it, against the 1 + argument handed out.
-void ReaderLatePlayAlongKeys(benchmark::State& state) {
-    const int after = static_cast<int>(state.range(0));
+// (a second on), reading on after the key frames in turn as many frames as
+// `runs` says. An iteration is one round of those groups; "decoded" counts the
+// frames the decoder made for it, against the "shown".
+void latePlay(benchmark::State& state, const std::vector<int>& runs) {
     Media::MediaSourceReader reader;
     if (!openClip(state, reader)) return;
     // The key frames 30, 60 and 90 in turn (a seek to the very start reads on from the top).
     int64_t groups = 0;
-    const auto readGroup = [&] {
-        const int key = kRate * static_cast<int>(1 + groups++ % 3);
-        for (int frame = key; frame <= key + after; ++frame) {
-            const auto image = reader.readVideo(frame);
-            if (!image) return false;
-            benchmark::DoNotOptimize(image->data());
+    int shown = 0;
+    const auto readRound = [&] {
+        for (const int after : runs) {
+            const int key = kRate * static_cast<int>(1 + groups++ % 3);
+            for (int frame = key; frame <= key + after; ++frame, ++shown) {
+                const auto image = reader.readVideo(frame);
+                if (!image) return false;
+                benchmark::DoNotOptimize(image->data());
+            }
         }
         return true;
     };
-    // One group first, as a player has read one before it is late for good.
-    if (!readGroup()) {
+    // One round first, as a player has read some before it is late for good.
+    if (!readRound()) {
         state.SkipWithError("no picture");
         return;
     }
     const int32_t decoded = reader.reader->decodedVideoFrames();
     const int32_t seeks = reader.reader->seekCount();
+    shown = 0;
     for (auto _ : state)
-        if (!readGroup()) {
+        if (!readRound()) {
             state.SkipWithError("no picture");
             return;
         }
     const double n = static_cast<double>(state.iterations());
     state.counters["decoded"] = (reader.reader->decodedVideoFrames() - decoded) / n;
     state.counters["seeks"] = (reader.reader->seekCount() - seeks) / n;
+    state.counters["shown"] = shown / n;
 }
+
+// The argument is how many frames the player reads on after each key frame;
+// an iteration is one group of pictures.
+void ReaderLatePlayAlongKeys(benchmark::State& state) { latePlay(state, {static_cast<int>(state.range(0))}); }
 BENCHMARK(ReaderLatePlayAlongKeys)
     ->Arg(0)
     ->Arg(1)
@@ -145,43 +154,8 @@ BENCHMARK(ReaderLatePlayAlongKeys)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 
-// The same late player when the time it has varies from group to group, as
-// on a busy machine: it reads on after each key frame to as many frames as the
-// next entry of a fixed round of runs says. An iteration is one round;
-// "decoded" counts the frames the decoder handed out for it, against the
-// "shown".
-void ReaderLatePlayVaryingRuns(benchmark::State& state) {
-    constexpr int kRuns[] = {2, 8, 3, 14, 9, 12, 1, 6};
-    Media::MediaSourceReader reader;
-    if (!openClip(state, reader)) return;
-    int64_t groups = 0;
-    int shown = 0;
-    const auto readRound = [&] {
-        for (const int after : kRuns) {
-            const int key = kRate * static_cast<int>(1 + groups++ % 3);
-            for (int frame = key; frame <= key + after; ++frame, ++shown) {
-                const auto image = reader.readVideo(frame);
-                if (!image) return false;
-                benchmark::DoNotOptimize(image->data());
-            }
-        }
-        return true;
-    };
-    if (!readRound()) {
-        state.SkipWithError("no picture");
-        return;
-    }
-    const int32_t decoded = reader.reader->decodedVideoFrames();
-    shown = 0;
-    for (auto _ : state)
-        if (!readRound()) {
-            state.SkipWithError("no picture");
-            return;
-        }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["decoded"] = (reader.reader->decodedVideoFrames() - decoded) / n;
-    state.counters["shown"] = shown / n;
-}
+// The time the player has varies from group to group, as on a busy machine.
+void ReaderLatePlayVaryingRuns(benchmark::State& state) { latePlay(state, {2, 8, 3, 14, 9, 12, 1, 6}); }
 BENCHMARK(ReaderLatePlayVaryingRuns)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The same jumps through the image cache, as a movie object asks for its frame.
