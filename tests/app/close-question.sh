@@ -48,7 +48,7 @@ answer() {
 deleted() { [ "$(logged_times "delete object num=1")" -ge 1 ]; }
 shows_after deleted key Delete || fail "Delete did not delete the object: $(log | tail -5)"
 save
-tr -d '\r' < "$project" | grep -qx '\[0\]' && fail "the saved file still holds the deleted object"
+tr -d '\r' < "$project" | grep -x '\[0\]' >/dev/null && fail "the saved file still holds the deleted object"
 undone() { [ "$(logged_times "Undo: ")" -ge 1 ]; }
 shows_after undone key ctrl+z || fail "Ctrl+Z did not undo: $(log | tail -5)"
 close_asks "undo past the save"

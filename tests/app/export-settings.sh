@@ -88,7 +88,7 @@ save_as high.jpg 2
 low=$(stat -c %s "$work/low.jpg")
 high=$(stat -c %s "$work/high.jpg")
 [ "$low" -gt 0 ] && [ "$low" -lt "$high" ] || fail "quality 40 gave $low bytes, 95 gave $high"
-identify "$work/low.jpg" | grep -q "JPEG 160x120" || fail "not the scene's picture: $(identify "$work/low.jpg")"
+identify "$work/low.jpg" | grep "JPEG 160x120" >/dev/null || fail "not the scene's picture: $(identify "$work/low.jpg")"
 # Neither JPEG export put up a notice.
 log_line notify && fail "a JPEG export showed a notice: $(cat "$work/notify.log")"
 

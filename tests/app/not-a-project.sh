@@ -43,7 +43,7 @@ wmctrl -i -c "$window"
 wait_program_end
 cmp -s "$target" "$work/original" || fail "the file was overwritten"
 log_has "show error dialog." || fail "no error box was logged"
-grep -A1 -F "show error dialog." "$data"/Log/* | grep -qF "プロジェクトの読み込みに失敗しました" ||
+grep -A1 -F "show error dialog." "$data"/Log/* | grep -F "プロジェクトの読み込みに失敗しました" >/dev/null ||
   fail "the box shown was not the load failure: $(grep -A1 -F "show error dialog." "$data"/Log/*)"
 ! grep -qF "y.vpj2" "$data/history.ini" 2>/dev/null || fail "the file entered the recent list"
 illegal=$(grep -c "ini file line illegal format" "$data"/Log/* || true)

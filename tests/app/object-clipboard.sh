@@ -31,7 +31,7 @@ start_window_manager || fail "the window manager did not start"
 # no box. (Empty, not an error, while there is none.)
 window_of() { find_other "" "$1" || true; echo "$other_window"; }
 has_window() { [ -n "$(window_of "$1")" ]; }
-logged() { cat "$1"/velmo2/Log/* 2>/dev/null | grep -qF "$2"; }
+logged() { cat "$1"/velmo2/Log/* 2>/dev/null | grep -F "$2" >/dev/null; }
 # Sends a key to the program's main window once it has the input focus.
 press() {
   local window

@@ -100,6 +100,6 @@ until_true windows_shown 1 || fail "a window stayed open:$(visible_list)"
 close_request() { wmctrl -i -c "$main"; }
 shows_after program_exited close_request || fail "the program did not end after the close"
 wait_program_end
-log | grep -qF "did not end within" && fail "the close waited for a thread: $(log | grep -F 'App::shutdown')"
-log | grep -qF "exit without teardown" && fail "the close ended without teardown: $(log | grep -F 'App::shutdown')"
+log | grep -F "did not end within" >/dev/null && fail "the close waited for a thread: $(log | grep -F 'App::shutdown')"
+log | grep -F "exit without teardown" >/dev/null && fail "the close ended without teardown: $(log | grep -F 'App::shutdown')"
 echo "plugin hang read: 1 passed, 0 failed"

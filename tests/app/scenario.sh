@@ -51,7 +51,7 @@ python3 "$keys_script" "夏の旅" || fail "the letters got no keys"
 cd "$work"
 
 log() { cat "$data"/Log/* 2>/dev/null || true; }
-logged() { log | grep -qF -- "$1"; }
+logged() { log | grep -F -- "$1" >/dev/null; }
 count() { log | grep -cF -- "$1" || true; }
 # The newest "<what> at X,Y WxH" place as "X Y W H".
 place() { log | grep -o "$1 at [0-9]*,[0-9]* [0-9]*x[0-9]*" | tail -1 | sed -E 's/.* at ([0-9]+),([0-9]+) ([0-9]+)x([0-9]+)$/\1 \2 \3 \4/'; }
@@ -386,7 +386,7 @@ sys.exit(0 if sum(1 for b in data[::64] if b not in (0, 255)) > 100 else 1)' "$w
 }
 until_true heard || fail "the sound device received no sound: $(ls -l "$work/played.raw" 2>&1)"
 # The end: the preview shows the frame the cursor stopped at.
-ended() { log | grep -o "frame [0-9]* shown at" | tail -n +$((shown_before + 1)) | grep -qv "frame 0 shown"; }
+ended() { log | grep -o "frame [0-9]* shown at" | tail -n +$((shown_before + 1)) | grep -v "frame 0 shown" >/dev/null; }
 until_true ended || fail "playback did not run to the end: $(log | grep "shown at" | tail -3)"
 counter_shot "$work/counter.png"
 ask differing "$work/counter.png" "$work/counter0.png" 0 && [ "${query_answer[0]}" -gt 0 ] || fail "the time counter did not move"

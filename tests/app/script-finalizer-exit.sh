@@ -45,24 +45,24 @@ for entry in "${cases[@]}"; do
   } > "$project"
   main_window_name="^(Velmo Kirta2|$name\\.vpj2)\$"
   start_program "$project"
-  kept() { log | grep -qF "finalizer kept"; }
+  kept() { log | grep -F "finalizer kept" >/dev/null; }
   until_true kept || fail "$name: the script did not run: $(log | tail -5)"
   shows_after ended close_request || fail "$name: still running after the close: $(log | tail -5)"
   wait_program_end
   if [ "$kind" = proxy ]; then
     told=$(log | grep -cF "closing a script state: script '$name' ran longer than $limit s and was stopped" || true)
     [ "$told" -eq 1 ] || fail "$name: the stop was told $told times: $(log | tail -5)"
-    ! log | grep -qF "exit without teardown" || fail "$name: the program ended from the watchdog: $(log | tail -5)"
+    ! log | grep -F "exit without teardown" >/dev/null || fail "$name: the program ended from the watchdog: $(log | tail -5)"
   else
     told=$(log | grep -cF "closing the script engines did not end within $limit_ms ms: a finalizer left by script '$name' never ended" || true)
     [ "$told" -eq 1 ] || fail "$name: the script was told $told times: $(log | grep -F 'App::shutdown' || log | tail -5)"
-    log | grep -qF "exit without teardown" || fail "$name: the program did not end from the watchdog: $(log | tail -5)"
+    log | grep -F "exit without teardown" >/dev/null || fail "$name: the program did not end from the watchdog: $(log | tail -5)"
   fi
   [ -f "$data/resume.vpj2" ] || fail "$name: no resume file"
   grep -qF "effect.name=$name" "$data/resume.vpj2" || fail "$name: the resume file lacks the project"
-  tr -d '\r' < "$data/velmo2.ini" | grep -qx 'EditResume=1' || fail "$name: the settings were not written"
-  tr -d '\r' < "$data/velmo2.ini" | grep -qx "TimeLimit=$limit" || fail "$name: the settings lack the script group"
-  tr -d '\r' < "$data/velmo2.ini" | grep -qx 'HistoryFileMax=10' || fail "$name: the settings lack the edit group"
+  tr -d '\r' < "$data/velmo2.ini" | grep -x 'EditResume=1' >/dev/null || fail "$name: the settings were not written"
+  tr -d '\r' < "$data/velmo2.ini" | grep -x "TimeLimit=$limit" >/dev/null || fail "$name: the settings lack the script group"
+  tr -d '\r' < "$data/velmo2.ini" | grep -x 'HistoryFileMax=10' >/dev/null || fail "$name: the settings lack the edit group"
   grep -qF "$name.vpj2" "$data/history.ini" || fail "$name: the recent list was not written"
   [ ! -e "$data/running.pid" ] || fail "$name: the run was not recorded as ended"
   passed=$((passed + 1))

@@ -24,7 +24,7 @@ start() {
   app_pid=$!
   until_true find_window "^Velmo Kirta2" || fail "the main window did not appear"
 }
-project_loaded() { cat "$data"/Log/* 2>/dev/null | grep -qF "load project file : "; }
+project_loaded() { cat "$data"/Log/* 2>/dev/null | grep -F "load project file : " >/dev/null; }
 # Waits for the program to end (the polls' limit only keeps one that hangs
 # from holding the test); it must end with code 0.
 ended_after_close() {
@@ -49,7 +49,7 @@ first=$(client_origin)
 # The program started itself once more for its heap's huge pages: the same
 # process, under its own name, with the setting in its environment.
 [ "$(cat "/proc/$app_pid/comm")" = velmo2 ] || fail "the running program is named $(cat "/proc/$app_pid/comm")"
-tr '\0' '\n' < "/proc/$app_pid/environ" | grep -qx 'GLIBC_TUNABLES=glibc.malloc.hugetlb=1' ||
+tr '\0' '\n' < "/proc/$app_pid/environ" | grep -x 'GLIBC_TUNABLES=glibc.malloc.hugetlb=1' >/dev/null ||
   fail "the program runs without huge pages for its heap"
 until_true project_loaded || fail "the project was not loaded"
 wmctrl -i -c "$window"

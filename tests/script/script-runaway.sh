@@ -23,7 +23,7 @@ script_project "$project" "debug_print('runaway started')\\nwhile true do end"
 start_window_manager || fail "the window manager did not start"
 main_window_name='^(Velmo Kirta2|runaway\.vpj2|finalizer\.vpj2)$'
 log() { cat "$data"/Log/* 2>/dev/null; }
-running() { log | grep -q "runaway started"; }
+running() { log | grep "runaway started" >/dev/null; }
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 # Closes the window once the script runs, and waits (a generous minute, far
@@ -42,13 +42,13 @@ for limit in 0 1; do
   start_program "$project"
   if [ "$limit" -eq 0 ]; then
     close_while_running "no time limit"
-    log | grep -q "script 'スクリプト制御' was stopped" || fail "no limit: the stop was not logged: $(log | tail -5)"
+    log | grep "script 'スクリプト制御' was stopped" >/dev/null || fail "no limit: the stop was not logged: $(log | tail -5)"
   else
-    stopped() { log | grep -q "script 'スクリプト制御' ran longer than 1 s and was stopped"; }
+    stopped() { log | grep "script 'スクリプト制御' ran longer than 1 s and was stopped" >/dev/null; }
     until_true stopped || fail "limit: the script was not stopped: $(log | tail -5)"
     # The user is told in a box: the object, the limit and the setting that lifts it; Return closes it.
     until_true windows_shown 2 || fail "limit: no box over the main window"
-    boxed() { log | grep -A14 -F "show error dialog." | grep -qF "$1"; }
+    boxed() { log | grep -A14 -F "show error dialog." | grep -F "$1" >/dev/null; }
     for part in "実行時間の上限を超えました" "Root / レイヤー1 / フレーム0 [スクリプト制御]" \
                 "設定 > スクリプトの設定 > スクリプト実行時間の上限 [秒]"; do
       boxed "$part" || fail "limit: the box does not say '$part': $(log | grep -A14 -F "show error dialog.")"
@@ -70,7 +70,7 @@ script_project "$finalizer" \
 program_settings 800 600
 rm -rf "$data/Log"
 start_program "$finalizer"
-refused() { log | grep -qF "newproxy is not allowed in a project's script"; }
+refused() { log | grep -F "newproxy is not allowed in a project's script" >/dev/null; }
 until_true refused || fail "finalizer: the script was not refused: $(log | tail -5)"
 # The refused call is told in a box, which Return closes.
 until_true windows_shown 2 || fail "finalizer: no box names the refused call"

@@ -43,8 +43,8 @@ until_true shows 0 || fail "frame 0 differs from the golden frame (root mean squ
 
 # One compile per block: tint, grid, invert and the failing one.
 [ "$(compiles)" -eq 4 ] || fail "compiles after the first frame: $(log | grep 'script shader compiled')"
-log | grep -q "script shader load faild \[broken\]" || fail "no load failure for the broken script: $(log | tail -20)"
-log | grep -q "broken\.broken:5:" || fail "the compile error does not name the script's line: $(log | grep -A3 'load faild')"
+log | grep "script shader load faild \[broken\]" >/dev/null || fail "no load failure for the broken script: $(log | tail -20)"
+log | grep "broken\.broken:5:" >/dev/null || fail "the compile error does not name the script's line: $(log | grep -A3 'load faild')"
 
 # Later frames draw the same shaders without compiling them again.
 # Forty turns at once, more than the frames: the turns past the last frame

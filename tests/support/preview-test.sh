@@ -19,7 +19,7 @@ square_object() {
 }
 
 log() { cat "$data"/Log/* 2>/dev/null || true; }
-logged() { log | grep -q "$1"; }
+logged() { log | grep "$1" >/dev/null; }
 count() { log | grep -c "$1" || true; }
 # The newest place of the frame on the screen: "X Y W H". A frame zoomed
 # past the panel starts left of and above the screen's corner: X and Y may

@@ -40,7 +40,7 @@ start_on_timeline() {
   name=$(basename "$project")
   find_main() { find_window "^(Velmo Kirta2|${name//./\\.})"; }
   until_true find_main || fail "the main window did not appear: $(cat "$work/out.txt")"
-  loaded() { log | grep -qF "load project file"; }
+  loaded() { log | grep -F "load project file" >/dev/null; }
   until_true loaded || fail "the project was not opened: $(log | tail -5)"
   until_true rows_placed || fail "the timeline never showed its rows: $(log | tail -5)"
   read_rows

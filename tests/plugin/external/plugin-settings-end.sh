@@ -23,7 +23,7 @@ printf 'Raw reader settings\npid\n' > "$VELMO_EXAMPLE_CONFIG"
 project="$work/end.vpj2"
 printf '[project]\r\nfile=%s\r\ndisplay.scene=0\r\n[scene.0]\r\nscene=0\r\nname=Root\r\nvideo.width=640\r\nvideo.height=360\r\nvideo.rate=30\r\nvideo.scale=1\r\naudio.rate=48000\r\n' "$project" > "$project"
 log() { cat "$data"/Log/* 2>/dev/null || true; }
-logged() { log | grep -qF "$1"; }
+logged() { log | grep -F "$1" >/dev/null; }
 
 dialog=""
 find_dialog() { find_named '^入力プラグインの設定$'; dialog=$found_window; [ -n "$dialog" ]; }

@@ -24,7 +24,7 @@ main_window_name='^(Velmo Kirta2|raise\.vpj2)'
 start_program "$project"
 main=$window
 log() { cat "$data"/Log/* 2>/dev/null || true; }
-logged() { log | grep -qF "$1"; }
+logged() { log | grep -F "$1" >/dev/null; }
 until_true logged "load project file" || fail "the project was not opened: $(log | tail -5)"
 until_true logged "register input plugin [Raw Example Reader]" || fail "the plug-in was not registered: $(log | tail -5)"
 # The plug-in's row: the plug-ins are listed in the order they registered.

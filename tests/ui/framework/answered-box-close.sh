@@ -24,7 +24,7 @@ find_box() {
   [ -n "$box" ]
 }
 key() { xdotool windowactivate --sync "$window" key --clearmodifiers "$1"; }
-deleted() { log | grep -qF "delete object num=1"; }
+deleted() { log | grep -F "delete object num=1" >/dev/null; }
 shows_after deleted key Delete || fail "Delete did not delete the object: $(log | tail -5)"
 # The question on close, asked for as the window manager does.
 close_window() { wmctrl -i -c "$window" || true; }

@@ -49,7 +49,7 @@ for entry in "${cases[@]}"; do
   until_true painted || fail "$open: the main window did not draw its panels"
   "$open"
   close_mark=$(inputs_received)
-  closed() { input_log | grep '\] input: ' | tail -n +$((close_mark + 1)) | grep -q "close request"; }
+  closed() { input_log | grep '\] input: ' | tail -n +$((close_mark + 1)) | grep "close request" >/dev/null; }
   # Made once: a request the program never received fails the test.
   shows_after closed "$close" || fail "$open, $close: the program never received the close request: $(input_log | grep '\] input: ' | tail -4)"
   until_true program_exited || fail "$open, $close: the close request did not end the program:$(visible_list)"

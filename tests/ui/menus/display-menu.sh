@@ -49,7 +49,7 @@ until_true painted || fail "the main window did not draw its panels"
 # The first picture, which the layout must come back to, is taken once the
 # preview, the timeline and both lists have drawn: on a busy machine a half
 # drawn window may hold still long enough to look settled.
-logged() { cat "$data"/Log/* 2>/dev/null | grep -qF "$1"; }
+logged() { cat "$data"/Log/* 2>/dev/null | grep -F "$1" >/dev/null; }
 for drawn in "frame 0 shown at" "timeline rows at" "object list rows at" "scene list rows at"; do
   until_true logged "$drawn" || fail "the program never logged \"$drawn\""
 done

@@ -42,7 +42,7 @@ settings_end_return() {
   xdotool mousemove --window "$window" 170 10 click 1 key End Return
   asked_again() { [ "$(asked)" -gt "$before" ]; }
   until_true asked_again || fail "opening the Settings popup did not read the clipboard"
-  keys_in() { input_log | grep '\] input: ' | tail -n +$((mark + 1)) | grep -q 'key release Return'; }
+  keys_in() { input_log | grep '\] input: ' | tail -n +$((mark + 1)) | grep 'key release Return' >/dev/null; }
   until_true keys_in || fail "the program never received the keys: $(input_log | grep '\] input: ' | tail -6)"
   echo answer >&7
   opened() { find_dialog "$title"; }

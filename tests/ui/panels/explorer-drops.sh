@@ -35,7 +35,7 @@ main_window_name='^(Velmo Kirta2|drops\.vpj2)'
 start_program "$project"
 
 log() { cat "$data"/Log/* 2>/dev/null || true; }
-logged() { log | grep -qF "$1"; }
+logged() { log | grep -F "$1" >/dev/null; }
 until_true logged "load project file" || fail "the project was not opened: $(log | tail -5)"
 place=""
 placed() { place=$(log | grep -o "$1 at [0-9]*,[0-9]* [0-9]*x[0-9]*" | tail -1); [ -n "$place" ]; }

@@ -32,7 +32,7 @@ app_pid=$!
 until_true find_window '^(Velmo Kirta2|explorer\.vpj2)' || fail "the main window did not appear: $(cat "$work/out.txt")"
 
 log() { cat "$data"/Log/* 2>/dev/null || true; }
-logged() { log | grep -qF "$1"; }
+logged() { log | grep -F "$1" >/dev/null; }
 until_true logged "load project file" || fail "the project was not opened: $(log | tail -5)"
 # How many windows of the program are visible: the main window and its
 # helpers, and each open popup, tip or dialog on top of those.

@@ -72,7 +72,7 @@ zoom_detail() {
     "$(log | grep -E "zoom button at|frame drawn at|WARN|ERROR" | tail -6)"
 }
 step_shows "zooming in" grown zoom_drag zoom_detail
-log | grep -q "zoom [1-9][0-9]*$" || fail "the zoom was not a percentage: $(log | grep -o 'zoom [0-9]*$' | tail -1)"
+log | grep "zoom [1-9][0-9]*$" >/dev/null || fail "the zoom was not a percentage: $(log | grep -o 'zoom [0-9]*$' | tail -1)"
 
 # The range buttons take the cursor as the range's ends. Each button is
 # clicked once where the playback bar was last placed.

@@ -23,7 +23,7 @@ app_pid=$!
 until_true find_window '^(Velmo Kirta2|lists\.vpj2)$' || fail "the main window did not appear: $(cat "$work/out.txt")"
 
 log() { cat "$data"/Log/* 2>/dev/null || true; }
-logged() { log | grep -qF "$1"; }
+logged() { log | grep -F "$1" >/dev/null; }
 until_true logged "load project file" || fail "the project was not opened: $(log | tail -5)"
 # The newest "<what> rows at X,Y WxH" line: the first row's corner, the list's width and a row's height.
 rows=""
@@ -101,6 +101,6 @@ shows_after ended_or_asked close_window || fail "the close was not obeyed: $(log
 $(stacks)"
 program_exited || fail "the close asked about changes the clicks did not make:$(visible_list)"
 resumed || fail "the program kept no resume file: $(log | tail -5)"
-tr -d '\r' < "$data/resume.vpj2" | sed -n '/^\[0\]/,/^\[/p' | grep -qx "focus=1" \
+tr -d '\r' < "$data/resume.vpj2" | sed -n '/^\[0\]/,/^\[/p' | grep -x "focus=1" >/dev/null \
   || fail "the clicked object is not the focus object: $(tr -d '\r' < "$data/resume.vpj2")"
 echo "scene and object lists: 1 passed, 0 failed"

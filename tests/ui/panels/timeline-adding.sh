@@ -61,12 +61,12 @@ add_figure() {
   until_true more_than "$menu" || return 0
   xdotool key Down Down Down Down Return
 }
-created() { log | grep -qF "create object [図形] layer=2 frame=100"; }
+created() { log | grep -F "create object [図形] layer=2 frame=100" >/dev/null; }
 shows_after created add_figure || fail "no figure was created: $(log | grep -E "create|ERROR" | tail -5)"
 until_true back_to "$base" || fail "the menus did not close"
 save
 expect "the figure added" "0:10,39:図形 2:100,126:図形 " "$(objects)"
-undone() { log | grep -q "Undo: "; }
+undone() { log | grep "Undo: " >/dev/null; }
 shows_after undone key ctrl+z || fail "Ctrl+Z did not undo: $(log | tail -5)"
 save
 expect "the figure taken back" "0:10,39:図形 " "$(objects)"
@@ -74,7 +74,7 @@ expect "the figure taken back" "0:10,39:図形 " "$(objects)"
 # 2. The picture and the movie dragged from another program onto layer 3 at frame 60.
 # The tip "レイヤーに追加" shows once the timeline accepts the files.
 tip_shown() { [ "$(shown_count)" -gt "$base" ]; }
-dropped() { log | grep -qF "create object [動画ファイル] layer=4 frame=60"; }
+dropped() { log | grep -F "create object [動画ファイル] layer=4 frame=60" >/dev/null; }
 drop_files() {
   drag_files_to "$(fx 60)" "$(ly 3)" "$work/still.png" "$work/clip.mp4"
   until_true tip_shown || { xdotool mouseup 1; fail "the timeline did not accept the drag"; }

@@ -103,7 +103,7 @@ shows_after glow_above drag_glow || fail "the glow was not moved up"
 save "after the changes"
 chain=$(tr -d '\r' < "$project" | sed -n 's/^effect.name=//p' | tr '\n' ' ')
 [[ "$chain" == *"グロー "*"シャープ "* ]] || fail "the saved chain is $chain"
-grep -A1 -F "effect.name=ぼかし" "$project" | grep -qF "display.hide=1" || fail "the saved blur is not folded"
+grep -A1 -F "effect.name=ぼかし" "$project" | grep -F "display.hide=1" >/dev/null || fail "the saved blur is not folded"
 
 # The settings panel and the time-control panel as they are now, once the
 # screen holds still (the pointer away, nothing left to paint).

@@ -72,7 +72,7 @@ xdotool mousemove --sync $((mx + 30)) $((my + 46))
 until_true other_submenu || fail "the first category opened no submenu"
 first=$submenu
 xdotool mousemove --sync $((mx + 30)) $((my + 74))
-first_gone() { ! menu_windows | grep -qx "$first" && other_submenu "$first"; }
+first_gone() { ! menu_windows | grep -x "$first" >/dev/null && other_submenu "$first"; }
 until_true first_gone || fail "the pointer on the second category left the first one's submenu open:$(visible_list)"
 escape_menus
 echo "ok: the add button's submenus follow the pointer"
