@@ -71,31 +71,38 @@ GtkWidget* buildStrip(FileDialogStrip& strip) {
     return box;
 }
 
-// The answer of a save dialog whose name field took Return: the name it held
-// is kept on the dialog under this key.
+// The answer of a dialog whose name field took Return: the name it held is
+// kept on the dialog under this key.
 constexpr gint kResponseTypedName = 1;
 constexpr char kTypedNameKey[] = "velmo-typed-name";
 
-// Return in the save dialog's name field saves the name it holds at once,
-// the first time. The chooser's own answer to Return first checks the folder
+// Return in the chooser's name field (the save dialog's name, the path typed
+// into the open dialog's location) answers with the name it holds at once,
+// the first time. The chooser's own answer to Return first checks the name
 // in the background, and that check is sometimes dropped while the chooser
 // still reads the folder, leaving the dialog open on a name already typed;
 // the name is taken here instead, under an answer of our own. A name that is
-// a folder, or whose folder is missing, is left to the chooser (it opens the
-// folder, or says what is wrong).
-gboolean saveOnReturn(GtkWidget* dialog, GdkEventKey* event, gpointer) {
+// a folder, one whose folder is missing, or for opening one that is no file,
+// is left to the chooser (it opens the folder, or says what is wrong); so is
+// Return in its search field, which answers with the row found.
+gboolean answerOnReturn(GtkWidget* dialog, GdkEventKey* event, gpointer) {
     if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter && event->keyval != GDK_KEY_ISO_Enter)
         return FALSE;
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
-    if (focus == nullptr || !GTK_IS_ENTRY(focus)) return FALSE;
+    if (focus == nullptr || !GTK_IS_ENTRY(focus) || GTK_IS_SEARCH_ENTRY(focus)) return FALSE;
     // The input method first: a Return that commits what it composes is its own.
     if (gtk_entry_im_context_filter_keypress(GTK_ENTRY(focus), event)) return TRUE;
     if (gtk_entry_get_text_length(GTK_ENTRY(focus)) == 0) return FALSE;
-    gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gchar* name = gtk_file_chooser_get_filename(chooser);
     if (name == nullptr) return FALSE;
     const std::filesystem::path path(name);
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec) || !std::filesystem::is_directory(path.parent_path(), ec)) {
+    const bool taken = gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE
+                           ? !std::filesystem::is_directory(path, ec) &&
+                                 std::filesystem::is_directory(path.parent_path(), ec)
+                           : std::filesystem::is_regular_file(path, ec);
+    if (!taken) {
         g_free(name);
         return FALSE;
     }
@@ -142,7 +149,7 @@ std::optional<std::string> shown(const FileDialogRequest& request) {
         gtk_file_chooser_set_current_folder(chooser, request.folder.c_str());
     if (request.save && request.strip != nullptr)
         gtk_file_chooser_set_extra_widget(chooser, buildStrip(*request.strip));
-    if (request.save) g_signal_connect(dialog, "key-press-event", G_CALLBACK(saveOnReturn), nullptr);
+    g_signal_connect(dialog, "key-press-event", G_CALLBACK(answerOnReturn), nullptr);
     const ModalEnd end = runModal(dialog, [&] {
         if (request.save && request.strip != nullptr) request.strip->stripOpened();
     });
