@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/os/ThreadSafety.h"
@@ -75,6 +76,9 @@ GtkWidget* buildStrip(FileDialogStrip& strip) {
 // kept on the dialog under this key.
 constexpr gint kResponseTypedName = 1;
 constexpr char kTypedNameKey[] = "velmo-typed-name";
+// The type of the chooser's name field: the save dialog's name, the open
+// dialog's location.
+constexpr char kNameFieldType[] = "GtkFileChooserEntry";
 
 // Return in the chooser's name field (the save dialog's name, the path typed
 // into the open dialog's location) answers with the name it holds at once,
@@ -83,13 +87,15 @@ constexpr char kTypedNameKey[] = "velmo-typed-name";
 // still reads the folder, leaving the dialog open on a name already typed;
 // the name is taken here instead, under an answer of our own. A name that is
 // a folder, one whose folder is missing, or for opening one that is no file,
-// is left to the chooser (it opens the folder, or says what is wrong); so is
-// Return in its search field, which answers with the row found.
+// is left to the chooser (it opens the folder, or says what is wrong).
 gboolean answerOnReturn(GtkWidget* dialog, GdkEventKey* event, gpointer) {
     if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter && event->keyval != GDK_KEY_ISO_Enter)
         return FALSE;
+    // The chooser's own name field only: its search field, or the address
+    // field of its other places, answers with something else.
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
-    if (focus == nullptr || !GTK_IS_ENTRY(focus) || GTK_IS_SEARCH_ENTRY(focus)) return FALSE;
+    if (focus == nullptr || !GTK_IS_ENTRY(focus) || std::strcmp(G_OBJECT_TYPE_NAME(focus), kNameFieldType) != 0)
+        return FALSE;
     // The input method first: a Return that commits what it composes is its own.
     if (gtk_entry_im_context_filter_keypress(GTK_ENTRY(focus), event)) return TRUE;
     if (gtk_entry_get_text_length(GTK_ENTRY(focus)) == 0) return FALSE;
