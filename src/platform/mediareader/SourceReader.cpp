@@ -16,6 +16,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 #include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
@@ -313,16 +314,35 @@ int displayRotation(const AVStream* stream) {
     return static_cast<int>(turns < 0 ? turns + 4 : turns);
 }
 
+// Pictures of this many pixels and more are decoded on at most
+// kLargePictureThreads threads. Each of a decoder's frame threads holds a
+// frame in flight and tables of its own: a seek throws the frames away and
+// the decoder frees the tables and makes them anew, which for a 4K picture
+// is a frame's decoding and some tens of megabytes of fresh memory a thread.
+// Four such threads already decode a 4K stream at several times real time
+// (a frame takes about 25 ms of one core); more add to what every seek of a
+// play that is behind throws away, not to the frames it shows.
+constexpr int64_t kLargePicture = int64_t{3840} * 2160 / 2;
+constexpr int kLargePictureThreads = 4;
+
+// The decoder's threads for a video stream: one a core and one more (as the
+// decoder would choose), fewer for large pictures.
+int videoThreads(const AVCodecParameters* p) {
+    const int cores = av_cpu_count() + 1;
+    const bool large = int64_t{p->width} * p->height >= kLargePicture;
+    return large ? std::min(cores, kLargePictureThreads) : 0;
+}
+
 void openDecoder(StreamState& s, const AVStream* stream) {
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     if (decoder == nullptr) return;
     s.codec = avcodec_alloc_context3(decoder);
     if (s.codec == nullptr) return;
     // Video decodes on the decoder's own threads, a frame on each and the
-    // slices of a frame across them, one for each core, wherever the reader
-    // serves (preview, playback, export); audio is cheap enough on one.
+    // slices of a frame across them, wherever the reader serves (preview,
+    // playback, export); audio is cheap enough on one.
     const bool video = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
-    s.codec->thread_count = video ? 0 : 1;
+    s.codec->thread_count = video ? videoThreads(stream->codecpar) : 1;
     if (video) s.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_parameters_to_context(s.codec, stream->codecpar) < 0) {
         avcodec_free_context(&s.codec);
