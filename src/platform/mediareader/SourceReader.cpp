@@ -183,6 +183,8 @@ struct SourceReader::State {
     // Video frames handed out since the last seek asked for; from the
     // opening on, as many as any seek reads.
     int32_t videoReadsSinceSeek = INT32_MAX;
+    // Those handed out between the two seeks before the last.
+    int32_t videoReadsRunBefore = INT32_MAX;
     // A seek that lands on a key frame drains the decoder after its packet
     // (landOnly), or once the packets of the frames up to a little later one
     // are sent (landThrough), and the frames it hands out up to that one come
@@ -1400,17 +1402,21 @@ Result SourceReader::getCurrentMediaType(uint32_t stream, MediaType& type) const
 namespace {
 
 // How many frames after the frame it seeks to a seek decodes before it
-// drains the decoder, or -1 where it reads on. Where the last seek was
-// followed by fewer frames than the decoder's threads hold (a late player
-// landing on key frames and reading on to a frame or two before it goes on
-// to the next one), the frames they would decode past those are not wanted
-// this time either: the frames read after the last seek are decoded again.
+// drains the decoder, or -1 where it reads on. Where each of the last two
+// seeks was followed by fewer frames than the decoder's threads hold (a late
+// player landing on key frames and reading on to a frame or two before it
+// goes on to the next one), the frames they would decode past those are not
+// wanted this time either: as many frames as the longer of those runs read
+// are decoded. One short run is no such player: a play's first landings come
+// while it still learns what its frames cost, and a frame read on past a
+// drained decoder is decoded again from the key frame.
 int32_t landingFrames(SourceReader::State& st) {
     const StreamState& v = st.video;
     const int32_t reads = std::exchange(st.videoReadsSinceSeek, 0);
-    if (st.served() != &v || v.codec == nullptr || v.codec->thread_count <= 1 || reads >= v.codec->thread_count)
+    const int32_t longest = std::max(reads, std::exchange(st.videoReadsRunBefore, reads));
+    if (st.served() != &v || v.codec == nullptr || v.codec->thread_count <= 1 || longest >= v.codec->thread_count)
         return -1;
-    return std::max(reads - 1, 0);
+    return std::max(longest - 1, 0);
 }
 
 // Where a packet of s shows, 100 ns from the start; kNoSample when it is not stamped.

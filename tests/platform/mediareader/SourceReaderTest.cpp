@@ -444,12 +444,20 @@ TEST_F(SourceReaderFilesTest, LandingsOnKeyFramesDecodeTheKeyFrameAloneAndReadOn
         EXPECT_EQ(landing->copyPicture(*sample, picture.data(), 64 * 4, 48, picture.size()), Platform::kOk);
         return std::equal(frames[frame].second.begin(), frames[frame].second.end(), picture.begin());
     };
-    // The key frames at 30, 60, ...: from the second landing on, each follows
-    // one that was read on from for fewer frames than the threads hold.
+    // The key frames at 30, 60, ...: from the third landing on, each follows
+    // two that were read on from for fewer frames than the threads hold, and
+    // the key frame is decoded alone. The second follows one such landing
+    // only (the first of a play, still learning its costs, is no pattern): its
+    // decoder's threads go ahead, and the frame after it is decoded once.
     const struct Landing {
         size_t key;
-        size_t readOn;  // frames taken after the key frame
-    } landings[] = {{30, 0}, {60, 1}, {90, 0}, {120, 4}, {150, 0}};
+        size_t readOn;      // frames taken after the key frame
+        int32_t firstNext;  // frames decoded for the first frame after it, 0 not checked
+    } landings[] = {
+        {30, 0, 0}, {60, 1, 1}, {90, 0, 0}, {120, 0, 0},
+        // The key frame again and the frame after it.
+        {150, 1, 2},
+    };
     for (const Landing& l : landings) {
         SCOPED_TRACE(l.key);
         const int64_t at = frames[l.key].first;
@@ -457,12 +465,11 @@ TEST_F(SourceReaderFilesTest, LandingsOnKeyFramesDecodeTheKeyFrameAloneAndReadOn
         ASSERT_EQ(landing->setVideoTarget(at), Platform::kOk);
         ASSERT_EQ(landing->setCurrentPosition(at), Platform::kOk);
         EXPECT_TRUE(take(l.key));
-        if (l.key > 30) EXPECT_EQ(landing->decodedVideoFrames() - decoded, 1);
+        if (l.key > 60) EXPECT_EQ(landing->decodedVideoFrames() - decoded, 1);
         for (size_t i = 1; i <= l.readOn; ++i) {
             const int32_t before = landing->decodedVideoFrames();
             EXPECT_TRUE(take(l.key + i)) << l.key + i;
-            // The key frame again and the frame after it.
-            if (i == 1 && l.key > 30) EXPECT_EQ(landing->decodedVideoFrames() - before, 2);
+            if (i == 1 && l.firstNext > 0) EXPECT_EQ(landing->decodedVideoFrames() - before, l.firstNext);
         }
     }
 }
