@@ -178,7 +178,10 @@ void Object::saveEffectIniFile(System::IniWriter& out, std::string_view sectionN
     // The names of the whole chain's items are asked for at once: their
     // loads overlap (a project's writer asked for the items earlier).
     for (const auto& effect : effects)
-        for (const Effect::EffectItem* item : effect->items) __builtin_prefetch(item->name.data());
+        for (const Effect::EffectItem* item : effect->items) {
+            __builtin_prefetch(item->name.data());
+            item->prefetchValue();
+        }
     for (size_t k = 0; k < effects.size(); ++k) {
         out.section(sectionName, static_cast<int64_t>(k));
         effects[k]->saveIniSectionParameter(out);

@@ -169,7 +169,11 @@ void ProjectFileWriter::formatRun(size_t run, System::IniWriter& out, const std:
             for (const auto& effect : o->effects) __builtin_prefetch(effect->items.data());
         if (const Object* o = ahead(i, 1))
             for (const auto& effect : o->effects)
-                for (const Effect::EffectItem* item : effect->items) __builtin_prefetch(item);
+                for (const Effect::EffectItem* item : effect->items) {
+                    // Both lines: a number item's scale and movement lie in its second.
+                    __builtin_prefetch(item);
+                    __builtin_prefetch(reinterpret_cast<const char*>(item) + 64);
+                }
         const Section& s = sections_[i];
         if (s.object)
             LayerObjectManager::saveObjectIniFile(out, s.scene->id, s.number, *s.object, s.group,

@@ -61,6 +61,8 @@ public:
     // as toString() gives it once kept on one line. A class writes its own
     // text straight into the writer.
     virtual void writeValue(System::IniWriter& out) const;
+    // Asks for the memory writeValue reads beyond the item itself.
+    virtual void prefetchValue() const {}
     virtual void fromString(std::string_view text) = 0;
     // A value of the earlier generation's exchange file.
     virtual void fromKtoString(std::string_view value, std::string_view key, const wchar_t* effectName, bool raw);

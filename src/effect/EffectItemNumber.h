@@ -71,6 +71,7 @@ public:
     std::unique_ptr<EffectItem> clone() const override;
     std::string toString() const final;
     void writeValue(System::IniWriter& out) const override;
+    void prefetchValue() const override { __builtin_prefetch(values.data()); }
     void fromString(std::string_view text) override;
     void fromKtoString(std::string_view value, std::string_view key, const wchar_t* effectName, bool raw) override;
 
