@@ -42,11 +42,14 @@ constexpr int64_t kBehindAhead = 2;
 // The least step between two frames asked for while frames are slower than
 // their own time.
 constexpr int32_t kBehindStep = 2;
-// The frames a play's clock waits for at its start: the first two, whose
+// The frames a play's clock waits for at its start: the first three, whose
 // costs are the start-up's (each fills memory of its own the frames after
-// them use again: a source's pictures are read into two by turns), and the
-// one after them, the first measure of a frame's.
-constexpr int32_t kStartFrames = 3;
+// them use again: a source's pictures are read into two by turns, and the
+// first frames read back each make a copy of their own until the first ones
+// shown let theirs go), and the one after them, the first measure of a
+// frame's. On a busy machine the third still took 5-20 times what the frames
+// after it did.
+constexpr int32_t kStartFrames = 4;
 
 }  // namespace
 
@@ -274,7 +277,7 @@ void MoviePlayer::requestFrames() {
     size_t pending = video.pendingTaskCount();
     while (requested_.size() > pending) requested_.pop_front();
     // The play's start-up (its sources opened, their decoders started, their
-    // memory first touched) is no measure of its pace: what the first two
+    // memory first touched) is no measure of its pace: what the first three
     // frames took is never taken for a frame's cost, and the clock waits at
     // the start until the one after them has given the first measure.
     const bool started = arrived_ >= kStartFrames - 1;

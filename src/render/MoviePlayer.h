@@ -58,8 +58,8 @@ class RenderVideoWorker;
 // more than the buffer time after it can arrive, so that what it asks for
 // comes in time.
 //
-// A play's start-up does not set its pace: what its first two frames took is
-// not a frame's cost, and the clock waits at the start until they and the
+// A play's start-up does not set its pace: what its first three frames took
+// is not a frame's cost, and the clock waits at the start until they and the
 // one after them are there.
 // Nor does a jump: the frame a late player aims anew costs what such frames
 // have cost (a source may seek and decode from a key frame to it), and the

@@ -675,18 +675,18 @@ TEST_F(MoviePlayerTest, ASlowRenderSkipsLateFramesWhileTheSoundGoesOnFrameAfterF
             const std::lock_guard guard(framesMutex);
             frames.push_back(context.frame);
         }
-        if (context.frame == 3) gate.pass();
+        if (context.frame == 4) gate.pass();
     };
     MoviePlayer& p = makePlayer(2000, &output);
     p.play();
     timerCallback();
-    gate.waitEntered();  // frames 0 to 2 are there, 3 is held, 56 more are waiting
+    gate.waitEntered();  // frames 0 to 3 are there, 4 is held, 55 more are waiting
     audio.waitAll();
     timerCallback();
     audio.waitAll();
     timerCallback();
     audio.waitAll();
-    // Five seconds pass while frame 3 renders, from the arrival of frame 2 two
+    // Five seconds pass while frame 4 renders, from the arrival of frame 3 two
     // seconds before the start: a frame takes at least that long, so the next
     // that can arrive lies five seconds after now.
     passTo(3.0);
@@ -694,8 +694,8 @@ TEST_F(MoviePlayerTest, ASlowRenderSkipsLateFramesWhileTheSoundGoesOnFrameAfterF
     gate.open();
     settle();
     tick();
-    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3}), watch.presented);
-    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3, 240}), frames);  // frames 4 to 59 were dropped unrendered
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3, 4}), watch.presented);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3, 4, 240}), frames);  // frames 5 to 59 were dropped unrendered
     EXPECT_TRUE(output.isPlaying());
     std::vector<int32_t> sound = sine.takeFrames();
     ASSERT_LE(120u, sound.size());
@@ -836,28 +836,30 @@ protected:
 
 // A play's start-up (sources opened, decoders started, memory first touched)
 // makes its first frames cost many times the others (the first the most; the
-// second fills memory of its own too): the clock waits at the start until
-// those two and the one after them are there, the first is shown at the
+// second and third fill memory of their own too): the clock waits at the start
+// until those three and the one after them are there, the first is shown at the
 // start, and the frames asked for after them are spaced by what frames cost
 // from then on, not by what the first ones took. Every frame after the first
 // arrives by its time, and the share of frames follows the time lacking.
 TEST_F(HeldPlayTest, APlayWaitsForItsFirstFramesWhoseCostDoesNotSetThePace) {
     struct Case {
-        double first, second, cost;  // seconds the first frame, the second and every other one take
-        double share;                // of the frames, once the cost is known
+        double first, second, third, cost;  // seconds the first three frames and every other one take
+        double share;                       // of the frames, once the cost is known
     };
-    const Case cases[] = {{0.25, 0.25, 0.25, 2 / 15.0}, {1.0, 0.1, 0.1, 1 / 3.0}, {2.0, 0.5, 0.5, 1 / 15.0},
-                          {0.02, 0.02, 0.02, 1.0},      {3.0, 0.1, 0.1, 1 / 3.0}, {2.0, 0.02, 0.02, 1.0},
-                          {3.0, 0.6, 0.1, 1 / 3.0},     {2.0, 0.3, 0.02, 1.0}};
+    const Case cases[] = {
+        {0.25, 0.25, 0.25, 0.25, 2 / 15.0}, {1.0, 0.1, 0.1, 0.1, 1 / 3.0}, {2.0, 0.5, 0.5, 0.5, 1 / 15.0},
+        {0.02, 0.02, 0.02, 0.02, 1.0},      {3.0, 0.1, 0.1, 0.1, 1 / 3.0}, {2.0, 0.02, 0.02, 0.02, 1.0},
+        {3.0, 0.6, 0.1, 0.1, 1 / 3.0},      {2.0, 0.3, 0.02, 0.02, 1.0},   {1.0, 0.8, 0.6, 0.1, 1 / 3.0},
+        {0.5, 0.4, 0.4, 0.02, 1.0}};
     RenderTest::SolidTestSource& solid = picture(299);
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.first) + " s, " + std::to_string(c.second) + " s, then " +
-                     std::to_string(c.cost) + " s a frame");
+        SCOPED_TRACE(std::to_string(c.first) + " s, " + std::to_string(c.second) + " s, " + std::to_string(c.third) +
+                     " s, then " + std::to_string(c.cost) + " s a frame");
         std::vector<int32_t> frames;
         std::vector<double> arrivals;
+        const double firstThree[] = {c.first, c.second, c.third};
         playHeld(
-            solid, [&c](size_t i, int32_t) { return i == 0 ? c.first : i == 1 ? c.second : c.cost; }, frames,
-            arrivals);
+            solid, [&](size_t i, int32_t) { return i < 3 ? firstThree[i] : c.cost; }, frames, arrivals);
         ASSERT_LE(10u, frames.size());
         const int32_t step = static_cast<int32_t>(std::ceil(c.cost * 30)) + 1;
         EXPECT_EQ(0, frames[0]);
@@ -970,11 +972,18 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
         const char* name;
         double first;
         double draw, decode;  // seconds
+        // What the second and third frames take, 0 for what the others do: a
+        // start-up that goes on for three frames, as on a busy machine. A
+        // frame read on then arrives in time after every landing from the
+        // first second on: a landing followed at once by the next one leaves
+        // the picture standing for a whole group.
+        double startUp = 0;
     };
     const Case cases[] = {
         {"decoding a frame costs half its time", 1.0, 0.06, 0.016},
         {"slow drawing, quick decoding", 2.0, 0.15, 0.008},
         {"decoding a frame costs six of its time", 2.0, 0.01, 0.2},
+        {"a start-up of three frames, then decoding a frame costs half its time", 1.0, 0.06, 0.016, 0.6},
     };
     RenderTest::SolidTestSource& solid = picture(299);
     for (const Case& c : cases) {
@@ -992,7 +1001,7 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
             const int32_t decoded = seek ? frame - key + 1 : frame - decoder;
             if (seek && frame >= 60 && frame != key) deepSeeks.push_back(frame);
             decoder = frame;
-            costs.push_back(i == 0 ? c.first : c.draw + c.decode * decoded);
+            costs.push_back(i == 0 ? c.first : i < 3 && c.startUp > 0 ? c.startUp : c.draw + c.decode * decoded);
             return costs.back();
         };
         sourceRead = [&drawn] {
@@ -1010,6 +1019,11 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
         const size_t from =
             std::find_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 60; }) - frames.begin();
         EXPECT_LE(widestStep(frames, arrivals, from, 60, 280), kGroup);
+        if (c.startUp > 0) {
+            const size_t second =
+                std::find_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 30; }) - frames.begin();
+            EXPECT_LT(widestStep(frames, arrivals, second, 30, 280), kGroup);
+        }
         EXPECT_EQ(std::vector<int32_t>{}, deepSeeks);
         // Every frame drawn is one shown: none arrives after its time.
         std::vector<int32_t> late;
