@@ -175,8 +175,8 @@ void Object::loadFlagIniFile(const System::IniFile::SectionRef& section) {
 }
 
 void Object::saveEffectIniFile(System::IniWriter& out, std::string_view sectionName) const {
-    // The names of the whole chain's items are asked for at once: their
-    // loads overlap (a project's writer asked for the items earlier).
+    // The names and values of the whole chain's items are asked for at once:
+    // their loads overlap (a project's writer asked for the items earlier).
     for (const auto& effect : effects)
         for (const Effect::EffectItem* item : effect->items) {
             __builtin_prefetch(item->name.data());
