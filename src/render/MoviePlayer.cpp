@@ -380,6 +380,7 @@ void MoviePlayer::askFor(int32_t frame, double at, bool jump) {
     requested_.push_back({frame, at, jump});
     lastAsked_ = frame;
     asked_.push_back(frame);
+    if (connections_.readAhead) connections_.readAhead(!jump);
     // Three before those the renderer holds, which it may still drop.
     while (asked_.size() > requested_.size() + 3) asked_.pop_front();
     connections_.video->requestRenderingFrame(kRenderPlayback, frame,
@@ -616,6 +617,7 @@ void MoviePlayer::stop() {
         audioQueue_.clear();
     }
     if (connections_.output) connections_.output->clearBuffer();
+    if (connections_.readAhead) connections_.readAhead(true);
     scene_.reset();
     if (connections_.events) connections_.events->playStateListeners.call(false);
     const int32_t cursor =

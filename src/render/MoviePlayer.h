@@ -103,6 +103,10 @@ public:
         Clock clock;
         // Render thread, right after a frame is drawn; none: no key frames known.
         std::function<SourceRead()> sourceRead;
+        // Told with each request whether it goes on from where the sources'
+        // decoders stand (false: a jump that starts them anew), and true
+        // once the play ends: what a source reads ahead of the requests.
+        std::function<void(bool)> readAhead;
     };
 
     static constexpr uint32_t kTickMs = 12;

@@ -57,6 +57,9 @@ RenderService::RenderService()
         }
         return read;
     };
+    connections.readAhead = [](bool on) {
+        if (Cache::CacheService* caches = Cache::CacheService::get()) caches->imageCache.setReadAhead(on);
+    };
     player_ = std::make_unique<MoviePlayer>(std::move(connections));
 }
 

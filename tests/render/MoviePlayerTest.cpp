@@ -218,6 +218,7 @@ protected:
         c.clock.counter = [this] { return counter.load(); };
         c.clock.frequency = kFrequency;
         c.sourceRead = sourceRead;
+        c.readAhead = readAhead;
         player = std::make_unique<MoviePlayer>(std::move(c));
         player->bufferTime = bufferTime;
         player->returnCursorPosition = returnCursor;
@@ -294,6 +295,8 @@ protected:
     ClockedAudioDevice* device = nullptr;  // outputHolder's
     // What the frame drawn read of its source; none: no key frames known.
     std::function<MoviePlayer::SourceRead()> sourceRead;
+    // Told what the sources read ahead of the requests.
+    std::function<void(bool)> readAhead;
     std::unique_ptr<MoviePlayer> player;   // goes first
 };
 
@@ -1012,10 +1015,18 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
                 read.keysAhead.push_back(key / 30.0);
             return read;
         };
+        // A landing tells the sources to read nothing ahead of it (the frame
+        // after the one read last is never shown); the end of the play tells
+        // them to read ahead again.
+        std::vector<bool> told;
+        readAhead = [&told](bool on) { told.push_back(on); };
         std::vector<int32_t> frames;
         std::vector<double> arrivals;
         playHeld(solid, cost, frames, arrivals);
         ASSERT_LE(10u, frames.size());
+        EXPECT_NE(std::find(told.begin(), told.end(), false), told.end());
+        EXPECT_TRUE(!told.empty() && told.back());
+        readAhead = nullptr;
         const size_t from =
             std::find_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 60; }) - frames.begin();
         EXPECT_LE(widestStep(frames, arrivals, from, 60, 280), kGroup);

@@ -135,8 +135,10 @@ void ImageCache::preloadMovieFrame(const std::wstring& path, double seconds) {
     // that moves forward in short steps (a player dropping the frames it cannot
     // show in time), whose steps do not tell the frame it will ask for next.
     bool forward = false;
-    if (const int32_t next = frameToReadAhead(path, frame, frameCount, forward); next >= 0)
-        preloadFileFrame(path, next);
+    if (const int32_t next = frameToReadAhead(path, frame, frameCount, forward); next >= 0) {
+        const ImageCacheKey key{path, next};
+        store_->preloadIf(key, [this] { return readAhead_.load(); }, [this, key] { loadFrame(key); });
+    }
     if (forward) {
         const int64_t passed = static_cast<int64_t>(frame) - kFramesKeptBehind;
         store_->removeIf([&](const ImageCacheKey& key) { return key.frame < passed && key.path == path; });

@@ -60,6 +60,15 @@ public:
     // key frame.
     static constexpr int32_t kLandingRun = 4;
 
+    // Whether a file read frame after frame has its next frame read ahead,
+    // as the player's latest request tells: one that starts the decoders
+    // anew at a key frame (a late player landing after reading on through a
+    // group) turns it off, as the frame after the one read last will never
+    // be shown, and reading it would hold up the landing on the cache's one
+    // worker. Decided when the worker gets to the read: by then the player
+    // has mostly asked for what comes next. On while nothing plays.
+    void setReadAhead(bool on) { readAhead_.store(on); }
+
     // The frame of a file asked for last, in seconds of the file, with the
     // file's next key frames after it: where its decoder stands once the
     // frame is drawn, and where reading the file anew decodes one frame.
@@ -105,6 +114,7 @@ private:
 
     std::atomic<MediaInput*> input_{nullptr};
     std::atomic<SceneSource*> scenes_{nullptr};
+    std::atomic<bool> readAhead_{true};
     System::Config::ParameterGroup group_{"Cache"};
     int32_t imageCacheSize_ = 768;
     System::Config::Int imageCacheSizeParameter_{group_, "ImageCacheSize", &imageCacheSize_, 768};

@@ -73,6 +73,22 @@ public:
         postLoad(key, std::move(task), std::move(loader));
     }
 
+    // Asks for the key as preload does once the worker gets to it, and only
+    // when `wanted` still holds then: a guess that what is asked for before
+    // it may prove wrong. Until then nothing is pending for the key, so no
+    // reader waits for a load that is given up.
+    void preloadIf(const Key& key, std::function<bool()> wanted, Loader loader) {
+        worker_.addTask(0, [this, key, wanted = std::move(wanted), loader = std::move(loader)] {
+            if (!wanted()) return;
+            std::unique_lock lock(mutex_);
+            if (store_.contains(key) || pending_.count(key) != 0) return;
+            auto task = std::make_shared<LoadTask>();
+            pending_.emplace(key, task);
+            lock.unlock();
+            runLoadTask(key, task, loader);
+        });
+    }
+
     // For keys made by a producer other than a loader: the cached value at
     // once; a pending key waited for; an absent key made pending and the
     // producer asked (its answer is not waited for, the result is empty).
@@ -129,9 +145,12 @@ public:
         store_.trim();
     }
 
+    // Returns once every load queued so far has run.
+    void waitAll() { worker_.waitAll(); }
+
     // Runs every queued load, then empties the store; pending keys stay.
     void clear() {
-        worker_.waitAll();
+        waitAll();
         std::lock_guard lock(mutex_);
         store_.clear();
     }

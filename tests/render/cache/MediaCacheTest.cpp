@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -40,6 +41,7 @@ struct ScriptedMediaInput : Cache::MediaInput {
     std::mutex mutex;
     std::vector<int32_t> framesRead;
     std::vector<int32_t> blocksRead;
+    std::function<void(int32_t)> onRead;  // on the cache's worker, before the frame is read
 
     bool getVideoTiming(const std::wstring& path, VideoTiming& out) override {
         if (path == L"missing.mp4") return false;
@@ -47,6 +49,7 @@ struct ScriptedMediaInput : Cache::MediaInput {
         return true;
     }
     std::shared_ptr<Media::ImageBuffer> readVideo(const std::wstring&, int32_t frame) override {
+        if (onRead) onRead(frame);
         std::lock_guard lock(mutex);
         framesRead.push_back(frame);
         auto image = Media::ImageBuffer::make(Media::PixelFormat::kR8G8B8A8Unorm, 1, 1);
@@ -167,6 +170,41 @@ TEST_F(MediaCacheTest, AFileAskedForFrameAfterFrameHasItsNextFrameReadAhead) {
     }
 }
 
+// A late player asks for a landing on the next key frame while the frame it
+// read on to is decoded: the frame after that one, read ahead, would never be
+// shown and would hold up the landing. Whether to read it is decided when the
+// cache's worker gets to it, and a frame not read ahead is still read when asked.
+TEST_F(MediaCacheTest, AFrameReadAheadIsGivenUpWhenTheRequestAfterItLandsAnew) {
+    struct Case {
+        const char* name;
+        bool readOn;                // what the request made while frame 1 is read tells
+        std::vector<int32_t> read;  // every frame the file was read at, sorted
+    };
+    const Case cases[] = {
+        {"the player reads on", true, {0, 1, 2}},
+        {"the player lands on a key frame", false, {0, 1}},
+    };
+    media.timing.frameCount = 100;
+    int clip = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = L"clip" + std::to_wstring(++clip) + L".mp4";
+        media.framesRead.clear();
+        media.onRead = [this, &c](int32_t frame) {
+            if (frame == 1) images().setReadAhead(c.readOn);
+        };
+        images().preloadMovieFrame(path, 0.0);
+        images().preloadMovieFrame(path, 1 / 30.0);
+        images().store().clear();  // runs every queued load first
+        media.onRead = nullptr;
+        std::vector<int32_t> read = media.framesRead;
+        std::sort(read.begin(), read.end());
+        EXPECT_EQ(c.read, read);
+        EXPECT_TRUE(images().getMovieFrame(path, 2 / 30.0));
+        images().setReadAhead(true);
+    }
+}
+
 TEST_F(MediaCacheTest, AFileReadFrameAfterFrameKeepsOnlyTheFramesJustBehind) {
     struct Case {
         const char* name;
@@ -199,13 +237,10 @@ TEST_F(MediaCacheTest, AFileReadFrameAfterFrameKeepsOnlyTheFramesJustBehind) {
             images().preloadMovieFrame(path, frame / 30.0);
             EXPECT_TRUE(images().getMovieFrame(path, frame / 30.0));
         }
+        images().store().waitAll();  // the frame read ahead of the last
         std::vector<int32_t> cached;
-        for (int32_t frame = 0; frame < media.timing.frameCount; ++frame) {
-            const Cache::ImageCacheKey key{path, frame};
-            // The frame read ahead of the last may still be loading on the cache's worker.
-            if (images().store().isPending(key)) (void)images().store().get(key, nullptr);
-            if (images().store().isCached(key)) cached.push_back(frame);
-        }
+        for (int32_t frame = 0; frame < media.timing.frameCount; ++frame)
+            if (images().store().isCached(Cache::ImageCacheKey{path, frame})) cached.push_back(frame);
         EXPECT_EQ(c.cached, cached);
     }
 }
