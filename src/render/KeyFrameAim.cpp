@@ -54,10 +54,14 @@ int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& k
         // matters, must stay within reach after this frame, with room for a
         // landing on it that takes twice what landings take: on a busy
         // machine one varies that much, and a key frame missed leaves the
-        // picture standing for its whole group.
+        // picture standing for its whole group. Unless the frame lies as far
+        // from the decoder as that key frame does from the next one (a
+        // landing itself): going on to the key frame instead would leave the
+        // picture standing as long as missing it would.
         const int32_t key = keys.after(frame);
         const int32_t after = key >= 0 ? keys.after(key) : -1;
-        if (key >= 0 && key <= last && (after < 0 || after - key >= group) &&
+        const int32_t following = after >= 0 ? after : key + group;
+        if (key >= 0 && key <= last && (after < 0 || after - key >= group) && following - frame > key - decoder &&
             key + kSlack >= arrives(key, decoder, arrival.readOn) &&
             key + kSlack < arrives(key, frame, comes + arrival.perFrame, 2))
             continue;

@@ -49,7 +49,10 @@ public:
     // slow as `arrival` says, where that key frame is within reach now and
     // the group it starts is `group` frames long or more: spending the time
     // that key frame needs on one more frame before it would skip a whole
-    // group and leave the picture standing that long.
+    // group and leave the picture standing that long. A frame as far from
+    // the decoder as that key frame is from the one after it (a landing)
+    // needs no such room: skipping it would leave the picture standing as
+    // long.
     static int32_t next(int32_t decoder, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group);
     // The frames decoded to reach `frame` from `decoder`; `landed` tells
     // whether the decoder starts anew at a key frame on the way.

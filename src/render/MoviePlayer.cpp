@@ -302,7 +302,17 @@ void MoviePlayer::requestFrames() {
     }
     // The first queued frame cannot arrive by its time: it is dropped with
     // those after it, and the player aims anew; the one in progress finishes.
-    if (requested_.size() > 1 && frameTime(requested_[1].frame) < now + left + cost) {
+    // A landing on a key frame is kept while it arrives before the next key
+    // frame is due: aimed anew, the player would go on to that one, and the
+    // picture would stand a whole group longer than it does for a landing
+    // shown a little late.
+    bool dropQueued = false;
+    if (requested_.size() > 1) {
+        const double arrives = now + left + cost;
+        const int32_t nextKey = requested_[1].jump ? keys_.after(requested_[1].frame) : -1;
+        dropQueued = frameTime(requested_[1].frame) < arrives && (nextKey < 0 || frameTime(nextKey) <= arrives);
+    }
+    if (dropQueued) {
         video.cancelRendering(kRenderPlayback);
         pending = video.pendingTaskCount();
         while (requested_.size() > pending) {

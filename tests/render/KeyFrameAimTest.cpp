@@ -35,6 +35,10 @@ TEST(KeyFrameAim, ALatePlayerReadsOnWhileThatKeepsUpAndOtherwiseLandsOnTheNextKe
         {"one more frame would leave no room for a slow landing: on to the key frame", kGroups, 45,
          {45.5, 52, 2}, 299, 15, 60},
         {"with room for it: read on", kGroups, 45, {45.5, 50, 2}, 299, 15, 46},
+        // Landings of 24 frames: 120 leaves no room for one of 48 after 90, but going on to 120 instead
+        // of 90 would leave the picture of 60 standing two groups.
+        {"a landing without room for a slow one on the next key frame: the landing", kGroups, 60,
+         {57.3, 81.5, 3.15}, 299, 15, 90},
         {"the same with the key frame read on to", kGroups, 50, {50.5, 52, 1.5}, 299, 15, 60},
         {"the next key frame out of reach anyway: read on", kGroups, 45, {45.5, 61, 2}, 299, 15, 46},
         {"decoding quicker than frames: deeper in the group", kGroups, 40, {44, 45, 0.5}, 299, 15, 47},

@@ -981,12 +981,18 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
         // first second on: a landing followed at once by the next one leaves
         // the picture standing for a whole group.
         double startUp = 0;
+        // What the fifth frame takes, 0 for what the others do: a frame held
+        // up while the landing on the next key frame waits behind it. The
+        // landing, late by a little, still shows long before the key frame
+        // after it could: it is not given up.
+        double stall = 0;
     };
     const Case cases[] = {
         {"decoding a frame costs half its time", 1.0, 0.06, 0.016},
         {"slow drawing, quick decoding", 2.0, 0.15, 0.008},
         {"decoding a frame costs six of its time", 2.0, 0.01, 0.2},
         {"a start-up of three frames, then decoding a frame costs half its time", 1.0, 0.06, 0.016, 0.6},
+        {"the same with the fifth frame held up", 1.0, 0.06, 0.016, 0.6, 0.8},
     };
     RenderTest::SolidTestSource& solid = picture(299);
     for (const Case& c : cases) {
@@ -1004,7 +1010,10 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
             const int32_t decoded = seek ? frame - key + 1 : frame - decoder;
             if (seek && frame >= 60 && frame != key) deepSeeks.push_back(frame);
             decoder = frame;
-            costs.push_back(i == 0 ? c.first : i < 3 && c.startUp > 0 ? c.startUp : c.draw + c.decode * decoded);
+            costs.push_back(i == 0                      ? c.first
+                            : i < 3 && c.startUp > 0    ? c.startUp
+                            : i == 4 && c.stall > 0     ? c.stall
+                                                        : c.draw + c.decode * decoded);
             return costs.back();
         };
         sourceRead = [&drawn] {
@@ -1030,7 +1039,10 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
         const size_t from =
             std::find_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 60; }) - frames.begin();
         EXPECT_LE(widestStep(frames, arrivals, from, 60, 280), kGroup);
-        if (c.startUp > 0) {
+        if (c.stall > 0) {
+            EXPECT_LT(0, std::count_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 30 && f < 60; }))
+                << "the landing on 30 given up";
+        } else if (c.startUp > 0) {
             const size_t second =
                 std::find_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 30; }) - frames.begin();
             EXPECT_LT(widestStep(frames, arrivals, second, 30, 280), kGroup);
