@@ -32,7 +32,7 @@ constexpr double kEndMargin = 0.05;
 // Where the sound starts again after the output ran dry.
 constexpr double kRestartAhead = 0.2;
 constexpr int kFramesPerTick = 4;
-// How much of a new measure of a frame's render time goes into the one kept.
+// How much of a new measure of a landing's render time goes into the one kept.
 constexpr double kCostWeight = 0.5;
 // A frame position this close above a whole frame counts as that frame.
 constexpr double kFrameSlack = 1e-6;
@@ -181,6 +181,7 @@ void MoviePlayer::play() {
         arrived_ = 0;
         frameCost_ = 0;
         jumpCost_ = 0;
+        frameCostsTaken_ = 0;
         jumpNext_ = false;
         keys_ = {};
         readFrame_ = -1;
@@ -511,8 +512,20 @@ void MoviePlayer::onFrameRendered(int32_t frame, Media::RenderBuffer& buffer) {
     if (arrived_ < kStartFrames) ++arrived_;
     if (arrived_ < kStartFrames) return;  // the start-up
     const double cost = std::max(arrived - began, 0.0);
-    double& kept = jump ? jumpCost_ : frameCost_;
-    kept = kept > 0 ? kept + (cost - kept) * kCostWeight : cost;
+    if (jump) {
+        jumpCost_ = jumpCost_ > 0 ? jumpCost_ + (cost - jumpCost_) * kCostWeight : cost;
+        return;
+    }
+    // The middle one of the last three measures, the less of the first two:
+    // on a busy machine a frame now and then takes many times what those
+    // around it take (its thread not run for a while), and taken for the
+    // cost of the frames after it, it would keep a late player from reading
+    // on through the group it has landed in.
+    frameCosts_[frameCostsTaken_++ % frameCosts_.size()] = cost;
+    std::array<double, 3> last = frameCosts_;
+    const size_t n = std::min(frameCostsTaken_, last.size());
+    std::sort(last.begin(), last.begin() + static_cast<std::ptrdiff_t>(n));
+    frameCost_ = last[(n - 1) / 2];
 }
 
 bool MoviePlayer::outputStarved() const {

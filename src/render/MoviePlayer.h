@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -260,6 +261,9 @@ private:
     // on to the one and may seek and decode from a key frame to the other.
     double frameCost_ GUARDED_BY(frameMutex_) = 0;
     double jumpCost_ GUARDED_BY(frameMutex_) = 0;
+    // The last measures of frames that follow others, by turns, and how many were taken.
+    std::array<double, 3> frameCosts_ GUARDED_BY(frameMutex_){};
+    size_t frameCostsTaken_ GUARDED_BY(frameMutex_) = 0;
     // The next frame asked for is aimed anew.
     bool jumpNext_ GUARDED_BY(frameMutex_) = false;
     // The key frames ahead of the frame drawn last, as frames of the scene,

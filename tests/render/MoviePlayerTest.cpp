@@ -984,7 +984,9 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
         // What the fifth frame takes, 0 for what the others do: a frame held
         // up while the landing on the next key frame waits behind it. The
         // landing, late by a little, still shows long before the key frame
-        // after it could: it is not given up.
+        // after it could: it is not given up. Nor is the held-up frame's
+        // cost taken for the frames after it: the player reads on after
+        // the landing.
         double stall = 0;
     };
     const Case cases[] = {
@@ -1040,8 +1042,8 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
             std::find_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 60; }) - frames.begin();
         EXPECT_LE(widestStep(frames, arrivals, from, 60, 280), kGroup);
         if (c.stall > 0) {
-            EXPECT_LT(0, std::count_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 30 && f < 60; }))
-                << "the landing on 30 given up";
+            EXPECT_LE(2, std::count_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 30 && f < 60; }))
+                << "the landing on 30 given up, or nothing read on after it";
         } else if (c.startUp > 0) {
             const size_t second =
                 std::find_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 30; }) - frames.begin();
