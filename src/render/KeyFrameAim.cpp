@@ -40,11 +40,11 @@ int32_t KeyFrameAim::decodes(int32_t frame, int32_t decoder, const Keys& keys, b
 int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group) {
     // When `frame` arrives asked for right after `from`, the request right
     // after `from` arriving at `readOn`.
-    // `landings`: how many times the landing's own cost a landing on the way counts.
-    const auto arrives = [&](int32_t frame, int32_t from, double readOn, double landings = 1) {
+    const double landing = arrival.landed - arrival.readOn;
+    const auto arrives = [&](int32_t frame, int32_t from, double readOn) {
         bool anew = false;
         const int32_t count = decodes(frame, from, keys, &anew);
-        return readOn + (anew ? landings * (arrival.landed - arrival.readOn) : 0) + (count - 1) * arrival.perFrame;
+        return readOn + (anew ? landing : 0) + (count - 1) * arrival.perFrame;
     };
     const int32_t end = static_cast<int32_t>(std::min<int64_t>(last, static_cast<int64_t>(decoder) + kLookAhead));
     for (int32_t frame = decoder + 1; frame <= end; ++frame) {
@@ -52,9 +52,10 @@ int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& k
         if (frame + kSlack < comes) continue;
         // The next key frame, within reach now and starting a group that
         // matters, must stay within reach after this frame, with room for a
-        // landing on it that takes twice what landings take: on a busy
-        // machine one varies that much, and a key frame missed leaves the
-        // picture standing for its whole group. Unless the frame lies as far
+        // landing's time more, landed on or read on to: on a busy machine a
+        // landing takes twice what landings take now and then, and a frame
+        // read on to it is held up as long, and a key frame missed leaves
+        // the picture standing for its whole group. Unless the frame lies as far
         // from the decoder as that key frame does from the next one (a
         // landing itself): going on to the key frame instead would leave the
         // picture standing as long as missing it would.
@@ -63,7 +64,7 @@ int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& k
         const int32_t following = after >= 0 ? after : key + group;
         if (key >= 0 && key <= last && (after < 0 || after - key >= group) && following - frame > key - decoder &&
             key + kSlack >= arrives(key, decoder, arrival.readOn) &&
-            key + kSlack < arrives(key, frame, comes + arrival.perFrame, 2))
+            key + kSlack < arrives(key, frame, comes + arrival.perFrame) + landing)
             continue;
         return frame;
     }

@@ -45,8 +45,9 @@ public:
     // The first frame after `decoder` (the last asked for: where the sources'
     // decoders stand once it is drawn), up to `last`, that arrives no later
     // than its time; -1 when none does within kLookAhead. A frame must also
-    // leave the next key frame after it within reach of a landing twice as
-    // slow as `arrival` says, where that key frame is within reach now and
+    // leave the next key frame after it within reach with a landing's time
+    // to spare (a landing twice as slow as `arrival` says, or a frame read
+    // on to it held up that long), where that key frame is within reach now and
     // the group it starts is `group` frames long or more: spending the time
     // that key frame needs on one more frame before it would skip a whole
     // group and leave the picture standing that long. A frame as far from

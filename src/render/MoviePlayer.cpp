@@ -32,8 +32,6 @@ constexpr double kEndMargin = 0.05;
 // Where the sound starts again after the output ran dry.
 constexpr double kRestartAhead = 0.2;
 constexpr int kFramesPerTick = 4;
-// How much of a new measure of a landing's render time goes into the one kept.
-constexpr double kCostWeight = 0.5;
 // A frame position this close above a whole frame counts as that frame.
 constexpr double kFrameSlack = 1e-6;
 // The requests a player that fell behind keeps with the renderer: one in
@@ -50,6 +48,20 @@ constexpr int32_t kBehindStep = 2;
 // frame's. On a busy machine the third still took 5-20 times what the frames
 // after it did.
 constexpr int32_t kStartFrames = 4;
+
+// Keeps a measure among the last ones, by turns, and gives the middle one of
+// them (the less of the first two) for the cost: on a busy machine a frame or
+// a landing now and then takes many times what those around it take (its
+// thread not run for a while), and taken for the cost of those after it, it
+// would keep a late player from reading on through a group, or from landing
+// on the next key frame.
+double takeMeasure(std::array<double, 3>& kept, size_t& taken, double cost) {
+    kept[taken++ % kept.size()] = cost;
+    std::array<double, 3> sorted = kept;
+    const auto n = static_cast<std::ptrdiff_t>(std::min(taken, sorted.size()));
+    std::sort(sorted.begin(), sorted.begin() + n);
+    return sorted[static_cast<size_t>(n - 1) / 2];
+}
 
 }  // namespace
 
@@ -182,6 +194,8 @@ void MoviePlayer::play() {
         frameCost_ = 0;
         jumpCost_ = 0;
         frameCostsTaken_ = 0;
+        jumpCostsTaken_ = 0;
+        firstLanding_ = true;
         jumpNext_ = false;
         keys_ = {};
         readFrame_ = -1;
@@ -513,19 +527,12 @@ void MoviePlayer::onFrameRendered(int32_t frame, Media::RenderBuffer& buffer) {
     if (arrived_ < kStartFrames) return;  // the start-up
     const double cost = std::max(arrived - began, 0.0);
     if (jump) {
-        jumpCost_ = jumpCost_ > 0 ? jumpCost_ + (cost - jumpCost_) * kCostWeight : cost;
-        return;
-    }
-    // The middle one of the last three measures, the less of the first two:
-    // on a busy machine a frame now and then takes many times what those
-    // around it take (its thread not run for a while), and taken for the
-    // cost of the frames after it, it would keep a late player from reading
-    // on through the group it has landed in.
-    frameCosts_[frameCostsTaken_++ % frameCosts_.size()] = cost;
-    std::array<double, 3> last = frameCosts_;
-    const size_t n = std::min(frameCostsTaken_, last.size());
-    std::sort(last.begin(), last.begin() + static_cast<std::ptrdiff_t>(n));
-    frameCost_ = last[(n - 1) / 2];
+        // The play's first landing is still its start-up: its source's first
+        // seek took two to three times what those after it took.
+        if (std::exchange(firstLanding_, false)) return;
+        jumpCost_ = takeMeasure(jumpCosts_, jumpCostsTaken_, cost);
+    } else
+        frameCost_ = takeMeasure(frameCosts_, frameCostsTaken_, cost);
 }
 
 bool MoviePlayer::outputStarved() const {

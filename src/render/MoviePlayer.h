@@ -261,9 +261,12 @@ private:
     // on to the one and may seek and decode from a key frame to the other.
     double frameCost_ GUARDED_BY(frameMutex_) = 0;
     double jumpCost_ GUARDED_BY(frameMutex_) = 0;
-    // The last measures of frames that follow others, by turns, and how many were taken.
+    // The last measures of each, by turns, and how many were taken.
     std::array<double, 3> frameCosts_ GUARDED_BY(frameMutex_){};
+    std::array<double, 3> jumpCosts_ GUARDED_BY(frameMutex_){};
     size_t frameCostsTaken_ GUARDED_BY(frameMutex_) = 0;
+    size_t jumpCostsTaken_ GUARDED_BY(frameMutex_) = 0;
+    bool firstLanding_ GUARDED_BY(frameMutex_) = true;  // none has arrived yet
     // The next frame asked for is aimed anew.
     bool jumpNext_ GUARDED_BY(frameMutex_) = false;
     // The key frames ahead of the frame drawn last, as frames of the scene,

@@ -35,6 +35,11 @@ TEST(KeyFrameAim, ALatePlayerReadsOnWhileThatKeepsUpAndOtherwiseLandsOnTheNextKe
         {"one more frame would leave no room for a slow landing: on to the key frame", kGroups, 45,
          {45.5, 52, 2}, 299, 15, 60},
         {"with room for it: read on", kGroups, 45, {45.5, 50, 2}, 299, 15, 46},
+        // 51 to 60 read on frame by frame arrive just in time: a frame of them held up as long as a
+        // landing would miss 60.
+        {"reading on to the next key frame without room for a frame held up: on to it", kGroups, 50,
+         {50.5, 53, 1}, 299, 15, 60},
+        {"with room for it: read on", kGroups, 50, {50.5, 53, 0.5}, 299, 15, 51},
         // Landings of 24 frames: 120 leaves no room for one of 48 after 90, but going on to 120 instead
         // of 90 would leave the picture of 60 standing two groups.
         {"a landing without room for a slow one on the next key frame: the landing", kGroups, 60,

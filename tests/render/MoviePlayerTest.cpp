@@ -988,6 +988,8 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
         // cost taken for the frames after it: the player reads on after
         // the landing.
         double stall = 0;
+        // What a seek adds to a frame, and what the first one after the start adds.
+        double seek = 0, firstSeek = 0;
     };
     const Case cases[] = {
         {"decoding a frame costs half its time", 1.0, 0.06, 0.016},
@@ -995,6 +997,9 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
         {"decoding a frame costs six of its time", 2.0, 0.01, 0.2},
         {"a start-up of three frames, then decoding a frame costs half its time", 1.0, 0.06, 0.016, 0.6},
         {"the same with the fifth frame held up", 1.0, 0.06, 0.016, 0.6, 0.8},
+        // The play's first landing is still its start-up: what it takes does
+        // not keep the player from reading on after the landings after it.
+        {"seeks of a quarter second, the first of 1.1 s", 1.0, 0.03, 0.016, 0, 0, 0.25, 1.1},
     };
     RenderTest::SolidTestSource& solid = picture(299);
     for (const Case& c : cases) {
@@ -1004,6 +1009,7 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
         std::atomic<int32_t> drawn{0};
         std::vector<int32_t> deepSeeks;  // frames from frame 60 on decoded from a key frame well before them
         std::vector<double> costs;
+        bool firstSeek = true;
         const auto cost = [&](size_t i, int32_t frame) {
             drawn = frame;
             if (i < costs.size()) return costs[i];
@@ -1011,11 +1017,12 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
             const bool seek = decoder < 0 || frame <= decoder || key > decoder + 1 + kReadOn;
             const int32_t decoded = seek ? frame - key + 1 : frame - decoder;
             if (seek && frame >= 60 && frame != key) deepSeeks.push_back(frame);
+            const double seekCost = !seek || i == 0 ? 0 : std::exchange(firstSeek, false) ? c.firstSeek : c.seek;
             decoder = frame;
             costs.push_back(i == 0                      ? c.first
                             : i < 3 && c.startUp > 0    ? c.startUp
                             : i == 4 && c.stall > 0     ? c.stall
-                                                        : c.draw + c.decode * decoded);
+                                                        : c.draw + c.decode * decoded + seekCost);
             return costs.back();
         };
         sourceRead = [&drawn] {
@@ -1040,7 +1047,9 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
         readAhead = nullptr;
         const size_t from =
             std::find_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 60; }) - frames.begin();
-        EXPECT_LE(widestStep(frames, arrivals, from, 60, 280), kGroup);
+        const int32_t widest = widestStep(frames, arrivals, from, 60, 280);
+        EXPECT_LE(widest, kGroup);
+        if (c.firstSeek > 0) EXPECT_LT(widest, kGroup);
         if (c.stall > 0) {
             EXPECT_LE(2, std::count_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 30 && f < 60; }))
                 << "the landing on 30 given up, or nothing read on after it";
