@@ -57,10 +57,10 @@ constexpr int32_t kStartFrames = 4;
 // on the next key frame.
 double takeMeasure(std::array<double, 3>& kept, size_t& taken, double cost) {
     kept[taken++ % kept.size()] = cost;
-    std::array<double, 3> sorted = kept;
-    const auto n = static_cast<std::ptrdiff_t>(std::min(taken, sorted.size()));
-    std::sort(sorted.begin(), sorted.begin() + n);
-    return sorted[static_cast<size_t>(n - 1) / 2];
+    const auto [a, b, c] = kept;
+    if (taken == 1) return a;
+    if (taken == 2) return std::min(a, b);
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
 
 }  // namespace
