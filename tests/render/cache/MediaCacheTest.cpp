@@ -142,6 +142,8 @@ TEST_F(MediaCacheTest, AFileAskedForFrameAfterFrameHasItsNextFrameReadAhead) {
         const char* name;
         std::vector<int32_t> asked;  // file frames preloaded in this order
         std::vector<int32_t> read;   // every frame the file was read at, sorted
+        // The player tells of a landing on a key frame while the last frame is read.
+        bool landing = false;
     };
     const Case cases[] = {
         {"the first frame alone", {0}, {0}},
@@ -155,34 +157,10 @@ TEST_F(MediaCacheTest, AFileAskedForFrameAfterFrameHasItsNextFrameReadAhead) {
         {"landings on key frames", {0, 1, 30, 31, 60, 61}, {0, 1, 2, 30, 31, 60, 61}},
         {"a landing read on further", {0, 1, 30, 31, 32}, {0, 1, 2, 30, 31, 32, 33}},
         {"a play after a scrub", {10, 20, 21, 22}, {10, 20, 21, 22, 23}},
-    };
-    media.timing.frameCount = 100;
-    int clip = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::wstring path = L"clip" + std::to_wstring(++clip) + L".mp4";
-        media.framesRead.clear();
-        for (const int32_t frame : c.asked) images().preloadMovieFrame(path, frame / 30.0);
-        images().store().clear();  // runs every queued load first
-        std::vector<int32_t> read = media.framesRead;
-        std::sort(read.begin(), read.end());
-        EXPECT_EQ(c.read, read);
-    }
-}
-
-// A late player asks for a landing on the next key frame while the frame it
-// read on to is decoded: the frame after that one, read ahead, would never be
-// shown and would hold up the landing. Whether to read it is decided when the
-// cache's worker gets to it, and a frame not read ahead is still read when asked.
-TEST_F(MediaCacheTest, AFrameReadAheadIsGivenUpWhenTheRequestAfterItLandsAnew) {
-    struct Case {
-        const char* name;
-        bool readOn;                // what the request made while frame 1 is read tells
-        std::vector<int32_t> read;  // every frame the file was read at, sorted
-    };
-    const Case cases[] = {
-        {"the player reads on", true, {0, 1, 2}},
-        {"the player lands on a key frame", false, {0, 1}},
+        // The frame after the one read on to would never be shown, and reading
+        // it would hold up the landing: whether to read it is decided when the
+        // cache's worker gets to it.
+        {"frame after frame, a landing asked for meanwhile", {0, 1}, {0, 1}, true},
     };
     media.timing.frameCount = 100;
     int clip = 0;
@@ -191,17 +169,17 @@ TEST_F(MediaCacheTest, AFrameReadAheadIsGivenUpWhenTheRequestAfterItLandsAnew) {
         const std::wstring path = L"clip" + std::to_wstring(++clip) + L".mp4";
         media.framesRead.clear();
         media.onRead = [this, &c](int32_t frame) {
-            if (frame == 1) images().setReadAhead(c.readOn);
+            if (c.landing && frame == c.asked.back()) images().setReadAhead(false);
         };
-        images().preloadMovieFrame(path, 0.0);
-        images().preloadMovieFrame(path, 1 / 30.0);
+        for (const int32_t frame : c.asked) images().preloadMovieFrame(path, frame / 30.0);
         images().store().clear();  // runs every queued load first
         media.onRead = nullptr;
+        images().setReadAhead(true);
         std::vector<int32_t> read = media.framesRead;
         std::sort(read.begin(), read.end());
         EXPECT_EQ(c.read, read);
-        EXPECT_TRUE(images().getMovieFrame(path, 2 / 30.0));
-        images().setReadAhead(true);
+        // A frame not read ahead is read when asked for.
+        EXPECT_TRUE(images().getMovieFrame(path, (c.asked.back() + 1) / 30.0));
     }
 }
 
