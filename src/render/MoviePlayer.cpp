@@ -531,8 +531,9 @@ void MoviePlayer::onFrameRendered(int32_t frame, Media::RenderBuffer& buffer) {
         // seek took two to three times what those after it took.
         if (std::exchange(firstLanding_, false)) return;
         jumpCost_ = takeMeasure(jumpCosts_, jumpCostsTaken_, cost);
-    } else
+    } else {
         frameCost_ = takeMeasure(frameCosts_, frameCostsTaken_, cost);
+    }
 }
 
 bool MoviePlayer::outputStarved() const {

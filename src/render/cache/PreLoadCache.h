@@ -65,12 +65,7 @@ public:
     // Asks for the key without waiting for it. A cached key keeps its place:
     // only get refreshes recency.
     void preload(const Key& key, Loader loader) {
-        std::unique_lock lock(mutex_);
-        if (store_.contains(key) || pending_.count(key) != 0) return;
-        auto task = std::make_shared<LoadTask>();
-        pending_.emplace(key, task);
-        lock.unlock();
-        postLoad(key, std::move(task), std::move(loader));
+        if (auto task = claim(key)) postLoad(key, std::move(task), std::move(loader));
     }
 
     // Asks for the key as preload does once the worker gets to it, and only
@@ -80,12 +75,7 @@ public:
     void preloadIf(const Key& key, std::function<bool()> wanted, Loader loader) {
         worker_.addTask(0, [this, key, wanted = std::move(wanted), loader = std::move(loader)] {
             if (!wanted()) return;
-            std::unique_lock lock(mutex_);
-            if (store_.contains(key) || pending_.count(key) != 0) return;
-            auto task = std::make_shared<LoadTask>();
-            pending_.emplace(key, task);
-            lock.unlock();
-            runLoadTask(key, task, loader);
+            if (const auto task = claim(key)) runLoadTask(key, task, loader);
         });
     }
 
@@ -206,6 +196,16 @@ private:
         pending_.emplace(key, task);
         lock.unlock();
         postLoad(key, task, std::move(loader));
+        return task;
+    }
+
+    // The key made pending with a task of its own, to be loaded; empty when
+    // it is cached or pending already.
+    std::shared_ptr<LoadTask> claim(const Key& key) {
+        std::lock_guard lock(mutex_);
+        if (store_.contains(key) || pending_.count(key) != 0) return nullptr;
+        auto task = std::make_shared<LoadTask>();
+        pending_.emplace(key, task);
         return task;
     }
 
