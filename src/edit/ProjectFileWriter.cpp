@@ -170,9 +170,11 @@ void ProjectFileWriter::formatRun(size_t run, System::IniWriter& out, const std:
         if (const Object* o = ahead(i, 1))
             for (const auto& effect : o->effects)
                 for (const Effect::EffectItem* item : effect->items) {
-                    // Both lines: a number item's scale and movement lie in its second.
+                    // Its first 128 bytes, wherever its lines begin: a number
+                    // item's scale and movement lie at about 100.
                     __builtin_prefetch(item);
                     __builtin_prefetch(reinterpret_cast<const char*>(item) + 64);
+                    __builtin_prefetch(reinterpret_cast<const char*>(item) + 127);
                 }
         const Section& s = sections_[i];
         if (s.object)
