@@ -112,9 +112,9 @@ void File::startWriteback() {
         throw fileFailure("WriteFile", "System::File::startWriteback", name_);
 }
 
-void File::close() {
+void File::close(Platform::os::ReplacedFile* replaced) {
     if (handle_.isReplacement()) {
-        if (Platform::failed(handle_.commit())) throw fileFailure("MoveFileExW", "System::File::close", name_);
+        if (Platform::failed(handle_.commit(replaced))) throw fileFailure("MoveFileExW", "System::File::close", name_);
         return;
     }
     handle_.close();

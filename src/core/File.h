@@ -41,7 +41,15 @@ public:
     // for it: the close of a long file then waits for its end only.
     void startWriteback();
     // Closing a mode-1 file puts it in place; that can fail ("MoveFileExW").
-    void close();
+    // With replaced, the file it put out of place is held there, and its
+    // storage is given back when that is destroyed (see ReplacedFile).
+    void close(Platform::os::ReplacedFile* replaced = nullptr);
+    // A mode-1 file: the size of the file it is to replace (0 for none), and
+    // the taking of its room ahead where that spares the writes time, from
+    // another thread while this one makes the bytes (see FileHandle::reserve).
+    // Only advice: it never fails.
+    uint64_t replacedSize() const { return handle_.replacedSize(); }
+    void reserve(uint64_t size) { (void)handle_.reserve(size); }
     bool isOpen() const { return handle_.isOpen(); }
 
     // Files matching the pattern whose extension has exactly as many characters

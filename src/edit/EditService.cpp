@@ -401,10 +401,12 @@ bool EditService::saveProject(const std::wstring& path, bool quiet) { return wri
 bool EditService::writeProject(const std::wstring& path, bool quiet, bool showAtOnce) {
     System::Log::info("Edit::EditService::saveProject", L"save project file : %ls", path.c_str());
     const auto started = std::chrono::steady_clock::now();
-    if (!quiet) dialogs().setFooterText(L"Saving...");
     bool written = true;
     try {
-        project_.saveProjectFile(path);
+        // The footer is drawn while the save lists what it writes.
+        project_.saveProjectFile(path, Project::SaveThreads::several, [&] {
+            if (!quiet) dialogs().setFooterText(L"Saving...");
+        });
         // A backup is not the user's save: the work is still unsaved.
         if (!quiet && undo_) undo_->setUnmodified();
     } catch (const std::exception& e) {

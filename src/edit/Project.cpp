@@ -150,16 +150,16 @@ std::vector<std::shared_ptr<Scene>> Project::getSceneList() const {
 
 void Project::postError(const std::wstring& text) { host().postError(text); }
 
-void Project::saveProjectFile(const std::wstring& path, SaveThreads threads) const {
+void Project::saveProjectFile(const std::wstring& path, SaveThreads threads,
+                              const std::function<void()>& meanwhile) const {
     System::Log::verbose("System::IniFile::Save::Save", L"saveFile : %ls", path.c_str());
-    const ProjectFileWriter writer(*this);
     System::File file;
     // Written beside the target and renamed into place by close(): a failure
     // leaves the old project file intact. The close waits for the disk while
     // the writer's helpers leave.
     file.open(path, System::File::kWrite);
-    writer.write(file, threads == SaveThreads::one ? 1 : ProjectFileWriter::defaultThreads(),
-                 [&file] { file.close(); });
+    ProjectFileWriter::save(*this, file, threads == SaveThreads::one ? 1 : ProjectFileWriter::defaultThreads(),
+                            meanwhile);
 }
 
 bool Project::loadProjectFile(const std::wstring& filePath) {

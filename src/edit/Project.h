@@ -37,7 +37,10 @@ public:
     // A large project's objects are formatted on several threads, or on the calling one alone.
     enum class SaveThreads { several, one };
     // Writes the project file; a failure leaves any old file as it was.
-    void saveProjectFile(const std::wstring& path, SaveThreads threads = SaveThreads::several) const;
+    // meanwhile runs on the calling thread once the file is open, while the
+    // save makes ready to write it.
+    void saveProjectFile(const std::wstring& path, SaveThreads threads = SaveThreads::several,
+                         const std::function<void()>& meanwhile = {}) const;
     // Reads a project file into this cleared project. Throws on a fatal
     // error; a dropped object or an unsound value posts the partial-failure
     // text once and makes the result false.

@@ -78,6 +78,26 @@ int32_t nextSaveKey() {
     return saves.fetch_add(1, std::memory_order_relaxed) & 0x3FFFFFFF;
 }
 
+// The key of the tasks that give back a replaced file's storage: no save's,
+// so that no save drops them.
+constexpr int32_t kReleaseKey = 0x40000000;
+
+// Runs work on the helper; the future is ready once it has run, with what it
+// threw, or once the task was dropped unrun.
+std::future<void> onHelper(Worker::WorkerThread& helper, int32_t key, std::function<void()> work) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> future = done->get_future();
+    helper.addTask(key, [done, work = std::move(work)] {
+        try {
+            work();
+            done->set_value();
+        } catch (...) {
+            done->set_exception(std::current_exception());
+        }
+    });
+    return future;
+}
+
 }  // namespace
 
 std::unique_ptr<char[]> ProjectFileWriter::takeBlock() {
@@ -95,7 +115,10 @@ void ProjectFileWriter::giveBlock(std::unique_ptr<char[]> block) {
     if (blocks.size() < kKeptBlocks) blocks.push_back(std::move(block));
 }
 
-ProjectFileWriter::ProjectFileWriter(const Project& project) : project_(project) {
+ProjectFileWriter::ProjectFileWriter(const Project& project) : project_(project) { list(); }
+
+void ProjectFileWriter::list() {
+    const Project& project = project_;
     // Groups are numbered in writing order, so the numbers are given here, in one pass.
     GroupNumberMap groups;
     int32_t layerSection = 0;
@@ -141,6 +164,42 @@ ProjectFileWriter::ProjectFileWriter(const Project& project) : project_(project)
         }
     }
     if (runStarts_.back() != sections_.size()) runStarts_.push_back(sections_.size());
+}
+
+void ProjectFileWriter::save(const Project& project, System::File& file, uint32_t threads,
+                             const std::function<void()>& meanwhile) {
+    ProjectFileWriter writer(project, Unlisted{});
+    const std::vector<Worker::WorkerThread*> helpers =
+        threads > 1 ? keptHelpers(std::min<size_t>(threads - 1, 2)) : std::vector<Worker::WorkerThread*>{};
+    const int32_t key = nextSaveKey();
+    std::future<void> listing, reserving;
+    // The helpers' tasks use the writer and the file: whatever is thrown
+    // here, each has ended before they go.
+    struct Settle {
+        std::future<void>& listing;
+        std::future<void>& reserving;
+        ~Settle() {
+            if (listing.valid()) listing.wait();
+            if (reserving.valid()) reserving.wait();
+        }
+    } settle{listing, reserving};
+    if (!helpers.empty()) listing = onHelper(*helpers[0], key, [&writer] { writer.list(); });
+    if (const uint64_t room = file.replacedSize(); room > 0 && helpers.size() > 1)
+        reserving = onHelper(*helpers[1], key, [&file, room] { file.reserve(room); });
+    if (meanwhile) meanwhile();
+    if (listing.valid())
+        listing.get();
+    else
+        writer.list();
+    Platform::os::ReplacedFile replaced;
+    writer.write(file, threads, [&] {
+        if (reserving.valid()) reserving.get();
+        file.close(&replaced);
+    });
+    if (!helpers.empty()) {
+        auto old = std::make_shared<Platform::os::ReplacedFile>(std::move(replaced));
+        helpers.back()->addTask(kReleaseKey, [old] { *old = Platform::os::ReplacedFile(); });
+    }
 }
 
 uint32_t ProjectFileWriter::defaultThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }

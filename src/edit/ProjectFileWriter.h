@@ -45,7 +45,22 @@ public:
     // share of the cores.
     static uint32_t defaultThreads();
 
+    // Writes the project into file, opened for replacement, and puts it in
+    // place, on up to `threads` threads. Before the first byte three things
+    // are done at once: `meanwhile` on the calling thread (what the user is
+    // shown meanwhile), the listing of the sections on a helper, and on
+    // another the taking of the room for as many bytes as the file replaced
+    // had (see System::File::reserve). The replaced file's storage is given
+    // back on a helper once the new file is in place: nobody waits for it.
+    static void save(const Project& project, System::File& file, uint32_t threads,
+                     const std::function<void()>& meanwhile = {});
+
 private:
+    struct Unlisted {};
+    ProjectFileWriter(const Project& project, Unlisted) : project_(project) {}
+    // Lists the sections, once.
+    void list();
+
     // A scene's section (layer and object null), a layer's, or an object's
     // with its effects'.
     struct Section {

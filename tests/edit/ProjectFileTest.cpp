@@ -650,6 +650,31 @@ TEST_F(LargeProjectFileTest, AFailingRunLeavesTheOldFileOnAnyThread) {
     }
 }
 
+// A save over an older and larger file, as the editor makes it: what the
+// user is shown meanwhile runs once, on the saving thread, while the helpers
+// list the sections and take the file's room, and the file holds the bytes of
+// one thread, no more. Thrown from there, the save fails and leaves the file.
+TEST_F(LargeProjectFileTest, WhatIsShownMeanwhileRunsOnceOnTheSavingThread) {
+    buildLarge();
+    project.saveProjectFile(path("one.vpj2"), Edit::Project::SaveThreads::one);
+    const std::string one = readText("one.vpj2");
+    writeText("saved.vpj2", std::string(one.size() * 2, 'o'));
+    int shown = 0;
+    std::thread::id where;
+    project.saveProjectFile(path("saved.vpj2"), Edit::Project::SaveThreads::several, [&] {
+        ++shown;
+        where = std::this_thread::get_id();
+    });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(where, std::this_thread::get_id());
+    EXPECT_EQ(readText("saved.vpj2"), one);
+    EXPECT_THROW(project.saveProjectFile(path("saved.vpj2"), Edit::Project::SaveThreads::several,
+                                         [] { throw std::runtime_error("not shown"); }),
+                 std::runtime_error);
+    EXPECT_EQ(readText("saved.vpj2"), one);
+    EXPECT_EQ(regularFiles(), 2u);
+}
+
 // A helper held up in the middle of its run holds up nothing: the saving
 // thread formats that run as well. Here a helper that meets an object waits
 // until the saving thread has written the same object, which happens only

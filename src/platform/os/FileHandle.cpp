@@ -7,9 +7,11 @@
 #include <string_view>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace Platform::os {
@@ -40,6 +42,9 @@ constexpr off_t kWritebackStep = off_t{32} << 20;
 // The block in which a replacement's writes are gathered. Its whole pages go
 // to the disk past the cache, which takes blocks of this size at its pace.
 constexpr size_t kBlockSize = size_t{1} << 20;
+
+// The pages a replacement reserves are taken in steps of this size.
+constexpr uint64_t kReserveStep = uint64_t{1} << 20;
 
 // Direct writes take file offsets, lengths and memory addresses in whole pages.
 constexpr size_t kPage = 4096;
@@ -128,6 +133,19 @@ int linkUnnamed(int fd, const std::string& target, std::string& name) {
 }
 }  // namespace
 
+ReplacedFile::~ReplacedFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+ReplacedFile& ReplacedFile::operator=(ReplacedFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
 Result FileHandle::open(const std::string& path, FileMode mode) {
     close();
     int flags = O_CLOEXEC;
@@ -189,15 +207,40 @@ Result FileHandle::openReplacement(const std::string& path) {
     temporary_ = std::move(name);
     unnamed_ = unnamed;
     position_ = 0;
+    replacedSize_ = existing ? static_cast<uint64_t>(st.st_size) : 0;
     return kOk;
 }
 
-Result FileHandle::commit() {
+Result FileHandle::reserve(uint64_t size) {
+    if (fd_ < 0 || !isReplacement()) {
+        errno = EBADF;
+        return fromErrno();
+    }
+    // tmpfs, whose pages are the file. The size of the file stays as written.
+    struct statfs where {};
+    if (size == 0 || ::fstatfs(fd_, &where) != 0 || where.f_type != TMPFS_MAGIC) return kOk;
+    // In steps: a write waits for the file while a step is taken, and so
+    // waits for one step at most. The pages a write took meanwhile are kept.
+    for (uint64_t at = 0; at < size; at += kReserveStep) {
+        const uint64_t step = std::min<uint64_t>(kReserveStep, size - at);
+        if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(at), static_cast<off_t>(step)) != 0)
+            return fromErrno();
+        reserved_ = at + step;
+    }
+    return kOk;
+}
+
+Result FileHandle::commit(ReplacedFile* replaced) {
     if (fd_ < 0 || !isReplacement()) {
         errno = EBADF;
         return fromErrno();
     }
     Result result = flush();
+    // The reserved pages past the end: a file system in memory would keep them.
+    struct stat st {};
+    if (succeeded(result) && reserved_ > 0 && ::fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) < reserved_)
+        (void)::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, st.st_size,
+                          static_cast<off_t>(reserved_ - static_cast<uint64_t>(st.st_size)));
     if (succeeded(result) && ::fsync(fd_) != 0) result = fromErrno();
     // The unnamed file is named only now, just before it takes the target's place.
     if (unnamed_ && succeeded(result) && linkUnnamed(fd_, target_, temporary_) != 0) {
@@ -207,6 +250,14 @@ Result FileHandle::commit() {
     unnamed_ = false;
     if (::close(fd_) != 0 && succeeded(result)) result = fromErrno();
     fd_ = -1;
+    // The file about to be put out of place is held open (only by its name,
+    // not for reading): the rename then leaves its storage to the holder.
+    if (replaced != nullptr && succeeded(result)) {
+        *replaced = ReplacedFile();
+        const int saved = errno;
+        replaced->fd_ = ::open(target_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        errno = saved;
+    }
     if (succeeded(result) && ::rename(temporary_.c_str(), target_.c_str()) != 0) result = fromErrno();
     if (failed(result) && !temporary_.empty()) {
         const int saved = errno;
@@ -218,6 +269,8 @@ Result FileHandle::commit() {
     target_.clear();
     temporary_.clear();
     block_.reset();
+    replacedSize_ = 0;
+    reserved_ = 0;
     return result;
 }
 
@@ -230,6 +283,8 @@ void FileHandle::close() {
     block_.reset();
     pendingSize_ = 0;
     position_ = 0;
+    replacedSize_ = 0;
+    reserved_ = 0;
     if (!temporary_.empty()) {
         const int saved = errno;
         ::unlink(temporary_.c_str());

@@ -18,6 +18,24 @@ enum class FileMode : int32_t {
     openAlways = 3,   // open or create without truncating, write only
 };
 
+// The file a replacement's commit put out of its place, held open: the file
+// system gives back its storage only once this is closed (destroyed), which
+// takes it about as long as writing the file did. A caller that need not
+// wait for that closes it on another thread.
+class ReplacedFile {
+public:
+    ReplacedFile() = default;
+    ~ReplacedFile();
+    ReplacedFile(ReplacedFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    ReplacedFile& operator=(ReplacedFile&& other) noexcept;
+    ReplacedFile(const ReplacedFile&) = delete;
+    ReplacedFile& operator=(const ReplacedFile&) = delete;
+
+private:
+    friend class FileHandle;
+    int fd_ = -1;
+};
+
 class FileHandle {
 public:
     FileHandle() = default;
@@ -35,10 +53,26 @@ public:
     // a killed writer left are deleted by the next replacement of path. A path that names a named pipe
     // or a device is opened for writing in place instead (isReplacement() false).
     Result openReplacement(const std::string& path);
-    Result commit();
+    // With replaced, the file the commit puts out of place (if any) is held
+    // there, and its storage is given back when that is destroyed rather
+    // than by the commit.
+    Result commit(ReplacedFile* replaced = nullptr);
     void close();
     bool isOpen() const { return fd_ >= 0; }
     bool isReplacement() const { return unnamed_ || !temporary_.empty(); }
+    // The size of the file an open replacement is to take the place of; 0
+    // where there is none.
+    uint64_t replacedSize() const { return replacedSize_; }
+    // Where the file system keeps its files in memory, a replacement takes
+    // the pages for its first size bytes now: each write then copies into a
+    // page already taken, where it would take the page itself (about half of
+    // such a write's time). The pages it does not write are given back at
+    // commit. Elsewhere nothing is done: a disk's blocks are taken as the
+    // writes reach it. Meant to run on another thread while the caller makes
+    // the bytes: it touches nothing the other calls change, and the commit,
+    // close or reopening must wait until it has returned. Only advice: a
+    // failure leaves the writes to take the pages.
+    Result reserve(uint64_t size);
 
     // Reads until count bytes or the end of the file; done says how many.
     Result read(void* buffer, size_t count, size_t& done);
@@ -89,6 +123,8 @@ private:
     // system's position of the file), in a page-aligned block allocated at
     // the first write.
     std::unique_ptr<char, BlockFree> block_;
+    uint64_t replacedSize_ = 0;
+    uint64_t reserved_ = 0;  // the bytes reserve() took pages for
     size_t pendingSize_ = 0;
     int64_t position_ = 0;
 };

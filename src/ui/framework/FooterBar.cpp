@@ -13,25 +13,6 @@
 
 namespace Window {
 
-namespace {
-
-struct LaidOut {
-    Resource::TextLayout layout;
-    int32_t width = 0;
-    int32_t height = 0;
-};
-
-// An empty text needs no layout (and no font): it has no size.
-void layOut(LaidOut& out, Resource::TextFormat* format, const std::wstring& text) {
-    if (text.empty() || format == nullptr) return;
-    out.layout.create(*format, text.c_str(), static_cast<int32_t>(text.size()));
-    const auto size = out.layout.getSize();
-    out.width = static_cast<int32_t>(std::ceil(size.width));
-    out.height = static_cast<int32_t>(std::ceil(size.height));
-}
-
-}  // namespace
-
 FooterBar::FooterBar(WindowService& service)
     : area(service),
       textFormat(Resource::ResourceService::get() != nullptr
@@ -40,6 +21,22 @@ FooterBar::FooterBar(WindowService& service)
       windowService(&service),
       router(WindowMouseService::get()),
       brushes(&service.brushes) {}
+
+const FooterBar::LaidOut& FooterBar::laidOut(LaidOut& slot, const std::wstring& text) {
+    if (slot.text == text) return slot;
+    slot.layout.layout.object.reset();
+    slot.width = slot.height = 0;
+    slot.text.clear();  // until the text is laid out: a layout that threw is tried again
+    // An empty text needs no layout (and no font): it has no size.
+    if (!text.empty() && textFormat != nullptr) {
+        slot.layout.create(*textFormat, text.c_str(), static_cast<int32_t>(text.size()));
+        const auto size = slot.layout.getSize();
+        slot.width = static_cast<int32_t>(std::ceil(size.width));
+        slot.height = static_cast<int32_t>(std::ceil(size.height));
+    }
+    slot.text = text;
+    return slot;
+}
 
 void FooterBar::setText(const std::wstring* left, const std::wstring* right) {
     const bool changed = (left != nullptr && *left != leftText) || (right != nullptr && *right != rightText);
@@ -96,10 +93,8 @@ void FooterBar::draw() {
     } else {
         area.fillRectangle(0, 0, width, height, brushes->get(StyleBrushList::Footer));
     }
-    const std::wstring& leftString = message.empty() ? leftText : message;
-    LaidOut left, right;
-    layOut(left, textFormat, leftString);
-    layOut(right, textFormat, rightText);
+    const LaidOut& left = message.empty() ? laidOut(leftLaid_, leftText) : laidOut(messageLaid_, message);
+    const LaidOut& right = laidOut(rightLaid_, rightText);
     const int32_t rightX = width - right.width - p;
     if (right.layout.get() != nullptr)
         area.target->drawTextLayout({float(area.originX + rightX), float(area.originY + (height - right.height) / 2)},

@@ -43,8 +43,22 @@ public:
     float ratio = 0;
 
 private:
+    // A text laid out in the footer's format, kept while the text stays the
+    // same: laying a text out costs more than the rest of the footer's
+    // drawing, and a save or a load draws the footer twice.
+    struct LaidOut {
+        std::wstring text;
+        Resource::TextLayout layout;
+        int32_t width = 0;
+        int32_t height = 0;
+    };
+    // The slot holding text, laid out anew only when its text changed.
+    const LaidOut& laidOut(LaidOut& slot, const std::wstring& text);
+
     // The footer drawn on its own, with what of the window reaches into it.
     void redraw();
+
+    LaidOut messageLaid_, leftLaid_, rightLaid_;
 };
 
 }  // namespace Window

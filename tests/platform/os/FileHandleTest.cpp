@@ -17,6 +17,7 @@
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -330,6 +331,67 @@ TEST(FileHandle, AReplacementsFailedWriteIsReported) {
             std::cout << c.name << ": not allowed here, case skipped\n";
         else
             EXPECT_EQ(status, 0) << "2: not opened, 3: the target changed, 4: another result";
+        fs::remove_all(folder);
+    }
+}
+
+// The pages in use on the file system of the folder.
+long usedPages(const std::string& folder) {
+    struct statfs where {};
+    if (::statfs(folder.c_str(), &where) != 0) return -1;
+    return static_cast<long>((where.f_blocks - where.f_bfree) * where.f_bsize / 4096);
+}
+
+// On a tmpfs of the test's own, the pages a replacement reserved and the
+// file it replaced are given back when they should be: the reserved pages it
+// did not write at its commit (or with the file, when it is dropped), and the
+// replaced file's once the commit's hold on it goes. The bytes are exactly
+// those written, however much was reserved.
+TEST(FileHandle, AReplacementsReservedPagesAndTheFileItReplacedAreGivenBack) {
+    constexpr size_t kOld = size_t{1} << 20;  // 256 pages
+    constexpr size_t kNew = 300000;           // 74 pages
+    struct Case {
+        const char* name;
+        uint64_t reserved;
+        bool committed;
+    };
+    const Case cases[] = {{"more reserved than written", 2 << 20, true},
+                          {"less reserved than written", 100 << 10, true},
+                          {"nothing reserved", 0, true},
+                          {"dropped unwritten", 2 << 20, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = newFolder();
+        ASSERT_FALSE(folder.empty());
+        const std::string target = folder + "/project.vpj2";
+        const int status = inChild([&] {
+            if (!mountOwn(folder, "tmpfs", "size=16m")) return kNoNamespace;
+            std::ofstream(target, std::ios::binary) << std::string(kOld, 'o');
+            Platform::os::FileHandle file;
+            if (Platform::failed(file.openReplacement(target)) || file.replacedSize() != kOld) return 2;
+            if (Platform::failed(file.reserve(c.reserved))) return 3;
+            const std::string bytes(kNew, 'n');
+            size_t done = 0;
+            if (Platform::failed(file.write(bytes.data(), bytes.size(), done))) return 2;
+            if (!c.committed) {
+                file.close();
+                return usedPages(folder) == 256 ? 0 : 4;
+            }
+            {
+                Platform::os::ReplacedFile replaced;
+                if (Platform::failed(file.commit(&replaced))) return 2;
+                if (usedPages(folder) != 256 + 74) return 4;
+            }
+            if (usedPages(folder) != 74) return 5;
+            std::ifstream in(target, std::ios::binary);
+            const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return got == bytes ? 0 : 6;
+        });
+        if (status == kNoNamespace)
+            std::cout << c.name << ": no mount namespace allowed here, case skipped\n";
+        else
+            EXPECT_EQ(status, 0) << "2: not written, 3: not reserved, 4: pages kept past the commit or the drop, "
+                                    "5: the replaced file kept, 6: other bytes";
         fs::remove_all(folder);
     }
 }
