@@ -196,9 +196,14 @@ void ProjectFileWriter::save(const Project& project, System::File& file, uint32_
         if (reserving.valid()) reserving.get();
         file.close(&replaced);
     });
+    // The file is in place: nothing from here on fails the save (without a
+    // helper to take it, the old file's storage is given back here).
     if (!helpers.empty()) {
-        auto old = std::make_shared<Platform::os::ReplacedFile>(std::move(replaced));
-        helpers.back()->addTask(kReleaseKey, [old] { *old = Platform::os::ReplacedFile(); });
+        try {
+            auto old = std::make_shared<Platform::os::ReplacedFile>(std::move(replaced));
+            helpers.back()->addTask(kReleaseKey, [old] { *old = Platform::os::ReplacedFile(); });
+        } catch (const std::exception&) {
+        }
     }
 }
 
