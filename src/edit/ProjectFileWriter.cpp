@@ -33,9 +33,15 @@ namespace {
 // while the later runs are still being formatted.
 constexpr size_t kWritebackStep = size_t{1} << 20;
 
-// How long the saving thread waits for a helper's run before it formats
-// more itself: a few runs' time on a quiet machine.
-constexpr auto kHelperWait = std::chrono::milliseconds(2);
+// When the saving thread takes the run it waits for as late in the helper
+// that has it, and formats it itself: once the run has taken kLateTimes what
+// the runs done so far took on average (at least kLateAtLeast), or kFirstLate
+// while none is done. A helper held up (the system gives its core to another
+// thread for a few milliseconds now and then) then holds up the file for
+// little more than a run's time.
+constexpr int kLateTimes = 3;
+constexpr std::chrono::steady_clock::duration kLateAtLeast = std::chrono::microseconds(300);
+constexpr std::chrono::steady_clock::duration kFirstLate = std::chrono::milliseconds(1);
 
 // A run a helper gave up on, as the save had stopped.
 struct GivenUp : std::runtime_error {
@@ -207,7 +213,11 @@ void ProjectFileWriter::save(const Project& project, System::File& file, uint32_
     }
 }
 
-uint32_t ProjectFileWriter::defaultThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
+uint32_t ProjectFileWriter::defaultThreads() {
+    // The count of the cores is read from the system: once.
+    static const uint32_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return threads;
+}
 
 void ProjectFileWriter::formatRun(size_t run, System::IniWriter& out, const std::atomic<bool>* stop) const {
     const size_t end = runStarts_[run + 1];
@@ -252,19 +262,20 @@ void ProjectFileWriter::formatRun(size_t run, System::IniWriter& out, const std:
 }
 
 void ProjectFileWriter::write(System::File& file, uint32_t threads, const std::function<void()>& finish) const {
-    // The text is made in the writer's block, which goes to the file whole.
-    System::IniWriter out(file);
+    const size_t runs = runStarts_.size() - 1;
+    const bool alone = threads <= 1 || runs < 2;
+    // The text is made in the writer's block, which goes to the file whole;
+    // with helpers it holds the project's own lines alone.
+    System::IniWriter out(file, alone ? System::IniWriter::kBlockSize : kHeadBlock);
     out.section("project");
     out.keyText("file", project_.path);
     out.keyInt("display.scene", project_.displayScene);
-    const size_t runs = runStarts_.size() - 1;
-    if (threads <= 1 || runs < 2) {
+    if (alone) {
         for (size_t run = 0; run < runs; ++run) formatRun(run, out);
         out.flush();
         if (finish) finish();
         return;
     }
-    out.flush();
 
     // Each run is taken by the next thread free, formatted into its own
     // writer and marked done; the calling thread hands the runs done to the
@@ -272,9 +283,11 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads, const std::f
     // What the helpers share with the save is held by the helpers' tasks
     // too: a task that begins once the save has stopped touches only that,
     // never the project, so the save waits only for the helpers inside a run.
+    using Clock = std::chrono::steady_clock;
     struct Run {
         std::optional<System::IniWriter> text;  // made by the thread that formats the run
         std::promise<void> done;
+        std::atomic<Clock::rep> began{0};  // when a thread began formatting it, 0 before
     };
     struct Shared {
         explicit Shared(size_t runs) : list(std::make_unique<Run[]>(runs)) {}
@@ -288,6 +301,9 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads, const std::f
         size_t inRuns = 0;  // the helpers taking runs, under the mutex
         // The first failure of a run, which the save reports whichever failed run it meets first.
         std::exception_ptr cause;  // under the mutex
+        // The time the runs formatted so far took, and how many they were.
+        std::atomic<Clock::rep> spent{0};
+        std::atomic<uint32_t> formatted{0};
     };
     const auto shared = std::make_shared<Shared>(runs);
     Run* const list = shared->list.get();
@@ -301,7 +317,11 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads, const std::f
         if (run >= runs) return false;
         Run& slot = state.list[run];
         try {
+            const Clock::rep began = Clock::now().time_since_epoch().count();
+            slot.began.store(began);
             if (!state.stopped.load()) formatRun(run, slot.text.emplace(takeBlock(), kRunBlock), &state.stopped);
+            state.spent.fetch_add(Clock::now().time_since_epoch().count() - began);
+            state.formatted.fetch_add(1);
             slot.done.set_value();
         } catch (const GivenUp&) {
             slot.done.set_exception(std::current_exception());
@@ -335,6 +355,8 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads, const std::f
                 }
                 shared->left.notify_all();
             });
+        // The project's own lines while the helpers begin.
+        out.flush();
         size_t written = 0;
         size_t unsent = 0;  // bytes handed to the file since its writeback was last started
         const auto hand = [&](System::IniWriter& text) {
@@ -347,6 +369,15 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads, const std::f
                 file.startWriteback();
                 unsent = 0;
             }
+        };
+        // When the run is late, counted from when it began (from now when
+        // the helper that took it has not begun it yet).
+        const auto lateAt = [](const Run& run, const Shared& state) {
+            const Clock::rep began = run.began.load();
+            const Clock::time_point from = began != 0 ? Clock::time_point(Clock::duration(began)) : Clock::now();
+            const uint32_t count = state.formatted.load();
+            if (count == 0) return from + kFirstLate;
+            return from + std::max(kLateAtLeast, Clock::duration(state.spent.load() / count) * kLateTimes);
         };
         // A run formatted by the calling thread, straight to the file.
         const auto formatHere = [&](size_t run) {
@@ -371,13 +402,12 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads, const std::f
         };
         // The calling thread hands the runs to the file, and the helpers
         // format them meanwhile. It formats one itself only when the run the
-        // file waits for is nobody's yet, or when the helper that has it has
-        // not done it within kHelperWait: then it takes the next run nobody
-        // has, or once every run is taken, formats the awaited one as well
-        // (both make the same bytes; the helper's are dropped with the list).
-        // A helper the system has set aside on a busy machine so holds up
-        // nothing for long, and on a quiet one the file is written while the
-        // runs are formatted rather than after.
+        // file waits for is nobody's yet, or when it is late in the helper
+        // that has it: then it formats the awaited run as well (both make the
+        // same bytes; the helper's are dropped with the list). A helper the
+        // system has set aside on a busy machine so holds up nothing for
+        // long, and on a quiet one the file is written while the runs are
+        // formatted rather than after.
         while (written < runs) {
             handDone();
             if (written == runs) break;
@@ -385,8 +415,7 @@ void ProjectFileWriter::write(System::File& file, uint32_t threads, const std::f
                 formatNext(*shared);
                 continue;
             }
-            if (done[written].wait_for(kHelperWait) == std::future_status::ready) continue;
-            if (formatNext(*shared)) continue;
+            if (done[written].wait_until(lateAt(list[written], *shared)) == std::future_status::ready) continue;
             formatHere(written);
         }
         shared->stopped.store(true);  // a helper still in a run need not finish it

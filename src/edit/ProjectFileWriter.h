@@ -73,6 +73,8 @@ private:
 
     // A run's own writer starts with room for a run of common objects.
     static constexpr size_t kRunBlock = size_t{256} << 10;
+    // The project's own lines, written before the runs.
+    static constexpr size_t kHeadBlock = size_t{4} << 10;
     // A block of kRunBlock bytes for a run's writer, kept from an earlier
     // run where there is one; giveBlock keeps one for later runs.
     static std::unique_ptr<char[]> takeBlock();
