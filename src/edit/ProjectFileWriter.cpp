@@ -12,11 +12,13 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 
 #include "core/File.h"
 #include "core/IniWriter.h"
 #include "core/WorkerThread.h"
-#include "edit/GroupNumberMap.h"
+#include "edit/Group.h"
 #include "edit/Layer.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/Object.h"
@@ -123,14 +125,11 @@ void ProjectFileWriter::giveBlock(std::unique_ptr<char[]> block) {
 
 ProjectFileWriter::ProjectFileWriter(const Project& project) : project_(project) { list(); }
 
-void ProjectFileWriter::list() {
+void ProjectFileWriter::outline() {
     const Project& project = project_;
-    // Groups are numbered in writing order, so the numbers are given here, in one pass.
-    GroupNumberMap groups;
     int32_t layerSection = 0;
     int32_t objectSection = 0;
     int32_t sceneSection = 0;
-    size_t inRun = 0;
     // Room for every section at once: the list is made anew at each save.
     size_t count = 0;
     for (const auto& scene : project.getSceneList()) {
@@ -138,38 +137,79 @@ void ProjectFileWriter::list() {
         for (int32_t i = 0; i <= scene->lastUsedLayer; ++i) count += scene->getLayer(i).objects.size();
     }
     sections_.reserve(count);
-    runStarts_.reserve(count / kRunObjects + 2);
-    runStarts_.push_back(0);
     for (const auto& scene : project.getSceneList()) {
         sections_.push_back({scene.get(), nullptr, nullptr, sceneSection++, 0});
         for (int32_t i = 0; i <= scene->lastUsedLayer; ++i) {
             const SceneLayer& slot = scene->getLayer(i);
             if (slot.layer && !slot.layer->isDefault())
                 sections_.push_back({scene.get(), slot.layer.get(), nullptr, layerSection++, 0});
-            // The objects lie apart from the list: what is read of each is
-            // asked for some objects ahead, so that their loads overlap
-            // rather than wait one after another.
-            constexpr size_t kAhead = 16;
-            const auto& objects = slot.objects;
-            const auto ask = [&objects](size_t k) {
-                __builtin_prefetch(&objects[k]->layer);
-                __builtin_prefetch(&objects[k]->group);
-            };
-            for (size_t k = 0; k < std::min(objects.size(), kAhead); ++k) ask(k);
-            for (size_t k = 0; k < objects.size(); ++k) {
-                if (k + kAhead < objects.size()) ask(k + kAhead);
-                const auto& object = objects[k];
-                if (object->layer != i) continue;
-                sections_.push_back({scene.get(), nullptr, object.get(), objectSection++,
-                                     object->group ? groups.getNumber(object->group) : 0});
-                if (++inRun == kRunObjects) {
-                    runStarts_.push_back(sections_.size());
-                    inRun = 0;
-                }
-            }
+            for (const auto& object : slot.objects)
+                sections_.push_back({scene.get(), nullptr, object.get(), objectSection++, i});
         }
     }
+    cutRuns();
+}
+
+void ProjectFileWriter::readObjects(size_t begin, size_t end, Found& found) {
+    // The objects lie apart from the list: what is read of each is asked
+    // for some objects ahead, so that their loads overlap rather than wait
+    // one after another.
+    constexpr size_t kAhead = 16;
+    const auto ask = [this](size_t k) {
+        if (const Object* object = sections_[k].object) {
+            __builtin_prefetch(&object->layer);
+            __builtin_prefetch(&object->group);
+        }
+    };
+    for (size_t k = begin; k < std::min(end, begin + kAhead); ++k) ask(k);
+    for (size_t k = begin; k < end; ++k) {
+        if (k + kAhead < end) ask(k + kAhead);
+        Section& section = sections_[k];
+        if (!section.object) continue;
+        const int32_t listedUnder = std::exchange(section.group, 0);
+        if (section.object->layer != listedUnder) {
+            section.number = -1;
+            found.strays = true;
+        } else if (const Group* group = section.object->group.get()) {
+            found.grouped.emplace_back(k, group);
+        }
+    }
+}
+
+void ProjectFileWriter::finishList(const std::vector<Found>& pieces) {
+    // Groups are numbered from 1 in file order.
+    std::unordered_map<const Group*, int32_t> numbers;
+    for (const Found& piece : pieces)
+        for (const auto& [section, group] : piece.grouped)
+            sections_[section].group =
+                numbers.try_emplace(group, static_cast<int32_t>(numbers.size()) + 1).first->second;
+    if (std::none_of(pieces.begin(), pieces.end(), [](const Found& piece) { return piece.strays; })) return;
+    // Written as though they were not in the layers' lists.
+    std::erase_if(sections_, [](const Section& section) { return section.object && section.number < 0; });
+    int32_t number = 0;
+    for (Section& section : sections_)
+        if (section.object) section.number = number++;
+    cutRuns();
+}
+
+void ProjectFileWriter::cutRuns() {
+    runStarts_.clear();
+    runStarts_.reserve(sections_.size() / kRunObjects + 2);
+    runStarts_.push_back(0);
+    size_t inRun = 0;
+    for (size_t k = 0; k < sections_.size(); ++k)
+        if (sections_[k].object && ++inRun == kRunObjects) {
+            runStarts_.push_back(k + 1);
+            inRun = 0;
+        }
     if (runStarts_.back() != sections_.size()) runStarts_.push_back(sections_.size());
+}
+
+void ProjectFileWriter::list() {
+    outline();
+    std::vector<Found> found(1);
+    readObjects(0, sections_.size(), found.front());
+    finishList(found);
 }
 
 void ProjectFileWriter::save(const Project& project, System::File& file, uint32_t threads,
@@ -178,9 +218,37 @@ void ProjectFileWriter::save(const Project& project, System::File& file, uint32_
     const std::vector<Worker::WorkerThread*> helpers =
         threads > 1 ? keptHelpers(std::min<size_t>(threads - 1, 2)) : std::vector<Worker::WorkerThread*>{};
     const int32_t key = nextSaveKey();
+    // The sections are outlined by a helper, which goes on to read their
+    // objects in pieces; the saving thread reads pieces as well once it has
+    // shown what it shows meanwhile.
+    struct Reading {
+        size_t pieces = 0;
+        std::vector<Found> found;
+        std::atomic<size_t> next{0};
+        std::atomic<size_t> finished{0};
+        std::mutex mutex;
+        std::exception_ptr failure;  // under the mutex
+    } reading;
+    const auto outline = [&writer, &reading] {
+        writer.outline();
+        reading.pieces = (writer.sections_.size() + kReadPiece - 1) / kReadPiece;
+        reading.found.resize(reading.pieces);
+    };
+    const auto readPieces = [&writer, &reading] {
+        for (size_t piece; (piece = reading.next.fetch_add(1)) < reading.pieces;) {
+            try {
+                writer.readObjects(piece * kReadPiece, std::min((piece + 1) * kReadPiece, writer.sections_.size()),
+                                   reading.found[piece]);
+            } catch (...) {
+                std::lock_guard lock(reading.mutex);
+                if (!reading.failure) reading.failure = std::current_exception();
+            }
+            if (reading.finished.fetch_add(1) + 1 == reading.pieces) reading.finished.notify_all();
+        }
+    };
     std::future<void> listing, reserving;
-    // The helpers' tasks use the writer and the file: whatever is thrown
-    // here, each has ended before they go.
+    // The helpers' tasks use the writer, the reading and the file: whatever
+    // is thrown here, each has ended before they go.
     struct Settle {
         std::future<void>& listing;
         std::future<void>& reserving;
@@ -189,14 +257,35 @@ void ProjectFileWriter::save(const Project& project, System::File& file, uint32_
             if (reserving.valid()) reserving.wait();
         }
     } settle{listing, reserving};
-    if (!helpers.empty()) listing = onHelper(*helpers[0], key, [&writer] { writer.list(); });
+    // Ready once the helper has outlined the sections (broken, should its
+    // task be dropped unrun).
+    std::future<void> outlined;
+    if (!helpers.empty()) {
+        auto done = std::make_shared<std::promise<void>>();
+        outlined = done->get_future();
+        listing = onHelper(*helpers[0], key, [outline, readPieces, done] {
+            try {
+                outline();
+            } catch (...) {
+                done->set_exception(std::current_exception());
+                throw;
+            }
+            done->set_value();
+            readPieces();
+        });
+    }
     if (const uint64_t room = file.replacedSize(); room > 0 && helpers.size() > 1)
         reserving = onHelper(*helpers[1], key, [&file, room] { file.reserve(room); });
     if (meanwhile) meanwhile();
-    if (listing.valid())
-        listing.get();
+    if (outlined.valid())
+        outlined.get();
     else
-        writer.list();
+        outline();
+    readPieces();
+    // A piece the helper has taken is read to its end.
+    for (size_t finished; (finished = reading.finished.load()) < reading.pieces;) reading.finished.wait(finished);
+    if (reading.failure) std::rethrow_exception(reading.failure);
+    writer.finishList(reading.found);
     Platform::os::ReplacedFile replaced;
     writer.write(file, threads, [&] {
         if (reserving.valid()) reserving.get();

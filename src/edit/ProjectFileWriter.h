@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace System {
@@ -13,6 +14,7 @@ class IniWriter;
 
 namespace Edit {
 
+class Group;
 class Layer;
 class Object;
 class Project;
@@ -58,7 +60,30 @@ public:
 private:
     struct Unlisted {};
     ProjectFileWriter(const Project& project, Unlisted) : project_(project) {}
-    // Lists the sections, once.
+
+    // The sections are listed in three steps. The outline lists them in file
+    // order from the layers' lists alone; then the objects are read, in
+    // pieces that several threads may read at once; last the groups are
+    // numbered in file order from what the pieces found.
+    // The sections read in one piece.
+    static constexpr size_t kReadPiece = 1024;
+    // What reading a piece of the objects found.
+    struct Found {
+        std::vector<std::pair<size_t, const Group*>> grouped;  // the sections of grouped objects, in order
+        bool strays = false;  // an object no longer on the layer it is listed under
+    };
+    // Lists the sections from the layers' lists, without reading the
+    // objects. Until it is read, an object's section holds the layer it is
+    // listed under in place of its group number.
+    void outline();
+    // Reads the objects of the sections [begin, end).
+    void readObjects(size_t begin, size_t end, Found& found);
+    // Numbers the groups, leaves out the objects listed under a layer they
+    // are no longer on, and cuts the sections into runs.
+    void finishList(const std::vector<Found>& pieces);
+    // The runs' first sections, from the listed sections.
+    void cutRuns();
+    // Lists the sections, once, on the calling thread.
     void list();
 
     // A scene's section (layer and object null), a layer's, or an object's

@@ -650,6 +650,41 @@ TEST_F(LargeProjectFileTest, AFailingRunLeavesTheOldFileOnAnyThread) {
     }
 }
 
+// An object still in a layer's list but no longer on that layer (its own
+// layer says another) is left out of the file, in the first, a middle or the
+// last run, however many threads read the objects: the objects after it are
+// numbered on without a gap, and the file opens with every other object.
+TEST_F(LargeProjectFileTest, AnObjectNoLongerOnItsLayerIsLeftOut) {
+    buildLarge();
+    const auto count = [](const Edit::Project& p) {
+        size_t objects = 0;
+        for (const auto& scene : p.getSceneList())
+            for (int32_t i = 0; i <= scene->lastUsedLayer; ++i) objects += scene->getLayer(i).objects.size();
+        return objects;
+    };
+    const struct {
+        const char* name;
+        int32_t layer;
+        bool last;  // the layer's last object, else its first
+    } cases[] = {{"first run", 0, false}, {"middle run", 3, false}, {"last run", kLayers - 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto& objects = project.getScene(0)->getLayer(c.layer).objects;
+        Edit::Object& stray = *(c.last ? objects.back() : objects.front());
+        stray.layer = (c.layer + 1) % kLayers;
+        project.saveProjectFile(path("one.vpj2"), Edit::Project::SaveThreads::one);
+        project.saveProjectFile(path("several.vpj2"), Edit::Project::SaveThreads::several);
+        writeWith("listed.vpj2", 4);
+        stray.layer = c.layer;
+        const std::string one = readText("one.vpj2");
+        EXPECT_EQ(readText("several.vpj2"), one);
+        EXPECT_EQ(readText("listed.vpj2"), one);
+        Edit::Project back;
+        EXPECT_TRUE(back.loadProjectFile(path("several.vpj2")));
+        EXPECT_EQ(count(back), count(project) - 1);
+    }
+}
+
 // A save over an older and larger file, as the editor makes it: what the
 // user is shown meanwhile runs once, on the saving thread, while the helpers
 // list the sections and take the file's room, and the file holds the bytes of
