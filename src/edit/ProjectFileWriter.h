@@ -69,8 +69,10 @@ private:
     static constexpr size_t kReadPiece = 1024;
     // What reading a piece of the objects found.
     struct Found {
-        std::vector<std::pair<size_t, const Group*>> grouped;  // the sections of grouped objects, in order
-        bool strays = false;  // an object no longer on the layer it is listed under
+        // The sections of grouped objects, in order, with their groups.
+        std::vector<std::pair<size_t, const Group*>> grouped;
+        // Whether an object is no longer on the layer it is listed under.
+        bool strays = false;
     };
     // Lists the sections from the layers' lists, without reading the
     // objects. Until it is read, an object's section holds the layer it is

@@ -550,6 +550,20 @@ protected:
             s->update();
         }
     }
+    // An object in the first, a middle or the last run: the root scene's
+    // objects are written layer by layer, a seventh of them each.
+    struct Place {
+        const char* name;
+        int32_t layer;
+        bool last;  // the layer's last object, else its first
+    };
+    static constexpr Place kPlaces[] = {{"first run", 0, false},
+                                        {"middle run", 3, false},
+                                        {"last run", kLayers - 1, true}};
+    Edit::Object& objectAt(const Place& place) const {
+        const auto& objects = project.getScene(0)->getLayer(place.layer).objects;
+        return *(place.last ? objects.back() : objects.front());
+    }
     void writeWith(const std::string& name, uint32_t threads) const {
         const Edit::ProjectFileWriter writer(project);
         System::File file;
@@ -625,17 +639,10 @@ TEST_F(LargeProjectFileTest, AFailingRunLeavesTheOldFileOnAnyThread) {
         using EffectItemText::EffectItemText;
         void writeValue(System::IniWriter&) const override { throw std::runtime_error("no text"); }
     };
-    // The root scene's objects are written layer by layer, a seventh of them each.
-    const struct {
-        const char* name;
-        int32_t layer;
-        bool last;  // the layer's last object, else its first
-    } cases[] = {{"first run", 0, false}, {"middle run", 3, false}, {"last run", kLayers - 1, true}};
-    for (const auto& c : cases) {
+    for (const Place& c : kPlaces) {
         for (const uint32_t threads : {1u, 4u}) {
             SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
-            const auto& objects = project.getScene(0)->getLayer(c.layer).objects;
-            auto& effect = *(c.last ? objects.back() : objects.front())->effects[0];
+            auto& effect = *objectAt(c).effects[0];
             Failing failing(&effect.items, L"壊れ");
             try {
                 writeWith("keep.vpj2", threads);
@@ -662,15 +669,9 @@ TEST_F(LargeProjectFileTest, AnObjectNoLongerOnItsLayerIsLeftOut) {
             for (int32_t i = 0; i <= scene->lastUsedLayer; ++i) objects += scene->getLayer(i).objects.size();
         return objects;
     };
-    const struct {
-        const char* name;
-        int32_t layer;
-        bool last;  // the layer's last object, else its first
-    } cases[] = {{"first run", 0, false}, {"middle run", 3, false}, {"last run", kLayers - 1, true}};
-    for (const auto& c : cases) {
+    for (const Place& c : kPlaces) {
         SCOPED_TRACE(c.name);
-        const auto& objects = project.getScene(0)->getLayer(c.layer).objects;
-        Edit::Object& stray = *(c.last ? objects.back() : objects.front());
+        Edit::Object& stray = objectAt(c);
         stray.layer = (c.layer + 1) % kLayers;
         project.saveProjectFile(path("one.vpj2"), Edit::Project::SaveThreads::one);
         project.saveProjectFile(path("several.vpj2"), Edit::Project::SaveThreads::several);
