@@ -12,13 +12,12 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 
 #include "core/File.h"
 #include "core/IniWriter.h"
 #include "core/WorkerThread.h"
-#include "edit/Group.h"
+#include "edit/GroupNumberMap.h"
 #include "edit/Layer.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/Object.h"
@@ -170,19 +169,17 @@ void ProjectFileWriter::readObjects(size_t begin, size_t end, Found& found) {
         if (section.object->layer != listedUnder) {
             section.number = -1;
             found.strays = true;
-        } else if (const Group* group = section.object->group.get()) {
-            found.grouped.emplace_back(k, group);
+        } else if (section.object->group) {
+            found.grouped.emplace_back(k, &section.object->group);
         }
     }
 }
 
 void ProjectFileWriter::finishList(const std::vector<Found>& pieces) {
-    // Groups are numbered from 1 in file order.
-    std::unordered_map<const Group*, int32_t> numbers;
+    // Groups are numbered in file order.
+    GroupNumberMap groups;
     for (const Found& piece : pieces)
-        for (const auto& [section, group] : piece.grouped)
-            sections_[section].group =
-                numbers.try_emplace(group, static_cast<int32_t>(numbers.size()) + 1).first->second;
+        for (const auto& [section, group] : piece.grouped) sections_[section].group = groups.getNumber(*group);
     if (std::none_of(pieces.begin(), pieces.end(), [](const Found& piece) { return piece.strays; })) return;
     // Written as though they were not in the layers' lists.
     std::erase_if(sections_, [](const Section& section) { return section.object && section.number < 0; });

@@ -50,9 +50,10 @@ public:
     // Writes the project into file, opened for replacement, and puts it in
     // place, on up to `threads` threads. Before the first byte three things
     // are done at once: `meanwhile` on the calling thread (what the user is
-    // shown meanwhile), the listing of the sections on a helper, and on
-    // another the taking of the room for as many bytes as the file replaced
-    // had (see System::File::reserve). The replaced file's storage is given
+    // shown meanwhile), the listing of the sections on a helper (the calling
+    // thread takes its part once `meanwhile` is done), and on another helper
+    // the taking of the room for as many bytes as the file replaced had (see
+    // System::File::reserve). The replaced file's storage is given
     // back on a helper once the new file is in place: nobody waits for it.
     static void save(const Project& project, System::File& file, uint32_t threads,
                      const std::function<void()>& meanwhile = {});
@@ -63,14 +64,13 @@ private:
 
     // The sections are listed in three steps. The outline lists them in file
     // order from the layers' lists alone; then the objects are read, in
-    // pieces that several threads may read at once; last the groups are
-    // numbered in file order from what the pieces found.
-    // The sections read in one piece.
+    // pieces of kReadPiece sections that several threads may read at once;
+    // last the groups are numbered in file order from what the pieces found.
     static constexpr size_t kReadPiece = 1024;
     // What reading a piece of the objects found.
     struct Found {
-        // The sections of grouped objects, in order, with their groups.
-        std::vector<std::pair<size_t, const Group*>> grouped;
+        // The sections of grouped objects, in order, with their objects' groups.
+        std::vector<std::pair<size_t, const std::shared_ptr<Group>*>> grouped;
         // Whether an object is no longer on the layer it is listed under.
         bool strays = false;
     };
