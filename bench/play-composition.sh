@@ -28,6 +28,12 @@
 # longest gap, which should stay under a second, and the cores the editor got
 # while playing; for a loaded run after a quiet one (both, all, quiet,...), also the
 # share of the scene's frames that CPU pays for at the quiet cost of a frame.
+# A frame's quiet cost is the editor's CPU a rendered frame over the half
+# seconds of its quiet play in which its threads were not short of a core (the
+# machine had half a core idle, or the other programs took no more than half a
+# core): it holds on a machine busy with other work. Each quiet run prints it
+# and the seconds it was taken over; a quiet play short of a core throughout
+# gives its whole cost instead, marked as too high.
 # Each run also lists the CPU each of the editor's threads took while playing,
 # by thread name, the busiest first. VELMO_PLAY_PERF=FOLDER records a call-graph
 # profile of each play there (perf record -g, or the options in
@@ -38,11 +44,13 @@
 # an earlier release build's bin folder, for figures before and after).
 # Each phase (the quiet runs, those with the stress, overloaded, apart or on
 # one core) ends within a stated time, printed as it starts: SECONDS + 75 s a
-# run and three times SECONDS for ffmpeg's decoding (VELMO_PLAY_PHASE_LIMIT
-# sets it in seconds). A run that has not ended by then is cut short with
+# run and three times SECONDS for each source's decoding by ffmpeg
+# (VELMO_PLAY_PHASE_LIMIT sets the phase's time in seconds, shared out in the
+# same way). A run that has not ended within its own time is cut short with
 # what it measured so far (the CPU the editor took, the frames rendered), and
-# the phase's other runs are left out; the table is printed also when the
-# script ends early or is interrupted. The release build makes everything
+# the next run has its own time; a decoding cut short gives the frames it
+# reached. The table is printed also when the script ends early or is
+# interrupted. The release build makes everything
 # the runs need, the screen query tool of the window tests included.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -125,13 +133,82 @@ thread_report() {  # BEFORE AFTER SHOWN
     sort -rn | head -15
 }
 ticks=$(getconf CLK_TCK)
-# The editor's CPU seconds a shown frame in each project's quiet run, by name.
-declare -A quiet_cost=()
+# While the editor plays, every half second: a line "S NANOSECONDS RENDERED
+# BUSY IDLE" (the clock, the frames rendered so far, the machine's busy and
+# idle clock ticks over all cores from /proc/stat), then a line a thread of
+# the editor "T TID RUN WAIT" (the nanoseconds it ran and waited for a core,
+# from its schedstat).
+sample_play() {
+  local task run wait _
+  while :; do
+    echo "S $(date +%s%N) $(log | grep -c 'rendered video frame' || true)" \
+      "$(awk '/^cpu / { print $2 + $3 + $4 + $7 + $8 + $9, $5 + $6; exit }' /proc/stat)"
+    for task in /proc/"$app_pid"/task/*; do
+      { read -r run wait _ <"$task/schedstat"; } 2>/dev/null && echo "T ${task##*/} $run $wait"
+    done
+    nap 0.5
+  done
+}
+# The editor's CPU a rendered frame over the half seconds in which its
+# threads were not short of a core: the machine had half a core idle, or the
+# other programs took no more than half a core between them. Prints "COST
+# CALM SLICES SECONDS", COST in seconds and CALM the seconds of such slices;
+# with under a second's worth of frames rendered in them, the cost over the
+# whole play with CALM 0 (a cost paid with the editor short of a core: too
+# high). The last sample, perhaps cut off, is left out.
+calm_cost() {  # SAMPLES RATE
+  awk -v ticks="$ticks" -v rate="$2" '
+    $1 == "S" { ++n; at[n] = $2; rendered[n] = $3; busy[n] = $4; idle[n] = $5; next }
+    $1 == "T" { run[n, $2] = $3; wait[n, $2] = $4; tids[n] = tids[n] " " $2 }
+    END {
+      for (i = 2; i < n; ++i) {
+        dt = (at[i] - at[i - 1]) / 1e9
+        if (dt <= 0) continue
+        used = 0
+        k = split(tids[i], list, " ")
+        for (j = 1; j <= k; ++j) used += run[i, list[j]] - ((i - 1, list[j]) in run ? run[i - 1, list[j]] : 0)
+        used /= 1e9
+        frames = rendered[i] - rendered[i - 1]
+        others = (busy[i] - busy[i - 1]) / ticks - used
+        spare = (idle[i] - idle[i - 1]) / ticks
+        all += used; allFrames += frames; seconds += dt
+        if (spare >= 0.5 * dt || others <= 0.5 * dt) { calm += used; calmFrames += frames; calmSeconds += dt }
+      }
+      if (calmFrames >= rate) printf "%.6f %.1f %.1f\n", calm / calmFrames, calmSeconds, seconds
+      else printf "%.6f 0 %.1f\n", (allFrames > 0 ? all / allFrames : 0), seconds
+    }' "$1"
+}
+# The editor's CPU seconds a rendered frame in each project's quiet run with
+# its threads not short of a core, by name, and the seconds of the play
+# that cost was taken over (0: over a play short of a core throughout).
+declare -A quiet_cost=() quiet_calm=()
 
-# The phase in progress ends by this value of $SECONDS.
-phase_end=0
-in_phase() { [ "$SECONDS" -lt "$phase_end" ]; }
-# Polls a condition (a command) until it holds; false once the phase's time is up.
+# Each run, and each source's decoding alone, has a time of its own within
+# its phase: the waits of the one in progress end by this value of $SECONDS.
+step_end=0
+in_phase() { [ "$SECONDS" -lt "$step_end" ]; }
+# A run's waits end this many seconds before its time is up: the time to
+# measure the editor stopped and to end it.
+run_room=12
+# Ends the program: asked to end, then killed after five seconds.
+end_quickly() {
+  local pid=$1 i
+  kill "$pid" 2>/dev/null || return 0
+  for ((i = 0; i < 50; i++)); do
+    process_ended "$pid" && break
+    nap
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+sampler_pid=""
+stop_sampler() {
+  [ -n "$sampler_pid" ] || return 0
+  kill "$sampler_pid" 2>/dev/null || true
+  wait "$sampler_pid" 2>/dev/null || true
+  sampler_pid=""
+}
+# Polls a condition (a command) until it holds; false once the run's time is up.
 until_in_phase() {
   until "$@"; do
     in_phase || return 1
@@ -142,11 +219,12 @@ until_in_phase() {
 # says so with what it measured up to then.
 cut_short() {
   local taken="" rendered=""
+  stop_sampler
   if [ -n "$app_pid" ] && ! process_ended "$app_pid"; then
     [ -z "${run_before:-}" ] ||
       taken=$(awk -v c=$(($(cpu_ticks) - run_before)) -v t="$ticks" 'BEGIN { printf "; %.1f s of CPU since the play was clicked", c / t }')
     [ -z "${rendered_before:-}" ] || rendered="; $(($(log | grep -c "rendered video frame" || true) - rendered_before)) frames rendered"
-    end_process "$app_pid"
+    end_quickly "$app_pid"
   fi
   app_pid=""
   printf '%-20s cut short after %d s: %s%s%s\n' "$1$label" $((SECONDS - run_started)) "$2" "$taken" "$rendered" |
@@ -160,6 +238,7 @@ cut_short() {
 run() {
   local name=$1 project=$2 rate=$3 before after line shown idle
   run_started=$SECONDS run_before="" rendered_before=""
+  step_end=$((SECONDS + run_slot - run_room))
   program_settings 1600 900
   # The window named after the project: the bare caption it has for a moment
   # before the project is read would let the clicks below miss.
@@ -177,6 +256,8 @@ run() {
   local began
   began=$(date +%s.%N)
   thread_ticks >"$work/threads-before"
+  sample_play >"$work/samples" &
+  sampler_pid=$!
   local perf_pid=""
   if [ -n "${VELMO_PLAY_PERF:-}" ]; then
     mkdir -p "$VELMO_PLAY_PERF"
@@ -192,6 +273,7 @@ run() {
     return
   fi
   after=$(cpu_ticks)
+  stop_sampler
   local cores
   cores=$(awk -v c=$((after - before)) -v t="$ticks" -v a="$began" -v b="$(date +%s.%N)" 'BEGIN { print c / t / (b - a) }')
   thread_ticks >"$work/threads-after"
@@ -215,43 +297,53 @@ run() {
     -v f=$((seconds * rate)) 'BEGIN {
     printf "%-20s %s; shown/scene=%d/%d (%.0f%%); cpu/shown frame=%.1fms; cpu stopped=%.1f%%; rendered %d, cpu/rendered frame=%.1fms\n",
       n, l, s, f, s * 100 / f, (s > 0 ? c * 1000 / t / s : 0), i * 100 / t / 5, r, (r > 0 ? c * 1000 / t / r : 0) }'
-  [ -n "$label" ] || quiet_cost[$name]=$(awk -v c=$((after - before)) -v t="$ticks" -v s="$shown" 'BEGIN { print (s > 0 ? c / t / s : 0) }')
+  if [ -z "$label" ]; then
+    local cost calm played_for
+    read -r cost calm played_for < <(calm_cost "$work/samples" "$rate")
+    quiet_cost[$name]=$cost quiet_calm[$name]=$calm
+    awk -v n="$name" -v c="$cost" -v m="$calm" -v p="$played_for" 'BEGIN {
+      if (c <= 0) printf "%-20s quiet cost not measured: no frame rendered in the %.1f s sampled\n", n, p
+      else if (m > 0) printf "%-20s quiet cost %.1f ms CPU a rendered frame, over %.1f of the %.1f s played with a core to spare\n", n, c * 1000, m, p
+      else printf "%-20s quiet cost %.1f ms CPU a rendered frame, over the %.1f s played short of a core throughout (too high)\n", n, c * 1000, p
+    }' | tee -a "$work/table"
+  fi
   # Loaded, the frames the CPU the editor got would pay for at the quiet
   # cost of a frame: as far as a play of this project goes under that load
   # with every frame it shows read on from the one before, none wasted.
   awk -v n="$name$label" -v s="$shown" -v f=$((seconds * rate)) -v l="$line" -v k="$cores" \
-    -v q="${quiet_cost[$name]:-0}" -v loaded="$label" -v c=$((after - before)) -v t="$ticks" 'BEGIN {
+    -v q="${quiet_cost[$name]:-0}" -v calm="${quiet_calm[$name]:-0}" -v loaded="$label" -v c=$((after - before)) -v t="$ticks" 'BEGIN {
     gap = l; sub(/.*longest gap /, "", gap); sub(/ ms.*/, "", gap);
-    bound = (loaded != "" && q > 0) ? sprintf(", at the quiet cost %.0f%%", c / t / q * 100 / f) : "";
+    bound = (loaded != "" && q > 0) ? sprintf(", at the quiet cost %.0f%%%s", c / t / q * 100 / f,
+      calm > 0 ? "" : " (from a quiet run short of a core: too low)") : "";
     printf "%-20s shown/scene=%d/%d (%.0f%%), longest gap %d ms%s; %.2f cores%s\n", n, s, f, s * 100 / f, gap,
       (gap + 0 > 1000 ? "  (over a second)" : ""), k, bound }' >>"$work/table"
   thread_report "$work/threads-before" "$work/threads-after" "$shown"
-  kill "$app_pid" 2>/dev/null || true
-  wait "$app_pid" 2>/dev/null || true
+  end_quickly "$app_pid"
   app_pid=""
   rm -rf "$XDG_DATA_HOME"
 }
 
 runs=(${VELMO_PLAY_RUNS:-composition clip1080p60 clip4k30 clip4kfit})
+sources=(video30.mp4 video60.mp4 video4k.mp4)
 # Starts a phase's clock: LABEL [decode] (ffmpeg decodes the sources as well).
+# Its time is shared out: each run has SECONDS + 75 s of it (or an equal
+# share of VELMO_PLAY_PHASE_LIMIT), each source's decoding three times SECONDS.
 start_phase() {
   local decoding=0
-  [ -z "${2:-}" ] || decoding=$((3 * seconds))
+  [ -z "${2:-}" ] || decoding=$((${#sources[@]} * 3 * seconds))
   local limit=${VELMO_PLAY_PHASE_LIMIT:-$((${#runs[@]} * (seconds + 75) + decoding))}
-  phase_end=$((SECONDS + limit))
-  echo "phase ${1:-quiet}: ends within $limit s, $(uptime)"
+  run_slot=$(((limit - decoding) / ${#runs[@]}))
+  decode_slot=$((3 * seconds))
+  echo "phase ${1:-quiet}: ends within $limit s ($run_slot s a run), $(uptime)"
 }
 
-# Every chosen project once: LABEL (printed after each name). After a run
-# cut short at the phase's limit the others are left out.
+# Every chosen project once: LABEL (printed after each name). Each run ends
+# within its own time, cut short if need be: a slow one leaves the others
+# theirs.
 play_all() {
   label=$1
   local name
   for name in "${runs[@]}"; do
-    if ! in_phase; then
-      printf '%-20s left out: the phase'"'"'s time was up\n' "$name$label" | tee -a "$work/table"
-      continue
-    fi
     case "$name" in
       composition) run composition "$work/composition.vpj2" 30 || true ;;
       clip1080p60) run clip1080p60 "$work/clip60.vpj2" 60 || true ;;
@@ -265,23 +357,32 @@ play_all() {
 # Each source decoded by ffmpeg alone for the seconds played, nothing shown:
 # the frames a second it reaches against the file's own rate; one that has
 # not finished when the phase's time is up gives the share it stayed under.
+# Each source within its own time (three times the seconds played): one cut
+# short by then gives the frames it reached and their share of real time.
+# Only the seconds played are decoded, so a share is at most 100 %: faster
+# than real time is "100% (N x real time)".
 decode_alone() {
-  local file frames rate start took left
-  for file in video30.mp4 video60.mp4 video4k.mp4; do
+  local file frames rate start took reached status
+  for file in "${sources[@]}"; do
     rate=$(ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 "$work/$file")
     frames=$((seconds * ${rate%/*} / ${rate#*/}))
-    left=$((phase_end - SECONDS))
     start=$(date +%s.%N)
-    if [ "$left" -gt 0 ] && timeout "$left" ffmpeg -nostdin -v error -i "$work/$file" -frames:v "$frames" -f null -; then
-      took=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
-      awk -v f="$file" -v n="$frames" -v t="$took" -v s="$seconds" -v l="$1" 'BEGIN {
-        printf "%-20s decoded alone: %d frames in %.1f s, %.0f%% of real time\n", f l, n, t, s * 100 / t }' >>"$work/table"
-    else
-      took=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
-      awk -v f="$file" -v n="$frames" -v t="$took" -v s="$seconds" -v l="$1" 'BEGIN {
-        printf "%-20s decoded alone: cut short at the phase'"'"'s limit after %.1f s, under %.0f%% of real time\n", f l, t,
-          (t > 0 ? s * 100 / t : 0) }' >>"$work/table"
-    fi
+    status=0
+    rm -f "$work/progress"
+    timeout "$decode_slot" ffmpeg -nostdin -v error -progress "$work/progress" -i "$work/$file" -frames:v "$frames" \
+      -f null - || status=$?
+    took=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
+    reached=$(grep -o '^frame=[0-9]*' "$work/progress" 2>/dev/null | tail -1 | cut -d= -f2)
+    awk -v f="$file" -v n="$frames" -v r="${reached:-0}" -v t="$took" -v s="$seconds" -v l="$1" -v status="$status" \
+      -v rate="$((frames / seconds))" 'BEGIN {
+      if (status == 0) {
+        share = s / t;
+        printf "%-20s decoded alone: %d frames in %.1f s, %.0f%% of real time%s\n", f l, n, t, (share < 1 ? share * 100 : 100),
+          (share > 1 ? sprintf(" (%.1f x real time)", share) : "")
+      } else if (status == 124)
+        printf "%-20s decoded alone: cut short after %.1f s at frame %d of %d, %.0f%% of real time\n", f l, t, r, n,
+          (t > 0 ? r / rate / t * 100 : 0)
+      else printf "%-20s decoded alone: ffmpeg failed (exit %d) after %.1f s\n", f l, status, t }' >>"$work/table"
   done
 }
 
@@ -326,7 +427,7 @@ show_table() {
   echo "== frames shown against the scene's, the longest gap and the cores the editor got"
   cat "$work/table"
 }
-trap 'status=$?; set +e; show_table; (exit "$status"); cleanup' EXIT
+trap 'status=$?; set +e; stop_sampler; show_table; (exit "$status"); cleanup' EXIT
 trap 'exit 130' INT TERM
 echo "machine: $(nproc) cores, $(uptime)"
 for phase in "${phases[@]}"; do
