@@ -205,6 +205,7 @@ void MoviePlayer::play() {
     {
         Platform::os::MutexLock lock(audioMutex_);
         nextAudioFrame_ = start;
+        ++audioRound_;
     }
     startFrame_ = start;
     lastFrame_ = last;
@@ -224,6 +225,8 @@ void MoviePlayer::play() {
             System::Log::warn("Render::MoviePlayer::play", "playing without sound: %s", e.what());
         }
     }
+    // A play with sound starts its picture and its sound together.
+    soundArrived_.store(connections_.output == nullptr || connections_.output->sourceVoice == nullptr || start > last);
     setClock(startTime_ - buffer);
     preroll_ = true;
     timer_.setInterval(kTickMs);
@@ -294,9 +297,13 @@ void MoviePlayer::requestFrames() {
     // The play's start-up (its sources opened, their decoders started, their
     // memory first touched) is no measure of its pace: what the first three
     // frames took is never taken for a frame's cost, and the clock waits at
-    // the start until the one after them has given the first measure.
+    // the start until the one after them has given the first measure. It
+    // waits for the first sound too while that is being rendered, so that
+    // the sound starts with the picture (on a starved machine a play could
+    // otherwise end before its first sound came).
     const bool started = arrived_ >= kStartFrames - 1;
-    holding_ = arrived_ < kStartFrames && !requested_.empty() && now > startTime_;
+    const bool soundAwaited = !soundArrived_.load() && connections_.audio->pendingTaskCount() > 0;
+    holding_ = ((arrived_ < kStartFrames && !requested_.empty()) || soundAwaited) && now > startTime_;
     if (holding_) {
         setClock(startTime_);
         now = startTime_;
@@ -552,9 +559,11 @@ void MoviePlayer::requestAudio() {
         Media::XAudio2Service& output = *connections_.output;
         output.stop();
         output.clearBuffer();
+        // The block being rendered is not waited for (on a busy machine that
+        // held the picture up too): it is dropped when it arrives.
         audio.cancelRendering(kRenderPlayback);
-        audio.waitAll();
         Platform::os::MutexLock lock(audioMutex_);
+        ++audioRound_;
         audioQueue_.clear();
         startTime_ = clock() + kRestartAhead;
         nextAudioFrame_ = static_cast<int32_t>(std::llround(startTime_ * rate_ / scale_));
@@ -565,10 +574,12 @@ void MoviePlayer::requestAudio() {
                      static_cast<int64_t>(audio.pendingTaskCount());
     for (; wanted > 0 && nextAudioFrame_ <= lastFrame_; --wanted, ++nextAudioFrame_)
         audio.requestRenderingAudio(kRenderPlayback, nextAudioFrame_,
-                                    [this](int32_t frame, Media::AudioBuffer& mix) { onAudioRendered(frame, mix); });
+                                    [this, round = audioRound_](int32_t frame, Media::AudioBuffer& mix) {
+                                        onAudioRendered(frame, mix, round);
+                                    });
 }
 
-void MoviePlayer::onAudioRendered(int32_t frame, Media::AudioBuffer& samples) {
+void MoviePlayer::onAudioRendered(int32_t frame, Media::AudioBuffer& samples, int32_t round) {
     if (!playing_.load()) return;
     auto block = std::make_unique<System::AlignedBuffer>();
     const int32_t count = std::max(samples.samples, 0);
@@ -583,8 +594,9 @@ void MoviePlayer::onAudioRendered(int32_t frame, Media::AudioBuffer& samples) {
         }
     }
     Platform::os::MutexLock lock(audioMutex_);
-    if (!playing_.load()) return;
+    if (!playing_.load() || round != audioRound_) return;
     audioQueue_.push_back(QueuedAudio{frame, std::move(block)});
+    soundArrived_.store(true);
 }
 
 void MoviePlayer::submitAudio() {

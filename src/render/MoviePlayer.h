@@ -61,7 +61,8 @@ class RenderVideoWorker;
 //
 // A play's start-up does not set its pace: what its first three frames took
 // is not a frame's cost, and the clock waits at the start until they and the
-// one after them are there.
+// one after them are there, and its first sound: picture and sound start
+// together.
 // Nor does a jump: the frame a late player aims anew costs what such frames
 // have cost (a source may seek and decode from a key frame to it), and the
 // frames after it are spaced by what frames that follow others cost, so that
@@ -137,8 +138,9 @@ public:
 
     // Video render thread: queues the frame's read-back at the shown size.
     void onFrameRendered(int32_t frame, Media::RenderBuffer& buffer);
-    // Audio render thread: queues the frame's samples, interleaved.
-    void onAudioRendered(int32_t frame, Media::AudioBuffer& samples);
+    // Audio render thread: queues the frame's samples, interleaved, unless
+    // the sound started again since they were asked for (round).
+    void onAudioRendered(int32_t frame, Media::AudioBuffer& samples, int32_t round);
 
     // Seconds on the player's clock; setClock makes it read t now.
     double clock() const;
@@ -230,8 +232,14 @@ private:
     int32_t framesAhead_ = 2;
     // Until the sound first starts, a pre-roll that has everything ready ends at once.
     bool preroll_ = false;
-    // The clock waits at the start for the play's first frame; UI thread only.
+    // The clock waits at the start for the play's first frames and its first
+    // sound; UI thread only.
     bool holding_ = false;
+    // The play's first sound has been rendered (with an output to play it).
+    std::atomic<bool> soundArrived_{false};
+    // Counts the restarts of the sound: a block asked for before the last one
+    // is dropped when it arrives.
+    int32_t audioRound_ GUARDED_BY(audioMutex_) = 0;
     int32_t rate_ = 30;
     int32_t scale_ = 1;
     int64_t origin_ = 0;

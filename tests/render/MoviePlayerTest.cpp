@@ -1070,26 +1070,43 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
     }
 }
 
-TEST_F(MoviePlayerTest, TheOutputStartsWithItsFirstBlockNotBeforeIt) {
+// On a machine where the sound's render waits its turn, the clock waits at
+// the start with the picture's first frame for the first sound, and both go
+// on together: a play never runs on, or ends, without its sound.
+TEST_F(MoviePlayerTest, APlayStartsItsPictureAndItsSoundTogether) {
     Media::XAudio2Service& output = makeOutput();
+    picture(299);
     SineSource& sine = tone(299);
     Gate gate;
     sine.onInput = [&] { gate.pass(); };
     MoviePlayer& p = makePlayer(0, &output);
-    p.volume = 40;
     p.play();
-    float volume = 0;
-    output.sourceVoice->getVolume(volume);
-    EXPECT_FLOAT_EQ(0.4f, volume);
-    timerCallback();  // the clock is at the start, the sound not rendered yet
+    timerCallback();
     gate.waitEntered();
+    // Every frame asked for arrives meanwhile, tick after tick.
+    for (int i = 0; i < 40; ++i) {
+        video.waitAll();
+        passTo(p.clock() + MoviePlayer::kTickMs / 1000.0);
+        timerCallback();
+    }
     EXPECT_FALSE(output.isPlaying());
+    EXPECT_NEAR(0.0, p.clock(), 0.02) << "the clock ran on without the sound";
+    for (const int32_t frame : watch.presented) EXPECT_EQ(0, frame);
     gate.open();
     settle();
     tick();
     EXPECT_TRUE(output.isPlaying());
-    EXPECT_EQ(0.0, p.startTime());  // not taken for an output run dry
-    EXPECT_EQ((std::vector<int32_t>{0, 1}), sine.takeFrames());
+    EXPECT_EQ(0.0, p.startTime());
+    EXPECT_NEAR(0.0, p.clock(), 0.02);
+    const std::vector<int32_t> heard = sine.takeFrames();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(0, heard.front()) << "the sound starts with the first frame";
+    // Then the picture goes on from its first frame with the sound.
+    passTo(0.5);
+    tick();
+    EXPECT_NEAR(0.5, p.clock(), 1e-6);
+    ASSERT_FALSE(watch.presented.empty());
+    EXPECT_LT(0, watch.presented.back());
     player.reset();
 }
 
@@ -1125,6 +1142,42 @@ TEST_F(MoviePlayerTest, AnUnderrunStartsTheSoundAgainAFifthOfASecondAheadInStepW
     ASSERT_FALSE(output.blocks.empty());
     ASSERT_EQ(want.size() * sizeof(float), output.blocks.front()->size());
     EXPECT_EQ(0, std::memcmp(want.data(), output.blocks.front()->data(), output.blocks.front()->size()));
+    player.reset();
+}
+
+// The sound runs dry while its render is held up (its thread waiting its
+// turn on a busy machine): the player starts the sound again without waiting
+// for that render, which would hold the picture up too, and the block it
+// makes, asked for before the restart, is left out when it comes.
+TEST_F(MoviePlayerTest, AnUnderrunDoesNotWaitForTheSoundBeingRendered) {
+    Media::XAudio2Service& output = makeOutput();
+    SineSource& sine = tone(299);
+    MoviePlayer& p = makePlayer(500, &output);
+    p.play();
+    tick();
+    tick();
+    ASSERT_TRUE(output.isPlaying());
+    Gate gate;
+    sine.onInput = [&] { gate.pass(); };
+    sine.takeFrames();
+    // A third of a second played: the next frames' sound is asked for, the first of them held.
+    passTo(0.3);
+    timerCallback();
+    gate.waitEntered();
+    // Everything queued played: the output has run dry.
+    passTo(1.0);
+    ASSERT_EQ(0u, voiceQueue(output));
+    timerCallback();
+    EXPECT_FALSE(output.isPlaying());
+    EXPECT_NEAR(1.2, p.startTime(), 1e-6);
+    gate.open();
+    settle();
+    const std::vector<int32_t> asked = sine.takeFrames();
+    ASSERT_LE(2u, asked.size());
+    EXPECT_EQ(15, asked[0]) << "the render held";
+    EXPECT_EQ(36, asked[1]) << "the sound asked for from the restart on";
+    // Only the sound from the restart on waits for the output.
+    EXPECT_EQ(asked.size() - 1, p.queuedAudio());
     player.reset();
 }
 
