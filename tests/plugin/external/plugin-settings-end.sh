@@ -71,9 +71,15 @@ for way in close term kill; do
   until_true find_settings || fail "$way: no settings window: $(log | tail -5)"
   find_host || fail "$way: the program runs no host for the plug-in"
   if [ "$way" = close ]; then
+    # The main window raised over the settings window first, as a person
+    # turning back to the editor does: the close request is what brings the
+    # settings window forward again.
+    settings_forward() { stacked_above "$settings" "$main" "$dialog"; }
+    settings_behind() { ! settings_forward; }
+    shows_after settings_behind wmctrl -i -a "$main" || fail "close: the main window was not raised over the settings window: $(stacking)"
     one_close() { [ "$(closes_received)" -ge 1 ]; }
     shows_after one_close request_close || fail "close: the program never received the close request"
-    until_true stacked_above "$settings" "$main" "$dialog" || fail "close: the settings window was not brought forward at the close: $(stacking)"
+    until_true settings_forward || fail "close: the settings window was not brought forward at the close: $(stacking)"
     program_exited && fail "close: the program ended under the dialog it was waiting for"
     process_ended "$host" && fail "close: the plug-in's host ended while its settings window was open"
     xdotool windowclose "$settings"

@@ -66,6 +66,11 @@ for kind in pid dialog main; do
   esac
   shows_after find_settings open_settings || fail "$kind: no settings window: $(log | tail -5)"
   until_true on_top || fail "$kind: the settings window did not come on top: $(stacking)"
+  # The main window raised over the settings window first, as a person
+  # turning back to the editor does: the click is what brings the settings
+  # window forward again.
+  behind() { ! on_top; }
+  shows_after behind wmctrl -i -a "$main" || fail "$kind: the main window was not raised over the settings window: $(stacking)"
   # A click on the main window, where neither the dialog nor the settings lie.
   eval "$(xdotool getwindowgeometry --shell "$main")"
   mark=$(inputs_received)
