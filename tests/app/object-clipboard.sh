@@ -43,24 +43,27 @@ press() {
 # exit kept the project in the resume file; then the program is stopped
 # (a box its shutdown may still show is not this test's business).
 quit() {
-  local pid=$1 window
-  until_true has_window "$pid" || fail "no main window to close: $(tail -5 "$2"/velmo2/Log/*)"
-  window=$(window_of "$pid")
-  xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
-  # Each box the closing shows (the question, a failure) is answered once,
-  # with Return.
-  local answered=" "
-  resumed() {
-    [ -f "$2/velmo2/resume.vpj2" ] && return 0
-    if find_other "$3" "$1" && [[ $answered != *" $other_window "* ]]; then
-      answered+="$other_window "
-      xdotool windowactivate --sync "$other_window" key --clearmodifiers Return
-    fi
-    return 1
-  }
-  until_true resumed "$pid" "$2" "$window" || fail "the program kept no resume file: $(tail -5 "$2"/velmo2/Log/*)"
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  quit_pid=$1 quit_data=$2
+  local box
+  until_true has_window "$quit_pid" || fail "no main window to close: $(tail -5 "$quit_data"/velmo2/Log/*)"
+  quit_window=$(window_of "$quit_pid")
+  resumed() { [ -f "$quit_data/velmo2/resume.vpj2" ]; }
+  # A box the closing shows (the question, a failure), or the kept project.
+  box_or_resumed() { resumed || find_other "$quit_window" "$quit_pid"; }
+  close_window() { xdotool windowactivate --sync "$quit_window" key --clearmodifiers alt+F4; }
+  shows_after box_or_resumed close_window ||
+    fail "the close showed no box and kept no resume file: $(tail -5 "$quit_data"/velmo2/Log/*)"
+  # Each box is answered once, with Return, once it shows; the answer closes it.
+  while ! resumed; do
+    until_true box_or_resumed || fail "the program kept no resume file: $(tail -5 "$quit_data"/velmo2/Log/*)"
+    resumed && break
+    box=$other_window
+    box_gone() { resumed || ! window_shown "$box" "$quit_pid"; }
+    answer_box() { xdotool windowactivate --sync "$box" key --clearmodifiers Return; }
+    shows_after box_gone answer_box || fail "Return did not answer the box $box of $quit_pid"
+  done
+  kill "$quit_pid" 2>/dev/null || true
+  wait "$quit_pid" 2>/dev/null || true
 }
 
 XDG_DATA_HOME="$work/a" "$program" "$project" >"$work/a.txt" 2>&1 &
