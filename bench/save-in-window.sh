@@ -73,7 +73,7 @@ for n in $(seq "$saves"); do
     until_true popup_taller 100 || fail "the File popup did not fill"
     xdotool key Home Down Down Down Down Return
   }
-  retried _saved _save_from_popup || fail "save $n did not run: $(log | tail -5)"
+  shows_after _saved _save_from_popup || fail "save $n did not run: $(log | tail -5)"
   ms=$(log | grep -o "project saved in [0-9.]* ms" | tail -1 | awk '{print $4}')
   plain=$(plain_write)
   awk -v n="$n" -v s="$ms" -v p="$plain" -v l="$(uptime | sed 's/.*load/load/')" \
