@@ -376,8 +376,14 @@ counter_shot() { screen_shot "$cw" "$ch" "$cx" "$cy" "$1"; }
 counter_shot "$work/counter0.png"
 shown_before=$(log | grep -c "frame [0-9]* shown at" || true)
 click_play() { xdotool mousemove --sync $((bx + bw / 2)) $((by + bh / 2)) click 1; }
+# The sound starts with the picture: a play that ended (its "playback:"
+# line) with no sound started is the program's fault, told at once; a slow
+# machine only makes the start later.
+plays_before=$(count "playback: shown")
 started() { logged "start audio player"; }
-shows_after started click_play || fail "the play button started no sound: $(log | tail -5)"
+started_or_ended() { started || [ "$(count "playback: shown")" -gt "$plays_before" ]; }
+shows_after started_or_ended click_play || fail "the play button started no play: $(log | tail -5)"
+started || fail "the play ended before its first sound: $(log | grep "playback: shown" | tail -1)"
 heard() {
   [ -s "$work/played.raw" ] && python3 -c '
 import sys
