@@ -81,6 +81,29 @@ bool VideoDecompressor::decode(const void* data, uint32_t size, bool flag) {
     return guardedSend("Media::VideoDecompressor::decode", false, &record) == Codecs::kIcOk;
 }
 
+void VideoDecompressor::restart(bool atStart) {
+    if (codec_) System::guardedCall("ICSendMessage", "Media::VideoDecompressor::restart", [&] {
+        Codecs::restartStream(codec_, atStart);
+        return 0;
+    });
+}
+
+bool VideoDecompressor::send(const void* data, uint32_t size, int64_t position) {
+    if (!codec_ || (!begun_ && !begunEx_)) return false;
+    return System::guardedCall("ICSendMessage", "Media::VideoDecompressor::send", [&] {
+               return Codecs::sendFrameData(codec_, data, size, position);
+           }) == Codecs::kIcOk;
+}
+
+Codecs::IcResult VideoDecompressor::receive(int64_t& place, int64_t& position) {
+    if (!codec_ || (!begun_ && !begunEx_)) return Codecs::kIcBadParam;
+    outputBuffer_.allocMemory(output_.biSizeImage);
+    const Codecs::BitmapHeader out = toCodec(output_);
+    return System::guardedCall("ICSendMessage", "Media::VideoDecompressor::receive", [&] {
+        return Codecs::receiveFrame(codec_, out, outputBuffer_.data(), place, position);
+    });
+}
+
 Codecs::IcResult VideoDecompressor::guardedSend(const char* scope, bool extended, const void* record) {
     return System::guardedCall("ICSendMessage", scope, [&] {
         return extended ? Codecs::decompressEx(codec_, *static_cast<const Codecs::DecompressEx*>(record))

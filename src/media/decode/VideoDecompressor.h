@@ -28,6 +28,16 @@ public:
     bool decode(const void* data, uint32_t size, bool flag);
     void close();
 
+    // Streams stored in another order than shown (B-frames), read as frame
+    // data in and shown frames out; see Platform::codecs::sendFrameData.
+    bool delaysFrames() const { return Platform::codecs::delaysFrames(codec_); }
+    void restart(bool atStart);
+    // size 0: the stream ends. False when the decoder takes no data now.
+    bool send(const void* data, uint32_t size, int64_t position);
+    // A shown frame into the output buffer: kIcOk, kIcBadFormat (taken, not
+    // written), kIcNeedData or kIcStreamEnd.
+    Platform::codecs::IcResult receive(int64_t& place, int64_t& position);
+
     const BitmapInfoHeader& outputHeader() const { return output_; }
     const uint8_t* outputData() const { return outputBuffer_.data(); }
     bool isOpen() const { return codec_ != nullptr; }

@@ -52,6 +52,10 @@ struct VideoCodec {
     AVPixelFormat scratchFormat = AV_PIX_FMT_NONE;
     int width = 0;
     int height = 0;
+    // For streams read with sendFrameData and receiveFrame:
+    int64_t shown = 0;     // frames handed out since the restart
+    int32_t leading = 0;   // frames after the key frame shown before it
+    enum class Lead { kKey, kCounting, kDone } lead = Lead::kKey;
 };
 
 uint32_t outputStride(const BitmapHeader& header) {
@@ -186,6 +190,37 @@ IcResult decompressExBegin(VideoCodec* codec, const DecompressEx& record) {
 
 namespace {
 
+// The decoder's current frame written to out; false when it does not fit.
+bool convert(VideoCodec* codec, const BitmapHeader& output, void* out) {
+    AVFrame& f = *codec->frame;
+    // A frame whose size differs from the header would not fit the output.
+    if (f.width != codec->width || f.height != codec->height) return false;
+    const AVPixelFormat format = outputFormat(output);
+    codec->scaler = sws_getCachedContext(codec->scaler, f.width, f.height, static_cast<AVPixelFormat>(f.format),
+                                         f.width, f.height, format, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (codec->scaler && format != codec->scratchFormat) {
+        av_freep(&codec->scratch[0]);
+        codec->scratchFormat = AV_PIX_FMT_NONE;
+        if (av_image_alloc(codec->scratch, codec->scratchStride, (f.width + 63) & ~63, f.height + 2, format, 64) >= 0)
+            codec->scratchFormat = format;
+    }
+    if (!codec->scaler || codec->scratchFormat != format ||
+        sws_scale(codec->scaler, f.data, f.linesize, 0, f.height, codec->scratch, codec->scratchStride) != f.height)
+        return false;
+    const size_t stride = outputStride(output);
+    const size_t row = format == AV_PIX_FMT_YUYV422 ? static_cast<size_t>((f.width + 1) / 2) * 4
+                                                    : static_cast<size_t>(f.width) * (output.biBitCount / 8);
+    auto* bytes = static_cast<uint8_t*>(out);
+    // RGB bitmaps with a positive height run bottom-up.
+    const bool bottomUp = format != AV_PIX_FMT_YUYV422 && output.biHeight > 0;
+    for (int y = 0; y < f.height; ++y) {
+        const size_t to = static_cast<size_t>(bottomUp ? f.height - 1 - y : y) * stride;
+        std::memcpy(bytes + to, codec->scratch[0] + static_cast<size_t>(y) * codec->scratchStride[0],
+                    std::min(row, stride));
+    }
+    return true;
+}
+
 IcResult run(VideoCodec* codec, const BitmapHeader* input, const void* data, const BitmapHeader* output, void* out) {
     if (!codec || !input || !output || !out || (!data && input->biSizeImage)) return kIcBadParam;
     if (decompressQuery(codec, *input, *output) != kIcOk) return kIcBadFormat;
@@ -198,40 +233,46 @@ IcResult run(VideoCodec* codec, const BitmapHeader* input, const void* data, con
     if (sent < 0) return kIcError;
     IcResult result = kIcError;
     while (avcodec_receive_frame(codec->context, codec->frame) >= 0) {
-        AVFrame& f = *codec->frame;
-        // A frame whose size differs from the header would not fit the output.
-        if (f.width == codec->width && f.height == codec->height) {
-            const AVPixelFormat format = outputFormat(*output);
-            codec->scaler = sws_getCachedContext(codec->scaler, f.width, f.height, static_cast<AVPixelFormat>(f.format),
-                                                 f.width, f.height, format, SWS_BICUBIC, nullptr, nullptr, nullptr);
-            if (codec->scaler && format != codec->scratchFormat) {
-                av_freep(&codec->scratch[0]);
-                codec->scratchFormat = AV_PIX_FMT_NONE;
-                if (av_image_alloc(codec->scratch, codec->scratchStride, (f.width + 63) & ~63, f.height + 2, format,
-                                   64) >= 0)
-                    codec->scratchFormat = format;
-            }
-            if (codec->scaler && codec->scratchFormat == format &&
-                sws_scale(codec->scaler, f.data, f.linesize, 0, f.height, codec->scratch, codec->scratchStride) ==
-                    f.height) {
-                const size_t stride = outputStride(*output);
-                const size_t row = format == AV_PIX_FMT_YUYV422
-                                       ? static_cast<size_t>((f.width + 1) / 2) * 4
-                                       : static_cast<size_t>(f.width) * (output->biBitCount / 8);
-                auto* bytes = static_cast<uint8_t*>(out);
-                // RGB bitmaps with a positive height run bottom-up.
-                const bool bottomUp = format != AV_PIX_FMT_YUYV422 && output->biHeight > 0;
-                for (int y = 0; y < f.height; ++y) {
-                    const size_t to = static_cast<size_t>(bottomUp ? f.height - 1 - y : y) * stride;
-                    std::memcpy(bytes + to, codec->scratch[0] + static_cast<size_t>(y) * codec->scratchStride[0],
-                                std::min(row, stride));
-                }
-                result = kIcOk;
-            }
-        }
+        if (convert(codec, *output, out)) result = kIcOk;
         av_frame_unref(codec->frame);
     }
     return result;
+}
+
+// MPEG-4 part 2: the kinds of the pictures (VOPs) in a frame's data, in
+// order, from the two bits after each VOP start code: 0 I, 1 P, 2 B, 3 S.
+template <typename Each>
+void forEachVop(const uint8_t* data, uint32_t size, Each each) {
+    for (uint32_t i = 0; i + 4 < size; ++i)
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == 0xB6) {
+            if (!each(data[i + 4] >> 6)) return;
+            i += 4;
+        }
+}
+
+// Counts the B-pictures that follow the key frame in the data before any
+// other picture: in an open group of pictures they are shown before the key
+// frame and refer to the frames before it, so a decoder started at the key
+// frame leaves them out. Packed streams hold such a picture in the key
+// frame's own data, after the key picture.
+void countLeading(VideoCodec* codec, const uint8_t* data, uint32_t size) {
+    if (codec->lead == VideoCodec::Lead::kDone) return;
+    if (codec->context->codec_id != AV_CODEC_ID_MPEG4) {
+        codec->lead = VideoCodec::Lead::kDone;
+        return;
+    }
+    forEachVop(data, size, [codec](int kind) {
+        if (codec->lead == VideoCodec::Lead::kKey) {
+            codec->lead = VideoCodec::Lead::kCounting;
+            return true;
+        }
+        if (kind != 2) {
+            codec->lead = VideoCodec::Lead::kDone;
+            return false;
+        }
+        ++codec->leading;
+        return true;
+    });
 }
 
 }  // namespace
@@ -247,6 +288,50 @@ IcResult decompressEx(VideoCodec* codec, const DecompressEx& record) {
 IcResult decompressEnd(VideoCodec* codec) { return codec ? kIcOk : kIcBadParam; }
 
 IcResult decompressExEnd(VideoCodec* codec) { return codec ? kIcOk : kIcBadParam; }
+
+bool delaysFrames(const VideoCodec* codec) {
+    return codec && (codec->context->codec->capabilities & AV_CODEC_CAP_DELAY) != 0;
+}
+
+void restartStream(VideoCodec* codec, bool atStart) {
+    if (!codec) return;
+    avcodec_flush_buffers(codec->context);
+    codec->shown = 0;
+    codec->leading = 0;
+    codec->lead = atStart ? VideoCodec::Lead::kDone : VideoCodec::Lead::kKey;
+}
+
+IcResult sendFrameData(VideoCodec* codec, const void* data, uint32_t size, int64_t position) {
+    if (!codec || (!data && size)) return kIcBadParam;
+    if (size == 0) {
+        const int sent = avcodec_send_packet(codec->context, nullptr);
+        return sent >= 0 || sent == AVERROR_EOF ? kIcOk : sent == AVERROR(EAGAIN) ? kIcNeedData : kIcError;
+    }
+    if (size > static_cast<uint32_t>(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE)) return kIcBadParam;
+    if (av_new_packet(codec->packet, static_cast<int>(size)) < 0) return kIcError;
+    std::memcpy(codec->packet->data, data, size);
+    codec->packet->pts = position;
+    countLeading(codec, static_cast<const uint8_t*>(data), size);
+    const int sent = avcodec_send_packet(codec->context, codec->packet);
+    av_packet_unref(codec->packet);
+    // Damaged data is left out as the decoder leaves it out.
+    return sent >= 0 || sent == AVERROR_INVALIDDATA ? kIcOk : sent == AVERROR(EAGAIN) ? kIcNeedData : kIcError;
+}
+
+IcResult receiveFrame(VideoCodec* codec, const BitmapHeader& output, void* out, int64_t& place, int64_t& position) {
+    if (!codec || !out) return kIcBadParam;
+    if (outputFormat(output) == AV_PIX_FMT_NONE || output.biWidth != codec->width ||
+        std::llabs(static_cast<int64_t>(output.biHeight)) != codec->height)
+        return kIcBadFormat;
+    const int got = avcodec_receive_frame(codec->context, codec->frame);
+    if (got == AVERROR(EAGAIN)) return kIcNeedData;
+    if (got < 0) return kIcStreamEnd;
+    place = codec->shown++ + codec->leading;
+    position = codec->frame->pts;
+    const bool fits = convert(codec, output, out);
+    av_frame_unref(codec->frame);
+    return fits ? kIcOk : kIcBadFormat;
+}
 
 IcResult closeVideoCodec(VideoCodec* codec) {
     if (!codec) return kIcBadParam;

@@ -66,4 +66,31 @@ IcResult decompressEnd(VideoCodec* codec);
 IcResult decompressExEnd(VideoCodec* codec);
 IcResult closeVideoCodec(VideoCodec* codec);
 
+// Streams whose frames are stored in another order than they are shown
+// (B-frames): the decoder hands a frame out only once the data of later frames
+// has come, and keeps its last frames until told that the stream ends. Such a
+// stream is read with the calls below, frame data in and shown frames out.
+inline constexpr IcResult kIcNeedData = 1;    // no frame until the next frame's data
+inline constexpr IcResult kIcStreamEnd = 2;   // every frame has been handed out
+
+// True when the decoder may hand frames out later than their data.
+bool delaysFrames(const VideoCodec* codec);
+// Starts the stream again at a key frame's data: frames held are dropped.
+// atStart: the key frame is the stream's first, whose place is 0 whatever
+// follows it (what a decoder leaves out there is no frame of the stream).
+void restartStream(VideoCodec* codec, bool atStart);
+// Gives the data of the next stored frame; size 0 tells that the stream ends,
+// so that the frames held come out. position is handed back with the frame
+// the data holds, when it is shown. kIcNeedData when frames are waiting to be
+// taken first.
+IcResult sendFrameData(VideoCodec* codec, const void* data, uint32_t size, int64_t position);
+// The next frame in the order frames are shown, written to out as decompress
+// writes it. place: the frame's place among the frames shown from the key
+// frame the stream restarted at, which comes first: frames that a decoder
+// started there cannot make (B-frames after the key frame shown before it)
+// are counted though never handed out. position: what was given with its data.
+// kIcBadFormat: a frame was taken but does not fit the output (its place and
+// position are set). kIcNeedData, kIcStreamEnd: no frame.
+IcResult receiveFrame(VideoCodec* codec, const BitmapHeader& output, void* out, int64_t& place, int64_t& position);
+
 }  // namespace Platform::codecs

@@ -402,6 +402,17 @@ bool AviFileInput::open(const std::wstring& path) {
         }
         if (info.frameCount <= 0 || !setupVideoDecoder()) info.flags &= ~kVideo;
         if (refused_) return false;
+        if ((info.flags & kVideo) && videoDecoder_ && videoDecoder_->delaysFrames()) {
+            // Every chunk with data becomes one frame once the decoder is told
+            // the stream ends; an empty chunk (a writer's place holder for
+            // the decoder's delay) holds none.
+            reordered_ = true;
+            const auto chunks = std::min<size_t>(static_cast<size_t>(info.frameCount), videoIndex_.size());
+            for (size_t i = 0; i < chunks; ++i)
+                if (videoIndex_[i].size != 0) stored_.push_back(static_cast<int32_t>(i));
+            info.frameCount = static_cast<int32_t>(stored_.size());
+            if (stored_.empty()) info.flags &= ~kVideo;
+        }
     }
     if ((info.flags & kAudio) && !setupAudio()) info.flags &= ~kAudio;
     path_ = path;
@@ -569,11 +580,13 @@ bool AviFileInput::setupAudio() {
 std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(int32_t frame) {
     if (!(info.flags & kVideo) || !videoFile_.isOpen()) return nullptr;
     std::lock_guard state(videoMutex_);
-    const int32_t last = static_cast<int32_t>(videoIndex_.size()) - 1;
+    const int32_t last = static_cast<int32_t>(reordered_ ? stored_.size() : videoIndex_.size()) - 1;
     const int32_t target = frame < 0 ? 0 : std::min(frame, std::min(info.frameCount - 1, last));
     int32_t start = target;
     if (frame < 0) {
         start = 0;
+    } else if (reordered_) {
+        // decodeShown finds its own start.
     } else if (videoDecoder_) {
         while (start > 0 && videoIndex_[start].notKey && start != lastFrame_ + 1) --start;
     } else {
@@ -618,6 +631,21 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(int32_t frame) {
         if (topDown_ && (outputHeader_.biBitCount == 24 || outputHeader_.biBitCount == 32)) flipRows(*image);
         return image;
     }
+    if (reordered_) {
+        bool decoded = false;
+        try {
+            decoded = decodeShown(target, scratch);
+        } catch (...) {
+            outputFrame_ = -1;  // the decoder's state is not known any more
+            throw;
+        }
+        if (!decoded) {
+            outputFrame_ = -1;
+            return nullptr;
+        }
+        image->copyFromBitmap(videoDecoder_->outputHeader(), videoDecoder_->outputData());
+        return image;
+    }
     for (int32_t i = start; i <= target; ++i) {
         const VideoIndexEntry& entry = videoIndex_[i];
         if (entry.size != 0) {
@@ -630,6 +658,75 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(int32_t frame) {
     }
     image->copyFromBitmap(videoDecoder_->outputHeader(), videoDecoder_->outputData());
     return image;
+}
+
+bool AviFileInput::sendChunk(int32_t frame, System::AlignedBuffer& scratch) {
+    const VideoIndexEntry& entry = videoIndex_[static_cast<size_t>(stored_[static_cast<size_t>(frame)])];
+    if (scratch.capacity() < entry.size) scratch.allocMemory(entry.size);
+    videoFile_.seek(entry.position);
+    videoFile_.readBlock(scratch.data(), static_cast<int32_t>(entry.size));
+    ++lastDecodeCount_;
+    return videoDecoder_->send(scratch.data(), entry.size, frame);
+}
+
+bool AviFileInput::decodeShown(int32_t target, System::AlignedBuffer& scratch) {
+    namespace C = Platform::codecs;
+    const auto count = static_cast<int32_t>(stored_.size());
+    // The frame in the output, or the one before it: the decoder goes on.
+    if (outputFrame_ == target) return true;
+    if (outputFrame_ < 0 || outputFrame_ != target - 1) {
+        // From the last key frame at or before the target: it is shown at
+        // its own place, or later when B-frames after it are shown before it.
+        int32_t from = std::min(target, count - 1);
+        for (;;) {
+            while (from > 0 && videoIndex_[static_cast<size_t>(stored_[static_cast<size_t>(from)])].notKey) --from;
+            videoDecoder_->restart(from == 0);
+            restartFrame_ = from;
+            nextData_ = from;
+            outputFrame_ = -1;
+            streamEnded_ = false;
+            int64_t place = 0, position = 0;
+            C::IcResult got = C::kIcNeedData;
+            while (got == C::kIcNeedData) {
+                got = videoDecoder_->receive(place, position);
+                if (got != C::kIcNeedData) break;
+                if (nextData_ < count) {
+                    if (!sendChunk(nextData_++, scratch)) return false;
+                } else if (!streamEnded_) {
+                    streamEnded_ = true;
+                    if (!videoDecoder_->send(nullptr, 0, 0)) return false;
+                } else {
+                    break;
+                }
+            }
+            if (got != C::kIcOk && got != C::kIcBadFormat) return false;
+            // A chunk marked key that holds no picture of its own (a place
+            // holder of packed B-frames), or a target shown before the key
+            // frame: from the key frame before.
+            const bool startsHere = position == from && from + place <= target;
+            if (startsHere || from == 0) {
+                outputFrame_ = restartFrame_ + static_cast<int32_t>(place);
+                break;
+            }
+            --from;
+        }
+    }
+    while (outputFrame_ < target) {
+        int64_t place = 0, position = 0;
+        const C::IcResult got = videoDecoder_->receive(place, position);
+        if (got == C::kIcOk || got == C::kIcBadFormat) {
+            outputFrame_ = restartFrame_ + static_cast<int32_t>(place);
+        } else if (got == C::kIcNeedData && nextData_ < count) {
+            if (!sendChunk(nextData_++, scratch)) break;
+        } else if (got == C::kIcNeedData && !streamEnded_) {
+            // The last frames come out once the decoder knows the stream ends.
+            streamEnded_ = true;
+            if (!videoDecoder_->send(nullptr, 0, 0)) break;
+        } else {
+            break;  // fewer frames than chunks: the last one stands for the rest
+        }
+    }
+    return true;
 }
 
 std::shared_ptr<Media::AudioBlockBuffer> AviFileInput::readAudio(int32_t block) {

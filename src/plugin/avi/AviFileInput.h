@@ -73,6 +73,11 @@ private:
                                                           uint16_t bits, bool ownFormat = false);
     // Asks the workers for the frames after the one read, starting them first.
     void decodeAhead(int32_t frame);
+    // A stream stored in another order than shown: frame `target` (among the
+    // frames shown) into the decoder's output; false when none came out.
+    bool decodeShown(int32_t target, System::AlignedBuffer& scratch);
+    // Gives the decoder the data of shown frame `frame`'s chunk.
+    bool sendChunk(int32_t frame, System::AlignedBuffer& scratch);
     bool setupAudio();
 
     System::File videoFile_;
@@ -109,6 +114,18 @@ private:
     std::vector<uint8_t> audioSourceBytes_;
     std::wstring path_;
     bool everyFrameKey_ = false;  // a compressed stream of key frames only, none empty
+    // A stream whose decoder hands frames out later than their data
+    // (B-frames): its frames are the ones the decoder hands out, one for each
+    // chunk that holds data, in the order they are shown.
+    bool reordered_ = false;
+    std::vector<int32_t> stored_;  // the chunk of each frame's data
+    // The decoder's state: the frame of the key frame it restarted at, the
+    // next data it takes, the frame in its output (-1: none) and whether it
+    // was told that the stream ends.
+    int32_t restartFrame_ = 0;
+    int32_t nextData_ = 0;
+    int32_t outputFrame_ = -1;
+    bool streamEnded_ = false;
     // Last: its workers stop before the decoder's header and the file go.
     std::unique_ptr<AviDecodeAhead> ahead_;
 };
