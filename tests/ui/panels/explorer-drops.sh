@@ -3,7 +3,9 @@
 # as fast as a user does it, in the real program on its own Xvfb screen with a
 # window manager: a video, then a picture while the video is still being
 # opened, then a sound. Every drop that reaches a layer makes its object on the
-# layer it was dropped on, as the log of the edit shows. Then the picture
+# layer it was dropped on, as the log of the edit shows. A file no input
+# plug-in reads, dragged so, is told: the box says where the plug-ins'
+# extensions are set, and nothing is added. Then the picture
 # dragged out of the window onto another program's window (the drag probe's
 # drop target) reaches that program.
 # Usage: explorer-drops.sh PROGRAM PROBE   (run on a screen of its own)
@@ -20,6 +22,7 @@ ffmpeg -v error -f lavfi -i "testsrc=s=1280x720:r=30" -t 4 -c:v libx264 -preset 
   "$media/1-clip.mp4"
 ffmpeg -v error -f lavfi -i "color=c=blue:s=64x48" -frames:v 1 "$media/2-still.png"
 ffmpeg -v error -f lavfi -i "sine=frequency=440:sample_rate=48000" -t 2 "$media/3-tone.wav"
+printf 'notes\n' > "$media/4-notes.xyz"
 printf '[Window.explorer:1]\r\nFolderPath=%s\r\n' "$media" >> "$data/velmo2.ini"
 
 # Three pixels a frame, nothing on the layers.
@@ -80,6 +83,22 @@ if ! until_true all_made; then
   fail "not every drop made its object: $(log | grep -E "create object|input: |ERROR|WARN" | tail -30)"
 fi
 
+# The file no plug-in reads, dragged onto layer 3: the box over the main
+# window says so and where the extensions are set; Return closes it.
+told() { log | grep -A2 -F "show error dialog." | grep -F "「入力プラグインの設定」" >/dev/null; }
+drag_unread() { drag_entry 3; }
+base=$(shown_count)
+shows_after told drag_unread || fail "the drop of an unread file said nothing: $(log | grep -E "create object|ERROR|error" | tail -5)"
+box_key() {
+  find_other "$window" || fail "no box besides the main window:$(visible_list)"
+  xdotool windowactivate --sync "$other_window" key --clearmodifiers Return
+}
+box_open() { [ "$(shown_count)" -gt "$base" ]; }
+box_closed() { ! box_open; }
+until_true box_open || fail "no box shown:$(visible_list)"
+shows_after box_closed box_key || fail "the box did not close:$(visible_list)"
+! logged "layer=3 frame=30" || fail "an object was made of the unread file"
+
 # The picture dragged out of the window, below it, onto another program's
 # window: released once that program has said it takes the drag.
 "$probe" target >"$work/target.txt" 2>&1 &
@@ -101,4 +120,4 @@ until_true target_entered || { xdotool mouseup 1; fail "the other program never 
 xdotool mouseup 1
 out_dropped() { grep -qF "[$media/2-still.png]" "$work/target.txt"; }
 until_true out_dropped || fail "the other program was not given the picture: $(cat "$work/target.txt")"
-echo "explorer drops: 2 passed, 0 failed"
+echo "explorer drops: 3 passed, 0 failed"

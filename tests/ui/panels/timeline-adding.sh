@@ -4,7 +4,9 @@
 # a figure at the clicked frame and layer (saved, then taken back with
 # Ctrl+Z); a PNG and an MP4 dragged from another program onto a row become
 # an image object and a movie object on that row and the next, the movie as
-# long as the file.
+# long as the file; a file no input plug-in reads, dragged so, is taken and
+# told: the box says it is not supported and where the plug-ins' extensions
+# are set, and nothing is added.
 # Usage: timeline-adding.sh PROGRAM DRAG_PROBE   (run on a screen of its own)
 set -euo pipefail
 program=$1
@@ -84,4 +86,28 @@ shows_after dropped drop_files || fail "the files were not dropped: $(log | grep
 save
 expect "the dropped files" "0:10,39:図形 3:60,86:画像ファイル 4:60,104:動画ファイル " "$(objects)"
 
-echo "timeline adding: 1 passed, 0 failed"
+# 3. A file of an extension no input plug-in reads, dragged from another
+# program onto layer 6: the tip says at once that it is not supported, and the
+# drop shows the box that says where the extensions are set.
+printf 'notes\n' > "$work/notes.xyz"
+# The windows shown before it: the main window and the drags' tip.
+before=$(shown_count)
+told() { log | grep -A2 -F "show error dialog." | grep -F "「入力プラグインの設定」" >/dev/null; }
+drop_unread() {
+  drag_files_to "$(fx 60)" "$(ly 6)" "$work/notes.xyz"
+  until_true tip_shown || { xdotool mouseup 1; fail "the timeline refused the drag without a word"; }
+  release_drag
+}
+shows_after told drop_unread || fail "the drop of an unread file said nothing: $(log | grep -E "create|ERROR|error" | tail -5)"
+# The box over the main window; Return closes it.
+box_key() {
+  find_other "$window" || fail "no box besides the main window:$(visible_list)"
+  xdotool windowactivate --sync "$other_window" key --clearmodifiers Return
+}
+box_closed() { ! more_than "$before"; }
+until_true more_than "$before" || fail "no box shown:$(visible_list)"
+shows_after box_closed box_key || fail "the box did not close:$(visible_list)"
+save
+expect "nothing added for the unread file" "0:10,39:図形 3:60,86:画像ファイル 4:60,104:動画ファイル " "$(objects)"
+
+echo "timeline adding: 2 passed, 0 failed"

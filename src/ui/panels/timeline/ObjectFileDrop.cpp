@@ -30,6 +30,11 @@ std::wstring lowerExtension(const std::wstring& path) {
     return extension;
 }
 
+// A file whose extension no input plug-in reads: the user is told so, and
+// where the extensions the plug-ins read are set.
+constexpr const wchar_t* kNoReader =
+    L"このファイルには対応していません\n読み込める拡張子は「設定」メニューの「入力プラグインの設定」で変更できます";
+
 }  // namespace
 
 bool ObjectFileDrop::dragOver(int32_t x, int32_t, Window::DropFiles& files) {
@@ -39,10 +44,16 @@ bool ObjectFileDrop::dragOver(int32_t x, int32_t, Window::DropFiles& files) {
     if (edit == nullptr || effects == nullptr || !panel.scene || edit->currentScene() != panel.scene) return false;
     if (files.files.empty()) return false;
     const std::wstring& first = files.files.front();
-    if (lowerExtension(first) != L"object" && !effects->isSupportedFile(first)) return false;
-    area_.drawInsertGuide(area_.insertFrameAt(x));
     W::Point point = files.point;
     point.y += W::getSystemMetrics(W::kSmCyCursor);
+    // A file no plug-in reads is still taken, so that its drop can say why
+    // nothing is added; the tip says it already.
+    if (lowerExtension(first) != L"object" && !effects->isSupportedFile(first)) {
+        area_.restoreOverlay();
+        Window::ToolTips::show(point, L"このファイルには対応していません", 0);
+        return true;
+    }
+    area_.drawInsertGuide(area_.insertFrameAt(x));
     Window::ToolTips::show(point, L"レイヤーに追加", 0);
     return true;
 }
@@ -58,6 +69,9 @@ bool ObjectFileDrop::drop(int32_t x, int32_t y, Window::DropFiles& files) {
     for (const std::wstring& file : files.files) {
         if (lowerExtension(file) == L"object") {
             Edit::EditCommand::loadObject(file, layer, frame);
+        } else if (!effects->isSupportedFile(file)) {
+            Edit::Project::postError(kNoReader);
+            break;
         } else {
             const std::wstring input = effects->getInputEffectForFile(file);
             if (input.empty()) {
