@@ -41,8 +41,6 @@ public:
     // height, that show a frame of frameWidth x frameHeight shrunk to them.
     void setPixels(const uint8_t* data, uint32_t pitch, uint32_t width, uint32_t height, uint32_t frameWidth,
                    uint32_t frameHeight);
-    // Shows no picture until the next frame is set.
-    void clearPicture() { (void)takeBitmap(0, 0); }
     bool hasFrame() const { return bitmap_ != nullptr; }
     const Platform::draw2d::Bitmap* bitmap() const { return bitmap_.get(); }
     // The size of the frame the bitmap shows (the bitmap's own unless shrunk).

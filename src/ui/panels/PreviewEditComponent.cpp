@@ -335,18 +335,11 @@ const std::vector<const Edit::Object*>& PreviewEditComponent::objectsAt(
 void PreviewEditComponent::refresh(int32_t frame) {
     if (renderService_ == nullptr || editService == nullptr || !editService->currentScene()) return;
     if (editService->currentScene()->playing || !shown()) return;
+    // The picture shown stays until the frame asked for is drawn, also when
+    // that frame shows other objects (a clip that takes a while to open, a
+    // project just opened): on a busy machine that may take seconds, and an
+    // empty preview meanwhile shows nothing of where the user is.
     wantedFrame_ = frame;
-    if (canvas_->hasFrame() && objectsAt(frame, objectsAtFrame_) != shownObjects_) {
-        // Other objects than the picture's (a cursor jump onto another clip,
-        // which may take a while to open): no picture until the frame is
-        // drawn, rather than another clip's.
-        canvas_->clearPicture();
-        canvas_->anchors().clear();
-        canvas_->canvas().layoutAnchors();
-        repaintCanvas();
-        System::Log::verbose("Component::PreviewEditComponent", "frame %d asked: the picture of other objects cleared",
-                             frame);
-    }
     renderService_->video().requestRenderingFrame(Render::kRenderPreview, frame,
                                                   [this](int32_t done, Media::RenderBuffer& buffer,
                                                          Anchor::AnchorList* anchors) {
@@ -380,7 +373,7 @@ void PreviewEditComponent::onRenderResult(int32_t type, int32_t value) {
         takePreviewFrame(value);
     else if (type == Render::kRenderPlayback && editService != nullptr && editService->currentScene() &&
              editService->currentScene()->playing)
-        takePlayerFrame(value);
+        takePlayerFrame();
 }
 
 void PreviewEditComponent::takePreviewFrame(int32_t frame) {
@@ -389,7 +382,6 @@ void PreviewEditComponent::takePreviewFrame(int32_t frame) {
     // the same objects: never another clip's picture while that one is drawn.
     if (frame != wantedFrame_ && wantedFrame_ >= 0 && objectsAtFrame_ != objectsAt(wantedFrame_, objectsAtWanted_))
         return;
-    shownObjects_.swap(objectsAtFrame_);
     {
         // The newest frame handed over is shown, whichever result this is.
         Platform::os::MutexLock lock(frameMutex_);
@@ -423,10 +415,8 @@ void PreviewEditComponent::takePreviewFrame(int32_t frame) {
                          corner.x, corner.y, at.right - at.left, at.bottom - at.top);
 }
 
-void PreviewEditComponent::takePlayerFrame(int32_t frame) {
+void PreviewEditComponent::takePlayerFrame() {
     if (renderService_ == nullptr) return;
-    // Into the kept vector: no allocation a played frame.
-    objectsAt(frame, shownObjects_);
     // Handed over by the player, whose frame queue is not held meanwhile.
     if (const auto shown = renderService_->player().presentedFrame()) {
         if (const Media::FrameReadBack::Rows rows = shown->rows(); rows.data != nullptr)

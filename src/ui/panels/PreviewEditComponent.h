@@ -92,7 +92,7 @@ private:
     // The drawn objects at the frame of the current scene, layer by layer, into
     // `objects` (its memory kept), which it returns.
     const std::vector<const Edit::Object*>& objectsAt(int32_t frame, std::vector<const Edit::Object*>& objects) const;
-    void takePlayerFrame(int32_t frame);
+    void takePlayerFrame();
     // Tells the player the size the canvas shows frames at now.
     void tellShownSize();
     void repaintCanvas();
@@ -113,9 +113,8 @@ private:
 
     // The preview frames' read-backs, made on the render thread; the newest
     // waits for the UI thread under the frame mutex.
-    // The frame asked for last and the objects the picture shown was drawn with.
+    // The frame asked for last.
     int32_t wantedFrame_ = -1;
-    std::vector<const Edit::Object*> shownObjects_;
     // Kept for the comparisons with it, so that a frame allocates nothing.
     std::vector<const Edit::Object*> objectsAtFrame_;
     std::vector<const Edit::Object*> objectsAtWanted_;

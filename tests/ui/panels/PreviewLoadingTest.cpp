@@ -1,8 +1,8 @@
-// The preview panel with the program's render service: a cursor jump onto a
-// clip whose frame is not ready yet (its source held by a gate, as a file
-// being opened holds it) shows no picture until the frame comes, never the
-// picture of the clip before; a step within one clip keeps its picture until
-// the next one is there.
+// The preview panel with the program's render service: while the frame asked
+// for is not ready yet (its source held by a gate, as a file being opened or a
+// busy machine holds it), the window keeps showing the picture it showed, on
+// a step within a clip, a cursor jump onto another clip and a switch to
+// another scene alike, until the new frame comes.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -32,6 +33,7 @@
 #include "platform/window/Message.h"
 #include "render/Host.h"
 #include "render/RenderService.h"
+#include "support/ScreenTools.h"
 #include "ui/panels/PreviewEditComponent.h"
 
 namespace {
@@ -94,6 +96,8 @@ public:
 class PreviewLoading : public PanelWindow {
 protected:
     void SetUp() override {
+        if (const std::string missing = TestSupport::missingScreenTools("import"); !missing.empty())
+            GTEST_SKIP() << missing;
         // The software driver stays loaded, so that what it keeps is known as its own.
         dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
         PanelWindow::SetUp();
@@ -130,13 +134,29 @@ protected:
     }
     Edit::Scene& scene() { return *Edit::EditService::instance()->currentScene(); }
     Colour* add(int32_t layer, int32_t start, int32_t end, std::array<float, 4> rgba) {
-        auto object = scene().createObject(layer, start, end);
+        return add(scene(), layer, start, end, rgba);
+    }
+    static Colour* add(Edit::Scene& into, int32_t layer, int32_t start, int32_t end, std::array<float, 4> rgba) {
+        auto object = into.createObject(layer, start, end);
         auto source = std::make_shared<Colour>();
         std::copy(rgba.begin(), rgba.end(), source->color);
         object->effects.push_back(source);
         object->effects.push_back(std::make_shared<Copy>());
-        scene().update();
+        into.update();
         return source.get();
+    }
+    // What the screen shows at the middle of the preview's picture, "R,G,B",
+    // once what the window drew has reached it; empty when it cannot be read.
+    std::string onScreen() {
+        pump();
+        const Component::PreviewControl& canvas = panel->canvas();
+        const Component::PreviewControl::Placement at = canvas.framePlacement();
+        const int32_t x = canvas.fullRect.x + (at.left + at.right) / 2;
+        const int32_t y = canvas.fullRect.y + (at.top + at.bottom) / 2;
+        const auto image = TestSupport::screenshot(service->window, x, y, 1, 1, root_ / "preview.png");
+        if (!image || image->width < 1 || image->height < 1) return "";
+        const uint8_t* p = image->data();
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
     }
     // Runs what the render thread posted to the window.
     static void pump() {
@@ -174,33 +194,47 @@ protected:
     Colour* blue = nullptr;
 };
 
-TEST_F(PreviewLoading, AJumpOntoAClipNotReadyShowsNoPictureUntilItsFrameComes) {
-    const std::string kRed = "0,0,255", kBlue = "255,0,0";
+// Each step asks for a frame whose source is held: the screen keeps the
+// picture it showed (never the preview's empty grey) until the frame comes.
+TEST_F(PreviewLoading, TheWindowKeepsItsPictureUntilTheFrameAskedForIsDrawn) {
+    const std::string kRed = "0,0,255", kBlue = "255,0,0", kGreen = "0,255,0";
+    const std::string kRedOnScreen = "255,0,0", kBlueOnScreen = "0,0,255";
+    // A second scene with a clip of its own.
+    Edit::Scene& other = *Edit::EditService::instance()->project().getOrCreateScene(1);
+    other.videoWidth = 64;
+    other.videoHeight = 48;
+    Colour* green = add(other, 0, 0, 59, {0, 1, 0, 1});
     Edit::EditService::instance()->setCursorFrame(5);
     until(kRed, "the red clip's frame 5");
-    // A step within the clip keeps its picture while the next frame is drawn.
-    Gate step;
-    red->gate = &step;
-    step.arm();
-    std::future<void> stepping = step.entered();
-    Edit::EditService::instance()->setCursorFrame(6);
-    stepping.wait();
-    pump();
-    EXPECT_EQ(kRed, shown()) << "the same clip's picture stays while its next frame is drawn";
-    step.open();
-    Render::RenderService::get()->video().waitAll();
-    // A jump onto the blue clip, whose frame is held: the red picture goes at once.
-    Gate opening;
-    blue->gate = &opening;
-    opening.arm();
-    std::future<void> held = opening.entered();
-    Edit::EditService::instance()->setCursorFrame(40);
-    held.wait();
-    pump();
-    EXPECT_EQ("", shown()) << "no picture of the red clip while the blue one is not ready";
-    EXPECT_FALSE(panel->canvas().hasFrame());
-    opening.open();
-    until(kBlue, "the blue clip's frame 40 once ready");
+    struct Step {
+        const char* name;
+        Colour* held;
+        std::function<void()> ask;
+        std::string before, after;  // the picture shown, B,G,R; the screen's first
+        std::string beforeOnScreen;
+    };
+    const Step steps[] = {
+        {"a step within the red clip", red, [] { Edit::EditService::instance()->setCursorFrame(6); }, kRed, kRed,
+         kRedOnScreen},
+        {"a jump onto the blue clip", blue, [] { Edit::EditService::instance()->setCursorFrame(40); }, kRed, kBlue,
+         kRedOnScreen},
+        {"a switch to another scene", green, [] { Edit::EditService::instance()->updateScene(1); }, kBlue, kGreen,
+         kBlueOnScreen},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        Gate gate;
+        step.held->gate = &gate;
+        gate.arm();
+        std::future<void> entered = gate.entered();
+        step.ask();
+        entered.wait();
+        EXPECT_EQ(step.beforeOnScreen, onScreen()) << "the picture shown before stays on the screen";
+        EXPECT_EQ(step.before, shown());
+        gate.open();
+        until(step.after, "the frame asked for once drawn");
+        step.held->gate = nullptr;
+    }
 }
 
 }  // namespace
