@@ -140,7 +140,20 @@ void freeTarget(gpointer data, GClosure*) { delete static_cast<ItemTarget*>(data
 // Home and End select the popup's first and last entry, and Up its last, even
 // while none is selected yet: GTK hands the keys of a bar's popup with no
 // selection to the bar, which has no use for them.
+//
+// Escape in a submenu closes it alone, its entry staying selected in the
+// menu that opened it: GTK hands the keys of a submenu with no entry selected
+// yet (one opened by hovering its entry) to that menu, where Escape closed
+// every menu.
 gboolean onMenuKey(GtkWidget* widget, GdkEventKey* event, gpointer) {
+    if (event->keyval == GDK_KEY_Escape) {
+        GtkWidget* entry = gtk_menu_get_attach_widget(GTK_MENU(widget));
+        GtkWidget* opener = entry != nullptr ? gtk_widget_get_parent(entry) : nullptr;
+        if (opener == nullptr || !GTK_IS_MENU(opener)) return FALSE;  // a popup of the bar, or one alone
+        gtk_menu_shell_deselect(GTK_MENU_SHELL(widget));
+        gtk_menu_popdown(GTK_MENU(widget));
+        return TRUE;
+    }
     const bool first = event->keyval == GDK_KEY_Home || event->keyval == GDK_KEY_KP_Home;
     const bool last = event->keyval == GDK_KEY_End || event->keyval == GDK_KEY_KP_End ||
                       event->keyval == GDK_KEY_Up || event->keyval == GDK_KEY_KP_Up;
