@@ -68,6 +68,20 @@ bool mountOwn(const std::string& folder, const char* type, const char* options) 
            ::mount("velmo-test", folder.c_str(), type, 0, options) == 0;
 }
 
+// Whether this system lets a child process mount a file system of its own
+// (a tmpfs on a new folder). Where it does not, the cases that need one are
+// skipped, as CTest counts skips (the suites' entries take gtest's skip line).
+bool ownMountAllowed() {
+    static const bool allowed = [] {
+        const std::string folder = newFolder();
+        if (folder.empty()) return false;
+        const int status = inChild([&] { return mountOwn(folder, "tmpfs", "size=1m") ? 0 : kNoNamespace; });
+        fs::remove_all(folder);
+        return status == 0;
+    }();
+    return allowed;
+}
+
 // One step of writing a file: a seek (to the end where at is negative), or a
 // piece of that many bytes.
 struct Step {
@@ -166,54 +180,60 @@ bool directWritesPassTheCache(const std::string& folder) {
 }
 
 // A replacement written in awkward pieces, patched in the middle and at the
-// start and written on at the end, holds exactly its bytes once committed, on
-// the disk (whose file system takes the bulk past its cache: little of the
-// file is left cached), on tmpfs, and on ramfs, which refuses direct writes.
-TEST(FileHandle, AReplacementPatchedAndWrittenOnHoldsItsBytesOnEachFileSystem) {
+// start and written on at the end, holds exactly its bytes once committed:
+// in a new folder under base (null: the temporary folder), or on a file
+// system of that type mounted on the folder in a child process.
+void replacementHoldsItsBytes(const char* base, const char* mount) {
     const auto any = [](const std::string&) { return std::string(); };
     const auto mostlyUncached = [](const std::string& path) {
         const auto [cached, pages] = cachedPages(path);
         return cached * 8 < pages ? std::string()
                                   : std::to_string(cached) + " of " + std::to_string(pages) + " pages cached";
     };
+    std::string folder;
+    if (base) {
+        ASSERT_TRUE(fs::is_directory(base)) << "no " << base << ": the case cannot run here";
+        std::string pattern = std::string(base) + "/velmo-fh-XXXXXX";
+        if (::mkdtemp(pattern.data())) folder = pattern;
+    } else {
+        folder = newFolder();
+    }
+    ASSERT_FALSE(folder.empty());
+    if (mount) {
+        const int status = inChild([&] {
+            if (!mountOwn(folder, mount, nullptr)) return kNoNamespace;
+            const std::string problem = writeStepsAndCompare(folder, any);
+            if (!problem.empty()) std::cerr << mount << ": " << problem << "\n";
+            return problem.empty() ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << kNoNamespace << ": the mount was refused";
+    } else {
+        const bool direct = directWritesPassTheCache(folder);
+        std::cout << (base ? base : "the temporary folder") << ": direct writes " << (direct ? "pass" : "do not pass")
+                  << " the cache\n";
+        EXPECT_EQ(writeStepsAndCompare(folder, direct ? mostlyUncached : any), "");
+    }
+    fs::remove_all(folder);
+}
+
+// On the disk (whose file system takes the bulk past its cache: little of
+// the file is left cached) and on tmpfs.
+TEST(FileHandle, AReplacementPatchedAndWrittenOnHoldsItsBytesOnEachFileSystem) {
     struct Case {
         const char* name;
-        const char* base;   // the folder's parent; null: the temporary folder
-        const char* mount;  // a file system mounted on the folder in a child process
+        const char* base;  // the folder's parent; null: the temporary folder
     };
-    const Case cases[] = {{"disk", nullptr, nullptr}, {"tmpfs", "/dev/shm", nullptr}, {"ramfs", nullptr, "ramfs"}};
+    const Case cases[] = {{"disk", nullptr}, {"tmpfs", "/dev/shm"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.base && !fs::is_directory(c.base)) {
-            std::cout << c.name << ": no " << c.base << ", case skipped\n";
-            continue;
-        }
-        std::string folder;
-        if (c.base) {
-            std::string pattern = std::string(c.base) + "/velmo-fh-XXXXXX";
-            if (::mkdtemp(pattern.data())) folder = pattern;
-        } else {
-            folder = newFolder();
-        }
-        ASSERT_FALSE(folder.empty());
-        if (c.mount) {
-            const int status = inChild([&] {
-                if (!mountOwn(folder, c.mount, nullptr)) return kNoNamespace;
-                const std::string problem = writeStepsAndCompare(folder, any);
-                if (!problem.empty()) std::cerr << c.name << ": " << problem << "\n";
-                return problem.empty() ? 0 : 1;
-            });
-            if (status == kNoNamespace)
-                std::cout << c.name << ": no mount namespace allowed here, case skipped\n";
-            else
-                EXPECT_EQ(status, 0);
-        } else {
-            const bool direct = directWritesPassTheCache(folder);
-            std::cout << c.name << ": direct writes " << (direct ? "pass" : "do not pass") << " the cache\n";
-            EXPECT_EQ(writeStepsAndCompare(folder, direct ? mostlyUncached : any), "");
-        }
-        fs::remove_all(folder);
+        replacementHoldsItsBytes(c.base, nullptr);
     }
+}
+
+// On ramfs, which refuses direct writes.
+TEST(FileHandleOwnMount, AReplacementPatchedAndWrittenOnHoldsItsBytesOnRamfs) {
+    if (!ownMountAllowed()) GTEST_SKIP() << "no mount namespace allowed here";
+    replacementHoldsItsBytes(nullptr, "ramfs");
 }
 
 // The write calls this process has made so far.
@@ -226,113 +246,106 @@ long writeCalls() {
     return -1;
 }
 
-// A replacement written in pieces with its writeback started after each, as
-// the project writer does, holds its bytes and hands them to the system in as
-// few writes as it can without copying more than a plain write: pieces of a
-// quarter MB (a project save's runs) each in one write of its own, straight
-// from the caller's memory; small pieces gathered, their blocks whole, where
-// the file system takes whole pages past its cache.
-TEST(FileHandle, AReplacementWrittenInPiecesHandsThemOnWithoutACopy) {
+// A replacement written in pieces of the size, each followed by the start
+// of its writeback as the project writer does, holds its bytes; the write
+// calls it made are checked. One write a piece (eachAlone), or one a block
+// and the last whole pages and the odd bytes.
+void piecesHandedOn(const std::string& folder, size_t pieceSize, size_t pieces, bool eachAlone) {
+    const std::string target = folder + "/project.vpj2";
+    std::string want;
+    long calls = 0;
+    {
+        Platform::os::FileHandle file;
+        ASSERT_EQ(file.openReplacement(target), Platform::kOk);
+        const long before = writeCalls();
+        for (size_t k = 0; k < pieces; ++k) {
+            std::string piece(pieceSize, static_cast<char>('a' + k % 26));
+            size_t done = 0;
+            ASSERT_EQ(file.write(piece.data(), piece.size(), done), Platform::kOk);
+            ASSERT_EQ(file.startWriteback(), Platform::kOk);
+            want += piece;
+        }
+        ASSERT_EQ(file.commit(), Platform::kOk);
+        calls = writeCalls() - before;
+    }
+    if (eachAlone)
+        EXPECT_EQ(calls, static_cast<long>(pieces));
+    else
+        EXPECT_LE(calls, static_cast<long>(want.size() / (size_t{1} << 20) + 2));
+    std::ifstream in(target, std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(got == want) << "read " << got.size() << " of " << want.size() << " bytes";
+}
+
+// A replacement written in pieces hands them to the system in as few writes
+// as it can without copying more than a plain write: pieces of a quarter MB
+// (a project save's runs, ending on no page) each in one write of its own,
+// straight from the caller's memory.
+TEST(FileHandleWriteCalls, QuarterMegabytePiecesAreEachHandedOnInOneWrite) {
+    if (writeCalls() < 0) GTEST_SKIP() << "no count of write calls here";
     const std::string folder = newFolder();
     ASSERT_FALSE(folder.empty());
-    if (writeCalls() < 0) {
-        std::cout << "no count of write calls here, test skipped\n";
+    piecesHandedOn(folder, 262147, 16, true);
+    fs::remove_all(folder);
+}
+
+// Small pieces (ending on no page) gathered, their blocks whole, where the
+// file system takes whole pages past its cache.
+TEST(FileHandleDirectWrites, SmallPiecesAreGatheredIntoWholeBlocks) {
+    if (writeCalls() < 0) GTEST_SKIP() << "no count of write calls here";
+    const std::string folder = newFolder();
+    ASSERT_FALSE(folder.empty());
+    if (!directWritesPassTheCache(folder)) {
         fs::remove_all(folder);
-        return;
+        GTEST_SKIP() << "direct writes do not pass the cache of the temporary folder here";
     }
-    const bool direct = directWritesPassTheCache(folder);
-    struct Case {
-        const char* name;
-        size_t piece;       // ends on no page
-        size_t pieces;
-        bool needsDirect;   // the case holds where whole pages go past the cache
-        bool eachAlone;     // one write a piece; else one a block, and the odd bytes at the end
-    };
-    const Case cases[] = {
-        {"quarter-MB pieces", 262147, 16, false, true},
-        {"small pieces", 40001, 110, true, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.needsDirect && !direct) {
-            std::cout << c.name << ": no direct writes here, case skipped\n";
-            continue;
-        }
-        const std::string target = folder + "/project.vpj2";
-        std::string want;
-        long calls = 0;
-        {
-            Platform::os::FileHandle file;
-            ASSERT_EQ(file.openReplacement(target), Platform::kOk);
-            const long before = writeCalls();
-            for (size_t k = 0; k < c.pieces; ++k) {
-                std::string piece(c.piece, static_cast<char>('a' + k % 26));
-                size_t done = 0;
-                ASSERT_EQ(file.write(piece.data(), piece.size(), done), Platform::kOk);
-                ASSERT_EQ(file.startWriteback(), Platform::kOk);
-                want += piece;
-            }
-            ASSERT_EQ(file.commit(), Platform::kOk);
-            calls = writeCalls() - before;
-        }
-        if (c.eachAlone)
-            EXPECT_EQ(calls, static_cast<long>(c.pieces));
-        else  // the whole blocks, then the last whole pages and the odd bytes
-            EXPECT_LE(calls, static_cast<long>(want.size() / (size_t{1} << 20) + 2));
-        std::ifstream in(target, std::ios::binary);
-        const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_TRUE(got == want) << "read " << got.size() << " of " << want.size() << " bytes";
-    }
+    piecesHandedOn(folder, 40001, 110, false);
+    fs::remove_all(folder);
+}
+
+// A replacement's write that fails in a child process prepared by prepare:
+// reported with the error, the target left as it was.
+void failedWriteIsReported(int error, const std::function<bool(const std::string&)>& prepare) {
+    const std::string folder = newFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string target = folder + "/out.avi";
+    const int status = inChild([&] {
+        if (!prepare(folder)) return 5;
+        std::ofstream(target) << "old";
+        Platform::os::FileHandle file;
+        if (Platform::failed(file.openReplacement(target))) return 2;
+        // A block and a part, the part's whole pages sent past the cache
+        // only by the commit: no later write meets the failure instead.
+        const std::vector<char> piece((1 << 20) + (640 << 10), 'x');
+        size_t done = 0;
+        Platform::Result result = file.write(piece.data(), piece.size(), done);
+        if (Platform::succeeded(result)) result = file.commit();
+        file.close();
+        std::ifstream in(target);
+        std::string text;
+        in >> text;
+        if (text != "old") return 3;
+        return result == Platform::resultFromSystemError(error) ? 0 : 4;
+    });
+    EXPECT_EQ(status, 0) << "2: not opened, 3: the target changed, 4: another result, 5: not prepared";
     fs::remove_all(folder);
 }
 
 // A write that fails on its way to the disk is reported with its own error:
-// out of space on a full tmpfs, and past the process's file size limit on the
-// disk, where the bytes go past the cache. The target is left as it was.
-TEST(FileHandle, AReplacementsFailedWriteIsReported) {
-    struct Case {
-        const char* name;
-        int error;
-        std::function<bool(const std::string&)> prepare;  // in the child
-    };
-    const Case cases[] = {
-        {"full tmpfs", ENOSPC, [](const std::string& folder) { return mountOwn(folder, "tmpfs", "size=1m"); }},
-        {"file size limit", EFBIG,
-         [](const std::string&) {
-             const rlimit limit{size_t{3} << 19, size_t{3} << 19};
-             std::signal(SIGXFSZ, SIG_IGN);
-             return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string folder = newFolder();
-        ASSERT_FALSE(folder.empty());
-        const std::string target = folder + "/out.avi";
-        const int status = inChild([&] {
-            if (!c.prepare(folder)) return kNoNamespace;
-            std::ofstream(target) << "old";
-            Platform::os::FileHandle file;
-            if (Platform::failed(file.openReplacement(target))) return 2;
-            // A block and a part, the part's whole pages sent past the cache
-            // only by the commit: no later write meets the failure instead.
-            const std::vector<char> piece((1 << 20) + (640 << 10), 'x');
-            size_t done = 0;
-            Platform::Result result = file.write(piece.data(), piece.size(), done);
-            if (Platform::succeeded(result)) result = file.commit();
-            file.close();
-            std::ifstream in(target);
-            std::string text;
-            in >> text;
-            if (text != "old") return 3;
-            return result == Platform::resultFromSystemError(c.error) ? 0 : 4;
-        });
-        if (status == kNoNamespace)
-            std::cout << c.name << ": not allowed here, case skipped\n";
-        else
-            EXPECT_EQ(status, 0) << "2: not opened, 3: the target changed, 4: another result";
-        fs::remove_all(folder);
-    }
+// past the process's file size limit on the disk, where the bytes go past
+// the cache. The target is left as it was.
+TEST(FileHandle, AReplacementsWritePastTheFileSizeLimitIsReported) {
+    failedWriteIsReported(EFBIG, [](const std::string&) {
+        const rlimit limit{size_t{3} << 19, size_t{3} << 19};
+        std::signal(SIGXFSZ, SIG_IGN);
+        return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    });
+}
+
+// The same, out of space on a full tmpfs of the test's own.
+TEST(FileHandleOwnMount, AReplacementsWriteOnAFullTmpfsIsReported) {
+    if (!ownMountAllowed()) GTEST_SKIP() << "no mount namespace allowed here";
+    failedWriteIsReported(ENOSPC, [](const std::string& folder) { return mountOwn(folder, "tmpfs", "size=1m"); });
 }
 
 // The pages in use on the file system of the folder.
@@ -347,7 +360,8 @@ long usedPages(const std::string& folder) {
 // did not write at its commit (or with the file, when it is dropped), and the
 // replaced file's once the commit's hold on it goes. The bytes are exactly
 // those written, however much was reserved.
-TEST(FileHandle, AReplacementsReservedPagesAndTheFileItReplacedAreGivenBack) {
+TEST(FileHandleOwnMount, AReplacementsReservedPagesAndTheFileItReplacedAreGivenBack) {
+    if (!ownMountAllowed()) GTEST_SKIP() << "no mount namespace allowed here";
     constexpr size_t kOld = size_t{1} << 20;  // 256 pages
     constexpr size_t kNew = 300000;           // 74 pages
     struct Case {
@@ -387,11 +401,9 @@ TEST(FileHandle, AReplacementsReservedPagesAndTheFileItReplacedAreGivenBack) {
             const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             return got == bytes ? 0 : 6;
         });
-        if (status == kNoNamespace)
-            std::cout << c.name << ": no mount namespace allowed here, case skipped\n";
-        else
-            EXPECT_EQ(status, 0) << "2: not written, 3: not reserved, 4: pages kept past the commit or the drop, "
-                                    "5: the replaced file kept, 6: other bytes";
+        EXPECT_EQ(status, 0) << "2: not written, 3: not reserved, 4: pages kept past the commit or the drop, "
+                                "5: the replaced file kept, 6: other bytes, "
+                             << kNoNamespace << ": the mount was refused";
         fs::remove_all(folder);
     }
 }
