@@ -1,10 +1,8 @@
 // The menu bar on screen, driven with xdotool: opening a popup refreshes it
-// first, so a greyed item is passed over and the chosen one runs.
+// first, so a greyed item is passed over and the chosen one runs. Each
+// gesture is made once, when a person could.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <csignal>
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <string>
@@ -14,10 +12,9 @@
 #include "platform/window/Menu.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/TopLevel.h"
+#include "support/PumpMessages.h"
 #include "ui/framework/PopupMenu.h"
 #include "ui/framework/WindowMenuManager.h"
-
-extern char** environ;
 
 namespace {
 
@@ -27,6 +24,7 @@ using Window::WindowMenuManager;
 
 WindowMenuManager* g_bar = nullptr;
 int g_refreshes = 0;
+int g_returns = 0;  // Return pressed in the window itself (no popup took it)
 
 intptr_t procedure(W::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     if (message == 0x0117) {
@@ -38,18 +36,63 @@ intptr_t procedure(W::WindowHandle window, uint32_t message, uintptr_t wParam, i
         g_bar->runCommand(static_cast<int32_t>(wParam & 0xFFFF));
         return 0;
     }
+    if (message == W::kWmKeyDown && wParam == W::kVkReturn) ++g_returns;
     return W::defWindowProc(window, message, wParam, lParam);
 }
 
+// The program's top-level window of the title is on the screen (mapped).
+bool windowOnScreen(const char* title) {
+    GList* windows = gtk_window_list_toplevels();
+    bool shown = false;
+    for (GList* w = windows; w != nullptr && !shown; w = w->next) {
+        GtkWindow* window = GTK_WINDOW(w->data);
+        GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(window));
+        const char* name = gtk_window_get_title(window);
+        shown = own != nullptr && name != nullptr && std::string(name) == title &&
+                (gdk_window_get_state(own) & GDK_WINDOW_STATE_WITHDRAWN) == 0;
+    }
+    g_list_free(windows);
+    return shown;
+}
+
+// A popup menu of the program is on the screen, holding the pointer and the
+// keys.
+bool popupMenuShown() {
+    GList* windows = gtk_window_list_toplevels();
+    bool shown = false;
+    for (GList* w = windows; w != nullptr && !shown; w = w->next) {
+        GtkWindow* window = GTK_WINDOW(w->data);
+        GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(window));
+        shown = gtk_window_get_window_type(window) == GTK_WINDOW_POPUP &&
+                GTK_IS_MENU(gtk_bin_get_child(GTK_BIN(window))) && own != nullptr &&
+                (gdk_window_get_state(own) & GDK_WINDOW_STATE_WITHDRAWN) == 0;
+    }
+    g_list_free(windows);
+    return shown;
+}
+
+// Runs xdotool with the actions on the window of the title (named "$w" in
+// them), once; what the program asked of the display is sent first.
+void drive(const char* title, const std::string& actions) {
+    gdk_display_sync(gdk_display_get_default());
+    const std::string command = std::string("w=$(xdotool search --onlyvisible --name '^") + title +
+                                "$' | head -1) && [ -n \"$w\" ] && xdotool " + actions;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
 // Clicks the Edit menu of a window's bar and takes its first enabled item
-// with the keys. With the top menus greyed first, the popup does not open:
-// the keys reach the window until the menus are enabled again.
+// with the keys, each once, when a person could: the click once the window
+// shows, the keys once the popup shows. With the top menus greyed first, the
+// click opens no popup: the keys reach the window, and the menus are then
+// enabled again.
 void clickTheBar(bool greyedFirst) {
+    constexpr const char* kTitle = "Velmo menu probe";
     g_refreshes = 0;
+    g_returns = 0;
     WindowMenuManager bar;
     g_bar = &bar;
     W::WindowDesc desc;
-    desc.title = "Velmo menu probe";
+    desc.title = kTitle;
     desc.width = 400;
     desc.height = 300;
     desc.procedure = &procedure;
@@ -66,37 +109,21 @@ void clickTheBar(bool greyedFirst) {
     canUndo = false;  // only the refresh on opening greys it
     if (greyedFirst) bar.enableTopMenus(false);
     W::showWindow(window, W::kSwShow);
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return windowOnScreen(kTitle); }, "the window on the screen"));
 
-    // Click the second top menu, then step to the first enabled item and take
-    // it, again until the test has what it waits for: a click that comes
-    // before the bar is on screen, or keys that come before the popup, reach
-    // the window and do nothing, and the next round clicks again.
-    const char* script =
-        "w=$(xdotool search --sync --onlyvisible --name '^Velmo menu probe$' | head -1) && "
-        "xdotool windowactivate --sync \"$w\" 2>/dev/null; "
-        "while :; do xdotool mousemove --window \"$w\" 90 12 click 1; sleep 0.5; "
-        "xdotool key Down Return; sleep 0.5; done";
-    pid_t driver = 0;
-    const char* argv[] = {"sh", "-c", script, nullptr};
-    ASSERT_EQ(posix_spawnp(&driver, "sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-
-    W::Message message;
+    const std::string clickEdit = "mousemove --window \"$w\" 90 12 click 1";
     if (greyedFirst) {
-        // Three rounds of Return reach the window: no popup took them.
-        int returns = 0;
-        while (returns < 3 && W::getMessage(message, nullptr, 0, 0) > 0) {
-            if (message.message == W::kWmKeyDown && message.wParam == W::kVkReturn) ++returns;
-            W::dispatchMessage(message);
-        }
+        drive(kTitle, clickEdit + " key Down Return");
+        ASSERT_TRUE(TestSupport::pumpUntil([] { return g_returns > 0; }, "Return in the window"));
         EXPECT_TRUE(ran.empty());
         EXPECT_EQ(g_refreshes, 0) << "a greyed popup opened";
+        EXPECT_FALSE(popupMenuShown()) << "a greyed popup opened";
         bar.enableTopMenus(true);
     }
-    // Runs until the chosen command arrives (the test's time limit ends a failure).
-    while (ran.empty() && W::getMessage(message, nullptr, 0, 0) > 0) W::dispatchMessage(message);
-    kill(driver, SIGTERM);
-    int status = 0;
-    waitpid(driver, &status, 0);
+    drive(kTitle, clickEdit);
+    ASSERT_TRUE(TestSupport::pumpUntil(popupMenuShown, "the Edit popup on the screen"));
+    drive(kTitle, "key Down Return");
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !ran.empty(); }, "the chosen command"));
 
     EXPECT_EQ(ran, std::vector<std::string>{"redo"});
     EXPECT_GE(g_refreshes, 1);
@@ -118,20 +145,42 @@ TEST(MenuScreen, GreyedTopMenusDoNotOpenUntilEnabledAgain) {
     clickTheBar(true);
 }
 
+// Presses the keys once, as soon as a popup menu of the program shows (the
+// popup runs a loop of its own, where this is looked at between events).
+struct KeysOnPopup {
+    const char* title;
+    const char* keys;
+    guint source = 0;
+
+    void arm() {
+        source = g_timeout_add(
+            20,
+            [](gpointer data) -> gboolean {
+                auto* self = static_cast<KeysOnPopup*>(data);
+                if (!popupMenuShown()) return G_SOURCE_CONTINUE;
+                self->source = 0;
+                drive(self->title, std::string("key ") + self->keys);
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
+    ~KeysOnPopup() {
+        if (source != 0) g_source_remove(source);
+    }
+};
+
 TEST(MenuScreen, AContextMenuOpensAtTheCursorAndReturnsTheChosenCommand) {
-    if (std::getenv("DISPLAY") == nullptr || std::system("command -v xdotool >/dev/null") != 0)
-        GTEST_SKIP() << "needs a display and xdotool";
+    if (!canDrive()) GTEST_SKIP() << "needs a display and xdotool";
+    constexpr const char* kTitle = "Velmo popup probe";
     W::WindowDesc desc;
-    desc.title = "Velmo popup probe";
+    desc.title = kTitle;
     desc.width = 300;
     desc.height = 200;
     desc.procedure = &W::defWindowProc;
     W::WindowHandle window = W::createWindow(desc);
     ASSERT_NE(window, nullptr);
     W::showWindow(window, W::kSwShow);
-    // Until the window is on screen (its first size message).
-    W::Message message;
-    while (!W::isWindowVisible(window) && W::getMessage(message, nullptr, 0, 0) > 0) W::dispatchMessage(message);
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return windowOnScreen(kTitle); }, "the window on the screen"));
 
     Window::PopupMenu popup;
     std::vector<std::string> ran;
@@ -140,18 +189,10 @@ TEST(MenuScreen, AContextMenuOpensAtTheCursorAndReturnsTheChosenCommand) {
     W::enableMenuItem(popup.menu, static_cast<uint32_t>(greyed.id), false);
     Window::PopupMenu::owner = window;
 
-    // The first enabled item, taken with Return, again until the popup has
-    // closed (keys that come before it opens reach the window and do nothing).
-    const char* script =
-        "w=$(xdotool search --sync --onlyvisible --name '^Velmo popup probe$' | head -1) && "
-        "while :; do sleep 0.3; xdotool key Down Return; done";
-    pid_t driver = 0;
-    const char* argv[] = {"sh", "-c", script, nullptr};
-    ASSERT_EQ(posix_spawnp(&driver, "sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    // The first enabled item, taken with Return once the popup shows.
+    KeysOnPopup keys{kTitle, "Down Return"};
+    keys.arm();
     const int32_t chosen = popup.show();
-    kill(driver, SIGTERM);
-    int status = 0;
-    waitpid(driver, &status, 0);
     Window::PopupMenu::owner = nullptr;
 
     EXPECT_EQ(chosen, 40001);
