@@ -256,9 +256,10 @@ void buildServices(System::ServiceStack& stack) {
     stack.addService<Edit::EditService>();
     // A media file of the open project that cannot be read is told once, naming its objects;
     // during an export the export's own end names it.
-    stack.addHook(Plugin::InputService::setUnreadableNotifier, [](const std::wstring& path, const std::wstring& cause) {
+    stack.addHook(Plugin::InputService::setUnreadableNotifier, [](const std::wstring& path, const std::wstring& cause,
+                                                                  bool crashed) {
         if (const Plugin::OutputService* output = Plugin::OutputService::get(); output && output->isRunning()) return;
-        if (Edit::EditService* edit = Edit::EditService::instance()) edit->mediaUnreadable(path, cause);
+        if (Edit::EditService* edit = Edit::EditService::instance()) edit->mediaUnreadable(path, cause, crashed);
     });
     stack.addOwned<Edit::EditObjectCommands>();  // what the effect and alias menu entries run
     // The render workers read the project through the render host; the

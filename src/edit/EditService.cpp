@@ -681,8 +681,8 @@ void EditService::applicationException(const std::exception& e) {
     System::File::deleteFile(expanded(kResumeFile));
 }
 
-void EditService::mediaUnreadable(const std::wstring& path, const std::wstring& cause) {
-    if (const std::optional<std::wstring> notice = mediaNotices_.unreadable(path, cause)) postError(*notice);
+void EditService::mediaUnreadable(const std::wstring& path, const std::wstring& cause, bool crashed) {
+    if (const std::optional<std::wstring> notice = mediaNotices_.unreadable(path, cause, crashed)) postError(*notice);
 }
 
 void EditService::objectsArrived(const Scene& scene, const std::vector<std::shared_ptr<Object>>& objects) {

@@ -146,7 +146,7 @@ public:
     bool recovered() const { return recovered_; }
     // A media file could not be read (any thread): the first time for the
     // open project the error box names it and the objects that use it.
-    void mediaUnreadable(const std::wstring& path, const std::wstring& cause = {});
+    void mediaUnreadable(const std::wstring& path, const std::wstring& cause = {}, bool crashed = false);
     // Objects arriving in the scene after the open (an alias, a paste): the
     // first time for the open project that a font family they name is not
     // installed here, the error box names it and the objects that use it.

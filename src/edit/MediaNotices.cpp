@@ -111,25 +111,28 @@ std::vector<std::wstring> MediaNotices::scan(const Project& project) {
     return notices;
 }
 
-std::optional<std::wstring> MediaNotices::unreadable(const std::wstring& path, const std::wstring& cause) {
+std::optional<std::wstring> MediaNotices::unreadable(const std::wstring& path, const std::wstring& cause,
+                                                     bool crashed) {
     std::lock_guard lock(mutex_);
     // Only what the opened project names: a file merely probed (dropped,
     // browsed) is not the project's. What the scan has not seen yet may be
     // of the project being opened.
     const std::wstring* named = owner(path);
     if (!named) {
-        std::wstring& kept = early_[path];
-        if (kept.empty()) kept = cause;
+        Cause& kept = early_[path];
+        if (kept.call.empty()) kept = Cause{cause, crashed};
         return std::nullopt;
     }
     if (!told_.insert(path).second) return std::nullopt;
-    return unreadableNotice(path, *named, cause);
+    return unreadableNotice(path, *named, Cause{cause, crashed});
 }
 
 std::wstring MediaNotices::unreadableNotice(const std::wstring& path, const std::wstring& named,
-                                            const std::wstring& cause) const {
+                                            const Cause& cause) const {
     std::wstring text = notice(L"ファイルを読み込めません", path, named);
-    if (!cause.empty()) text += L"\n\n" + message(L"応答しなかったプラグイン") + L" :\n" + cause;
+    if (!cause.call.empty())
+        text += L"\n\n" + message(cause.crashed ? L"異常終了したプラグイン" : L"応答しなかったプラグイン") + L" :\n" +
+                cause.call;
     return text;
 }
 

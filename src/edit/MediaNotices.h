@@ -33,8 +33,10 @@ public:
     // The notice of an unreadable file the scanned project names (or a file
     // of a numbered sequence it names), once: empty for another file or one
     // told already. A report that comes before the scan is kept for it. A
-    // plug-in call given up in the file (cause, else empty) is named in it.
-    std::optional<std::wstring> unreadable(const std::wstring& path, const std::wstring& cause = {});
+    // plug-in call given up in the file, or one that crashed in it (cause,
+    // else empty; crashed tells which), is named in it.
+    std::optional<std::wstring> unreadable(const std::wstring& path, const std::wstring& cause = {},
+                                           bool crashed = false);
     // The notices of the font families that objects arriving in the scene
     // after the scan (an alias, a paste) name and that are not installed
     // here: each family once for the project, with what the scan told.
@@ -44,14 +46,19 @@ private:
     // Under mutex_: the key of objects_ the path belongs to, or nullptr.
     const std::wstring* owner(const std::wstring& path) const;
     std::wstring notice(const wchar_t* what, const std::wstring& path, const std::wstring& named) const;
-    std::wstring unreadableNotice(const std::wstring& path, const std::wstring& named, const std::wstring& cause) const;
+    // A plug-in call named in a notice: given up in the file, or crashed in it.
+    struct Cause {
+        std::wstring call;
+        bool crashed = false;
+    };
+    std::wstring unreadableNotice(const std::wstring& path, const std::wstring& named, const Cause& cause) const;
     static std::wstring notice(const wchar_t* what, const std::wstring& name, const std::vector<std::wstring>& objects);
 
     mutable std::mutex mutex_;
     std::map<std::wstring, std::vector<std::wstring>> objects_;  // path -> the objects naming it
     std::map<std::wstring, std::wstring> sequences_;             // a sequence's name pattern -> its chosen path
     std::set<std::wstring> told_;
-    std::map<std::wstring, std::wstring> early_;  // reported before the scan of the project that names them, with the cause
+    std::map<std::wstring, Cause> early_;  // reported before the scan of the project that names them, with the cause
     std::set<std::wstring> fontsTold_;  // families not installed told for the project
 };
 

@@ -98,6 +98,18 @@ bool ExternalInputPlugin::ExternalInputFile::call(const char* function, uint32_t
     return false;
 }
 
+bool ExternalInputPlugin::ExternalInputFile::openCall(const char* function, std::function<void()> body) {
+    try {
+        return call(function, kOpenLimitMs, std::move(body));
+    } catch (const std::exception&) {
+        // The call crashed (the guard made the fault an exception, logged
+        // there): the file is told unreadable naming the plug-in and the call.
+        if (InputService* input = InputService::get())
+            input->reportCrash(path_, caller_ + L" " + System::utf8ToWide(function));
+        throw;
+    }
+}
+
 bool ExternalInputPlugin::ExternalInputFile::open(const std::wstring& path, const std::wstring& pluginName) {
     path_ = path;
     caller_ = PluginCalls::caller(pluginName, reinterpret_cast<const void*>(table_->func_open), path);
@@ -109,7 +121,7 @@ bool ExternalInputPlugin::ExternalInputFile::open(const std::wstring& path, cons
     };
     auto opened = std::make_shared<Opened>();
     const auto funcOpen = table_->func_open;
-    if (!call("table.func_open", kOpenLimitMs, [funcOpen, opened, name = System::wideToUtf16(path)] {
+    if (!openCall("table.func_open", [funcOpen, opened, name = System::wideToUtf16(path)] {
             opened->handle =
                 System::guardedCall("table.func_open", kOpenScope, [&] { return funcOpen(name.c_str()); });
         }))
@@ -117,7 +129,7 @@ bool ExternalInputPlugin::ExternalInputFile::open(const std::wstring& path, cons
     handle_ = opened->handle;
     if (handle_ == nullptr) return false;
     const auto funcInfo = table_->func_info_get;
-    if (!call("table.func_info_get", kOpenLimitMs, [funcInfo, opened] {
+    if (!openCall("table.func_info_get", [funcInfo, opened] {
             opened->described = System::guardedCall("table.func_info_get", kOpenScope,
                                                     [&] { return funcInfo(opened->handle, &opened->record); });
         }))

@@ -36,7 +36,8 @@ public:
 
         // Calls func_open and func_info_get; false when the library refuses
         // the file or describes a format this reader does not take, or a
-        // call was given up.
+        // call was given up. A call that crashed throws, told to the input
+        // service naming the call.
         bool open(const std::wstring& path, const std::wstring& pluginName);
 
         // How long a call may take before it is given up, in milliseconds:
@@ -49,6 +50,8 @@ public:
         // Runs the call on the file's thread under the record of running
         // calls; false once it was given up (told to the input service).
         bool call(const char* function, uint32_t limitMs, std::function<void()> body);
+        // A call of the open: one that crashed is told to the input service.
+        bool openCall(const char* function, std::function<void()> body);
 
         const InputPluginTable* table_;
         std::shared_ptr<std::atomic<bool>> pinned_;  // the plug-in's: set when a call is given up

@@ -10,6 +10,7 @@
 #include "media/image/BitmapInfoHeader.h"
 #include "media/image/ImageBuffer.h"
 #include "plugin/HostProcess.h"
+#include "plugin/InputService.h"
 #include "plugin/PluginAudioBlock.h"
 #include "plugin/host/PluginFormat.h"
 #include "render/cache/CacheService.h"
@@ -51,7 +52,12 @@ template <class F>
 void InputPipe32::talk(uint32_t timeoutMs, F&& conversation) {
     if (!pipe_) throw System::messageException(kControlScope, "pipe process is not running.",
                                                System::wideToUtf8(fileName_).c_str());
-    pipe_->setKeepWaiting(System::Pipe::timeout(timeoutMs));
+    timedOut_ = false;
+    pipe_->setKeepWaiting([this, timeoutMs](uint64_t waitedMs) {
+        if (waitedMs < timeoutMs) return true;
+        timedOut_ = true;
+        return false;
+    });
     try {
         conversation(*pipe_);
     } catch (...) {
@@ -126,6 +132,7 @@ std::shared_ptr<InputFile> InputPipe32::open(const std::wstring& path) {
     std::shared_ptr<InputPipe32File> file;
     {
         std::lock_guard lock(mutex_);
+        const bool running = pipe_ != nullptr;
         try {
             talk(kOpenTimeoutMs, [&](System::Pipe& pipe) {
                 pipe.writeInt(kOpen);
@@ -139,6 +146,12 @@ std::shared_ptr<InputFile> InputPipe32::open(const std::wstring& path) {
             });
         } catch (const std::exception&) {
             logFailure("file load failed.");
+            // The host ran and went with its answer unsent (not one that
+            // stopped answering): it crashed in the plug-in's open.
+            if (running && !timedOut_)
+                if (InputService* input = InputService::get())
+                    input->reportCrash(path, name + L" (" + fileName_.substr(fileName_.find_last_of(L'/') + 1) +
+                                                 L") [" + path + L"] open");
             return nullptr;
         }
     }

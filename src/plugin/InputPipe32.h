@@ -78,6 +78,7 @@ private:
     std::mutex mutex_;
     System::PipeProcess process_;
     std::unique_ptr<System::Pipe> pipe_;
+    bool timedOut_ = false;  // the last conversation waited past its time (under mutex_)
     // Used when no cache service lends its scratch buffers.
     System::AlignedBuffer videoBuffer_;
     Media::RawAudioBuffer audioBlock_;

@@ -185,13 +185,13 @@ InputService::UnreadableNotifier& unreadableNotifier() {
 }
 
 // Tells the installed notifier, outside the service's locks.
-void notifyUnreadable(const std::wstring& path, const std::wstring& cause = {}) {
+void notifyUnreadable(const std::wstring& path, const std::wstring& cause = {}, bool crashed = false) {
     InputService::UnreadableNotifier notifier;
     {
         std::lock_guard lock(notifierMutex());
         notifier = unreadableNotifier();
     }
-    if (notifier) notifier(path, cause);
+    if (notifier) notifier(path, cause, crashed);
 }
 
 }  // namespace
@@ -229,7 +229,23 @@ void InputService::reportGivenUp(const std::wstring& path, const std::wstring& c
     unreadableLogged_.insert(path);  // the give-up logged it
     Unreadable& entry = unreadable_[path];
     entry.whole = true;
-    entry.givenUp = call;
+    entry.call = call;
+    entry.crashed = false;
+}
+
+void InputService::reportCrash(const std::wstring& path, const std::wstring& call) {
+    notifyUnreadable(path, call, true);
+    std::lock_guard lock(unreadableMutex_);
+    if (unreadableLogged_.insert(path).second)
+        System::Log::warn("Plugin::InputService::reportUnreadable",
+                          L"media file can not be read [%ls], plug-in crashed: %ls", path.c_str(), call.c_str());
+    Unreadable& entry = unreadable_[path];
+    entry.whole = true;
+    // A call given up in the file is the one named: it still holds its thread.
+    if (entry.call.empty()) {
+        entry.call = call;
+        entry.crashed = true;
+    }
 }
 
 void InputService::forgetGivenUp() {
@@ -248,8 +264,9 @@ std::vector<std::wstring> InputService::takeUnreadable() {
     for (const auto& [path, entry] : unreadable_) {
         // A file read up to a frame and then lost (a host that died and
         // cannot open it again) is named with that frame.
-        if (!entry.givenUp.empty())
-            taken.push_back(path + L" (plug-in did not return: " + entry.givenUp + L")");
+        if (!entry.call.empty())
+            taken.push_back(path + (entry.crashed ? L" (plug-in crashed: " : L" (plug-in did not return: ") +
+                            entry.call + L")");
         else if (entry.frame >= 0)
             taken.push_back(path + L" (from frame " + std::to_wstring(entry.frame) + L")");
         else if (entry.whole)

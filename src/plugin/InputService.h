@@ -69,9 +69,10 @@ public:
     void reportUnreadable(const std::wstring& path);
     // Told of each report of a file that could not be read, at all or from
     // some frame on, from the reporting thread, with why when a plug-in's
-    // call into it was given up (the call, else empty); the program installs
-    // the notice to the user. Returns the one installed before.
-    using UnreadableNotifier = std::function<void(const std::wstring& path, const std::wstring& cause)>;
+    // call into it was given up or crashed (the call, else empty; crashed
+    // tells which); the program installs the notice to the user. Returns the
+    // one installed before.
+    using UnreadableNotifier = std::function<void(const std::wstring& path, const std::wstring& cause, bool crashed)>;
     static UnreadableNotifier setUnreadableNotifier(UnreadableNotifier notifier);
     // A read that failed in a file that opened (a host that died, a plug-in
     // that faulted or refused the frame): joins the same list, with the
@@ -81,13 +82,18 @@ public:
     // returned and was given up: the file is unreadable, its open files are
     // let go and it is not opened again until forgetGivenUp.
     void reportGivenUp(const std::wstring& path, const std::wstring& call);
+    // A plug-in's call into the file (named by call) crashed while it opened
+    // the file (a fault in an in-process plug-in, or a host that ended): the
+    // file is unreadable, and the plug-in is named wherever that is told.
+    void reportCrash(const std::wstring& path, const std::wstring& call);
     // A project is opened: files given up may be tried again.
     void forgetGivenUp();
     bool isGivenUp(const std::wstring& path) const;
     // What was reported since the last call, sorted by path, one text each:
     // the path alone for a file that could not be read at all, else with
-    // " (plug-in did not return: <call>)", " (from frame N)" or
-    // " (sound from second N)"; the list starts empty again.
+    // " (plug-in did not return: <call>)", " (plug-in crashed: <call>)",
+    // " (from frame N)" or " (sound from second N)"; the list starts empty
+    // again.
     std::vector<std::wstring> takeUnreadable();
     // Applies "FileHandleMax" (5 to 200 from the cache dialog) and evicts down to it.
     void setFileHandleMax(int32_t count);
@@ -156,7 +162,8 @@ private:
         bool whole = false;
         int32_t frame = -1;   // first video frame that failed; -1 none
         int32_t second = -1;  // first second of sound that failed; -1 none
-        std::wstring givenUp;  // the plug-in call given up in it, if one was
+        std::wstring call;    // the plug-in call given up in it or that crashed in it, if one was
+        bool crashed = false;  // the call crashed (else it was given up)
     };
     std::map<std::wstring, Unreadable> unreadable_;
     std::unordered_set<std::wstring> givenUp_;  // under unreadableMutex_

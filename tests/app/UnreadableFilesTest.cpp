@@ -85,8 +85,9 @@ protected:
 // be read at the cursor frame, opened through the File menu; the preview's
 // render of the cursor frame reads it. Told once, in a box naming the file
 // (for a sequence, the member that failed) and the object; then an AVI export
-// of the scene ends incomplete and names the file. Each case is a run of the
-// program, an entry of its own.
+// of the scene ends incomplete and names the file. A reader that crashed
+// opening the file (a fault in the library, its host killed) is named with
+// the call in both. Each case is a run of the program, an entry of its own.
 const char* const kCaseNames[] = {"text_named_mp4",
                                   "mp4_without_its_index",
                                   "mp4_cut_off_before_the_cursor_frame",
@@ -122,6 +123,7 @@ TEST_P(UnreadableFiles, AreToldOnceWhenTheProjectOpensAndEndTheExportIncomplete)
         bool sequence = false;
         const char* plugin = nullptr;  // the example reader, installed under this name
         const char* fault = nullptr;   // its misbehaviour
+        const char* crashedIn = nullptr;  // the reader's call the box and the export name as crashed in the file
     };
     const std::vector<Case> cases = {
         {"text named .mp4", L"動画ファイル", write("notes.mp4", "not a movie\n"), 0, {}, "ファイルを読み込めません"},
@@ -136,9 +138,9 @@ TEST_P(UnreadableFiles, AreToldOnceWhenTheProjectOpensAndEndTheExportIncomplete)
          "ファイルを読み込めません", true},
         {"text named .svg", L"図形", write("notes.svg", "not a drawing\n"), 0, {}, "ファイルを読み込めません"},
         {"reader library faulting in its open", L"動画ファイル", raw, 0, {}, "ファイルを読み込めません", false,
-         "RawIn.vin2", "segv-open"},
+         "RawIn.vin2", "segv-open", "table.func_open"},
         {"reader host killed in its open", L"動画ファイル", raw, 0, {}, "ファイルを読み込めません", false, "RawIn.vin",
-         "die-open"},
+         "die-open", "open"},
         {"reader host killed reading the cursor frame", L"動画ファイル", raw, 1, {}, "ファイルを読み込めません", false,
          "RawIn.vin", "die"},
     };
@@ -211,6 +213,14 @@ TEST_P(UnreadableFiles, AreToldOnceWhenTheProjectOpensAndEndTheExportIncomplete)
         EXPECT_NE(atOpen[0].find(std::string("Root / レイヤー1 / フレーム0 [") + System::wideToUtf8(c.source) + "]"),
                   std::string::npos)
             << atOpen[0];
+        if (c.crashedIn) {
+            // The reader is named, with its file and the call it crashed in.
+            const std::string call =
+                std::string("Raw Example Reader (") + c.plugin + ") [" + c.file.string() + "] " + c.crashedIn;
+            EXPECT_NE(atOpen[0].find("異常終了したプラグイン :\n" + call), std::string::npos) << atOpen[0];
+            EXPECT_NE(exportFailure.find(told.string() + " (plug-in crashed: " + call + ")"), std::string::npos)
+                << exportFailure;
+        }
     }
 }
 

@@ -28,10 +28,12 @@ protected:
     }
     // Every report goes to the notices; what they tell is kept.
     void listen() {
-        previous_ = Plugin::InputService::setUnreadableNotifier([this](const std::wstring& path, const std::wstring& cause) {
-            std::lock_guard guard(mutex_);
-            if (std::optional<std::wstring> notice = notices.unreadable(path, cause)) told.push_back(*notice);
-        });
+        previous_ = Plugin::InputService::setUnreadableNotifier(
+            [this](const std::wstring& path, const std::wstring& cause, bool crashed) {
+                std::lock_guard guard(mutex_);
+                if (std::optional<std::wstring> notice = notices.unreadable(path, cause, crashed))
+                    told.push_back(*notice);
+            });
     }
     std::vector<std::wstring> takeTold() {
         std::lock_guard guard(mutex_);
