@@ -130,6 +130,7 @@ void InputService::updateExtTypeList() {
     image_.clear();
     // Another set of readers may open what failed.
     failed_.clear();
+    forgetCrashes();
     std::sort(plugins_.begin(), plugins_.end(),
               [](const auto& a, const auto& b) { return a->priority() < b->priority(); });
     constexpr const char* kScope = "Plugin::InputService::updateExtTypeList";
@@ -207,7 +208,14 @@ void InputService::reportUnreadable(const std::wstring& path) {
     std::lock_guard lock(unreadableMutex_);
     if (unreadableLogged_.insert(path).second)
         System::Log::warn("Plugin::InputService::reportUnreadable", L"media file can not be read [%ls]", path.c_str());
-    unreadable_[path].whole = true;
+    Unreadable& entry = unreadable_[path];
+    entry.whole = true;
+    // A file whose open crashed before (refused since as a known failure)
+    // is told with the call it crashed in.
+    if (const auto crash = crashes_.find(path); crash != crashes_.end() && entry.call.empty()) {
+        entry.call = crash->second;
+        entry.crashed = true;
+    }
 }
 
 void InputService::reportReadFailure(const std::wstring& path, int32_t frame, bool sound) {
@@ -239,6 +247,7 @@ void InputService::reportCrash(const std::wstring& path, const std::wstring& cal
     if (unreadableLogged_.insert(path).second)
         System::Log::warn("Plugin::InputService::reportUnreadable",
                           L"media file can not be read [%ls], plug-in crashed: %ls", path.c_str(), call.c_str());
+    crashes_[path] = call;
     Unreadable& entry = unreadable_[path];
     entry.whole = true;
     // A call given up in the file is the one named: it still holds its thread.
@@ -246,6 +255,11 @@ void InputService::reportCrash(const std::wstring& path, const std::wstring& cal
         entry.call = call;
         entry.crashed = true;
     }
+}
+
+void InputService::forgetCrashes() {
+    std::lock_guard lock(unreadableMutex_);
+    crashes_.clear();
 }
 
 void InputService::forgetGivenUp() {
@@ -382,6 +396,7 @@ void InputService::clearFileCache() {
     fileMap_.clear();
     lacking_.clear();
     failed_.clear();
+    forgetCrashes();
     fileTotal_ = 0;
 }
 

@@ -137,6 +137,7 @@ private:
     std::shared_ptr<InputFile> findOrOpenFile(const std::wstring& path, int32_t type);
     void putFile(const FileKey& key, std::shared_ptr<InputFile> file);
     void trimFileCache();  // under fileMutex_
+    void forgetCrashes();  // with failed_, whose failures they name
 
     System::Config::ParameterGroup group_{"Input"};
     int32_t fileHandleMax_ = 20;
@@ -167,6 +168,9 @@ private:
     };
     std::map<std::wstring, Unreadable> unreadable_;
     std::unordered_set<std::wstring> givenUp_;  // under unreadableMutex_
+    // The call a file's open crashed in, while that failure stands (until the
+    // failures are forgotten): told again with each report of the file.
+    std::unordered_map<std::wstring, std::wstring> crashes_;  // under unreadableMutex_
     uint64_t fileLimit_ = 20;
     uint64_t fileTotal_ = 0;
 };
