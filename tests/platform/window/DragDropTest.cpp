@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include <gtk/gtk.h>
+
 #include "platform/window/DragSource.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/ToolTip.h"
 #include "platform/window/TopLevel.h"
+#include "platform/window/WindowData.h"
+#include "support/PumpMessages.h"
 
 namespace {
 namespace W = Platform::window;
@@ -46,14 +50,40 @@ TEST(DragDrop, RevokingFromTheDestroyMessageSucceedsAndAfterItFails) {
     EXPECT_EQ(W::revokeDragDrop(window), Platform::kInvalidArg);
 }
 
-// A window of 320 x 240 at the screen's corner (no window manager here).
+// A window of 320 x 240, shown: once its top-level window is mapped, in the
+// place a window manager (if one runs) gave it. Null when it cannot be made.
 W::WindowHandle dropWindow(const char* title, W::WindowProc procedure) {
     W::WindowDesc desc;
     desc.title = title;
     desc.width = 320;
     desc.height = 240;
     desc.procedure = procedure;
-    return W::createWindow(desc);
+    W::WindowHandle window = W::createWindow(desc);
+    if (window == nullptr) return nullptr;
+    // Drawn once it is viewable: framed, placed and shown by a window manager.
+    static bool drawn;
+    drawn = false;
+    if (window->toplevel == nullptr) return nullptr;
+    g_signal_connect(window->toplevel, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) -> gboolean {
+                         drawn = true;
+                         return FALSE;
+                     }),
+                     nullptr);
+    W::showWindow(window, W::kSwShow);
+    GdkWindow* own = gtk_widget_get_window(window->toplevel);
+    if (own == nullptr) return nullptr;
+    if (!TestSupport::pumpUntil(
+            [&] { return drawn && (gdk_window_get_state(own) & GDK_WINDOW_STATE_WITHDRAWN) == 0; },
+            std::string("the window \"") + title + "\" drawn on the screen"))
+        return nullptr;
+    return window;
+}
+
+// The screen point of the window's client point.
+W::Point onScreen(W::WindowHandle window, int32_t x, int32_t y) {
+    W::Point point{x, y};
+    W::clientToScreen(window, point);
+    return point;
 }
 
 // Takes every drag and keeps what is dropped, with the point.
@@ -92,29 +122,28 @@ TEST(DragDrop, AFileDragReleasedWhereATipLiesOverItsWindowDropsOnTheWindow) {
     ASSERT_NE(window, nullptr);
     auto target = std::make_shared<KeepingTarget>();
     ASSERT_EQ(W::registerDragDrop(window, target), Platform::kOk);
-    W::showWindow(window, W::kSwShow);
     W::WindowHandle tip = W::createToolTipWindow(window);
     ASSERT_NE(tip, nullptr);
     ASSERT_TRUE(W::setToolTipText(tip, "a tip over the drop"));
-    ASSERT_TRUE(W::trackToolTipPosition(tip, {90, 90}));
+    ASSERT_TRUE(W::trackToolTipPosition(tip, onScreen(window, 90, 90)));
     ASSERT_TRUE(W::trackToolTipActivate(tip, true));
 
     // The release of a press that began a drag of two files, at 100,100 of
-    // the screen (the window's client area starts at its corner: no window
-    // manager here), inside the tip.
+    // the window's client area, inside the tip.
     const std::vector<std::string> files{"/media/a.png", "/media/b.wav"};
+    const W::Point point = onScreen(window, 100, 100);
     ASSERT_EQ(W::beginFileDrag(window, files), Platform::kOk);
     W::Message release;
     release.window = window;
     release.message = W::kWmLButtonUp;
     release.lParam = W::makeLParam(100, 100);
-    release.pt = {100, 100};
+    release.pt = point;
     W::dispatchMessage(release);
 
     ASSERT_EQ(target->dropped.size(), 1u) << "the drop under the tip was lost";
     EXPECT_EQ(target->dropped.front(), files);
-    EXPECT_EQ(target->at.x, 100);
-    EXPECT_EQ(target->at.y, 100);
+    EXPECT_EQ(target->at.x, point.x);
+    EXPECT_EQ(target->at.y, point.y);
     EXPECT_EQ(W::fileDragInProgress(window), nullptr);
     W::destroyWindow(tip);
     W::destroyWindow(window);
@@ -138,20 +167,20 @@ TEST(DragDrop, ADragBegunByAMoveEntersTheTargetUnderThatMove) {
     ASSERT_NE(window, nullptr);
     auto target = std::make_shared<KeepingTarget>();
     ASSERT_EQ(W::registerDragDrop(window, target), Platform::kOk);
-    W::showWindow(window, W::kSwShow);
 
+    const W::Point point = onScreen(window, 120, 80);
     W::Message move;
     move.window = window;
     move.message = W::kWmMouseMove;
     move.wParam = W::kMkLButton;
     move.lParam = W::makeLParam(120, 80);
-    move.pt = {120, 80};
+    move.pt = point;
     W::dispatchMessage(move);
 
     ASSERT_NE(W::fileDragInProgress(window), nullptr);
     ASSERT_EQ(target->entered.size(), 1u) << "the move that began the drag did not reach the target";
-    EXPECT_EQ(target->entered.front().x, 120);
-    EXPECT_EQ(target->entered.front().y, 80);
+    EXPECT_EQ(target->entered.front().x, point.x);
+    EXPECT_EQ(target->entered.front().y, point.y);
     W::Message release = move;
     release.message = W::kWmLButtonUp;
     release.wParam = 0;
