@@ -134,6 +134,14 @@ double InputMovieEffect::getVideoTime(Render::RenderContext& context) const {
     return t > upper ? upper : std::max(t, range.first);
 }
 
+double InputMovieEffect::getVideoStep(const Render::RenderContext& context) const {
+    const FrameRate rate = rateOf(context.scene);
+    if (!rangeDriven() || !context.object) return rate.seconds(1);
+    const Geometry geometry = geometryOf(*context.object);
+    const int32_t frame = context.frame + context.mediaFrameOffset;
+    return std::fabs(getPlayTime(rate, geometry, frame + 1) - getPlayTime(rate, geometry, frame));
+}
+
 double InputMovieEffect::getAudioTime(const Render::AudioRenderContext& context) const {
     Render::RenderContext video;
     static_cast<Render::ContextBase&>(video) = context;
@@ -215,7 +223,7 @@ std::shared_ptr<Media::ResourceBuffer> InputMovieEffect::readVideo(Render::Rende
     Cache::CacheService* caches = Cache::CacheService::get();
     const std::wstring path = mediaPath();
     if (!caches || path.empty() || !checkMedia()) return nullptr;
-    const std::shared_ptr<Media::ImageBuffer> image = caches->imageCache.getMovieFrame(path, getVideoTime(context));
+    const std::shared_ptr<Media::ImageBuffer> image = caches->imageCache.getMovieFrame(path, getVideoTime(context), getVideoStep(context));
     if (!image || image->width == 0 || image->height == 0) return nullptr;
     if (!kept || kept.use_count() > 1) kept = std::make_shared<Media::ResourceBuffer>(image->width, image->height);
     if (drawnOnly(context, owner))
@@ -228,7 +236,7 @@ std::shared_ptr<Media::ResourceBuffer> InputMovieEffect::readVideo(Render::Rende
 void InputMovieEffect::preloadVideo(Render::RenderContext& context) {
     Cache::CacheService* caches = Cache::CacheService::get();
     const std::wstring path = mediaPath();
-    if (caches && !path.empty() && checkMedia()) caches->imageCache.preloadMovieFrame(path, getVideoTime(context));
+    if (caches && !path.empty() && checkMedia()) caches->imageCache.preloadMovieFrame(path, getVideoTime(context), getVideoStep(context));
 }
 
 std::shared_ptr<Media::AudioBuffer> InputMovieEffect::readAudio(Render::AudioRenderContext& context) {

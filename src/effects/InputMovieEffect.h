@@ -73,6 +73,9 @@ public:
     std::pair<double, double> getPlayRange() const;
     double wrapPlayTime(double t, std::pair<double, double> range) const;
     double getVideoTime(Render::RenderContext& context) const;
+    // Seconds of the medium from the scene's frame to its next: how far
+    // apart the scene's frames see the medium.
+    double getVideoStep(const Render::RenderContext& context) const;
     double getAudioTime(const Render::AudioRenderContext& context) const;
     double getAudioSpeed(const Render::AudioRenderContext& context) const;
     double getAudioStartOffset(const Render::AudioRenderContext& context) const;

@@ -13,6 +13,7 @@ bool InputCacheSource::getVideoTiming(const std::wstring& path, VideoTiming& tim
     timing.frameCount = file->info.frameCount;
     timing.rate = file->info.rate;
     timing.scale = file->info.scale;
+    timing.frameTimes = file->frameTimes;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Media {
 class ImageBuffer;
@@ -45,6 +46,10 @@ public:
 
     InputPlugin* plugin = nullptr;  // set by the input service after the open
     Info info;
+    // Where each frame starts, 100 ns from the first position, for a video of
+    // no steady rate (frame n the n-th shown); null when frame n starts n
+    // frames of info's rate in.
+    std::shared_ptr<const std::vector<int64_t>> frameTimes;
 };
 
 }  // namespace Plugin

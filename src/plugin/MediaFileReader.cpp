@@ -31,6 +31,7 @@ std::shared_ptr<InputFile> MediaFileReader::open(const std::wstring& path) {
         file->info.videoFormat = v.pixelFormat;
         file->info.width = static_cast<int32_t>(v.width);
         file->info.height = static_cast<int32_t>(v.height);
+        file->frameTimes = reader->frameTimes;
         file->videoReader = std::move(reader);
         reader = std::make_unique<Media::MediaSourceReader>();
         if (!reader->open(path)) return nullptr;

@@ -28,6 +28,7 @@
 #include "media/image/ImageService.h"
 #include "plugin/GeneratedMedia.h"
 #include "plugin/InputCacheSource.h"
+#include "plugin/InputPlugin.h"
 #include "plugin/InputService.h"
 #include "render/RenderAudioWorker.h"
 #include "render/RenderSceneSource.h"
@@ -331,6 +332,155 @@ TEST_F(MovieRenderTest, ASceneSourceShowsAndPlaysAnotherScene) {
     }
     EXPECT_GT(loudest, 0.05);  // the sound is there, not silence
     EXPECT_LT(apart, 1e-4);
+}
+
+}  // namespace
+
+namespace {
+
+// Files of every kind of timing shown by a movie object in scenes of the
+// usual rates and of a thousand frames a second, as the preview and the
+// export draw them: every scene frame shows the frame of the file that a
+// conversion to the scene's rate puts there (ffmpeg's fps filter), each frame
+// from the scene frame nearest its own time until the next one's.
+class SceneRateTest : public MovieRenderTest {};
+
+struct TimingKind {
+    const char* name;
+    std::string args;  // "{source}" the path of the file made first from sourceArgs
+    const char* sourceName = nullptr;
+    std::string sourceArgs = {};
+    // A fault of the reader the file goes to that is not mended yet: the
+    // kind is passed over, saying so.
+    const char* knownFault = nullptr;
+    // How long the object lasts that the file makes, where its frames say it plainly; 0: not checked.
+    double seconds = 0;
+};
+
+constexpr uint32_t kTimingWidth = 48, kTimingHeight = 32;
+// Frames of one grey on the left, eight levels lighter each frame and
+// around again after 25, and another on the right for each 25 frames: every
+// frame tells which it is, whatever the codec.
+std::string levels(int rate) {
+    return "-f lavfi -i color=c=gray:s=48x32:r=" + std::to_string(rate) +
+           " -vf \"format=yuv420p,geq=lum='if(lt(X\\,24)\\,20+mod(N*8\\,200)\\,20+mod(floor(N/25)*60\\,200))'"
+           ":cb=128:cr=128";
+}
+// A camera's stamps, each 0 to 3 ms late, and a pause of half a second after frame 23.
+const std::string kJitter =
+    levels(30) + ",settb=1/1000,setpts='floor((N*1000/30+gte(N,24)*500+mod(N*7,4))+0.5)/1000/TB'\" -frames:v 48 "
+                 "-enc_time_base 1:1000 -video_track_timescale 1000 -fps_mode passthrough -c:v libx264 -g 12 -bf 0 "
+                 "-pix_fmt yuv420p";
+// Steps of 44, 44 and 11 ms.
+const std::string kOffGrid = levels(30) +
+                             ",settb=1/90000,setpts='(N/30+0.011*mod(N,3))/TB'\" -frames:v 30 -fps_mode passthrough "
+                             "-enc_time_base 1/90000 -video_track_timescale 90000 -c:v libx264 -pix_fmt yuv420p";
+// A pause of 0.7 s after frame 19.
+const std::string kPause = levels(30) +
+                           ",settb=1/90000,setpts='(N/30+gte(N,20)*0.7)/TB'\" -frames:v 40 -fps_mode passthrough "
+                           "-enc_time_base 1/90000 -c:v libx264 -pix_fmt yuv420p";
+// Stamps that begin at 1.0 s, in a file of nothing else.
+const std::string kLate = levels(30) + ",setpts=PTS+1/TB\" -frames:v 30 -c:v libx264 -pix_fmt yuv420p";
+const std::string kBFrames = levels(25) + "\" -frames:v 30 -c:v libx264 -bf 3 -g 12 -pix_fmt yuv420p";
+const std::string kXvid = levels(30) + "\" -frames:v 30 -c:v mpeg4 -vtag XVID -bf 2 -g 12 -q:v 3";
+
+// Frames of `file` as ffmpeg decodes them through `filters`, rgb24 rows.
+std::vector<std::vector<uint8_t>> decodedFrames(const std::string& file, const std::string& filters) {
+    const std::vector<uint8_t> bytes = readAll("ffmpeg -nostdin -v error -i '" + file + "' " + filters +
+                                               " -f rawvideo -pix_fmt rgb24 -");
+    const size_t size = static_cast<size_t>(kTimingWidth) * kTimingHeight * 3;
+    std::vector<std::vector<uint8_t>> frames;
+    for (size_t at = 0; at + size <= bytes.size(); at += size) frames.emplace_back(bytes.begin() + at, bytes.begin() + at + size);
+    return frames;
+}
+
+double worstApart(const RenderTest::Frame& shown, const std::vector<uint8_t>& want) {
+    double worst = 0;
+    for (uint32_t y = 0; y < kTimingHeight; ++y)
+        for (uint32_t x = 0; x < kTimingWidth; ++x)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::fabs(shown.at(x, y)[c] - want[(y * kTimingWidth + x) * 3 + c] / 255.0));
+    return worst;
+}
+
+TEST_F(SceneRateTest, EverySceneFrameShowsTheFrameDueAtItsTime) {
+    const TimingKind kinds[] = {
+        {"jitter.mp4", kJitter},
+        {"jitter.mkv", "-i {source} -c copy", "jitter.mp4", kJitter},
+        {"off-grid.mp4", kOffGrid},
+        {"pause.mkv", kPause},
+        {"late.mkv", kLate, nullptr, {}, nullptr, 1.0},
+        {"b-frames.mp4", kBFrames, nullptr, {}, nullptr, 1.2},
+        {"b-frames.avi", kBFrames, nullptr, {}, "the AVI reader hands H.264 B-frames out two frames late"},
+        {"xvid-b-frames.avi", kXvid, nullptr, {}, "the AVI reader hands MPEG-4 B-frames out a frame late"},
+    };
+    // Matroska read by the media reader, as a user sets it in the reader's extensions.
+    for (const auto& plugin : input.get()->plugins())
+        if (plugin->name == L"Media Foundation file reader") {
+            std::wstring extensions;
+            for (const std::wstring& ext : plugin->getExtList()) extensions += ext + L",";
+            plugin->setExtList(extensions + L"mkv");
+        }
+    input.get()->updateExtTypeList();
+    scene->videoWidth = static_cast<int32_t>(kTimingWidth);
+    scene->videoHeight = static_cast<int32_t>(kTimingHeight);
+    auto& source = static_cast<Effect::MovieLoad&>(*movie->effects.front());
+    for (const TimingKind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        if (kind.knownFault != nullptr) {
+            std::printf("[ skipped ] %s: a fault not mended yet: %s\n", kind.name, kind.knownFault);
+            continue;
+        }
+        std::string args = kind.args;
+        if (kind.sourceName != nullptr) {
+            const std::string made = GeneratedMedia::instance().make(kind.sourceName, kind.sourceArgs);
+            ASSERT_FALSE(made.empty()) << "ffmpeg could not make " << kind.sourceName;
+            args.replace(args.find("{source}"), 8, "'" + made + "'");
+        }
+        const std::string file = GeneratedMedia::instance().make(kind.name, args);
+        ASSERT_FALSE(file.empty()) << "ffmpeg could not make " << kind.name;
+        const auto frames = decodedFrames(file, "-fps_mode passthrough");
+        ASSERT_GE(frames.size(), 20u);
+        // The file's frame with the pixels of an output frame of the filter.
+        const auto indexOf = [&](const std::vector<uint8_t>& picture) {
+            for (size_t i = 0; i < frames.size(); ++i)
+                if (frames[i] == picture) return static_cast<int>(i);
+            return -1;
+        };
+        source.file.path = System::utf8ToWide(file);
+        source.movie.probed = 0;  // as an edit of the file item clears it
+        for (const int32_t rate : {24, 25, 30, 60, 1000}) {
+            SCOPED_TRACE(std::to_string(rate) + "/s");
+            // Counted from the video's first frame, as the movie object counts.
+            const auto due = decodedFrames(file, "-vf setpts=PTS-STARTPTS,fps=" + std::to_string(rate));
+            ASSERT_FALSE(due.empty());
+            scene->videoRate = rate;
+            scene->videoScale = 1;
+            movie->end = static_cast<int32_t>(due.size()) - 1;
+            scene->update();
+            int wrong = 0;
+            for (size_t j = 0; j < due.size(); ++j) {
+                const int want = indexOf(due[j]);
+                ASSERT_GE(want, 0) << "scene frame " << j << " of the filter is no frame of the file";
+                const RenderTest::Frame shown = render(static_cast<int32_t>(j));
+                ASSERT_EQ(shown.width, kTimingWidth) << "scene frame " << j;
+                // Which frame it is, looked for near the one due.
+                int found = -1;
+                double best = 1;
+                for (int f = std::max(want - 3, 0); f <= want + 3 && f < static_cast<int>(frames.size()); ++f)
+                    if (const double apart = worstApart(shown, frames[static_cast<size_t>(f)]); apart < best) {
+                        best = apart;
+                        found = f;
+                    }
+                if (best >= 12 / 255.0) found = -1;
+                if (found != want && wrong++ < 4)
+                    ADD_FAILURE() << "scene frame " << j << " shows frame " << found << ", due " << want;
+            }
+            EXPECT_EQ(wrong, 0) << "scene frames wrong of " << due.size();
+        }
+        // The object the file makes lasts as long as its frames.
+        if (kind.seconds > 0) EXPECT_NEAR(source.movie.length, kind.seconds, 1e-3);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 #include "core/Exception.h"
@@ -31,6 +32,9 @@ constexpr int64_t kEndRounding = 1000;
 // A seek restarts the decoder, whose threads drop the frames they had in
 // flight: a key frame fewer frames than this past the next one saves nothing.
 constexpr int64_t kSeekGainFrames = 8;
+// The most frames a decoder holds back to put them in order (H.264's largest
+// reordering).
+constexpr int64_t kMostHeldFrames = 16;
 // The pictures let go that are kept for the next frames: those a player and
 // the image cache give up together when a play jumps.
 constexpr uint64_t kSparePictures = 3;
@@ -48,6 +52,37 @@ int64_t nearestFrame(uint32_t rate, int64_t time) {
     __int128 q = twice / div;
     if (twice % div != 0 && twice < 0) --q;  // floor
     return static_cast<int64_t>(q);
+}
+
+// num / den (both above 0) as a fraction of two numbers below 2^31: exact
+// when it reduces to one, else the nearest with a denominator that small.
+bool reduceRate(int64_t num, int64_t den, uint32_t& outNum, uint32_t& outDen) {
+    if (num <= 0 || den <= 0) return false;
+    constexpr int64_t kMost = std::numeric_limits<int32_t>::max();
+    const int64_t g = std::gcd(num, den);
+    num /= g;
+    den /= g;
+    if (num <= kMost && den <= kMost) {
+        outNum = static_cast<uint32_t>(num);
+        outDen = static_cast<uint32_t>(den);
+        return true;
+    }
+    // The convergents of the continued fraction, while both parts fit.
+    int64_t p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+    int64_t a = num, b = den;
+    while (b != 0) {
+        const int64_t whole = a / b;
+        const __int128 p2 = static_cast<__int128>(whole) * p1 + p0;
+        const __int128 q2 = static_cast<__int128>(whole) * q1 + q0;
+        if (p2 > kMost || q2 > kMost) break;
+        p0 = std::exchange(p1, static_cast<int64_t>(p2));
+        q0 = std::exchange(q1, static_cast<int64_t>(q2));
+        a = std::exchange(b, a % b);
+    }
+    if (p1 <= 0 || q1 <= 0) return false;
+    outNum = static_cast<uint32_t>(p1);
+    outDen = static_cast<uint32_t>(q1);
+    return true;
 }
 
 }  // namespace
@@ -144,7 +179,34 @@ void MediaSourceReader::getVideoInfo() {
     pictures_.setCap(kSparePictures * info.width * info.height);
     int64_t start = 0, end = 0;
     const int64_t frame = frameTicks();
-    videoLag = Platform::succeeded(reader->getStreamStart(stream, start)) && start > 0 && start <= frame ? start : 0;
+    // A video stamped as its decoder hands the frames out starts at its first
+    // frame however many frames the decoder holds back (H.264's B-frames in AVI).
+    videoLag = Platform::succeeded(reader->getStreamStart(stream, start)) && start > 0 &&
+                       (start <= frame || (reader->videoStartDecoded() && start <= kMostHeldFrames * frame))
+                   ? start
+                   : 0;
+    frameTimes.reset();
+    // A video of no steady rate has as many frames as it lists, each at its
+    // own time, and lasts until its last frame ends.
+    std::vector<int64_t> times;
+    int64_t timesEnd = 0;
+    if (den != 0 && Platform::succeeded(reader->getVideoFrameTimes(times, timesEnd)) && times.size() >= 2 &&
+        times.size() <= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+        for (int64_t& t : times) t -= videoLag;
+        const int64_t last = times.back() - times[times.size() - 2];
+        int64_t length = std::max(timesEnd - videoLag, times.back() + std::max<int64_t>(last, 1));
+        if (Platform::succeeded(reader->getStreamEnd(stream, end)) && end - videoLag > times.back())
+            length = std::max(length, end - videoLag);
+        uint32_t num = 0, den2 = 0;
+        if (length > 0 &&
+            reduceRate(static_cast<int64_t>(times.size()) * kSecond, length, num, den2)) {
+            videoInfo.frameCount = static_cast<int32_t>(times.size());
+            videoInfo.frameRateNumerator = num;
+            videoInfo.frameRateDenominator = den2;
+            frameTimes = std::make_shared<const std::vector<int64_t>>(std::move(times));
+            return;
+        }
+    }
     // Every position before the video's end: the positions of a variable
     // rate may fall short of its last frame at the presentation's length.
     // A stream that states no end of its own (Matroska with no length tag on
@@ -233,8 +295,12 @@ void MediaSourceReader::publishKeyFrames() {
     frames.reserve(keys.size());
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
         const __int128 den = static_cast<__int128>(videoInfo.frameRateDenominator) * kSecond;
-        const auto n = static_cast<int64_t>(
+        int64_t n = static_cast<int64_t>(
             (2 * static_cast<__int128>(*it - first) * videoInfo.frameRateNumerator + den) / (2 * den));
+        // A video that lists its frames: the first frame at or after the key's time.
+        if (frameTimes)
+            n = std::lower_bound(frameTimes->begin(), frameTimes->end(), *it - videoLag - kStampPrecision / 10) -
+                frameTimes->begin();
         if (n < videoInfo.frameCount && (frames.empty() || n > frames.back()))
             frames.push_back(static_cast<int32_t>(n));
     }
@@ -283,8 +349,12 @@ void MediaSourceReader::getVideoSample(int64_t t, const std::atomic<bool>* stop)
     // of the container's stamps, counted from the video's first frame. A
     // sample lasts until the next one starts.
     const int64_t due = t + videoLag;
-    while ((!currentSample || sampleTime + sampleDuration <= due + kStampPrecision) &&
-           (stop == nullptr || !stop->load())) {
+    // A video that lists its frames is read on to the frame stamped at t:
+    // the length a frame states may reach past the next one's stamp.
+    const auto before = [&] {
+        return frameTimes ? sampleTime < due : sampleTime + sampleDuration <= due + kStampPrecision;
+    };
+    while ((!currentSample || before()) && (stop == nullptr || !stop->load())) {
         uint32_t flags = 0;
         int64_t time = 0;
         std::shared_ptr<MR::Sample> sample;
@@ -309,6 +379,10 @@ void MediaSourceReader::getVideoSample(int64_t t, const std::atomic<bool>* stop)
 }
 
 int64_t MediaSourceReader::videoTime(int32_t frame) const {
+    if (frameTimes) {
+        const auto& times = *frameTimes;
+        return std::max<int64_t>(times[static_cast<size_t>(std::clamp<int64_t>(frame, 0, times.size() - 1))], 0);
+    }
     const double exact =
         static_cast<double>(frame) * kSecond * videoInfo.frameRateDenominator / videoInfo.frameRateNumerator;
     const int64_t t = exact <= 0 ? 0 : exact >= static_cast<double>(duration) ? duration : std::llround(exact);

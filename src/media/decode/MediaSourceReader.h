@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "media/decode/KeyFrameIndex.h"
 #include "platform/os/SizedPool.h"
@@ -92,6 +93,10 @@ public:
     int64_t sampleStart = 0;
     int32_t sampleFrames = 0;
     bool videoEnded = false;  // the last video read met the end of the stream
+    // Where each frame starts (100 ns, counted as frame times are) for a
+    // video of no steady rate, one a frame: frame n is the n-th frame shown.
+    // Null for a steady video, whose frame n starts n frames of its rate in.
+    std::shared_ptr<const std::vector<int64_t>> frameTimes;
     // How late the video's first frame lies, when by less than a frame (a
     // container that starts with the sound): frame times count from it.
     int64_t videoLag = 0;

@@ -38,12 +38,6 @@ constexpr AVRational kHundredNs{1, 10000000};
 // Frames beyond this edge are refused: a damaged header must not ask for gigabytes.
 constexpr int kMaxEdge = 16384;
 constexpr int kMaxSampleRate = 768000;
-// The finest grid of frame times taken as a video's rate (a stamp grid finer
-// than this is the container's clock, not a frame rate).
-constexpr int kMaxGridRate = 240;
-// Callers take a frame's stamp to the millisecond, as precise as Matroska keeps
-// it: a frame is on screen from a millisecond before its stamp (seconds).
-constexpr double kStampRounding = 0.001;
 // The most one allocation inside the demuxers and decoders may take: far above any
 // frame plane up to the edge limit at 8 bits, far below what a header can claim
 // (a chunk size of 4 GB in a file of 60 bytes).
@@ -209,9 +203,11 @@ struct SourceReader::State {
     // The video's key frames from the file's own index, in its time base, where
     // the demuxer reads that index only when first asked to seek.
     std::vector<int64_t> videoKeys;
-    // The grid the video's stamps lie on, where the container states only an
-    // average rate (Matroska); 0/0 when unknown.
-    AVRational videoGrid{0, 0};
+    // Where each frame of a video of no steady rate is stamped, in the order
+    // they show (100 ns on the file's clock), and where the last one ends as
+    // its packet says (kNoSample: it does not say); empty for a steady video.
+    std::vector<int64_t> videoTimes;
+    int64_t videoTimesEnd = kNoSample;
     bool untouched = true;  // nothing read since the file was opened
     // The presentation's length found by reading to its end, 100 ns; 0 when it states one.
     int64_t readLength = 0;
@@ -635,18 +631,17 @@ void findVideoStart(SourceReader::State& st) {
     if (stamp != AV_NOPTS_VALUE) st.videoStart = av_rescale_q(stamp, stream->time_base, kHundredNs);
 }
 
-// Matroska states a video's rate as the average of its frames (or whatever
-// rate the writer had), not the grid their stamps lie on, and keeps the stamps
-// to its clock's tick (a millisecond); MP4 and QuickTime state none, and the
-// demuxer's average and its guess from the stamps serve. The stamps of the
-// first frames, read ahead into the queue the reader hands out first, give the
-// grid: the stated rate when each stamp lies on it within a tick, else the
-// lowest usual rate above it that they lie on. Stamps that lie on no such grid
-// (a camera's clock that jitters by a few milliseconds, a pause of no whole
-// number of frames, steps of no common length) take the lowest usual rate,
-// from the stated one up, at which every frame is on screen at some position:
-// the average would fall past the shorter frames.
-void findVideoGrid(SourceReader::State& st) {
+// A video whose frames do not keep one steady rate (a camera's clock that
+// jitters by a few milliseconds, pauses, frames left out, steps of no common
+// length) is listed frame by frame: the time each frame is stamped with, in
+// the order they show, so that callers place every frame at its own time. The
+// stamps of the first frames, read ahead into the queue the reader hands out
+// first, tell such a video: one whose stamps all lie on the stated rate within
+// a tick of the container's clock is steady. Matroska and MP4 (QuickTime) only;
+// the other containers keep one rate or none. The whole stream's packets are
+// read once on a second opening of the file, up to a bound: a video longer
+// than that is taken as steady.
+void findVideoTimes(SourceReader::State& st) {
     if (st.video.index < 0) return;
     const char* container = st.format->iformat->name;
     const bool matroska = std::strncmp(container, "matroska", 8) == 0;
@@ -669,50 +664,51 @@ void findVideoGrid(SourceReader::State& st) {
         bytes += p->size;
         if (p->stream_index == st.video.index && p->pts != AV_NOPTS_VALUE) stamps.push_back(p->pts);
     }
-    // Too few frames say nothing of a grid.
+    // Too few frames say nothing of a rate.
     if (stamps.size() < 8) return;
     const int64_t origin = *std::min_element(stamps.begin(), stamps.end());
     const double tick = av_q2d(base);
-    const auto fits = [&](AVRational rate) {
-        const double r = av_q2d(rate);
-        for (const int64_t stamp : stamps) {
-            const double frames = static_cast<double>(stamp - origin) * tick * r;
-            if (std::abs(frames - std::nearbyint(frames)) / r > tick * 1.0001) return false;
-        }
-        return true;
-    };
-    // A frame is on screen at a position from the time its stamp gives, less
-    // the stamp's rounding (a tick, and the millisecond to which callers take
-    // every container's stamps), until the next frame's.
-    const double early = std::max(tick, kStampRounding);
-    std::vector<int64_t> order(stamps);
-    std::sort(order.begin(), order.end());
-    order.erase(std::unique(order.begin(), order.end()), order.end());
-    const auto showsEvery = [&](AVRational rate) {
-        const double r = av_q2d(rate);
-        for (size_t i = 0; i + 1 < order.size(); ++i) {
-            const double from = (static_cast<double>(order[i] - origin) * tick - early) * r;
-            const double until = (static_cast<double>(order[i + 1] - origin) * tick - early) * r;
-            if (std::ceil(from - 1e-9) >= until - 1e-9) return false;
-        }
-        return true;
-    };
-    std::vector<AVRational> usual;
-    for (int n = 1; n <= kMaxGridRate; ++n) usual.push_back(AVRational{n, 1});
-    for (const int n : {24, 30, 48, 60, 120, 240}) usual.push_back(AVRational{n * 1000, 1001});
-    // And the rate the demuxer found the stamps on, where it is one a video has.
-    if (const AVRational found = stream->r_frame_rate;
-        found.num > 0 && found.den > 0 && av_cmp_q(found, AVRational{kMaxGridRate, 1}) <= 0)
-        usual.push_back(found);
-    std::sort(usual.begin(), usual.end(), [](AVRational a, AVRational b) { return av_cmp_q(a, b) < 0; });
-    // A stated rate the stamps lie on is their grid.
-    if (fits(stated)) return;
-    for (const bool onGrid : {true, false})
-        for (const AVRational rate : usual)
-            if (av_cmp_q(rate, stated) >= 0 && (onGrid ? fits(rate) : showsEvery(rate))) {
-                st.videoGrid = rate;
-                return;
+    const double r = av_q2d(stated);
+    const bool steady = std::all_of(stamps.begin(), stamps.end(), [&](int64_t stamp) {
+        const double frames = static_cast<double>(stamp - origin) * tick * r;
+        return std::abs(frames - std::nearbyint(frames)) / r <= tick * 1.0001;
+    });
+    if (steady) return;
+    // Every frame of the stream, from the packets alone (nothing decoded).
+    constexpr size_t kMostFrames = size_t{1} << 20;
+    constexpr int64_t kMostBytes = int64_t{4} << 30;
+    AVFormatContext* side = nullptr;
+    if (openLocal(st.path, &side) < 0) return;
+    std::vector<int64_t> times;
+    bool whole = false;
+    int64_t end = kNoSample;
+    const int index = st.video.index;
+    AVPacket* p = av_packet_alloc();
+    if (p != nullptr && index < static_cast<int>(side->nb_streams) &&
+        side->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+        for (unsigned i = 0; i < side->nb_streams; ++i)
+            if (static_cast<int>(i) != index) side->streams[i]->discard = AVDISCARD_ALL;
+        const AVRational sideBase = side->streams[index]->time_base;
+        int64_t read = 0;
+        int err = 0;
+        while (times.size() < kMostFrames && read < kMostBytes && (err = av_read_frame(side, p)) >= 0) {
+            read += p->size;
+            if (p->stream_index == index && p->pts != AV_NOPTS_VALUE && !(p->flags & AV_PKT_FLAG_DISCARD)) {
+                const int64_t at = av_rescale_q(p->pts, sideBase, kHundredNs);
+                times.push_back(at);
+                if (p->duration > 0) end = std::max(end, at + av_rescale_q(p->duration, sideBase, kHundredNs));
             }
+            av_packet_unref(p);
+        }
+        whole = err == AVERROR_EOF;
+    }
+    av_packet_free(&p);
+    avformat_close_input(&side);
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    if (!whole || times.size() < 2) return;
+    st.videoTimes = std::move(times);
+    st.videoTimesEnd = end;
 }
 
 // Enum fields of a frame are read as the integers a file put there: a damaged
@@ -1233,7 +1229,7 @@ Result SourceReader::create(const std::string& path, bool, std::unique_ptr<Sourc
     findVideoKeys(*st);
     findAudioStart(*st);
     findVideoStart(*st);
-    findVideoGrid(*st);
+    findVideoTimes(*st);
     out.reset(new SourceReader(std::move(st)));
     return kOk;
 }
@@ -1243,6 +1239,11 @@ Result SourceReader::getDuration(int64_t& duration) const {
     if (f == nullptr) return kNotInitialized;
     if (f->duration != AV_NOPTS_VALUE && f->duration > 0) {
         duration = av_rescale_q(f->duration, AV_TIME_BASE_Q, kHundredNs);
+        // Matroska states its length from the file's 0, as its stamps count:
+        // a file whose every stream starts late lasts from its start to there.
+        if (std::strncmp(f->iformat->name, "matroska", 8) == 0 && f->start_time != AV_NOPTS_VALUE &&
+            f->start_time > 0 && f->start_time < f->duration)
+            duration -= av_rescale_q(f->start_time, AV_TIME_BASE_Q, kHundredNs);
         return kOk;
     }
     int64_t longest = -1;
@@ -1295,6 +1296,17 @@ Result SourceReader::getStreamStart(uint32_t stream, int64_t& start) const {
     start = av_rescale_q(av->start_time, av->time_base, kHundredNs) - state->startTime;
     return kOk;
 }
+
+Result SourceReader::getVideoFrameTimes(std::vector<int64_t>& times, int64_t& end) const {
+    if (state->videoTimes.empty()) return kAttributeNotFound;
+    times.clear();
+    times.reserve(state->videoTimes.size());
+    for (const int64_t t : state->videoTimes) times.push_back(t - state->startTime);
+    end = state->videoTimesEnd != kNoSample ? state->videoTimesEnd - state->startTime : kNoSample;
+    return kOk;
+}
+
+bool SourceReader::videoStartDecoded() const { return state->videoStart != kNoSample; }
 
 Result SourceReader::getKeyFrameBefore(uint32_t stream, int64_t position, int64_t& keyTime) const {
     const StreamState* s = state->pick(stream);
@@ -1358,12 +1370,6 @@ Result SourceReader::setCurrentMediaType(uint32_t stream, const MediaType& type)
         t.height = static_cast<uint32_t>(h);
         AVRational rate = av->avg_frame_rate;
         if (rate.num <= 0 || rate.den <= 0) rate = av->r_frame_rate;
-        // A variable rate averages below the grid its stamps lie on (frames
-        // left out, pauses): positions on that grid meet each frame's own time,
-        // where the average's would fall before some and show the one before.
-        const AVRational grid = state->videoGrid.num > 0 ? state->videoGrid : av->r_frame_rate;
-        if (grid.num > 0 && grid.den > 0 && av_cmp_q(grid, rate) > 0 && av_cmp_q(grid, AVRational{kMaxGridRate, 1}) <= 0)
-            rate = grid;
         if (rate.num <= 0 || rate.den <= 0) rate = AVRational{25, 1};
         t.frameRateNumerator = static_cast<uint32_t>(rate.num);
         t.frameRateDenominator = static_cast<uint32_t>(rate.den);

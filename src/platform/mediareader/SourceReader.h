@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/mediareader/MediaType.h"
 #include "platform/mediareader/Sample.h"
@@ -52,6 +53,16 @@ public:
     // video whose container keeps no presentation times (AVI) starts where its
     // first frame decoded is stamped.
     Result getStreamStart(uint32_t stream, int64_t& start) const;
+    // True for such a video: its start is only how late the decoder hands
+    // its first frame out (frames it holds back to put them in order), not a
+    // time the file gives it.
+    bool videoStartDecoded() const;
+    // Where each frame of a video of no steady rate lies (jitter, pauses,
+    // frames left out), in the order they show, 100 ns from the presentation's
+    // start; end is where the last frame ends as the file says, INT64_MIN when
+    // it does not say. kAttributeNotFound for a video of one steady rate,
+    // whose frame n lies n frames of its rate after its first.
+    Result getVideoFrameTimes(std::vector<int64_t>& times, int64_t& end) const;
     // The time of the last key frame at or before the position that the
     // stream's index knows, 100 ns units; kAttributeNotFound when it knows none.
     // The index holds what the container lists or the reading has met so far.

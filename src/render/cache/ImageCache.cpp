@@ -5,6 +5,7 @@
 
 #include "core/SettingService.h"
 #include "edit/Scene.h"
+#include "media/decode/FramePlacement.h"
 #include "media/decode/KeyFrameIndex.h"
 #include "media/image/ImageBuffer.h"
 #include "render/cache/CacheBytes.h"
@@ -57,23 +58,23 @@ void ImageCache::preloadImage(const std::wstring& path) {
     store_->preload(key, [this, key] { loadFrame(key); });
 }
 
-bool ImageCache::fileFrame(const std::wstring& path, double seconds, int32_t& frame, int32_t* frameCount,
-                           MediaInput::VideoTiming* timed) {
+bool ImageCache::fileFrame(const std::wstring& path, double seconds, double step, int32_t& frame,
+                           int32_t* frameCount, MediaInput::VideoTiming* timed) {
     MediaInput* input = input_.load();
     MediaInput::VideoTiming timing;
     if (input == nullptr || !input->getVideoTiming(path, timing) || timing.scale == 0) return false;
     if (timed != nullptr) *timed = timing;
-    int64_t n = frameAt(timing.rate, timing.scale, seconds);
-    if (n > static_cast<int64_t>(timing.frameCount) - 1)
-        n = static_cast<int64_t>(timing.frameCount) - 1;
-    else if (n < 0)
-        n = 0;
-    frame = toFrame(n);
+    // A file that reports no frames is asked for frame -1 (and gives nothing).
+    frame = timing.frameCount > 0
+                ? Media::FramePlacement(timing.frameCount, timing.rate, timing.scale, timing.frameTimes)
+                      .frameAt(seconds, step)
+                : -1;
     if (frameCount != nullptr) *frameCount = timing.frameCount;
     return true;
 }
 
-std::shared_ptr<Media::ImageBuffer> ImageCache::getMovieFrame(const std::wstring& path, double seconds) {
+std::shared_ptr<Media::ImageBuffer> ImageCache::getMovieFrame(const std::wstring& path, double seconds,
+                                                              double step) {
     if (isScenePath(path)) {
         const auto scene = sceneFromPath(scenes_.load(), path);
         if (!scene || scene->videoScale == 0) return nullptr;
@@ -84,7 +85,7 @@ std::shared_ptr<Media::ImageBuffer> ImageCache::getMovieFrame(const std::wstring
     }
     int32_t frame = 0;
     MediaInput::VideoTiming timing;
-    if (!fileFrame(path, seconds, frame, nullptr, &timing)) return nullptr;
+    if (!fileFrame(path, seconds, step, frame, nullptr, &timing)) return nullptr;
     noteFileRead(path, frame, timing);
     ImageCacheKey key{path, frame};
     return store_->get(key, [this, key] { loadFrame(key); });
@@ -92,13 +93,13 @@ std::shared_ptr<Media::ImageBuffer> ImageCache::getMovieFrame(const std::wstring
 
 void ImageCache::noteFileRead(const std::wstring& path, int32_t frame, const MediaInput::VideoTiming& timing) {
     FileRead read;
-    const double frameSeconds = timing.rate > 0 ? static_cast<double>(timing.scale) / timing.rate : 0;
-    read.seconds = frame * frameSeconds;
-    if (const auto keys = frameSeconds > 0 ? Media::KeyFrameIndex::find(path) : nullptr) {
+    const Media::FramePlacement frames(timing.frameCount, timing.rate, timing.scale, timing.frameTimes);
+    read.seconds = frames.frameStart(frame);
+    if (const auto keys = timing.rate > 0 ? Media::KeyFrameIndex::find(path) : nullptr) {
         read.keysKnown = true;
         for (auto it = std::upper_bound(keys->begin(), keys->end(), frame);
              it != keys->end() && read.keysAhead.size() < kKeysAhead; ++it)
-            read.keysAhead.push_back(*it * frameSeconds);
+            read.keysAhead.push_back(frames.frameStart(*it));
     }
     std::lock_guard lock(lastReadMutex_);
     lastRead_ = std::move(read);
@@ -109,7 +110,7 @@ ImageCache::FileRead ImageCache::lastFileRead() {
     return lastRead_;
 }
 
-void ImageCache::preloadMovieFrame(const std::wstring& path, double seconds) {
+void ImageCache::preloadMovieFrame(const std::wstring& path, double seconds, double step) {
     if (isScenePath(path)) {
         SceneSource* scenes = scenes_.load();
         const auto scene = sceneFromPath(scenes, path);
@@ -126,7 +127,7 @@ void ImageCache::preloadMovieFrame(const std::wstring& path, double seconds) {
         return;
     }
     int32_t frame = 0, frameCount = 0;
-    if (!fileFrame(path, seconds, frame, &frameCount)) return;
+    if (!fileFrame(path, seconds, step, frame, &frameCount)) return;
     preloadFileFrame(path, frame);
     // A file read frame after frame (playing, exporting) has its next frame
     // decoded while the current one is drawn, and lets go of the frames it has

@@ -41,9 +41,12 @@ public:
 
     std::shared_ptr<Media::ImageBuffer> getImage(const std::wstring& path);
     void preloadImage(const std::wstring& path);
-    // The frame shown at t seconds; empty when there is none.
-    std::shared_ptr<Media::ImageBuffer> getMovieFrame(const std::wstring& path, double seconds);
-    void preloadMovieFrame(const std::wstring& path, double seconds);
+    // The frame shown at t seconds; empty when there is none. `step` is how
+    // many seconds of the medium the frames of the timeline that shows it lie
+    // apart (0: a frame of the medium's own): a file's frame shows from the
+    // timeline frame nearest its own time (Media::FramePlacement).
+    std::shared_ptr<Media::ImageBuffer> getMovieFrame(const std::wstring& path, double seconds, double step = 0);
+    void preloadMovieFrame(const std::wstring& path, double seconds, double step = 0);
 
     // Frames of a file read frame after frame that stay cached behind the one
     // asked for last; the ones before are dropped.
@@ -94,8 +97,8 @@ public:
 
 private:
     // The file frame for t (and the file's frame count), or false when the file does not open.
-    bool fileFrame(const std::wstring& path, double seconds, int32_t& frame, int32_t* frameCount = nullptr,
-                   MediaInput::VideoTiming* timing = nullptr);
+    bool fileFrame(const std::wstring& path, double seconds, double step, int32_t& frame,
+                   int32_t* frameCount = nullptr, MediaInput::VideoTiming* timing = nullptr);
     void noteFileRead(const std::wstring& path, int32_t frame, const MediaInput::VideoTiming& timing);
     void loadFrame(const ImageCacheKey& key);
     void preloadFileFrame(const std::wstring& path, int32_t frame);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Media {
 class ImageBuffer;
@@ -19,6 +20,8 @@ public:
         int32_t frameCount = 0;
         uint32_t rate = 0;
         uint32_t scale = 0;
+        // Where each frame starts (100 ns) when the file lists them; null: steady.
+        std::shared_ptr<const std::vector<int64_t>> frameTimes;
     };
 
     virtual ~MediaInput() = default;

@@ -62,8 +62,10 @@ Difference compare(const Media::ImageBuffer& got, const uint8_t* want, uint32_t 
 // thing shown or heard (a container that starts with the sound's priming),
 // else from that first thing; position p lies p steps of the reader's rate
 // after, and shows the last frame to start by then (the first before any).
+// A reader that lists the times of a video of no steady rate has a position
+// a frame: position p is frame p.
 struct Timeline {
-    Timeline(const ReferenceDecode& reference, double rate) : step(1.0 / rate) {
+    Timeline(const ReferenceDecode& reference, double rate, bool listed) : step(1.0 / rate), listed(listed) {
         const double video = reference.times.front();
         const double first = std::isnan(reference.firstSound) ? video : std::min(video, reference.firstSound);
         origin = video - first <= step ? video : first;
@@ -78,15 +80,18 @@ struct Timeline {
         // The last position shows the last frame, and starts before the end.
         fewest = static_cast<int>(std::ceil((starts[last] - kStampPrecision - kTimeRounding) / step)) + 1;
         most = std::max(static_cast<int>(std::ceil((end - kTimeRounding) / step)), fewest);
+        if (listed) fewest = most = static_cast<int>(starts.size());
     }
 
     int due(int position) const {
+        if (listed) return std::min(position, static_cast<int>(starts.size()) - 1);
         const double t = position * step + kStampPrecision + kTimeRounding;
         const auto after = std::upper_bound(starts.begin(), starts.end(), t);
         return after == starts.begin() ? 0 : static_cast<int>(after - starts.begin()) - 1;
     }
 
     double step;
+    bool listed;
     double origin = 0;  // on the file's clock
     std::vector<double> starts;
     int fewest = 0, most = 0;  // positions the frames fill
@@ -208,7 +213,8 @@ void FileConformance::check(const FileKind& kind) {
     ASSERT_EQ(info.height, reference.height);
     ASSERT_GT(info.frameRateNumerator, 0u);
     ASSERT_GT(info.frameRateDenominator, 0u);
-    const Timeline timeline(reference, static_cast<double>(info.frameRateNumerator) / info.frameRateDenominator);
+    const Timeline timeline(reference, static_cast<double>(info.frameRateNumerator) / info.frameRateDenominator,
+                            reader.frameTimes != nullptr);
     EXPECT_GE(info.frameCount, timeline.fewest) << "positions too few for the last frame at "
                                                 << timeline.starts.back() << " s; a position is " << timeline.step
                                                 << " s";

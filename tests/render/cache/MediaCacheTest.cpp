@@ -33,7 +33,7 @@ void sceneChanged(Event::EventService& events, int32_t sceneId) {
 // frame images are 1 × 1 and remember their number in the pixel, and sound
 // whose media sample n has the value n (right channel: −n).
 struct ScriptedMediaInput : Cache::MediaInput {
-    VideoTiming timing{10, 30, 1};
+    VideoTiming timing{10, 30, 1, nullptr};
     int32_t sampleRate = 8;
     int32_t channels = 2;
     int32_t blocks = 100;      // blocks past this one are missing
