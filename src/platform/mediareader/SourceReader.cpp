@@ -674,6 +674,26 @@ void findVideoTimes(SourceReader::State& st) {
         return std::abs(frames - std::nearbyint(frames)) / r <= tick * 1.0001;
     });
     if (steady) return;
+    // MP4 lists every sample in its index, read at opening, by its decode
+    // time: a stream without reordered frames shows them at those times.
+    if (!matroska && st.video.codec != nullptr && st.video.codec->has_b_frames == 0 &&
+        stream->codecpar->video_delay == 0) {
+        AVStream* indexed = st.format->streams[st.video.index];
+        const int count = avformat_index_get_entries_count(indexed);
+        std::vector<int64_t> times;
+        for (int i = 0; i < count; ++i) {
+            const AVIndexEntry* entry = avformat_index_get_entry(indexed, i);
+            if (entry == nullptr || entry->timestamp == AV_NOPTS_VALUE || (entry->flags & AVINDEX_DISCARD_FRAME))
+                continue;
+            times.push_back(av_rescale_q(entry->timestamp, base, kHundredNs));
+        }
+        std::sort(times.begin(), times.end());
+        times.erase(std::unique(times.begin(), times.end()), times.end());
+        if (times.size() >= 2 && times.size() == static_cast<size_t>(count)) {
+            st.videoTimes = std::move(times);
+            return;
+        }
+    }
     // Every frame of the stream, from the packets alone (nothing decoded).
     constexpr size_t kMostFrames = size_t{1} << 20;
     constexpr int64_t kMostBytes = int64_t{4} << 30;
