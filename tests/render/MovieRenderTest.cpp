@@ -350,9 +350,6 @@ struct TimingKind {
     std::string args;  // "{source}" the path of the file made first from sourceArgs
     const char* sourceName = nullptr;
     std::string sourceArgs = {};
-    // A fault of the reader the file goes to that is not mended yet: the
-    // kind is passed over, saying so.
-    const char* knownFault = nullptr;
     // How long the object lasts that the file makes, where its frames say it plainly; 0: not checked.
     double seconds = 0;
 };
@@ -409,10 +406,10 @@ TEST_F(SceneRateTest, EverySceneFrameShowsTheFrameDueAtItsTime) {
         {"jitter.mkv", "-i {source} -c copy", "jitter.mp4", kJitter},
         {"off-grid.mp4", kOffGrid},
         {"pause.mkv", kPause},
-        {"late.mkv", kLate, nullptr, {}, nullptr, 1.0},
-        {"b-frames.mp4", kBFrames, nullptr, {}, nullptr, 1.2},
-        {"b-frames.avi", kBFrames, nullptr, {}, "the AVI reader hands H.264 B-frames out two frames late"},
-        {"xvid-b-frames.avi", kXvid, nullptr, {}, "the AVI reader hands MPEG-4 B-frames out a frame late"},
+        {"late.mkv", kLate, nullptr, {}, 1.0},
+        {"b-frames.mp4", kBFrames, nullptr, {}, 1.2},
+        {"b-frames.avi", kBFrames},
+        {"xvid-b-frames.avi", kXvid},
     };
     // Matroska read by the media reader, as a user sets it in the reader's extensions.
     for (const auto& plugin : input.get()->plugins())
@@ -427,10 +424,6 @@ TEST_F(SceneRateTest, EverySceneFrameShowsTheFrameDueAtItsTime) {
     auto& source = static_cast<Effect::MovieLoad&>(*movie->effects.front());
     for (const TimingKind& kind : kinds) {
         SCOPED_TRACE(kind.name);
-        if (kind.knownFault != nullptr) {
-            std::printf("[ skipped ] %s: a fault not mended yet: %s\n", kind.name, kind.knownFault);
-            continue;
-        }
         std::string args = kind.args;
         if (kind.sourceName != nullptr) {
             const std::string made = GeneratedMedia::instance().make(kind.sourceName, kind.sourceArgs);
