@@ -8,7 +8,8 @@
 // editor would show goes to standard error with the box's default answer.
 // For tests: VELMO_EXPORT_FRAME_WAIT_MS sets that wait in
 // milliseconds, and the files of the folder VELMO_EXPORT_PLUGINS join the
-// (otherwise empty) plug-in folder.
+// (otherwise empty) plug-in folder. SIGTERM, SIGHUP and SIGINT stop the
+// export at once and end the tool with 1.
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
@@ -35,6 +36,7 @@
 #include "plugin/image/PngFileSave.h"
 #include "render/RenderService.h"
 #include "platform/os/AlignedMemory.h"
+#include "platform/os/CrashGuard.h"
 #include "platform/window/FileDialog.h"
 #include "platform/window/Message.h"
 #include "platform/window/MessageQueue.h"
@@ -134,7 +136,19 @@ int main(int argc, char** argv) {
         const Plugin::OutputPlugin* plugin = output->plugins()[static_cast<size_t>(index)].get();
         const bool still = dynamic_cast<const Plugin::PngFileSave*>(plugin) != nullptr ||
                            dynamic_cast<const Plugin::JpgFileSave*>(plugin) != nullptr;
-        output->waitExport();
+        // SIGTERM, SIGHUP or SIGINT cut the export short as they cut the
+        // editor's: it stops at once, and the tool ends with its failure.
+        if (!output->waitExport([] { return !App::endRequested(); })) {
+            const int signal = Platform::os::endRequestSignal();
+            if (!output->endRequest(kRenderStopLimitMs)) {
+                std::fprintf(stderr, "export failed: ended by signal %d, and the export did not stop\n", signal);
+                std::fflush(stderr);
+                folders.~ProgramFolders();
+                std::_Exit(1);
+            }
+            failure = "ended by signal " + std::to_string(signal) + ": the export to " + target + " was cut short";
+            return;
+        }
         // What the render threads posted for the window (a notice to show) is
         // shown, as the program's message loop would show it.
         namespace W = Platform::window;

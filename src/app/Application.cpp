@@ -75,6 +75,7 @@
 #include "media/image/ImageService.h"
 #include "media/decode/MediaService.h"
 #include "media/audio/XAudio2Service.h"
+#include "plugin/CutShortExport.h"
 #include "plugin/InputCacheSource.h"
 #include "plugin/InputFile.h"
 #include "plugin/InputService.h"
@@ -361,9 +362,13 @@ void applyDockingLayout() {
     if (windows->footer) windows->footer->setProgress(L"", nullptr, 0.0f);
 }
 
+// The start-up listeners, among them the offer of the work a run that did
+// not end cleanly kept; then an export the end of a run before cut short is
+// told.
 void callStartupListeners() {
     applyDockingLayout();
     if (Event::EventService* events = Event::EventService::get()) events->startupListeners.call();
+    for (const std::wstring& text : Plugin::CutShortExport::takeAll()) Edit::EditService::dialogs().postError(text);
 }
 
 // How long the shutdown waits for each render thread to finish its task.
@@ -429,21 +434,34 @@ void closeScriptStates() {
     watchdog.stop();
 }
 
-// The exit listeners, then playback and the render threads stop and the
-// script states close, before anything is torn down.
+// The exit listeners, then an export still running (the main loop ended by
+// an exception), playback, the render threads and the loads the exports
+// asked of them stop and the script states close, before anything is torn
+// down.
 void shutdownSteps() {
     if (Event::EventService* events = Event::EventService::get()) events->exitListeners.call();
+    Plugin::OutputService* output = Plugin::OutputService::get();
+    if (output && !output->endRequest(kRenderStopLimitMs)) endWithRenderThreadRunning();
     if (Render::RenderService* render = Render::RenderService::get(); render && !render->stop(kRenderStopLimitMs))
         endWithRenderThreadRunning();
+    if (output) output->stopLoads();
     closeScriptStates();
 }
 
 // Asked to end from outside (SIGTERM, SIGHUP, SIGINT): the main loop ends
 // the program as a close does, without the question, once unsaved work is in
-// an emergency backup.
+// an emergency backup. A running export stops first, as its abort stops it;
+// one that does not end in time (a call that never returned) leaves the
+// program to end without its teardown once the work is kept.
 void endOnRequest(Window::WindowService& windows) {
     System::Log::info("App::mainLoop", "ended from outside by signal %d", Platform::os::endRequestSignal());
+    Plugin::OutputService* output = Plugin::OutputService::get();
+    const bool exportEnded = output == nullptr || output->endRequest(kRenderStopLimitMs);
     if (Edit::EditService* edit = Edit::EditService::instance()) edit->endRequested();
+    if (!exportEnded) {
+        if (Event::EventService* events = Event::EventService::get()) events->exitListeners.call();
+        endWithoutTeardown();
+    }
     Platform::window::destroyWindow(windows.window);
 }
 
@@ -458,6 +476,8 @@ bool g_startedUp = false;
 [[noreturn]] void endInModalLoop() {
     System::Log::info("App::mainLoop", "ended from outside by signal %d while a question or dialog was open",
                       Platform::os::endRequestSignal());
+    // An export stops as in the main loop (the question whether to stop it may be the one open).
+    if (Plugin::OutputService* output = Plugin::OutputService::get()) (void)output->endRequest(kRenderStopLimitMs);
     if (Edit::EditService* edit = Edit::EditService::instance()) edit->endRequested();
     if (Event::EventService* events = Event::EventService::get(); events && g_startedUp) events->exitListeners.call();
     endWithoutTeardown();
@@ -519,6 +539,8 @@ Steps programSteps() {
     steps.shutdown = shutdownSteps;
     return steps;
 }
+
+bool endRequested() { return g_endRequest != nullptr && Platform::os::endRequestSignal() != 0; }
 
 void runMessageLoop() {
     namespace W = Platform::window;

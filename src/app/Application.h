@@ -32,4 +32,8 @@ void runMessageLoop();
 // Runs the process life with the given steps; returns the exit code (0).
 int run(const Steps& steps);
 
+// Whether SIGTERM, SIGHUP or SIGINT has asked the running program to end
+// (from its start-up to the end of its main loop, where run serves them).
+bool endRequested();
+
 }  // namespace App

@@ -34,7 +34,7 @@ void splitPattern(const std::wstring& pattern, std::string& folder, std::wstring
 }
 
 // A failed call on the file: as the system's exception of the call, with the
-// file's path after the system's message, so that what is shown says which
+// file's path before the system's message, so that what is shown says which
 // file and why.
 std::runtime_error fileFailure(const char* call, const char* scope, const std::wstring& file) {
     const HResult hr = hresultFromWin32(Platform::os::lastError());
@@ -45,7 +45,7 @@ std::runtime_error fileFailure(const char* call, const char* scope, const std::w
                name.c_str(), code);
     char text[1024];
     formatText(text, sizeof text, "%s() failed.\n\n[Note]\nHRESULT: 0x%08X\n%s\n%s\n\n[Place]\n%s()", call, code,
-               message.c_str(), name.c_str(), scope);
+               name.c_str(), message.c_str(), scope);
     return std::runtime_error(text);
 }
 

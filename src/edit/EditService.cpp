@@ -19,6 +19,7 @@
 #include "core/StopRequest.h"
 #include "core/TextConvert.h"
 #include "core/TranslateService.h"
+#include "core/UserText.h"
 #include "edit/EditDialogs.h"
 #include "edit/EditGesture.h"
 #include "edit/Host.h"
@@ -411,11 +412,12 @@ bool EditService::writeProject(const std::wstring& path, bool quiet, bool showAt
         if (!quiet && undo_) undo_->setUnmodified();
     } catch (const std::exception& e) {
         System::Log::error("Edit::EditService::saveProject", "%s", e.what());
-        // Under the headline the failure's own text: the file and why it was refused.
+        // Under the headline the file and why it was refused; the call that
+        // failed and its code are in the log.
         const std::wstring text =
             std::wstring(Translate::translated(Translate::TranslateService::Table::Message,
                                                L"プロジェクトの保存に失敗しました")) +
-            L"\n\n" + System::utf8ToWide(e.what());
+            L"\n\n" + System::utf8ToWide(System::userText(e.what()));
         if (showAtOnce)
             showError(text);
         else

@@ -21,6 +21,11 @@ public:
 
     // True when the file was written; failures throw.
     virtual bool save() = 0;
+    // Whether save(), stopped by the abort with `ending` set before its last
+    // frame, leaves nothing under the output path and a file there from
+    // before as it was. A writer that writes the file itself as it goes (a
+    // plug-in) does not: what it left is named as incomplete by the service.
+    virtual bool dropsCutShort() const { return false; }
 
     // The most frames one export writes: what the writers and the plug-ins'
     // frame counts (32-bit) hold.
@@ -61,6 +66,9 @@ public:
     int64_t audioCount = 0;
     int32_t lastFrame = 0;
     std::atomic<bool> abort{false};
+    // Set before the abort when the program is asked to end during the
+    // export: what is written so far must not pass for the whole export.
+    std::atomic<bool> ending{false};
     std::atomic<int32_t> framesDone{0};
     std::atomic<int32_t> framesTotal{0};
     uint64_t startTick = 0;

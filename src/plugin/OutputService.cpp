@@ -18,6 +18,7 @@
 #include "core/StopRequest.h"
 #include "core/TextConvert.h"
 #include "core/TranslateService.h"
+#include "core/UserText.h"
 #include "edit/EditDialogs.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
@@ -26,7 +27,9 @@
 #include "media/gpu/FrameReadBack.h"
 #include "media/gpu/RenderBuffer.h"
 #include "media/image/ImageBuffer.h"
+#include "platform/os/FileSystem.h"
 #include "plugin/ExternalOutputPlugin.h"
+#include "plugin/CutShortExport.h"
 #include "plugin/InputService.h"
 #include "plugin/OutputFile.h"
 #include "plugin/OutputPipe32.h"
@@ -43,6 +46,8 @@ namespace {
 
 constexpr const char* kOutputFileScope = "Plugin::OutputService::outputFile";
 constexpr const char* kOutputFileEndScope = "Plugin::OutputService::outputFileEnd";
+// The step of the waits for the export's save that something may end early.
+constexpr uint32_t kSaveWaitStepMs = 100;
 
 // A failed registration goes to the program's error presenter; before one
 // is installed it is logged.
@@ -420,6 +425,8 @@ void OutputService::outputFile(int32_t index) {
     (void)Render::RenderVideoWorker::takeGivenUp();
     std::shared_ptr<OutputFile> job = plugin.createOutputFile(path, scene, caches_.get());
     if (!job) return;
+    targetExisted_ =
+        Platform::succeeded(Platform::os::lastWriteTime(System::wideToUtf8(job->outputPath), targetWritten_));
     caches_->watch(job, frameWaitLimitMs_);
     System::Log::info(kOutputFileScope, L"export file start : %ls", job->outputPath.c_str());
 
@@ -428,22 +435,17 @@ void OutputService::outputFile(int32_t index) {
     {
         std::lock_guard lock(failureMutex_);
         failure_.clear();
-        failurePosted_ = false;
     }
     worker_.addTask(0, [this, job] {
         try {
             result_ = job->save() ? SaveResult::Written : SaveResult::NotWritten;
         } catch (const std::exception& e) {
+            // Told at the export's end, in the user's words; a stopped export
+            // (aborted, or a frame that never came) says why there instead of
+            // what the writer made of the missing frames.
             result_ = SaveResult::Threw;
-            // A stopped export (aborted, or a frame that never came) says why
-            // at its end, not through what the writer made of the missing frames.
-            auto posted = std::make_unique<std::runtime_error>(e.what());
-            const bool shown = !job->abort.load() && Event::postEventCommand(Event::EventCommandType::ShowException,
-                                                                            reinterpret_cast<intptr_t>(posted.get()));
-            if (shown) (void)posted.release();
             std::lock_guard lock(failureMutex_);
             failure_ = e.what();
-            failurePosted_ = shown;
         }
         saved_ = job.get();
         (void)Event::postEventCommand(Event::EventCommandType::OutputFileEnd, 0);
@@ -504,10 +506,67 @@ void OutputService::setFrameWaitLimit(uint32_t limitMs) {
     caches_->setWaitLimit(limitMs);
 }
 
-void OutputService::waitExport() {
-    if (!current_) return;
-    worker_.waitAll();
+bool OutputService::waitExport(const std::function<bool()>& goOn) {
+    if (!current_) return true;
+    if (!goOn)
+        worker_.waitAll();
+    else if (!worker_.waitAll(kSaveWaitStepMs, goOn))
+        return false;
     outputFileEnd();
+    return true;
+}
+
+bool OutputService::endRequest(uint32_t limitMs) {
+    if (!current_) return true;
+    const std::shared_ptr<OutputFile> job = current_;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    // A save that has run is whole (or failed and was told so): only one
+    // still running is cut short.
+    const bool cutShort = saved_.load() != job.get();
+    if (cutShort) {
+        System::Log::info(kOutputFileEndScope, L"export cut short by the end of the program : %ls",
+                          job->outputPath.c_str());
+        job->ending = true;
+        job->abort = true;
+        // Told at the next start even when the save never comes back.
+        CutShortExport::record(job->outputPath, {});
+    }
+    caches_->close();
+    System::StopRequest::raise();
+    if (!worker_.waitAll(kSaveWaitStepMs, [&deadline] { return std::chrono::steady_clock::now() < deadline; })) {
+        System::Log::error(kOutputFileEndScope, L"the export did not end within %u ms : %ls", limitMs,
+                           job->outputPath.c_str());
+        return false;
+    }
+    if (cutShort && !job->dropsCutShort()) {
+        // A plug-in wrote the file itself: what it left under the name since
+        // the export began is the part written.
+        const std::string target = System::wideToUtf8(job->outputPath);
+        int64_t written = 0;
+        if (Platform::succeeded(Platform::os::lastWriteTime(target, written)) &&
+            (!targetExisted_ || written != targetWritten_)) {
+            const std::wstring incomplete = CutShortExport::incompleteName(job->outputPath);
+            if (Platform::succeeded(Platform::os::renameFile(target, System::wideToUtf8(incomplete)))) {
+                System::Log::info(kOutputFileEndScope, L"the part written is now : %ls", incomplete.c_str());
+                CutShortExport::record(job->outputPath, incomplete);
+            } else {
+                System::Log::error(kOutputFileEndScope, L"the part written could not be renamed : %ls",
+                                   job->outputPath.c_str());
+                CutShortExport::record(job->outputPath, job->outputPath);
+            }
+        }
+    }
+    progressTimer_.clear();
+    current_.reset();
+    saved_ = nullptr;
+    lastSucceeded_ = false;
+    lastFailure_ = cutShort ? "cut short by the end of the program" : "";
+    return true;
+}
+
+void OutputService::stopLoads() {
+    caches_->stop();
+    for (const auto& caches : stranded_) caches->stop();
 }
 
 void OutputService::outputFileEnd() {
@@ -531,11 +590,9 @@ void OutputService::outputFileEnd() {
     if (presenter.setInput) presenter.setInput(true);
 
     std::string failure;
-    bool posted = false;
     {
         std::lock_guard lock(failureMutex_);
         failure = failure_;
-        posted = failurePosted_;
     }
     lastSucceeded_ = false;
     lastFailure_.clear();
@@ -553,10 +610,15 @@ void OutputService::outputFileEnd() {
         // instead of reporting the file complete.
         System::Log::error(kOutputFileEndScope, L"export file failed : %ls", current_->outputPath.c_str());
         lastFailure_ = result_ == SaveResult::Threw ? failure : "no frame could be rendered";
-        if (result_ == SaveResult::Threw && !posted)
-            System::presentException(std::runtime_error(failure));
-        else if (result_ == SaveResult::NotWritten)
-            Edit::EditService::dialogs().showError(L"export file failed.\n\n" + current_->outputPath);
+        // What could not be done, to which file and why; the call that
+        // failed and its code are in the log.
+        const std::wstring headline =
+            translated(Translate::TranslateService::Table::Message, L"ファイル出力に失敗しました");
+        std::wstring why = result_ == SaveResult::Threw ? System::utf8ToWide(System::userText(failure)) : L"";
+        // A failure that names the file says it with its reason.
+        if (why.find(current_->outputPath) == std::wstring::npos)
+            why = current_->outputPath + (why.empty() ? L"" : L"\n" + why);
+        Edit::EditService::dialogs().showError(headline + L"\n\n" + why);
     } else if (!givenUp.empty()) {
         // Frames drawn without what did not end: not a complete export.
         std::wstring list;

@@ -85,8 +85,23 @@ public:
     // its save has run.
     void outputFileEnd();
     // Without a window nothing receives the posted end: waits until the
-    // job's save has run, then ends the export here.
-    void waitExport();
+    // job's save has run, then ends the export here. With goOn, asked at
+    // every step of the wait: once it answers false the wait ends (false)
+    // with the export still running.
+    bool waitExport(const std::function<bool()>& goOn = {});
+    // The program is asked to end (a signal, a logout) (UI thread): a
+    // running export stops as its abort stops it, without the question, its
+    // save ended on return. What it wrote does not pass for the whole
+    // export: a writer that can leaves nothing under the name (a file there
+    // from before stays), the file a plug-in wrote is renamed as incomplete,
+    // and the next start tells of the export (CutShortExport). False when
+    // the save has not ended within limitMs (a call that never returns): the
+    // program must then end without its teardown.
+    bool endRequest(uint32_t limitMs);
+    // Ends the loads the exports asked of the render workers (shutdown, once
+    // those have stopped: a load then ends at once), before the render
+    // service they use goes.
+    void stopLoads();
     // Esc or the close button during an export: asks once whether to stop;
     // an OK while the export still runs sets the job's abort flag and ends
     // the writer's wait for a frame at once. Always false (the message is swallowed).
@@ -128,10 +143,13 @@ private:
     // was already ended another way does not end the next one.
     std::atomic<const OutputFile*> saved_{nullptr};
     std::mutex failureMutex_;
-    std::string failure_;  // the text of a save that threw and could not be posted
-    bool failurePosted_ = false;
+    std::string failure_;  // the text of a save that threw
     bool lastSucceeded_ = false;
     std::string lastFailure_;
+    // The output file as the running export found it: whether it was there
+    // and when it was written last.
+    bool targetExisted_ = false;
+    int64_t targetWritten_ = 0;
 };
 
 }  // namespace Plugin

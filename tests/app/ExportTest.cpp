@@ -3,8 +3,10 @@
 // written pictures compared with the frame the render worker gives.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -331,6 +333,72 @@ TEST_F(Export, ASaveThatFailsIsLoggedAndShownAsFailed) {
     EXPECT_FALSE(logged(lines, "export file complete") && getuid() != 0);
     EXPECT_FALSE(fs::exists(targets[1]));
     EXPECT_GE(boxes.shown.size(), 1u);  // the failure is shown
+}
+
+// An export the system refuses is told in the user's words: what could not be
+// done, to which file and why. The call that failed and its code go to the
+// log only. The file-size limit refuses the first frame's bytes, which reach
+// the disk through a write, a seek or the close that puts the file in place.
+TEST_F(Export, ARefusedExportIsToldByItsFileAndReasonWithoutTheCall) {
+    ScriptedBoxes boxes;
+    ScriptedFiles files;
+    std::ofstream(root / "file") << "not a folder";
+    struct Case {
+        const char* what;
+        fs::path target;
+        rlim_t sizeLimit;  // 0: none
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a folder that is a file", root / "file" / "out.avi", 0,
+         "failed to open file.\n" + (root / "file" / "out.avi").string() + "\nNot a directory"},
+        {"a file-size limit below the first frame", root / "big.avi", 256 * 1024,
+         (root / "big.avi").string() + "\nFile too large"},
+    };
+    writeSmallProject("[0]\r\nlayer=0\r\nframe=0,2\r\n[0.0]\r\neffect.name=図形\r\n[0.1]\r\neffect.name=標準描画\r\n");
+    {
+        // 640 x 360: a frame of about 900 kB.
+        std::ifstream in(projectPath, std::ios::binary);
+        std::string text(std::istreambuf_iterator<char>(in), {});
+        text.replace(text.find("video.width=64\r\nvideo.height=36"), 32, "video.width=640\r\nvideo.height=360");
+        std::ofstream(projectPath, std::ios::binary) << text;
+    }
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    std::vector<std::vector<std::string>> lines;
+    std::vector<size_t> shown;
+    App::Steps steps = App::programSteps();
+    steps.run = [&] {
+        ASSERT_TRUE(Edit::EditService::instance()->loadProject(wide(projectPath), false, true));
+        Plugin::OutputService& output = *Plugin::OutputService::get();
+        for (const Case& c : cases) {
+            auto tap = std::make_unique<LogTap>();
+            files.answers.push_back(c.target.string());
+            rlimit limited = saved;
+            if (c.sizeLimit != 0) limited.rlim_cur = c.sizeLimit;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+            output.outputFile(0);
+            dispatchUntilTheExportEnds(output);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+            lines.push_back(tap->take());
+            shown.push_back(boxes.shown.size());
+        }
+    };
+    EXPECT_EQ(App::run(steps), 0);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(shown[i], i + 1) << "one box for each refused export";
+        const std::string& told = boxes.shown[i].text;
+        EXPECT_EQ(told, "ファイル出力に失敗しました\n\n" + c.why);
+        EXPECT_TRUE(logged(lines[i], "export file failed : " + c.target.string()));
+        // The call and its code are in the log.
+        EXPECT_TRUE(logged(lines[i], "() failed in System::File::")) << c.what;
+        EXPECT_FALSE(fs::exists(c.target));
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "core/Exception.h"
+#include "core/UserText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ struct BuilderCase {
     std::function<std::runtime_error()> build;
     const char* logged;
     const char* text;
+    const char* told;  // what a person is told of it
 };
 
 TEST(Exception, BuildersLogOneLineAndCarryMultiLineText) {
@@ -27,31 +29,37 @@ TEST(Exception, BuildersLogOneLineAndCarryMultiLineText) {
          [] { return System::hresultException("CreateTexture2D", "Media::A::b", static_cast<int32_t>(0x80070057u)); },
          "CreateTexture2D() failed in Media::A::b() [The parameter is incorrect.] (HRESULT: 0x80070057)",
          "CreateTexture2D() failed.\n\n[Note]\nHRESULT: 0x80070057\nThe parameter is "
-         "incorrect.\n\n[Place]\nMedia::A::b()"},
+         "incorrect.\n\n[Place]\nMedia::A::b()",
+         "The parameter is incorrect."},
         {"hresult zero", [] { return System::hresultException("Call", "S", 0); },
          "Call() failed in S() [The operation completed successfully.] (HRESULT: 0x00000000)",
-         "Call() failed.\n\n[Note]\nHRESULT: 0x00000000\nThe operation completed successfully.\n\n[Place]\nS()"},
+         "Call() failed.\n\n[Note]\nHRESULT: 0x00000000\nThe operation completed successfully.\n\n[Place]\nS()",
+         "The operation completed successfully."},
         {"hresult unknown", [] { return System::hresultException("Call", "S", static_cast<int32_t>(0x8899AABBu)); },
          "Call() failed in S() [unknown error] (HRESULT: 0x8899AABB)",
-         "Call() failed.\n\n[Note]\nHRESULT: 0x8899AABB\nunknown error\n\n[Place]\nS()"},
+         "Call() failed.\n\n[Note]\nHRESULT: 0x8899AABB\nunknown error\n\n[Place]\nS()", "unknown error"},
         {"win32", [] { return System::win32ErrorException("System::File::read", 2); },
          "No such file or directory in System::File::read()",
-         "No such file or directory\n\n[Place]\nSystem::File::read()"},
+         "No such file or directory\n\n[Place]\nSystem::File::read()", "No such file or directory"},
         {"message with note", [] { return System::messageException("Edit::X::y", "bad value", "layer 3"); },
-         "bad value in Edit::X::y() [layer 3]", "bad value\n\n[Note]\nlayer 3\n\n[Place]\nEdit::X::y()"},
+         "bad value in Edit::X::y() [layer 3]", "bad value\n\n[Note]\nlayer 3\n\n[Place]\nEdit::X::y()",
+         "bad value\nlayer 3"},
         {"message without note", [] { return System::messageException("Edit::X::y", "bad value"); },
-         "bad value in Edit::X::y()", "bad value\n\n[Place]\nEdit::X::y()"},
+         "bad value in Edit::X::y()", "bad value\n\n[Place]\nEdit::X::y()", "bad value"},
         {"format",
          [] { return System::formatException("Plugin::P::open", "cannot open", L"%ls (%d)", L"\u52d5\u753b.avi", 7); },
          "cannot open in Plugin::P::open() [\xe5\x8b\x95\xe7\x94\xbb.avi (7)]",
-         "cannot open\n\n[Note]\n\xe5\x8b\x95\xe7\x94\xbb.avi (7)\n\n[Place]\nPlugin::P::open()"},
+         "cannot open\n\n[Note]\n\xe5\x8b\x95\xe7\x94\xbb.avi (7)\n\n[Place]\nPlugin::P::open()",
+         "cannot open\n\xe5\x8b\x95\xe7\x94\xbb.avi (7)"},
         {"structured", [crash] { return System::structuredException("table.func_open", "Plugin::F::open", crash); },
          "table.func_open() structured exception in Plugin::F::open() [Code: 0xC0000005 Address: 0x000000001234ABCD "
          "Module: plugin.vin2]",
          "table.func_open() structured exception\n\n[Note]\nCode: 0xC0000005\nAddress 0x000000001234ABCD\nModule: "
-         "plugin.vin2\n\n[Place]\nPlugin::F::open()"},
+         "plugin.vin2\n\n[Place]\nPlugin::F::open()",
+         "table.func_open() structured exception\nCode: 0xC0000005\nAddress 0x000000001234ABCD\nModule: plugin.vin2"},
         {"not implement", [] { return System::notImplementException("Dialog::DialogItem::create"); },
-         "not implement. in Dialog::DialogItem::create()", "not implement.\n\n[Place]\nDialog::DialogItem::create()"},
+         "not implement. in Dialog::DialogItem::create()", "not implement.\n\n[Place]\nDialog::DialogItem::create()",
+         "not implement."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,7 +70,10 @@ TEST(Exception, BuildersLogOneLineAndCarryMultiLineText) {
         EXPECT_EQ(log.lines[0].level, "ERROR");
         EXPECT_EQ(log.lines[0].scope, "Exception");
         EXPECT_EQ(log.lines[0].message, c.logged);
+        // The call, its code and the place stay in the log.
+        EXPECT_EQ(System::userText(e.what()), c.told);
     }
+    EXPECT_EQ(System::userText("a text of no builder"), "a text of no builder");
 }
 
 TEST(Exception, LastErrorBecomesHresult) {

@@ -98,7 +98,7 @@ TEST_F(FileTest, FailuresCarryTheirTextsAndCodes) {
         file.open(L"/dev/full", System::File::kOpenAlways);
         const std::string text = textOf([&] { file.write("x", 1); });
         EXPECT_NE(text.find("[Place]\nSystem::File::write()"), std::string::npos) << text;
-        EXPECT_NE(text.find("No space left on device\n/dev/full\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("/dev/full\nNo space left on device\n"), std::string::npos) << text;
     }
 }
 
@@ -205,7 +205,7 @@ TEST_F(FileTest, AWholeFileWriteRefusedPartWayThrowsAndKeepsTheOldFile) {
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
         EXPECT_NE(text.find("[Place]\nSystem::File::"), std::string::npos) << text;
         // Whichever call met the refusal names the file and the cause.
-        EXPECT_NE(text.find("File too large\n" + (root_ / "project.vpj2").string() + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find((root_ / "project.vpj2").string() + "\nFile too large\n"), std::string::npos) << text;
         std::ifstream in(root_ / "project.vpj2");
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
         size_t entries = 0;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -479,6 +482,53 @@ TEST_F(EditServiceTest, FontsNotInstalledArrivingAfterTheOpenAreToldOncePerFamil
         seen = texts.size();
     }
     System::Clipboard::setText(L"");
+}
+
+// A save the system refuses is told in the user's words: what could not be
+// done, to which file and why. The call that failed and its code go to the
+// log only. The file-size limit refuses the project's bytes part way, in a
+// write, a seek or the close that puts the file in place.
+TEST_F(EditServiceTest, ARefusedSaveIsToldByItsFileAndReasonWithoutTheCall) {
+    const std::wstring path = writeProject("a.vpj2", L"a");
+    ASSERT_TRUE(service().loadProject(path, false, true));
+    editScene(std::wstring(4000, L'x'));  // a project larger than the limit below
+    writeFile(root_ / "file", "not a folder");
+    struct Case {
+        const char* what;
+        std::filesystem::path target;
+        rlim_t sizeLimit;  // 0: none
+        std::string why;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a folder that is a file", root_ / "file" / "b.vpj2", 0,
+         "failed to open file.\n" + (root_ / "file" / "b.vpj2").string() + "\nNot a directory",
+         "CreateFileW() failed in System::File::open()"},
+        {"a file-size limit", root_ / "c.vpj2", 1024, (root_ / "c.vpj2").string() + "\nFile too large",
+         "() failed in System::File::"},
+    };
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = boxes.texts().size();
+        LogCapture log;
+        rlimit limited = saved;
+        if (c.sizeLimit != 0) limited.rlim_cur = c.sizeLimit;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool written = service().saveProject(wide(c.target), false);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+        EXPECT_FALSE(written);
+        const std::vector<std::string> texts = boxes.texts();
+        ASSERT_EQ(texts.size(), before + 1);
+        EXPECT_EQ(texts.back(), "プロジェクトの保存に失敗しました\n\n" + c.why);
+        bool callLogged = false;
+        for (const auto& line : log.lines) callLogged = callLogged || line.message.find(c.logged) != std::string::npos;
+        EXPECT_TRUE(callLogged) << c.logged;
+        EXPECT_FALSE(std::filesystem::exists(c.target));
+    }
+    std::signal(SIGXFSZ, oldHandler);
 }
 
 TEST_F(EditServiceTest, FailedSaveIsReportedAndSaveAsKeepsTheOldPath) {

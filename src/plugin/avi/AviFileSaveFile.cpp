@@ -53,7 +53,7 @@ AviFileSaveFile::AviFileSaveFile(const std::wstring& path, const ExportScene& sc
 AviFileSaveFile::~AviFileSaveFile() = default;
 
 void AviFileSaveFile::write(const void* data, uint32_t size) {
-    file_.write(data, static_cast<int32_t>(size));
+    file_->write(data, static_cast<int32_t>(size));
     position_ += size;
 }
 
@@ -81,9 +81,9 @@ uint64_t AviFileSaveFile::beginList(uint32_t id, uint32_t type) {
 void AviFileSaveFile::closeList(uint64_t typePosition) {
     uint8_t size[4];
     put32(size, static_cast<uint32_t>(position_ - typePosition));
-    file_.seek(static_cast<int64_t>(typePosition - 4));
-    file_.write(size, 4);
-    file_.seek(static_cast<int64_t>(position_));
+    file_->seek(static_cast<int64_t>(typePosition - 4));
+    file_->write(size, 4);
+    file_->seek(static_cast<int64_t>(position_));
 }
 
 template <size_t N>
@@ -94,17 +94,17 @@ void AviFileSaveFile::writePatch(uint32_t id, Patch<N>& patch) {
 
 template <size_t N>
 void AviFileSaveFile::rewrite(const Patch<N>& patch) {
-    file_.seek(static_cast<int64_t>(patch.position));
-    file_.write(patch.body.data(), static_cast<int32_t>(N));
-    file_.seek(static_cast<int64_t>(position_));
+    file_->seek(static_cast<int64_t>(patch.position));
+    file_->write(patch.body.data(), static_cast<int32_t>(N));
+    file_->seek(static_cast<int64_t>(position_));
 }
 
 void AviFileSaveFile::rewriteFourcc(uint64_t chunkPosition, uint32_t id) {
     uint8_t code[4];
     put32(code, id);
-    file_.seek(static_cast<int64_t>(chunkPosition));
-    file_.write(code, 4);
-    file_.seek(static_cast<int64_t>(position_));
+    file_->seek(static_cast<int64_t>(chunkPosition));
+    file_->write(code, 4);
+    file_->seek(static_cast<int64_t>(position_));
 }
 
 void AviFileSaveFile::writeAlignment() {
@@ -347,7 +347,7 @@ void AviFileSaveFile::changeRiff() {
     index_.clear();
     if (riffNumber_ >= kRiffMax) {
         // Every RIFF written so far is closed and indexed: the file is kept as it is.
-        file_.close();
+        file_->close();
         throw System::messageException("Plugin::AviFileSaveFile::changeRiff", "exceeded super index entry max.");
     }
     riffList_ = beginList(kRiff, kAvix);
@@ -361,14 +361,20 @@ bool AviFileSaveFile::save() {
     checkRange(UINT32_MAX);  // the stream header's length is 32-bit
     setVideoBufferSize(kFramesAhead);
     setAudioBufferSize(kFramesAhead);
-    file_.open(outputPath, System::File::kWrite);
+    file_.emplace();
+    file_->open(outputPath, System::File::kWrite);
     position_ = 0;
     // The index holds one RIFF's entries: a long export starts with room for a
     // few thousand frames, not for all of them.
     index_.reserve(2 * (static_cast<size_t>(std::clamp(frameCount, 0, kIndexFramesReserved)) + 1));
     writeHeaders();
     for (int32_t i = 0; i < frameCount; ++i) {
-        if (abort) break;
+        if (abort) {
+            if (!ending) break;
+            file_.reset();
+            System::Log::info("Plugin::AviFileSaveFile::save", "cut short at frame %d of %d: not kept", i, frameCount);
+            return false;
+        }
         framesDone = i;
         framesTotal = frameCount;
         writeVideo(startFrame + i);
@@ -376,7 +382,7 @@ bool AviFileSaveFile::save() {
         if (position_ - riffStart_ >= splitSize) changeRiff();
     }
     finishRiff();
-    file_.close();
+    file_->close();
     if (repeatedFrames > 0 || silentFrames > 0) {
         System::Log::warn("Plugin::AviFileSaveFile::save", "frames not rendered: video %d, audio %d", repeatedFrames,
                           silentFrames);

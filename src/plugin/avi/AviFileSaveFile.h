@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,11 @@ public:
     // Writes the file; it appears under its name only once it is complete.
     // Frames that could not be rendered still get their chunks (the previous
     // picture, silence), and are then reported by a throw after the file is
-    // in place.
+    // in place. An abort keeps the frames written so far as a shorter whole
+    // file, unless the program is ending: then nothing is put in place
+    // (false), and a file of that name from before stays.
     bool save() override;
+    bool dropsCutShort() const override { return true; }
 
     int32_t videoFormat = 88;
     uint16_t formatTag = 1;
@@ -76,7 +80,8 @@ private:
     void finishRiff();
     void writeStandardIndex(uint16_t stream);
 
-    System::File file_;
+    // Made by save(); reset without a close, what it wrote is dropped.
+    std::optional<System::File> file_;
     uint64_t position_ = 0;
     uint64_t riffList_ = 0, hdrlList_ = 0, moviList_ = 0;
     Patch<Avi::kMainHeaderSize> mainHeader_;

@@ -11,6 +11,8 @@ public:
 
     // False when the frame could not be rendered; an encoder failure throws.
     bool save() override;
+    // One picture: stopped before it, nothing is written; once written it is whole.
+    bool dropsCutShort() const override { return true; }
 
     const bool transparent;
 };

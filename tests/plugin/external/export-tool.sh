@@ -15,7 +15,11 @@
 #   collectgarbage() never ends where no hook reaches (set in the files'
 #   shared table through the registry): its run is given up past the limit,
 #   the export goes on without it, ends incomplete with exit 1 and tells it
-#   once, naming the object and its script.
+#   once, naming the object and its script;
+# - SIGTERM, SIGINT or SIGHUP once the tool serves them, during an export of
+#   100,000 frames over an earlier file of its name: the export stops, the
+#   tool ends with exit 1 telling it was cut short, and the earlier file
+#   stays as it was.
 # Usage: export-tool.sh BENCH_EXPORT EXAMPLE_INPUT
 set -euo pipefail
 # Without a display every box the tool would show answers at once.
@@ -137,6 +141,42 @@ for file in gcloopjit.anm2 gcloopplain.anm; do
     fail "$name: the give-up is not told once: $(tail -8 "$work/err")"
   grep -qF "レイヤー1 / フレーム0 [$name]" "$work/err" || fail "$name: the object is not named: $(tail -8 "$work/err")"
   [ "$(head -c 4 "$work/$name.avi")" = RIFF ] || fail "$name: no AVI written"
+done
+passed=$((passed + 1))
+# 6. Asked to end during a long export.
+{
+  project_head "$work/long-run.vpj2"; scene 0 Root 0
+  printf '[0]\r\nlayer=0\r\nframe=0,99999\r\n[0.0]\r\neffect.name=図形\r\n[0.1]\r\neffect.name=標準描画\r\n'
+} > "$work/long-run.vpj2"
+# The waits between polls, on a pipe nothing writes to.
+mkfifo "$work/.nap"
+exec {nap_fd}<>"$work/.nap"
+# The tool takes the signal (its handler is in place) rather than its default end.
+catches() {
+  local mask
+  mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null) || return 1
+  [ -n "$mask" ] && (( (16#$mask >> ($2 - 1)) & 1 ))
+}
+for signal in TERM INT HUP; do
+  printf 'an earlier export' > "$work/signal.avi"
+  "$tool" "$work/long-run.vpj2" 0 "$work/signal.avi" >"$work/out" 2>"$work/err" &
+  pid=$!
+  number=$(kill -l "$signal")
+  for ((i = 0; i < 3000; i++)); do
+    catches "$pid" "$number" && break
+    kill -0 "$pid" 2>/dev/null || break
+    read -r -t 0.1 -u "$nap_fd" _ || true
+  done
+  catches "$pid" "$number" || fail "SIG$signal: the tool never took the signal: $(cat "$work/err")"
+  kill -s "$signal" "$pid"
+  code=0
+  timeout 300 tail --pid="$pid" -f /dev/null || fail "SIG$signal: the tool still exports 300 s after the signal"
+  wait "$pid" || code=$?
+  [ "$code" -eq 1 ] || fail "SIG$signal: exit $code: $(cat "$work/out" "$work/err" | tail -5)"
+  grep -qF "export failed: ended by signal $number: the export to $work/signal.avi was cut short" "$work/err" ||
+    fail "SIG$signal: not told cut short: $(tail -5 "$work/err")"
+  [ "$(cat "$work/signal.avi")" = "an earlier export" ] || fail "SIG$signal: the earlier file was replaced"
+  [ -z "$(ls "$work" | grep -F 'signal.avi.')" ] || fail "SIG$signal: left beside it: $(ls "$work")"
 done
 passed=$((passed + 1))
 echo "export tool: $passed passed, 0 failed"
