@@ -128,9 +128,17 @@ for step in "$@"; do
     shows_after started type_in_chooser "$chooser" "$target" || fail "$name: the export did not start: $(since_start | tail -5)"
   else
     # The dialog asks whether to replace the earlier file.
-    replace_asked() { ! window_shown "$chooser" && find_named "^$writer_title\$"; }
+    # (A window of the program that was not there before the name was typed.)
+    shown_before=$(shown_windows)
+    replace_asked() {
+      local w
+      for w in $(shown_windows); do
+        grep -qxF "$w" <<<"$shown_before" || { question=$w; return 0; }
+      done
+      return 1
+    }
     shows_after replace_asked type_in_chooser "$chooser" "$target" || fail "$name: no question whether to replace the earlier file"
-    answer_yes() { xdotool windowactivate --sync "$found_window" key --clearmodifiers Return 2>/dev/null || true; }
+    answer_yes() { xdotool windowactivate --sync "$question" key --clearmodifiers Return 2>/dev/null || true; }
     shows_after started answer_yes || fail "$name: the export did not start: $(since_start | tail -5)"
   fi
   before=$(backups | wc -l)
