@@ -18,13 +18,12 @@ namespace Platform::os {
 
 namespace {
 
-constexpr size_t kSlots = 32;
 constexpr size_t kRanges = 4;
 
-// One thread to park, written once before it is marked used; slots are never
-// given back (a thread given up stays).
+// One thread to park, written once before it is put on the list; slots are
+// never given back (a thread given up stays), so the signal handler walks
+// the list without a lock, and there is room for every thread given up.
 struct Slot {
-    std::atomic<bool> used{false};
     ThreadHandle thread{};
     CodeRange code[kRanges];
     size_t codeCount = 0;
@@ -33,9 +32,10 @@ struct Slot {
     // Posted by the thread's handler each time it has looked where it stood,
     // whether it was parked there or not.
     sem_t answered;
+    Slot* next = nullptr;
 };
-Slot gSlots[kSlots];
-std::mutex gSlotsMutex;  // for the writers
+std::atomic<Slot*> gSlots{nullptr};  // the slot put on the list last, then the ones before
+std::mutex gSlotsMutex;              // for the writers
 int gSignal = 0;
 
 uintptr_t interruptedAt(const void* context) {
@@ -53,8 +53,9 @@ uintptr_t interruptedAt(const void* context) {
 void onParkSignal(int, siginfo_t*, void* context) {
     const int savedErrno = errno;
     const pthread_t self = pthread_self();
-    for (Slot& slot : gSlots) {
-        if (!slot.used.load(std::memory_order_acquire) || pthread_equal(slot.thread, self) == 0) continue;
+    for (Slot* entry = gSlots.load(std::memory_order_acquire); entry != nullptr; entry = entry->next) {
+        Slot& slot = *entry;
+        if (pthread_equal(slot.thread, self) == 0) continue;
         const uintptr_t at = interruptedAt(context);
         bool inCode = false;
         for (size_t i = 0; i < slot.codeCount; ++i)
@@ -168,30 +169,23 @@ void parkThread(ThreadHandle thread, const std::vector<CodeRange>& code, ParkChe
     Slot* slot = nullptr;
     {
         const std::lock_guard lock(gSlotsMutex);
-        for (Slot& candidate : gSlots) {
-            if (candidate.used.load(std::memory_order_relaxed)) {
-                if (pthread_equal(candidate.thread, thread) != 0) return;  // already on its way
-                continue;
-            }
-            candidate.thread = thread;
-            candidate.codeCount = 0;
-            for (const CodeRange& range : code)
-                if (range.end > range.begin && candidate.codeCount < kRanges) candidate.code[candidate.codeCount++] = range;
-            candidate.mayPark = mayPark;
-            sem_init(&candidate.answered, 0, 0);
-            candidate.used.store(true, std::memory_order_release);
-            slot = &candidate;
-            break;
-        }
+        for (Slot* entry = gSlots.load(std::memory_order_relaxed); entry != nullptr; entry = entry->next)
+            if (pthread_equal(entry->thread, thread) != 0) return;  // already on its way
+        slot = new Slot;  // never freed: the handler may look at it at any time
+        slot->thread = thread;
+        for (const CodeRange& range : code)
+            if (range.end > range.begin && slot->codeCount < kRanges) slot->code[slot->codeCount++] = range;
+        slot->mayPark = mayPark;
+        sem_init(&slot->answered, 0, 0);
+        slot->next = gSlots.load(std::memory_order_relaxed);
+        gSlots.store(slot, std::memory_order_release);
     }
-    if (slot == nullptr) return;  // more threads given up than places: they run on
     std::thread([slot] { keepSending(*slot); }).detach();
 }
 
 bool threadParked(ThreadHandle thread) {
-    for (const Slot& slot : gSlots)
-        if (slot.used.load(std::memory_order_acquire) && pthread_equal(slot.thread, thread) != 0)
-            return slot.parked.load(std::memory_order_acquire);
+    for (const Slot* slot = gSlots.load(std::memory_order_acquire); slot != nullptr; slot = slot->next)
+        if (pthread_equal(slot->thread, thread) != 0) return slot->parked.load(std::memory_order_acquire);
     return false;
 }
 
