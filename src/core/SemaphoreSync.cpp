@@ -15,6 +15,14 @@ void Semaphore::acquire() {
         throw System::lastErrorException("WaitForSingleObject", "Sync::Semaphore::acquire");
 }
 
+bool Semaphore::acquireFor(uint32_t timeoutMs) {
+    const uint32_t result = semaphore_.wait(timeoutMs);
+    if (result == Platform::os::kWaitTimeout) return false;
+    if (result != Platform::os::kWaitObject0)
+        throw System::lastErrorException("WaitForSingleObject", "Sync::Semaphore::acquireFor");
+    return true;
+}
+
 // A release past the maximum is refused and changes nothing.
 void Semaphore::release(uint32_t n) { (void)semaphore_.release(n); }
 

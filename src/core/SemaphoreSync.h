@@ -17,6 +17,9 @@ public:
     bool isSet() const { return semaphore_.valid(); }
     // Waits without time limit for a free count and takes it.
     void acquire();
+    // Waits at most so many milliseconds for a free count: false, taking
+    // none, when none came free by then.
+    bool acquireFor(uint32_t timeoutMs);
     void release(uint32_t n);
 
 private:

@@ -63,6 +63,21 @@ void WorkerThread::addTask(int32_t key, std::function<void()> function) {
     if (!running_.load()) return;
     const bool bounded = semaphore_.isSet();
     if (bounded) semaphore_.acquire();  // before the mutex: blocks while the queue is full
+    queueTask(key, std::move(function), bounded);
+}
+
+bool WorkerThread::addTask(int32_t key, std::function<void()>& function, uint32_t stepMs,
+                           const std::function<bool()>& goOn) {
+    if (!running_.load()) return true;
+    const bool bounded = semaphore_.isSet();
+    if (bounded)
+        while (!semaphore_.acquireFor(stepMs))
+            if (!goOn()) return false;
+    queueTask(key, std::move(function), bounded);
+    return true;
+}
+
+void WorkerThread::queueTask(int32_t key, std::function<void()> function, bool bounded) {
     Platform::os::MutexLock lock(mutex_);
     if (!running_.load()) {
         // Stopped while this poster waited for room: the task is dropped with its count.
@@ -110,8 +125,9 @@ bool WorkerThread::waitAll(uint32_t stepMs, const std::function<bool()>& goOn) {
     if (!running_.load()) return true;
     const auto state = std::make_shared<MarkerState>();
     std::shared_ptr<MarkerSignal> signal(new MarkerSignal{state});
-    addTask(-1, [signal]() mutable { signal.reset(); });
+    std::function<void()> marker = [signal]() mutable { signal.reset(); };
     signal.reset();
+    if (!addTask(-1, marker, stepMs, goOn)) return false;
     while (!state->event.waitFor(stepMs))
         if (!goOn()) return false;
     while (!state->done.load(std::memory_order_acquire)) {

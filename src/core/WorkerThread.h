@@ -30,6 +30,10 @@ public:
     WorkerThread& operator=(const WorkerThread&) = delete;
 
     void addTask(int32_t key, std::function<void()> function);
+    // The same, asking goOn every stepMs milliseconds while the queue is
+    // full: false as soon as it answers false, the function then left to the
+    // caller unqueued. True when queued, or dropped by a stopped worker.
+    bool addTask(int32_t key, std::function<void()>& function, uint32_t stepMs, const std::function<bool()>& goOn);
     // Removes every queued task with the key; the running one is not affected.
     void cancelTask(int32_t key);
     // Tasks posted and not yet finished: the queued ones and the one running.
@@ -37,7 +41,8 @@ public:
     // Returns once every task posted before the call has run (at once on a
     // stopped worker). Never call it on the worker's own thread.
     void waitAll();
-    // The same, asking goOn every stepMs milliseconds while the tasks run:
+    // The same, asking goOn every stepMs milliseconds while the tasks run
+    // (or while the queue is too full to take the mark the wait waits for):
     // false as soon as it answers false.
     bool waitAll(uint32_t stepMs, const std::function<bool()>& goOn);
 
@@ -82,6 +87,8 @@ public:
     const char* name() const { return name_; }
 
 private:
+    // Queues the task once the count of a bounded queue is taken.
+    void queueTask(int32_t key, std::function<void()> function, bool bounded);
     Task popTask();
     bool processTask();
     void threadMain();

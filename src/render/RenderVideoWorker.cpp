@@ -80,9 +80,25 @@ bool RenderVideoWorker::drainObjectThread() {
         overdue = objectThread_->overdue();
         return overdue.empty();
     });
-    if (drained) return true;
+    const bool whole = !std::exchange(gaveUpInWalk_, false);
+    if (drained) return whole;
     giveUpObjectThread(overdue);
     return false;
+}
+
+void RenderVideoWorker::queueObjectTask(std::function<void()> task) {
+    // While the queue is full the task running may be one that never ends:
+    // it is given up past its deadline as the drain would, and the walk goes
+    // on with the fresh thread (the frame is drawn again without it).
+    std::wstring overdue;
+    const auto goOn = [&] {
+        overdue = objectThread_->overdue();
+        return overdue.empty();
+    };
+    if (objectThread_->addTask(kRenderInternal, task, kDrainStepMs, goOn)) return;
+    giveUpObjectThread(overdue);
+    gaveUpInWalk_ = true;
+    objectThread_->addTask(kRenderInternal, std::move(task));
 }
 
 void RenderVideoWorker::giveUpObjectThread(const std::wstring& what) {
@@ -190,7 +206,7 @@ void RenderVideoWorker::renderSceneFrame(Edit::Scene& scene, int32_t frame,
     auto target = std::make_shared<Media::RenderBuffer>(d3d.pixelFormat, d3d.defaultSampleDesc);
     auto cache = std::make_shared<ResourceCache>(settings_.temporaryImageCacheSize);
     { const RenderSection walk(*this, scene, frame, *target, cache.get(), nullptr, 0, kAllLayers, false); }
-    objectThread_->addTask(kRenderInternal, [target, cache, done = std::move(done)] {
+    queueObjectTask([target, cache, done = std::move(done)] {
         std::shared_ptr<Media::ImageBuffer> image;
         if (target->texture) image = target->readImageBuffer();
         if (done) done(std::move(image));
@@ -208,12 +224,12 @@ std::shared_ptr<RenderVideoWorker::RenderingBuffer> RenderVideoWorker::requestPr
                                  true);
     }
     // The walk's tasks use the buffer and the cache until they have run.
-    objectThread_->addTask(kRenderInternal, [buffer, cache] {});
+    queueObjectTask([buffer, cache] {});
     return buffer;
 }
 
 void RenderVideoWorker::queueSizing(RenderSection&, Media::RenderBuffer& target, int32_t width, int32_t height) {
-    objectThread_->addTask(kRenderInternal, [&target, width, height] {
+    queueObjectTask([&target, width, height] {
         if (width <= 0 || height <= 0) return;
         target.createTexture2D(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
         if (!target.renderTargetView) target.createRenderTargetView();
@@ -228,8 +244,7 @@ void RenderVideoWorker::renderObject(RenderSection& section, const std::shared_p
     VideoPass::collectObjectChain(context, Effect::EffectBase::kVideo);
     VideoPass::addGroupChain(context, section.groupLayers);
     VideoPass::preInputVideo(context);
-    objectThread_->addTask(kRenderInternal,
-                          [this, copy = context]() mutable { VideoPass::renderVideo(copy, previousImage_); });
+    queueObjectTask([this, copy = context]() mutable { VideoPass::renderVideo(copy, previousImage_); });
     context.chain.reset();
 }
 
@@ -243,7 +258,7 @@ void RenderVideoWorker::controlObject(RenderSection& section, const std::shared_
         ~ReleasePreInput() { context.preInput.reset(); }  // the control's task keeps its own
     } release{context};
     if (context.preInput) restoreOpenControls(section);
-    objectThread_->addTask(kRenderInternal, [this, copy = context]() mutable {
+    queueObjectTask([this, copy = context]() mutable {
         previousImage_.reset();
         const std::shared_ptr<Effect::EffectBase> control = copy.object->effects.front();
         control->controlVideo(copy);
@@ -266,7 +281,7 @@ void RenderVideoWorker::restoreOpenControls(RenderSection& section) {
         copy.view.groupControl = enclosing;
         copy.anchorList = nullptr;
         copy.preInput.reset();
-        objectThread_->addTask(kRenderInternal, [copy]() mutable {
+        queueObjectTask([copy]() mutable {
             const std::shared_ptr<Effect::EffectBase> control = copy.object->effects.front();
             control->controlVideo(copy);
         });
@@ -360,7 +375,7 @@ void RenderVideoWorker::renderClippingObject(RenderSection& section, const std::
         clipping.snapshot = std::make_shared<Media::ResourceBuffer>(0, 0);
         clipping.lastLayer = 0;
         Media::RenderBuffer* frame = section.context.view.frameBuffer;
-        objectThread_->addTask(kRenderInternal, [frame, mask = clipping.mask, snapshot = clipping.snapshot] {
+        queueObjectTask([frame, mask = clipping.mask, snapshot = clipping.snapshot] {
             if (!frame || !frame->texture) return;
             const uint32_t w = std::min(frame->width, Media::ResourceBuffer::kMaxSize);
             const uint32_t h = std::min(frame->height, Media::ResourceBuffer::kMaxSize);
@@ -395,7 +410,7 @@ void RenderVideoWorker::finishClipping(RenderSection& section) {
     if (!clipping.mask) return;
     const bool tint = section.context.anchorList != nullptr && visibleClippingObject != 0;
     Media::RenderBuffer* frame = section.context.view.frameBuffer;
-    objectThread_->addTask(kRenderInternal, [this, frame, tint, mask = clipping.mask, snapshot = clipping.snapshot] {
+    queueObjectTask([this, frame, tint, mask = clipping.mask, snapshot = clipping.snapshot] {
         if (!frame || !frame->texture || !mask->texture || !snapshot->texture) return;
         ClippingPasses& passes = clippingPasses();
         Media::Direct3DService& d3d = *frame->Direct3D;
@@ -418,7 +433,7 @@ void RenderVideoWorker::finishClipping(RenderSection& section) {
 }
 
 void RenderVideoWorker::queueClosing(RenderSection&) {
-    objectThread_->addTask(kRenderInternal, [this] { previousImage_.reset(); });
+    queueObjectTask([this] { previousImage_.reset(); });
 }
 
 }  // namespace Render

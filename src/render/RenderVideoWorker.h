@@ -135,6 +135,9 @@ private:
     // it and a fresh one takes its place; false then (the frame was not
     // drawn whole).
     bool drainObjectThread();
+    // Render thread: queues a task on the per-object thread. A full queue
+    // behind a task past its deadline gives that thread up.
+    void queueObjectTask(std::function<void()> task);
     void giveUpObjectThread(const std::wstring& what);
     void renderFrame(RenderTaskType tag, int32_t frame, const Callback& callback);
 
@@ -148,6 +151,8 @@ private:
     std::unique_ptr<ClippingPasses> clippingPasses_;
     // The anchors of the frame being rendered; render thread only.
     Anchor::AnchorList anchors_;
+    // A per-object thread was given up while the walk queued its tasks; render thread only.
+    bool gaveUpInWalk_ = false;
 
     System::Config::ParameterGroup group_{"Render.video"};
     System::Config::Float gridStepParameter_{group_, "GridStep", &gridStep, 200};

@@ -130,6 +130,32 @@ TEST(WorkerThread, WaitAllReturnsAfterTheRunningTaskAndTheQueue) {
     worker.waitAll();  // idle: returns once the marker ran
 }
 
+// A poster and a waiter that ask whether to go on while the queue is full
+// are asked, and leave as soon as the answer is no: the owner of a worker
+// whose task never ends is not held behind a full queue. Left, the task is
+// not queued and the poster keeps it; once there is room it is queued.
+TEST(WorkerThread, PostersAndWaitersThatAskLeaveAFullQueue) {
+    Worker::WorkerThread worker("AskingWorker");
+    worker.semaphore().setMax(10);
+    Gate gate;
+    Record record;
+    worker.addTask(0, gate.task());
+    gate.waitEntered();
+    for (int i = 0; i < 10; ++i) worker.addTask(0, record.task(i));
+    int asked = 0;
+    std::function<void()> eleventh = record.task(10);
+    EXPECT_FALSE(worker.addTask(0, eleventh, 1, [&] { return ++asked < 2; }));
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(eleventh) << "the task left unqueued goes back to the poster";
+    asked = 0;
+    EXPECT_FALSE(worker.waitAll(1, [&] { return ++asked < 3; }));
+    EXPECT_EQ(asked, 3);
+    gate.open();
+    EXPECT_TRUE(worker.addTask(0, eleventh, 1, [] { return true; }));
+    worker.waitAll();
+    EXPECT_EQ(record.get().size(), 11u);
+}
+
 TEST(WorkerThread, StopDropsQueuedTasksAndJoins) {
     auto worker = std::make_unique<Worker::WorkerThread>("StopWorker");
     Gate gate;
