@@ -12,6 +12,7 @@
 #include "script/LuaSandbox.h"
 #include "script/ScriptLibrary.h"
 #include "script/ScriptLimits.h"
+#include "script/ScriptNotices.h"
 
 namespace Plugin {
 
@@ -169,8 +170,13 @@ LuaBase::PooledState& LuaBase::createLuaState(Core& core, bool restricted, const
         // a run of theirs.
         std::wstring names;
         for (const std::wstring& name : pooled.scripts) names += (names.empty() ? L"'" : L"', '") + name;
+        // A give-up is told as a run's is, naming the scripts.
         const Worker::WorkerThread::Deadline deadline(ScriptLimits::giveUpLimitMs(),
-                                                      L"closing the state of script " + names + L"'", giveUp);
+                                                      L"closing the state of script " + names + L"'",
+                                                      [giveUp, scripts = pooled.scripts] {
+                                                          ScriptNotices::closeGivenUp(scripts);
+                                                          giveUp();
+                                                      });
         closeState(pooled);
     }
     if (pooled.state != nullptr) {

@@ -235,7 +235,7 @@ void LuaInstance::raiseError(const std::string& chunk) {
     // way out (a memory error carries no text of its own).
     if (guard_->stopped() != LuaStateGuard::Stop::None) {
         const std::string stop = guard_->stopMessage();
-        if (message.find(stop) == std::string::npos) message = stop;
+        if (message.find(stop) == std::string::npos) message = guard_->stopError();
     }
     // A library function that threw ends the run with its own exception.
     std::exception_ptr thrown;
@@ -258,6 +258,7 @@ int LuaInstance::loadChunk(const std::string& prefix, const std::string& text, s
     if (record().firstLine > 1) chunk.append(static_cast<size_t>(record().firstLine - 1), '\n');
     chunk += text;
     chunkName_ = chunkName();
+    guard_->setChunkName(chunkName_);
     // "=": the engines show the name as it is. The text ends at its first
     // zero byte, as a string's does.
     return engine_.module().luaL_loadbuffer(state_, chunk.c_str(), std::strlen(chunk.c_str()),
@@ -268,7 +269,7 @@ void LuaInstance::raiseWhenStopped(const std::string& chunk) {
     // A run a limit or a request stopped ends stopped, even when the script
     // caught the error and returned (from a coroutine's resume, say).
     if (guard_->stopped() == LuaStateGuard::Stop::None) return;
-    engine_.module().lua_pushstring(state_, guard_->stopMessage().c_str());
+    engine_.module().lua_pushstring(state_, guard_->stopError().c_str());
     raiseError(chunk);
 }
 

@@ -52,7 +52,8 @@ void LuaModule::loadModule(const std::wstring& moduleFile) {
         fetch(l, lua_pushvalue, "lua_pushvalue") && fetch(l, lua_replace, "lua_replace") &&
         fetch(l, lua_insert, "lua_insert") && fetch(l, lua_call, "lua_call") &&
         fetch(l, lua_checkstack, "lua_checkstack") && fetch(l, lua_typename, "lua_typename") &&
-        fetch(l, lua_tothread, "lua_tothread") && fetch(l, luaL_loadbuffer, "luaL_loadbuffer");
+        fetch(l, lua_tothread, "lua_tothread") && fetch(l, luaL_loadbuffer, "luaL_loadbuffer") &&
+        fetch(l, lua_getstack, "lua_getstack") && fetch(l, lua_getinfo, "lua_getinfo");
     if (!complete) {
         // Nothing stays half loaded: a later run tries the whole load again
         // and so never calls an empty slot.
@@ -112,6 +113,8 @@ void LuaModule::clearEntryPoints() {
     lua_rawget = nullptr;
     lua_newstate = nullptr;
     luaL_where = nullptr;
+    lua_getstack = nullptr;
+    lua_getinfo = nullptr;
     lua_concat = nullptr;
     lua_error = nullptr;
     lua_pushlstring = nullptr;

@@ -85,6 +85,9 @@ public:
     lua_State* (*lua_tothread)(lua_State*, int) = nullptr;
     // For a script's text under a chunk name that names its file or object.
     int (*luaL_loadbuffer)(lua_State*, const char*, size_t, const char*) = nullptr;
+    // For the line of the script a stop names.
+    int (*lua_getstack)(lua_State*, int, lua_Debug*) = nullptr;
+    int (*lua_getinfo)(lua_State*, const char*, lua_Debug*) = nullptr;
     // Only the engine with a compiler has it; null on the other.
     int (*luaJIT_setmode)(lua_State*, int, int) = nullptr;
 

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/StopRequest.h"
 #include "core/TextConvert.h"
+#include "effect/NameTranslation.h"
 #include "script/LuaModule.h"
 #include "script/ScriptLimits.h"
 
@@ -27,6 +28,12 @@ struct HookRecord {
     const char* what;
     const char* source;
     int currentLine;
+};
+
+// Room for either engine's lua_Debug, whose head is the record above.
+struct alignas(8) DebugRecord {
+    HookRecord head;
+    unsigned char rest[256];
 };
 
 // Registry key of the function that runs a script's hook (below).
@@ -103,31 +110,42 @@ end
 // Registry key of the function that runs the finalizers due (below).
 constexpr const char* kFinalizers = "velmo.finalizers";
 
-// Argument: the end of a refusal's text. A proxy made by newproxy(true) has
-// a metatable of the engine's that no script sees: getmetatable gives a
-// table of its own, whose fields are copied into the engine's, but for
-// __gc. The engine's __gc only notes the script's finalizer and the object;
-// the finalizers noted run in script code, where the limits reach them.
-// Returns the function that runs the finalizers due and, given true, those
-// of every proxy kept (the state closes; nothing more is noted then).
+// Arguments: the end of a refusal's text, and the function that names the
+// script of the run in progress. A proxy made by newproxy(true) has a
+// metatable of the engine's that no script sees: getmetatable gives a table
+// of its own, whose fields are copied into the engine's, but for __gc. The
+// engine's __gc only notes the script's finalizer and the object; the
+// finalizers noted run in script code, where the limits reach them, each in
+// a run of the script that set it: the run that happens to collect the
+// object leaves another script's finalizer to that script's next run.
+// Returns the function that runs the finalizers due to the run's script
+// and, given true, every one due and those of every proxy kept (the state
+// closes; nothing more is noted then).
 constexpr const char* kFinalizerCode = R"lua(
-local refusal = ...
+local refusal, runningScript = ...
 local type, error, pairs, getmetatable, setmetatable = type, error, pairs, getmetatable, setmetatable
+local remove = table.remove
 local makeProxy, collect = newproxy, collectgarbage
--- Finalizer, object, finalizer, object, ... in the order they fell due.
-local due, first, last = {}, 1, 0
+-- {finalizer, object, script} in the order they fell due.
+local due = {}
 -- Every proxy alive, with the fields its script set in its metatable.
 local live = setmetatable({}, {__mode = "k"})
+-- The script that set each finalizer, by the table of the proxy's fields.
+local setBy = setmetatable({}, {__mode = "k"})
 local closing = false
-local function runDue()
-  while first <= last do
-    local finalizer, object = due[first], due[first + 1]
-    due[first], due[first + 1] = nil, nil
-    first = first + 2
-    live[object] = nil
-    finalizer(object)
+local function runDue(all)
+  local script = runningScript()
+  local i = 1
+  while i <= #due do
+    local entry = due[i]
+    if all or entry[3] == nil or entry[3] == script then
+      remove(due, i)
+      live[entry[2]] = nil
+      entry[1](entry[2])
+    else
+      i = i + 1
+    end
   end
-  first, last = 1, 0
 end
 if type(makeProxy) == "function" then
   newproxy = function(kind)
@@ -149,7 +167,9 @@ if type(makeProxy) == "function" then
         fields[key] = value
         if key == "__metatable" then
           real[key] = value == nil and shown or value
-        elseif key ~= "__gc" then
+        elseif key == "__gc" then
+          setBy[fields] = runningScript()
+        else
           real[key] = value
         end
       end,
@@ -159,15 +179,14 @@ if type(makeProxy) == "function" then
     real.__gc = function(object)
       local finalizer = fields.__gc
       if closing or finalizer == nil then return end
-      due[last + 1], due[last + 2] = finalizer, object
-      last = last + 2
+      due[#due + 1] = {finalizer, object, setBy[fields]}
     end
     live[proxy] = fields
     return proxy
   end
 end
 local function finished(...)
-  runDue()
+  runDue(false)
   return ...
 end
 collectgarbage = function(...) return finished(collect(...)) end
@@ -187,9 +206,9 @@ if type(io) == "table" and io.stdout ~= nil then
   if type(files) == "table" then files.__metatable = false end
 end
 return function(all)
-  if not all then return runDue() end
+  if not all then return runDue(false) end
   collect()
-  runDue()
+  runDue(true)
   closing = true
   local kept = {}
   for proxy in pairs(live) do kept[#kept + 1] = proxy end
@@ -238,7 +257,8 @@ bool LuaStateGuard::installFinalizers(lua_State* state) {
     LuaModule& lua = module_;
     if (lua.luaL_loadstring(state, kFinalizerCode) != 0) return false;
     lua.lua_pushstring(state, kFinalizerRefusal);
-    if (lua.lua_pcall(state, 1, 1, 0) != 0) return false;
+    lua.lua_pushcclosure(state, &LuaStateGuard::runningScript, 0);
+    if (lua.lua_pcall(state, 2, 1, 0) != 0) return false;
     lua.lua_setfield(state, Lua::kRegistryIndex, kFinalizers);
     return true;
 }
@@ -296,9 +316,19 @@ void LuaStateGuard::applyHook(lua_State* state, int scriptMask, int scriptCount)
                         counted ? scriptCount : kCheckInterval);
 }
 
+int LuaStateGuard::runningScript(lua_State* state) {
+    const LuaStateGuard* guard = tRunning;
+    if (guard == nullptr || !guard->running_) return 0;
+    guard->module_.lua_pushstring(state, guard->scriptName_.c_str());
+    return 1;
+}
+
 int LuaStateGuard::setHook(lua_State* state) {
     LuaStateGuard* guard = tRunning;
     if (guard == nullptr) return 0;
+    // Setting the hook starts its count again: a loop that sets it would
+    // never be counted out, so the limits are looked at here.
+    if (guard->running_ && guard->shouldStop()) guard->raiseStop(state, 1);
     LuaModule& lua = guard->module_;
     lua_State* target = lua.lua_type(state, 1) == Lua::kTypeThread ? lua.lua_tothread(state, 1) : state;
     if (target == nullptr) return 0;
@@ -316,7 +346,12 @@ int LuaStateGuard::setHook(lua_State* state) {
 void LuaStateGuard::beginRun(lua_State* state, const std::wstring& scriptName) {
     const ScriptLimits::Values limits = ScriptLimits::get();
     scriptName_ = System::wideToUtf8(scriptName);
+    // The messages name the script as the user sees it, in the UI's language.
+    shownName_ = System::wideToUtf8(Effect::translateName(scriptName.c_str()));
     stop_ = Stop::None;
+    stopLine_ = 0;
+    stopLineNoted_ = false;
+    chunkName_.clear();
     stopGeneration_ = System::StopRequest::generation();
     timeLimitSeconds_ = limits.timeLimitSeconds;
     timed_ = limits.timeLimitSeconds > 0;
@@ -352,7 +387,7 @@ void LuaStateGuard::endRun(lua_State* state) {
 }
 
 std::string LuaStateGuard::stopMessage() const {
-    const std::string script = "script '" + scriptName_ + "'";
+    const std::string script = "script '" + shownName_ + "'";
     switch (stop_) {
     case Stop::Time: return script + " ran longer than " + std::to_string(timeLimitSeconds_) + " s and was stopped";
     case Stop::Request: return script + " was stopped";
@@ -378,7 +413,10 @@ void* LuaStateGuard::allocate(void* userData, void* block, size_t oldSize, size_
         if (guard->used_ - old + newSize > limit) {
             // The engine raises its memory error; the hook ends the run
             // should the script catch that.
-            if (guard->stop_ == Stop::None) guard->stop_ = Stop::Memory;
+            if (guard->stop_ == Stop::None) {
+                guard->stop_ = Stop::Memory;
+                if (guard->inScript_) guard->noteStopLine(guard->state_, 0);
+            }
             return nullptr;
         }
     }
@@ -397,7 +435,11 @@ bool LuaStateGuard::overAtAllocation(size_t grown) {
     // error, which the run ends with (named as the stop), and the hook ends
     // it should the script catch that.
     if (stop_ != Stop::None || !running_) return false;
-    return shouldStop();
+    if (!shouldStop()) return false;
+    // Where the script stood as it asked for the memory: a line of the
+    // state's own thread (of the call that resumed a coroutine, say).
+    noteStopLine(state_, 0);
+    return true;
 }
 
 bool LuaStateGuard::shouldStop() {
@@ -409,13 +451,39 @@ bool LuaStateGuard::shouldStop() {
     return stop_ != Stop::None;
 }
 
+std::string LuaStateGuard::stopError() const {
+    if (chunkName_.empty()) return stopMessage();
+    if (stopLine_ > 0) return chunkName_ + ":" + std::to_string(stopLine_) + ": " + stopMessage();
+    return chunkName_ + ": " + stopMessage() + " (line not known)";
+}
+
+int LuaStateGuard::scriptLine(lua_State* state, int level) const {
+    if (chunkName_.empty() || module_.lua_getstack == nullptr || module_.lua_getinfo == nullptr) return 0;
+    // The engines record the name of a chunk loaded as "=name" as given.
+    const std::string source = "=" + chunkName_;
+    for (int at = level; at < level + 256; ++at) {
+        DebugRecord record{};
+        auto* debug = reinterpret_cast<lua_Debug*>(&record);
+        if (module_.lua_getstack(state, at, debug) == 0) break;
+        if (module_.lua_getinfo(state, "Sl", debug) == 0) continue;
+        if (record.head.source != nullptr && record.head.currentLine > 0 && source == record.head.source)
+            return record.head.currentLine;
+    }
+    return 0;
+}
+
+void LuaStateGuard::noteStopLine(lua_State* state, int level) {
+    if (stopLineNoted_) return;
+    stopLineNoted_ = true;
+    stopLine_ = scriptLine(state, level);
+}
+
 void LuaStateGuard::raiseStop(lua_State* state, int level) {
+    noteStopLine(state, level);
     // From now on every instruction of this thread raises the error again,
     // so that a script's own pcall cannot keep it going.
     applyHook(state, 0, 0);
-    module_.luaL_where(state, level);
-    module_.lua_pushstring(state, stopMessage().c_str());
-    module_.lua_concat(state, 2);
+    module_.lua_pushstring(state, stopError().c_str());
     module_.lua_error(state);
     std::abort();  // lua_error does not return
 }

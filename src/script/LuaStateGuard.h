@@ -55,7 +55,9 @@ public:
     // collectgarbage(), at the end of the run, and when the state closes,
     // for what was kept. No script gets a userdata's own metatable, nor
     // sets one (debug.getmetatable and debug.setmetatable), and the files'
-    // shared metatable is kept. False when the state could not be set up.
+    // shared metatable is kept. A finalizer runs in a run of the script that
+    // set it, whichever run collected its object. False when the state could
+    // not be set up.
     bool installFinalizers(lua_State* state);
     // Pushes the function that runs the finalizers due and its argument:
     // with all, those of every proxy still kept as well (the state is
@@ -135,6 +137,13 @@ public:
     Stop stopped() const { return stop_; }
     // The error text of the stop, naming the script.
     std::string stopMessage() const;
+    // The chunk of the run's script is loaded under this name (as its
+    // messages show it); the stops name its lines.
+    void setChunkName(const std::string& name) { chunkName_ = name; }
+    // The stop's text after the line of the script's chunk it was found at
+    // ("name:line: "), or, where no line of the script's own was running
+    // (inside an allocation of a library call, say), saying so.
+    std::string stopError() const;
     size_t bytesInUse() const { return used_; }
     // What the run may still take under the memory cap: the state's own
     // memory and what the script asks the library to make (images,
@@ -145,6 +154,8 @@ public:
 private:
     static void* allocate(void* userData, void* block, size_t oldSize, size_t newSize);
     static void onHook(lua_State* state, lua_Debug* debug);
+    // The name of the script whose run is in progress on this thread, or nothing.
+    static int runningScript(lua_State* state);
     // debug.sethook's way to the engine: (thread or nil, event mask, count).
     static int setHook(lua_State* state);
     void applyHook(lua_State* state, int scriptMask, int scriptCount);
@@ -153,6 +164,11 @@ private:
     // (or asked to stop) at this allocation.
     bool overAtAllocation(size_t grown);
     [[noreturn]] void raiseStop(lua_State* state, int level);
+    // The line of the script's chunk running on the thread at the level or
+    // the nearest one below it (its callers); 0 when none is.
+    int scriptLine(lua_State* state, int level) const;
+    // The stop was found: where the script stood is noted once.
+    void noteStopLine(lua_State* state, int level);
 
     LuaModule& module_;
     lua_State* state_ = nullptr;  // the state's main thread
@@ -179,7 +195,11 @@ private:
     std::atomic<bool> abandoned_{false};
     std::atomic<uint32_t> libraryCalls_{0};
     Stop stop_ = Stop::None;
-    std::string scriptName_;
+    int stopLine_ = 0;  // of the script's chunk; 0: not known
+    bool stopLineNoted_ = false;
+    std::string chunkName_;
+    std::string scriptName_;  // the script's key, as the finalizers note it
+    std::string shownName_;   // the script's name in the UI's language
     LuaStateGuard* outer_ = nullptr;
 };
 

@@ -145,8 +145,30 @@ void ScriptNotices::runFailed(const Render::RenderContext& context, const std::w
     Cause cause;
     if (!causeOf(text, stop, cause)) return;
     const std::wstring line = lineOf(text);
+    // A stop names the line it was found at, or says that it is not known.
+    const bool stopped = stop == LuaStateGuard::Stop::Time || stop == LuaStateGuard::Stop::Memory;
+    if (line.empty() && stopped) {
+        tell(context, scriptName, L"スクリプトを止めました", cause, message(L"不明"));
+        return;
+    }
     tell(context, scriptName, L"スクリプトを止めました", cause,
          file.empty() || line.empty() ? line : file + L":" + line);
+}
+
+void ScriptNotices::closeGivenUp(const std::vector<std::wstring>& scriptNames) {
+    std::wstring names;
+    for (const std::wstring& name : scriptNames)
+        names += (names.empty() ? L"[" : L", [") + Effect::translateName(name.c_str()) + L"]";
+    {
+        std::lock_guard lock(gMutex);
+        if (!gTold.insert(L"closing\n" + names).second) return;
+    }
+    std::wstring notice =
+        message(L"スクリプトを打ち切りました") + L"\n\n" +
+        message(L"スクリプトが残した後始末の処理が、時間の上限を過ぎても終わらないため打ち切りました");
+    notice += L"\n\n" + message(L"スクリプト") + L" :\n" + names;
+    notice += L"\n\n" + message(L"設定") + L" > " + message(L"スクリプトの設定") + L" > " + message(kTime);
+    Edit::Project::postError(notice);
 }
 
 void ScriptNotices::runGivenUp(const Render::RenderContext& context, const std::wstring& scriptName) {

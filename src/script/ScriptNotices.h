@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "script/LuaStateGuard.h"
 
@@ -26,6 +27,11 @@ public:
     // The run of the named script for the context's object did not end,
     // even stopped, and its thread was given up.
     static void runGivenUp(const Render::RenderContext& context, const std::wstring& scriptName);
+
+    // The close of a state the named scripts ran in (made for the project
+    // open before) did not end, a finalizer they left running on, and the
+    // thread closing it was given up.
+    static void closeGivenUp(const std::vector<std::wstring>& scriptNames);
 
     // The object (scene, layer from 1 and start frame) and the script's
     // effect by its name in the UI's language, as the notices name a run;

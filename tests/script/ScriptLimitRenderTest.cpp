@@ -16,6 +16,7 @@
 #include "effect/NameTranslation.h"
 #include "effects/FigureLoad.h"
 #include "filters/FilterCatalog.h"
+#include "render/RenderVideoWorker.h"
 #include "script/LuaStateGuard.h"
 #include "script/ScriptFilter.h"
 #include "support/ActiveLanguage.h"
@@ -153,6 +154,9 @@ TEST_F(ScriptLimitRenderTest, AStoppedOrRefusedScriptEndsItsFrameAndIsToldOncePe
             EXPECT_TRUE(std::none_of(posted[0].begin(), posted[0].end(), japanese))
                 << System::wideToUtf8(posted[0]);
         }
+        // So does the log's line of the stop.
+        EXPECT_NE(logged().find("script 'Script control' ran longer than 1 s and was stopped"), std::string::npos)
+            << logged();
     }
     // A script that merely fails is left to the log.
     ASSERT_TRUE(loadScriptProject(++layer, "error('plain')"));
@@ -208,6 +212,131 @@ TEST_F(ScriptLimitRenderTest, AnInstalledScriptsRefusalOrStopIsToldWithItsFileAn
         EXPECT_NE(posted[0].find(L"レイヤー" + std::to_wstring(layer) + L" / フレーム0 [installed]"), std::wstring::npos)
             << told;
         EXPECT_NE(posted[0].find(c.instead), std::wstring::npos) << told;
+    }
+}
+
+// A finalizer one installed script left that never ends is that script's:
+// the run of another script that collects its object goes on, and the
+// finalizer runs, and is stopped, in a run of its own script, which is told
+// and left out; the other script runs on every frame.
+TEST_F(ScriptLimitRenderTest, AFinalizerThatNeverEndsIsBlamedOnTheScriptThatSetIt) {
+    scripts.get()->setLimits({false, 1, 64});
+    for (const char* engine : kEngines) {
+        SCOPED_TRACE(engine);
+        // Each engine's scripts named apart: the user is told once per object and cause.
+        const std::wstring keeperName = L"keeper-" + System::utf8ToWide(engine);
+        newScene(64, 64);
+        auto keeper = add(Effect::FigureLoad::kName, 0, 0, 29);
+        keeper->effects.push_back(scriptEffect<Effect::ScriptFilter>(
+            keeperName.c_str(), "kept = newproxy(true)\ngetmetatable(kept).__gc = function() while true do end end", engine));
+        auto collector = add(Effect::FigureLoad::kName, 1, 0, 29);
+        collector->effects.push_back(
+            scriptEffect<Effect::ScriptFilter>(L"collector", "collectgarbage()\ndebug_print('collector ' .. obj.frame)",
+                                               engine));
+        scene->update();
+        posted.clear();
+        const size_t before = log_.snapshot().size();
+        for (int32_t frame = 0; frame < 4; ++frame) render(frame);
+        std::string printed;
+        const std::vector<LogCapture::Line> lines = log_.snapshot();
+        for (size_t i = before; i < lines.size(); ++i)
+            if (lines[i].message.rfind("collector ", 0) == 0) printed += lines[i].message + ";";
+        EXPECT_EQ(printed, "collector 0;collector 1;collector 2;collector 3;") << logged();
+        ASSERT_EQ(posted.size(), 1u) << logged();
+        const std::string told = System::wideToUtf8(posted[0]);
+        EXPECT_EQ(posted[0].find(L"スクリプトを止めました\n\n実行時間の上限を超えました"), 0u) << told;
+        EXPECT_NE(posted[0].find(L"レイヤー1 / フレーム0 [" + keeperName + L"]"), std::wstring::npos) << told;
+        EXPECT_EQ(posted[0].find(L"collector"), std::wstring::npos) << told;
+    }
+}
+
+// A finalizer no hook reaches, left by an installed script in a state kept
+// for the next project: the close of that state at the next project's first
+// run is given up past the deadline, and told in a box as a run's is,
+// naming the script; the next project is drawn.
+TEST_F(ScriptLimitRenderTest, AStatesCloseGivenUpIsToldNamingTheScriptsThatRanInIt) {
+    scripts.get()->setLimits({false, 1, 64});
+    for (const char* engine : kEngines) {
+        SCOPED_TRACE(engine);
+        const std::wstring leaverName = L"leaver-" + System::utf8ToWide(engine);
+        newScene(64, 64);
+        add(Effect::FigureLoad::kName, 0, 0, 29)
+            ->effects.push_back(scriptEffect<Effect::ScriptFilter>(
+                leaverName.c_str(),
+                "debug.getregistry()['FILE*'].__gc = function() while true do end end kept = io.open('/dev/null')",
+                engine));
+        scene->update();
+        posted.clear();
+        render(0);
+        ASSERT_TRUE(posted.empty()) << logged();
+        project->clear();  // the next project
+        newScene(64, 64);
+        add(Effect::FigureLoad::kName, 0, 0, 29)
+            ->effects.push_back(scriptEffect<Effect::ScriptFilter>(L"next", "debug_print('next drawn')", engine));
+        scene->update();
+        const size_t before = log_.snapshot().size();
+        render(0);
+        ASSERT_EQ(posted.size(), 1u) << logged();
+        const std::string told = System::wideToUtf8(posted[0]);
+        EXPECT_EQ(posted[0].find(L"スクリプトを打ち切りました\n\n"), 0u) << told;
+        EXPECT_NE(posted[0].find(L"[" + leaverName + L"]"), std::wstring::npos) << told;
+        EXPECT_NE(posted[0].find(L"スクリプト実行時間の上限 [秒]"), std::wstring::npos) << told;
+        bool drawn = false;
+        const std::vector<LogCapture::Line> lines = log_.snapshot();
+        for (size_t i = before; i < lines.size(); ++i) drawn = drawn || lines[i].message == "next drawn";
+        EXPECT_TRUE(drawn) << logged();
+    }
+}
+
+// A run that no hook reaches (a finalizer the engine calls with every hook
+// off, a read that blocks) is given up past its deadline however many
+// objects follow it in the frame: the frame is drawn, the user told once,
+// and the next frame is drawn at once without the script. The per-object
+// queue holds fewer tasks than the objects that follow.
+TEST_F(ScriptLimitRenderTest, ARunNoHookReachesIsGivenUpHoweverManyObjectsFollowIt) {
+    scripts.get()->setLimits({false, 1, 64});
+    const std::string pipe = (root_ / "blocking").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string files =
+        "debug.getregistry()['FILE*'].__gc = function() while true do end end "
+        "local f = io.open('/dev/null') f = nil collectgarbage()";
+    const std::string cdata =
+        "local ffi = require('ffi') "
+        "local p = ffi.gc(ffi.new('int[1]'), function() while true do end end) "
+        "p = nil collectgarbage()";
+    const std::string read = "io.open('" + pipe + "'):read('*a')";
+    struct Case {
+        const char* engine;
+        const std::string& script;
+        int32_t following;  // plain figures on the layers above
+    };
+    const Case cases[] = {
+        {"lua", files, 10},    {"luaJIT", files, 10}, {"lua", files, 30},   {"luaJIT", files, 30},
+        {"luaJIT", cdata, 10}, {"lua", read, 10},     {"luaJIT", read, 30},
+    };
+    int32_t number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.engine) + ", " + std::to_string(c.following) + " objects: " + c.script);
+        // Each case's script named apart: the user is told once per object and cause.
+        const std::wstring name = L"stuck" + std::to_wstring(++number);
+        newScene(64, 64);
+        auto stuck = add(Effect::FigureLoad::kName, 0, 0, 29);
+        stuck->effects.push_back(scriptEffect<Effect::ScriptFilter>(name.c_str(), c.script, c.engine));
+        for (int32_t layer = 1; layer <= c.following; ++layer) add(Effect::FigureLoad::kName, layer, 0, 29);
+        scene->update();
+        posted.clear();
+        (void)Render::RenderVideoWorker::takeGivenUp();
+        const Picture first = render(0);
+        EXPECT_EQ(first.width, 64u);
+        const std::vector<std::wstring> givenUp = Render::RenderVideoWorker::takeGivenUp();
+        ASSERT_EQ(givenUp.size(), 1u) << logged();
+        EXPECT_NE(givenUp[0].find(L"[" + name + L"]"), std::wstring::npos) << System::wideToUtf8(givenUp[0]);
+        ASSERT_EQ(posted.size(), 1u) << logged();
+        EXPECT_EQ(posted[0].find(L"スクリプトを打ち切りました"), 0u) << System::wideToUtf8(posted[0]);
+        // The figures are drawn, and the next frame without the script.
+        EXPECT_EQ(render(1).bgra, first.bgra);
+        EXPECT_TRUE(Render::RenderVideoWorker::takeGivenUp().empty());
+        EXPECT_EQ(posted.size(), 1u);
     }
 }
 

@@ -124,6 +124,12 @@ TEST_P(ScriptRunLimitsTest, EveryMessageNamesTheScriptsFileAndLine) {
          "\r\n> while true do n = n + 1 end"},
         {L"@fx.anm2", 3, L"S", "local n = 0\nlocal m = 1\nwhile true do n = n + m end", "@fx.anm2:5: " + kStopped,
          "\r\n> while true do n = n + m end"},
+        // Found as the library allocates, and inside the program's own
+        // debug.sethook: the script's line all the same.
+        {L"rep.anm2", 1, L"S", "local n = 0\nwhile true do local s = string.rep('x', 1048576) end",
+         "rep.anm2:2: " + kStopped, "\r\n> while true do local s = string.rep('x', 1048576) end"},
+        {L"hook.anm", 1, L"S", "local n = 0\nwhile true do debug.sethook() end", "hook.anm:2: " + kStopped,
+         "\r\n> while true do debug.sethook() end"},
         {nullptr, 1, L"S", "local a = 1\nerror('boom')", "S / レイヤー2 / フレーム10 [スクリプト制御]:2: boom",
          "\r\n> error('boom')"},
         {nullptr, 1, L"Scene", "local a = 1\nerror('boom')", "レイヤー2 / フレーム10 [スクリプト制御]:2: boom",

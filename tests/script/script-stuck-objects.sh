@@ -108,7 +108,7 @@ for entry in "${cases[@]}"; do
     for part in "スクリプトを止めました" "実行時間の上限を超えました" "レイヤー1 / フレーム0 [$culprit]"; do
       box_told "$part" || fail "$entry: the box does not say '$part': $(log | grep -A14 -F 'show error dialog.')"
     done
-    ! box_told "[collector$kind]" || fail "$entry: the collecting script was blamed: $(log | grep -A14 -F 'show error dialog.')"
+    ! box_told "レイヤー2 / フレーム0 [collector$kind]" || fail "$entry: the collecting script was blamed: $(log | grep -A14 -F 'show error dialog.')"
     box=$(others)
     box_gone() { windows_shown 1; }
     press_return() { xdotool windowactivate --sync "$box" key Return 2>/dev/null || true; }
