@@ -180,7 +180,8 @@ const TextInput::Alignment& TextInput::alignmentRow(int32_t key) {
     return key >= 0 && size_t(key) < std::size(rows) ? rows[key] : rows[0];
 }
 
-std::wstring TextInput::expandScript(const std::wstring& code, Render::RenderContext* context) {
+std::wstring TextInput::expandScript(const std::wstring& code, Render::RenderContext* context,
+                                     const std::shared_ptr<Edit::Object>& owner) {
     const std::wstring run = !code.empty() && code[0] == L'=' ? L"mes(" + code.substr(1) + L")" : code;
     InlineScripts* scripts = installedScripts.load();
     if (scripts == nullptr) {
@@ -191,7 +192,7 @@ std::wstring TextInput::expandScript(const std::wstring& code, Render::RenderCon
         return {};
     }
     try {
-        return scripts->run(*this, run, context);
+        return scripts->run(*this, run, context, context != nullptr && context->object ? context->object : owner);
     } catch (const std::exception& e) {
         System::Log::warn("Effect::TextInput::expandScript", "script exception: %s", e.what());
     }
@@ -199,12 +200,13 @@ std::wstring TextInput::expandScript(const std::wstring& code, Render::RenderCon
 }
 
 void TextInput::buildTextLayout(Media::TextDraw& layout, LayoutText& texts, Render::RenderContext* context,
-                                const Alignment& align, const Decoration& decor) {
+                                const Alignment& align, const Decoration& decor,
+                                const std::shared_ptr<Edit::Object>& owner) {
     // Inline scripts: every block runs; each replaces all copies of itself.
     const std::wstring& source = text.text;
     texts.text = source;
     for (const ScriptBlock& block : scriptBlocks(source)) {
-        const std::wstring written = expandScript(source.substr(block.codeStart, block.codeLength), context);
+        const std::wstring written = expandScript(source.substr(block.codeStart, block.codeLength), context, owner);
         System::replaceAll(texts.text, source.substr(block.start, block.length), written);
     }
 
@@ -441,7 +443,11 @@ bool TextInput::fitObjectLengthToText(const ItemEvent& event) {
     if (scene == nullptr || scene->videoRate <= 0 || scene->videoScale <= 0) return false;
     Media::TextDraw layout;
     LayoutText texts;
-    buildTextLayout(layout, texts, nullptr, alignmentRow(alignment.index), decorationRow(decoration.index));
+    // The blocks run here, on the thread of the edit, under the limits and
+    // the marks of the render's runs: a block stopped on this object writes
+    // nothing here either, and one stopped here stays out of the render.
+    buildTextLayout(layout, texts, nullptr, alignmentRow(alignment.index), decorationRow(decoration.index),
+                    event.object);
     layout.measure();
     const double time = layout.displayTime;
     if (!(time > 0)) return false;

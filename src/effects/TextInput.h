@@ -68,8 +68,11 @@ public:
     public:
         virtual ~InlineScripts() = default;
         // The text the code wrote; throws when the code fails. `context` is
-        // null while the text is only measured.
-        virtual std::wstring run(TextInput& effect, const std::wstring& code, Render::RenderContext* context) = 0;
+        // null while the text is only measured; `owner` is the object the
+        // text belongs to, when known (a measured text's too), whose stopped
+        // blocks stay out.
+        virtual std::wstring run(TextInput& effect, const std::wstring& code, Render::RenderContext* context,
+                                 const std::shared_ptr<Edit::Object>& owner) = 0;
     };
     // Returns the runner installed before.
     static InlineScripts* setInlineScripts(InlineScripts* scripts);
@@ -88,13 +91,15 @@ public:
         std::wstring family;  // the font's family name
     };
     // Fills the drawer's inputs. Without a context the first key values are
-    // taken and the time is 0. Throws std::out_of_range for a font key the
-    // font list lacks.
+    // taken and the time is 0; the owner is then the object measured, if
+    // any. Throws std::out_of_range for a font key the font list lacks.
     void buildTextLayout(Media::TextDraw& layout, LayoutText& texts, Render::RenderContext* context,
-                         const Alignment& align, const Decoration& decor);
+                         const Alignment& align, const Decoration& decor,
+                         const std::shared_ptr<Edit::Object>& owner = nullptr);
     // What one block's code writes; "=expr" writes the expression's value.
     // A failing block writes nothing and is logged.
-    std::wstring expandScript(const std::wstring& code, Render::RenderContext* context);
+    std::wstring expandScript(const std::wstring& code, Render::RenderContext* context,
+                              const std::shared_ptr<Edit::Object>& owner = nullptr);
     // Each character through the object's filters and output.
     void drawEachCharacter(Render::RenderContext& context, Media::TextDraw& layout);
     // Resizes the object to the reveal time of its text; true when it did.

@@ -35,7 +35,7 @@ struct Cause {
 // A stopped run's script is left out from now on; a refused one fails on
 // each run as any failing script does.
 constexpr const wchar_t* kLeftOut =
-    L"このスクリプトを除いて描画します。スクリプトかオブジェクトの設定を変えると、もう一度実行します。";
+    L"このスクリプトを除いて描画します。スクリプトか上限の設定を変えると、もう一度実行します。";
 constexpr const wchar_t* kFailing =
     L"スクリプトが失敗した時と同じく描画します（オブジェクトとフィルタのスクリプトは何も描かず、テキスト内のスクリプトは何も書かず、移動のスクリプトは0を返します）。";
 

@@ -12,6 +12,7 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
 #include "effect/RenderContext.h"
+#include "script/ScriptLimits.h"
 #include "script/ScriptPluginInstance.h"
 
 namespace Plugin {
@@ -19,11 +20,14 @@ namespace Plugin {
 namespace {
 
 struct Mark {
-    uint64_t state = 0;  // of the object and the runner's own item, as when it was made
     uint64_t opening = 0;
     // The object the runner belongs to: a mark whose object is gone says
     // nothing of a runner made later in the same place.
     std::weak_ptr<const Edit::Object> object;
+    ScriptLimits::Values limits;  // the limits that stopped the script
+    // The object's values when the script was last left out (or stopped):
+    // what the runner ran then, for what a panel shows.
+    uint64_t seenState = 0;
 };
 
 std::mutex gMutex;
@@ -58,8 +62,7 @@ uint64_t textKey(const std::string& text) {
     return signature.value();
 }
 
-// The settings the runner's script runs with: its own effect or item and
-// every effect of the object.
+// The values of the object and of the runner's own effect or item.
 uint64_t stateOf(const StoppedScripts::Runner& runner, const Edit::Object& object) {
     Signature signature;
     const auto& effects = object.effects;
@@ -73,40 +76,50 @@ uint64_t stateOf(const StoppedScripts::Runner& runner, const Edit::Object& objec
     return signature.value();
 }
 
-// The mark's object when the mark holds for this opening; none otherwise.
-std::shared_ptr<const Edit::Object> liveObject(const Mark& mark) {
-    if (mark.opening != Edit::Project::openings()) return nullptr;
+bool sameLimits(const ScriptLimits::Values& a, const ScriptLimits::Values& b) {
+    return a.timeLimitSeconds == b.timeLimitSeconds && a.memoryLimitMegabytes == b.memoryLimitMegabytes &&
+           a.trustProjectScripts == b.trustProjectScripts;
+}
+
+// The mark's object when the mark holds for this opening and these limits;
+// none otherwise.
+std::shared_ptr<const Edit::Object> liveObject(const Mark& mark, const ScriptLimits::Values& limits) {
+    if (mark.opening != Edit::Project::openings() || !sameLimits(mark.limits, limits)) return nullptr;
     return mark.object.lock();
 }
 
 }  // namespace
 
-bool StoppedScripts::stopped(const Runner& runner, const Render::RenderContext& context, const std::string& text) {
-    const Edit::Object* object = context.object.get();
-    if (object == nullptr) return false;
+bool StoppedScripts::stopped(const Runner& runner, const std::shared_ptr<Edit::Object>& object,
+                             const std::string& text) {
+    if (!object) return false;
     const uint64_t state = stateOf(runner, *object);
+    const ScriptLimits::Values limits = ScriptLimits::get();
     std::lock_guard lock(gMutex);
     const auto found = gMarks.find({runner.key, textKey(text)});
     if (found == gMarks.end()) return false;
-    // A mark of another object, opening or settings is forgotten: the
-    // script runs again.
-    if (liveObject(found->second).get() != object || found->second.state != state) {
+    // A mark of another object, opening or limits is forgotten: the script
+    // runs again.
+    if (liveObject(found->second, limits).get() != object.get()) {
         gMarks.erase(found);
         return false;
     }
+    found->second.seenState = state;
     return true;
 }
 
-void StoppedScripts::stop(const Runner& runner, const Render::RenderContext& context, const std::string& text) {
+void StoppedScripts::stop(const Runner& runner, const std::shared_ptr<Edit::Object>& object, const std::string& text) {
     // Only a runner of an object is marked.
-    if (!context.object) return;
-    const Mark mark{stateOf(runner, *context.object), Edit::Project::openings(), context.object};
+    if (!object) return;
+    const ScriptLimits::Values limits = ScriptLimits::get();
+    const Mark mark{Edit::Project::openings(), object, limits, stateOf(runner, *object)};
     std::lock_guard lock(gMutex);
-    std::erase_if(gMarks, [](const auto& entry) { return liveObject(entry.second) == nullptr; });
+    std::erase_if(gMarks, [&](const auto& entry) { return liveObject(entry.second, limits) == nullptr; });
     gMarks[{runner.key, textKey(text)}] = mark;
 }
 
 bool StoppedScripts::stoppedIn(const Effect::EffectBase& effect, const Edit::Object& object) {
+    const ScriptLimits::Values limits = ScriptLimits::get();
     std::lock_guard lock(gMutex);
     for (const auto& [key, mark] : gMarks) {
         Runner runner{nullptr, nullptr, nullptr};
@@ -117,21 +130,22 @@ bool StoppedScripts::stoppedIn(const Effect::EffectBase& effect, const Edit::Obj
             if (item == effect.items.end()) continue;
             runner = of(**item);
         }
-        if (liveObject(mark).get() == &object && mark.state == stateOf(runner, object)) return true;
+        if (liveObject(mark, limits).get() == &object && mark.seenState == stateOf(runner, object)) return true;
     }
     return false;
 }
 
-StoppedScripts::Run::Run(const Runner& runner, const Render::RenderContext& context, const std::string& text)
-    : runner_(runner), context_(context), text_(text) {}
+StoppedScripts::Run::Run(const Runner& runner, const Render::RenderContext& context, const std::string& text,
+                         std::shared_ptr<Edit::Object> owner)
+    : runner_(runner), object_(context.object ? context.object : std::move(owner)), text_(text) {}
 
 StoppedScripts::Run::~Run() = default;
 
 ScriptPluginInstance* StoppedScripts::Run::start(
     const std::function<std::unique_ptr<ScriptPluginInstance>()>& make) {
-    if (stopped(runner_, context_, text_)) return nullptr;
+    if (stopped(runner_, object_, text_)) return nullptr;
     instance_ = make();
-    if (stopped(runner_, context_, text_)) {
+    if (stopped(runner_, object_, text_)) {
         instance_.reset();
         return nullptr;
     }
@@ -141,10 +155,10 @@ ScriptPluginInstance* StoppedScripts::Run::start(
 
 bool StoppedScripts::Run::failed(const std::string& error) {
     if (!instance_ || !instance_->stoppedByLimit(error)) return false;
-    stop(runner_, context_, text_);
+    stop(runner_, object_, text_);
     return true;
 }
 
-void StoppedScripts::Run::givenUp() const { stop(runner_, context_, text_); }
+void StoppedScripts::Run::givenUp() const { stop(runner_, object_, text_); }
 
 }  // namespace Plugin

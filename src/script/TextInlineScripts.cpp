@@ -31,13 +31,14 @@ TextInlineScripts::TextInlineScripts() : previous_(Effect::TextInput::setInlineS
 
 TextInlineScripts::~TextInlineScripts() { Effect::TextInput::setInlineScripts(previous_); }
 
-std::wstring TextInlineScripts::run(Effect::TextInput& effect, const std::wstring& code,
-                                    Render::RenderContext* context) {
-    return runBlock(effect, code, context);
+std::wstring TextInlineScripts::run(Effect::TextInput& effect, const std::wstring& code, Render::RenderContext* context,
+                                    const std::shared_ptr<Edit::Object>& owner) {
+    return runBlock(effect, code, context, nullptr, owner);
 }
 
 std::wstring TextInlineScripts::runBlock(const Effect::EffectBase& text, const std::wstring& code,
-                                         Render::RenderContext* context, const std::string* engineName) {
+                                         Render::RenderContext* context, const std::string* engineName,
+                                         const std::shared_ptr<Edit::Object>& owner) {
     ScriptService* service = ScriptService::get();
     if (service == nullptr)
         throw System::messageException("Plugin::ScriptService::findScriptPlugin", "not found script plugin.", "luaJIT");
@@ -46,10 +47,10 @@ std::wstring TextInlineScripts::runBlock(const Effect::EffectBase& text, const s
     Render::RenderContext blank;
     Render::RenderContext& runContext = context != nullptr ? *context : blank;
     InlineScriptEffect effect(text.name, context != nullptr ? Effect::EffectBase::kVideo : 0);
-    // A block a limit stopped writes nothing until the text or its object
-    // change: the text is drawn without it.
+    // A block a limit stopped writes nothing until the block changes, where
+    // it is measured as where it is drawn: the text is drawn without it.
     const std::string block = System::wideToUtf8(code);
-    StoppedScripts::Run run(StoppedScripts::of(text), runContext, block);
+    StoppedScripts::Run run(StoppedScripts::of(text), runContext, block, owner);
     try {
         ScriptPluginInstance* instance = run.start([&] {
             const std::shared_ptr<ScriptPlugin> engine =

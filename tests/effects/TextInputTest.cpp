@@ -394,7 +394,8 @@ TEST_F(TextInputTest, DisplayNameShortensAndShowsLineBreaks) {
 TEST_F(TextInputTest, ScriptBlocksAreReplacedByWhatTheyWrite) {
     struct Runner : Effect::TextInput::InlineScripts {
         std::vector<std::wstring> codes;
-        std::wstring run(Effect::TextInput&, const std::wstring& code, Render::RenderContext*) override {
+        std::wstring run(Effect::TextInput&, const std::wstring& code, Render::RenderContext*,
+                         const std::shared_ptr<Edit::Object>&) override {
             codes.push_back(code);
             if (code == L"fail()") throw std::runtime_error("boom");
             if (code == L"mes(1+2)") return L"3";

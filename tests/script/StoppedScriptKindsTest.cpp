@@ -1,8 +1,8 @@
 // Every kind of script an object runs (its own script, a filter, a text's
 // inline block, a scene change, a camera script, a movement) that a limit
 // stopped is left out afterwards, on both engines: the next frames are drawn
-// without it instead of running it to the limit again, until a setting of
-// its object changes.
+// without it instead of running it to the limit again, whatever else of its
+// object changes, until its text or the limits change.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,7 +78,7 @@ protected:
     LogCapture log_;
 };
 
-TEST_F(StoppedScriptKindsTest, AStoppedScriptOfEveryKindStaysOutUntilItsObjectChanges) {
+TEST_F(StoppedScriptKindsTest, AStoppedScriptOfEveryKindStaysOutUntilTheLimitsChange) {
     const Case cases[] = {
         {"object script",
          [this](const char* engine) {
@@ -153,18 +153,27 @@ TEST_F(StoppedScriptKindsTest, AStoppedScriptOfEveryKindStaysOutUntilItsObjectCh
                 if (built.drawn) EXPECT_FALSE(blank(picture)) << "frame " << frame;
             }
             EXPECT_EQ(stops(), before + 1);
-            // A setting of its object changes: the script runs again, once.
+            // A setting of its object changes: the script stays out.
             built.setting->fromString("50");
             built.frame(0);
             built.frame(1);
+            EXPECT_EQ(stops(), before + 1);
+            // The limits change: the script runs again, once.
+            scripts.get()->setLimits({false, 1, 1024});
+            built.frame(0);
+            built.frame(1);
             EXPECT_EQ(stops(), before + 2);
+            scripts.get()->setLimits({false, 1, 0});
         }
     }
 }
 
 // A text's inline blocks on either engine: a block a limit stopped writes
-// nothing, at once, until the text's settings change; each block of the text
-// is marked by itself, and the others run on.
+// nothing, at once, whatever else of the text changes, until the block
+// itself changes; each block of the text is marked by itself, and the others
+// run on. A block measured without a render context (the text's length
+// fitted as it is edited) is marked on the object named for it, as the
+// render marks it, and stays out of either.
 TEST_F(StoppedScriptKindsTest, AnInlineBlockALimitStoppedWritesNothingUntilTheTextChanges) {
     const std::wstring loop = L"while true do end";
     for (const std::string engine : kEngines) {
@@ -185,8 +194,19 @@ TEST_F(StoppedScriptKindsTest, AnInlineBlockALimitStoppedWritesNothingUntilTheTe
         EXPECT_EQ(block(L"mes('ok')"), L"ok");
         EXPECT_EQ(block(loop), L"");
         text.size.fromString("50");
-        EXPECT_THROW(block(loop), std::runtime_error);
-        EXPECT_EQ(block(loop), L"");
+        text.text.text = L"x<?" + loop + L"?>";
+        EXPECT_EQ(block(loop), L"") << "another value of the text";
+        const std::wstring changed = L"while 1 do end";
+        EXPECT_THROW(block(changed), std::runtime_error) << "the block changed";
+        // Measured: a stop marks the object named, and the render's mark holds.
+        const auto measured = [&](const std::wstring& code) {
+            return Plugin::TextInlineScripts::runBlock(text, code, nullptr, &engine, object);
+        };
+        EXPECT_EQ(measured(loop), L"");
+        const std::wstring other = L"repeat until false";
+        EXPECT_THROW(measured(other), std::runtime_error);
+        EXPECT_EQ(measured(other), L"");
+        EXPECT_EQ(block(other), L"");
     }
 }
 
