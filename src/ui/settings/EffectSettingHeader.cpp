@@ -4,6 +4,8 @@
 #include "edit/Object.h"
 #include "edit/ObjectFlagCommands.h"
 #include "effect/EffectBase.h"
+#include "media/gpu/ResourceService.h"
+#include "media/gpu/TextFormat.h"
 #include "script/StoppedScripts.h"
 #include "ui/controls/ControlInput.h"
 #include "ui/framework/StyleMetrics.h"
@@ -139,8 +141,8 @@ bool EffectSettingHeader::updateName() {
         return effect != nullptr && object && Plugin::StoppedScripts::stoppedIn(*effect, *object);
     };
     if (stopped(b.effect.get()) || stopped(b.paired.get()))
-        text += std::wstring(L" - ") +
-                Translate::translated(Translate::TranslateService::Table::Message, L"スクリプトを止めました");
+        text = Translate::translated(Translate::TranslateService::Table::Message, L"スクリプトを止めました") +
+               std::wstring(L" - ") + text;
     if (text == name.text) return false;
     name.text = std::move(text);
     return true;
@@ -177,6 +179,39 @@ void EffectSettingHeader::procPaint() {
         Window::WindowControl* child = children.children[i];
         if (child->visible) child->procPaint();
     }
+    measureShownName();
+}
+
+void EffectSettingHeader::measureShownName() {
+    if (!name.drawnTrimmed) {
+        shownName_ = name.text;
+        measuredWidth_ = -1;
+        return;
+    }
+    if (measuredText_ == name.text && measuredWidth_ == name.fullRect.w) return;
+    measuredText_ = name.text;
+    measuredWidth_ = name.fullRect.w;
+    // The longest start that fits with the sign in the width the name is
+    // cut at.
+    Resource::ResourceService* resources = Resource::ResourceService::get();
+    if (resources == nullptr || name.textFormat >= resources->textFormats.size()) return;
+    Resource::TextFormat& format = *resources->textFormats[name.textFormat];
+    const float limit = static_cast<float>(name.fullRect.w - 4);
+    const auto fits = [&](size_t length) {
+        const std::wstring start = name.text.substr(0, length) + L"\u2026";
+        Resource::TextLayout layout;
+        layout.create(format, start.c_str(), static_cast<int32_t>(start.size()));
+        return layout.getSize().width <= limit;
+    };
+    size_t low = 0, high = name.text.size();
+    while (low < high) {
+        const size_t middle = (low + high + 1) / 2;
+        if (fits(middle))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    shownName_ = name.text.substr(0, low) + L"\u2026";
 }
 
 void EffectSettingHeader::procMove() { children.updateChildLayout(); }

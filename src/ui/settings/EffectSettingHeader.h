@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "ui/controls/BitmapButtonControl.h"
 #include "ui/controls/CheckBitmapButtonControl.h"
@@ -35,8 +36,12 @@ public:
     // The fold glyph for the block's state.
     void updateFold();
     // The effect's name, with its paired effect's, and whether a script of
-    // theirs is stopped; true when the text changed.
+    // theirs is stopped, ahead of the names so that a narrow panel cuts the
+    // names rather than the mark; true when the text changed.
     bool updateName();
+    // What the last drawing of the name showed: its text, or as much of its
+    // start as came before the ellipsis sign.
+    const std::wstring& shownName() const { return shownName_; }
 
     EffectSetting* block;
     int32_t buttonSize;
@@ -56,6 +61,12 @@ private:
     // Places a right-side button as the next one from the right.
     void placeButton(Window::WindowControl& button);
     void setUp();
+    void measureShownName();
+
+    std::wstring shownName_;
+    // The cut text and width shownName_ was measured for.
+    std::wstring measuredText_;
+    int32_t measuredWidth_ = -1;
 };
 
 }  // namespace Component

@@ -460,6 +460,13 @@ void SettingComponent::logRows() {
     logPlace(&header_->addButton, header_->addButton.visibleRect, "header", header_->addButton.toolTipText, "button");
     for (const auto& block : blocks) {
         logPlace(block->effect.get(), block->header->visibleRect, "block", block->effect->name, "header");
+        if (auto [at, added] = loggedNames_.try_emplace(block->effect.get(), block->header->shownName());
+            added || at->second != block->header->shownName()) {
+            at->second = block->header->shownName();
+            System::Log::verbose("Component::SettingComponent", "block [%s] header shows '%s'",
+                                 System::wideToUtf8(block->effect->name).c_str(),
+                                 System::wideToUtf8(at->second).c_str());
+        }
         if (block->header->switchButton.visible)
             logPlace(&block->header->switchButton, block->header->switchButton.visibleRect, "block",
                      block->effect->name, "switch button");

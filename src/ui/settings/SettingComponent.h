@@ -110,6 +110,7 @@ private:
     System::Config::Int sliderCursorHidden_;
     std::unique_ptr<System::Config::ParameterBinding> binding_;
     std::map<const void*, std::array<int32_t, 4>> loggedRows_;  // by item
+    std::map<const void*, std::wstring> loggedNames_;           // each block header's shown text, by effect
     std::shared_ptr<SettingComponent*> self_;
 };
 

@@ -407,24 +407,33 @@ TEST_F(SettingPanel, EscapePutsAReorderedFilterBackAndLeavesTheHistoryAsBeforeTh
     EXPECT_EQ(source->number.values[0], 10000) << "the undo takes back the edit before the drag";
 }
 
-// A script of a block that a limit stopped shows in the block's header once
-// the preview's frame is drawn, and goes once the object's settings change.
+// A script of a block that a limit stopped shows in the block's header,
+// ahead of the block's name, once the preview's frame is drawn; the mark
+// stays while the render leaves the script out after a change of the
+// object, and goes once the render runs another text of the block.
 TEST_F(SettingPanel, ABlockWhoseScriptIsStoppedSaysSoInItsHeader) {
     ASSERT_EQ(panel->blocks.size(), 1u);
     const std::wstring plain = L"テスト効果";
+    const std::wstring marked = L"スクリプトを止めました - " + plain;
     EXPECT_EQ(panel->blocks[0]->header->name.text, plain);
     // A frame of the preview in which the block's script was stopped.
-    Render::RenderContext context;
-    context.resetObject(object);
-    Plugin::StoppedScripts::stop(Plugin::StoppedScripts::of(*object->effects[0]), context, "while true do end");
+    const Plugin::StoppedScripts::Runner runner = Plugin::StoppedScripts::of(*object->effects[0]);
+    const std::string loop = "while true do end";
+    Plugin::StoppedScripts::stop(runner, object, loop);
     // The render worker tells the window of each frame it drew.
     ASSERT_TRUE(Event::sendEventCommand(Event::EventCommandType::RenderPreview, 0));
-    EXPECT_EQ(panel->blocks[0]->header->name.text, plain + L" - スクリプトを止めました");
+    EXPECT_EQ(panel->blocks[0]->header->name.text, marked);
     // An export's frames say nothing of the panel.
     number().fromString("5");
     ASSERT_TRUE(Event::sendEventCommand(Event::EventCommandType::RenderOutput, 0));
-    EXPECT_EQ(panel->blocks[0]->header->name.text, plain + L" - スクリプトを止めました");
-    // The next preview frame runs the script with the new setting.
+    EXPECT_EQ(panel->blocks[0]->header->name.text, marked);
+    // The next preview frame leaves the script out with the new setting.
+    EXPECT_TRUE(Plugin::StoppedScripts::stopped(runner, object, loop));
+    ASSERT_TRUE(Event::sendEventCommand(Event::EventCommandType::RenderPreview, 0));
+    EXPECT_EQ(panel->blocks[0]->header->name.text, marked);
+    // Another text: the frame after the change runs it.
+    number().fromString("6");
+    EXPECT_FALSE(Plugin::StoppedScripts::stopped(runner, object, "while false do end"));
     ASSERT_TRUE(Event::sendEventCommand(Event::EventCommandType::RenderPreview, 0));
     EXPECT_EQ(panel->blocks[0]->header->name.text, plain);
 }
