@@ -7,6 +7,7 @@
 #include "platform/os/ThreadSafety.h"
 #include "platform/window/ForeignWindows.h"
 #include "platform/window/GtkRuntime.h"
+#include "platform/window/ModalDialog.h"
 #include "platform/window/TopLevel.h"
 
 namespace Platform::window {
@@ -117,10 +118,14 @@ void doEvent(GdkEvent* event, void*) {
         // it, so the request is answered by what it waits for instead of
         // nothing. A window of another program the box waits for (a
         // plug-in's) is brought over it in turn.
+        // A message box holds the request until it is answered, and the
+        // window acts on it then.
         GtkWidget* top = grab != nullptr ? gtk_widget_get_toplevel(grab) : nullptr;
         if (widget != nullptr && top != nullptr && top != widget && GTK_IS_WINDOW(top) &&
-            gtk_window_get_modal(GTK_WINDOW(top)))
+            gtk_window_get_modal(GTK_WINDOW(top))) {
             gtk_window_present(GTK_WINDOW(top));
+            if (GTK_IS_WINDOW(widget) && GTK_IS_MESSAGE_DIALOG(top)) holdCloseUntilAnswered(widget, top);
+        }
     }
     ForeignWindows::RaiseOnClick::noteEvent(event);
     gtk_main_do_event(event);

@@ -53,7 +53,43 @@ GdkFilterReturn lateClose(GdkXEvent* native, GdkEvent* event, gpointer) {
     return GDK_FILTER_TRANSLATE;
 }
 
+// Close requests held until a box is answered (UI thread only): the box and
+// the window the request was for (held).
+struct HeldClose {
+    GtkWidget* box;
+    GdkWindow* window;
+};
+std::vector<HeldClose> g_held;
+
+// The requests held for the box go back in the queue, once each.
+void releaseHeldCloses(GtkWidget* box) {
+    for (auto it = g_held.begin(); it != g_held.end();) {
+        if (it->box != box) {
+            ++it;
+            continue;
+        }
+        if (!gdk_window_is_destroyed(it->window)) {
+            GdkEvent* request = gdk_event_new(GDK_DELETE);
+            request->any.window = GDK_WINDOW(g_object_ref(it->window));
+            request->any.send_event = TRUE;
+            gdk_event_put(request);
+            gdk_event_free(request);
+        }
+        g_object_unref(it->window);
+        it = g_held.erase(it);
+    }
+}
+
 }  // namespace
+
+void holdCloseUntilAnswered(GtkWidget* blocked, GtkWidget* box) {
+    GdkWindow* window = gtk_widget_get_window(blocked);
+    if (window == nullptr) return;
+    // Several requests made while one box is up are one.
+    for (const HeldClose& held : g_held)
+        if (held.box == box && held.window == window) return;
+    g_held.push_back({box, GDK_WINDOW(g_object_ref(window))});
+}
 
 void installLateCloseFilter() { gdk_window_add_filter(nullptr, lateClose, nullptr); }
 
@@ -96,6 +132,7 @@ ModalEnd runModal(GtkWidget* dialog, const std::function<void()>& shown) {
     g_signal_handler_disconnect(dialog, handler);
     g_signal_handler_disconnect(dialog, kept);
     passLateCloseToOwner(dialog);
+    releaseHeldCloses(dialog);
     // The owner takes the keyboard back at once, so the next click on it is
     // a click, not the one that brings it forward.
     if (GtkWindow* owner = gtk_window_get_transient_for(GTK_WINDOW(dialog)); owner != nullptr) {

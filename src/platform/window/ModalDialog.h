@@ -27,6 +27,11 @@ ModalEnd runModal(GtkWidget* dialog, const std::function<void()>& shown = {});
 // and would be lost with it. Such a request goes to the window it was modal
 // over instead, which is the one in front once it has gone.
 void passLateCloseToOwner(GtkWidget* dialog);
+// A close request for a window that a message box blocks (the window manager
+// sends it to the window while the box is up) is acted on once the box is
+// answered: hold notes it, and the box's loop puts it back in the queue as it
+// ends, for the window's own close handling.
+void holdCloseUntilAnswered(GtkWidget* blocked, GtkWidget* box);
 // Installs what passes those requests on; called once, before GTK starts, so
 // that it sees a request before GTK's own handling drops it.
 void installLateCloseFilter();

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# How long a value drag takes to be handled beside a script a limit stopped:
+#   bench/script-stopped-drag.sh [SECONDS]
+# In the program on a virtual screen with a window manager, a figure whose
+# typed script control loops is stopped by the time limit (SECONDS, 5 by
+# default, the settings' default); its box is answered and the object chosen.
+# Then its X value is dragged in the settings panel: one step, and then six
+# steps, each followed by Ctrl+S. The save is handled after the drag's steps
+# (the window takes its input in order), so the time from the first step to
+# the save's log line is the time the steps took to be handled. Printed with
+# the machine's load beside each figure.
+# VELMO_STOPPED_DRAG_BUILD names the build folder to measure (its bin/velmo2
+# and its screen query tool; build/release by default).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+limit="${1:-5}"
+build="${VELMO_STOPPED_DRAG_BUILD:-$root/build/release}"
+
+if [ -z "${VELMO_STOPPED_DRAG_SCREEN:-}" ]; then
+  if [ -z "${VELMO_STOPPED_DRAG_BUILD:-}" ]; then
+    if [ ! -f "$build/build.ninja" ]; then
+      bash "$root/scripts/setup.sh" release >/dev/null
+    else
+      cmake --build "$build" --target velmo2 velmo_data bench_screen_query >/dev/null
+    fi
+  fi
+  VELMO_STOPPED_DRAG_SCREEN=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+fi
+
+program="$build/bin/velmo2"
+if [ -z "${VELMO_SCREEN_QUERY:-}" ]; then
+  for tool in "$build/bench/bench_screen_query" "$build/tests/bin/velmo_screen_query"; do
+    [ -x "$tool" ] && export VELMO_SCREEN_QUERY="$tool" && break
+  done
+fi
+source "$root/scripts/test-env.sh"
+source "$root/tests/support/settings-test.sh" velmo-stopped-drag
+echo "build: $build"
+load() { uptime | sed 's/.*load/load/'; }
+
+program_settings 1200 800
+tall_settings_panel
+printf '[Script]\r\nTimeLimit=%s\r\n' "$limit" >> "$data/velmo2.ini"
+project="$work/stopped.vpj2"
+square_project <<'PROJECT'
+X=0.00
+PROJECT
+awk '$0=="[0.1]" { print; print "effect.name=スクリプト制御"; print "スクリプト=while true do end"; print "[0.2]"; next }
+  { print }' "$project" > "$project.new" && mv "$project.new" "$project"
+start_settings_program
+stopped() { logged "ran longer than $limit s and was stopped"; }
+until_true stopped || fail "the script was not stopped: $(log | tail -5)"
+box_up() { find_other "$window"; }
+until_true box_up || fail "no box told the stop"
+xdotool windowactivate --sync "$other_window" key --clearmodifiers Return
+one_window() { windows_shown 1; }
+until_true one_window || fail "the box did not close"
+choose_object "number row \[X\] value"
+
+# Drags X by STEPS steps of 4 pixels from where its value was last drawn,
+# saves, and prints the time from the first step to the save's log line.
+drag_and_save() {
+  local steps=$1 x y w h i before start
+  read -r x y w h <<<"$(place "number row \[X\] value")"
+  before=$(count "save project file")
+  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) mousedown 1
+  start=$EPOCHREALTIME
+  for ((i = 1; i <= steps; i++)); do xdotool mousemove $((x + w / 2 + 4 * i)) $((y + h / 2)); done
+  xdotool mouseup 1
+  key ctrl+s
+  saved_now() { [ "$(count "save project file")" -gt "$before" ]; }
+  until_true saved_now || fail "the save after the drag was not seen"
+  awk -v n="$steps" -v s="$start" -v e="$EPOCHREALTIME" -v l="$(load)" \
+    'BEGIN { printf "%d-step drag of X beside a stopped script, handled (to the save after it): %.2f s; %s\n", n, e - s, l }'
+}
+drag_and_save 1
+drag_and_save 6
+echo "script stopped drag: done"
