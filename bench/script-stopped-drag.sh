@@ -57,7 +57,7 @@ one_window() { windows_shown 1; }
 until_true one_window || fail "the box did not close"
 choose_object "number row \[X\] value"
 
-# Drags X by STEPS steps of 4 pixels from where its value was last drawn,
+# Drags X by STEPS steps of 10 pixels from where its value was last drawn,
 # saves, and prints the time from the first step to the save's log line.
 drag_and_save() {
   local steps=$1 x y w h i before start
@@ -65,7 +65,7 @@ drag_and_save() {
   before=$(count "save project file")
   xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) mousedown 1
   start=$EPOCHREALTIME
-  for ((i = 1; i <= steps; i++)); do xdotool mousemove $((x + w / 2 + 4 * i)) $((y + h / 2)); done
+  for ((i = 1; i <= steps; i++)); do xdotool mousemove --sync $((x + w / 2 + 10 * i)) $((y + h / 2)); done
   xdotool mouseup 1
   key ctrl+s
   saved_now() { [ "$(count "save project file")" -gt "$before" ]; }
