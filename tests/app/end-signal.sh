@@ -65,21 +65,8 @@ printf "$head"'[0.0]\r\neffect.name=画像ファイル\r\nファイル=%s\r\n[0.
 
 start_window_manager || fail "the window manager did not start"
 
-# The log of the program started last: each start writes a file of its own
-# (and removes the oldest).
-mark_log() { touch "$work/started"; }
-# The log files written since (in $logs), picked inside the shell.
-logs_since() {
-  local f
-  logs=()
-  for f in "$data"/Log/*.log; do [ "$f" -nt "$work/started" ] && logs+=("$f"); done
-  true
-}
-since_start() { logs_since; [ ${#logs[@]} -eq 0 ] || cat "${logs[@]}"; }
-logged_since() { logs_since; [ ${#logs[@]} -gt 0 ] && grep -qF -- "$1" "${logs[@]}"; }
-backups() { ls "$data"/Backup/ExceptionBackup_*.vpj2 2>/dev/null || true; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/program-logs.sh"
 newest_backup() { backups | sort | tail -1; }
-records() { ls "$data"/running.*.pid 2>/dev/null || true; }
 holds_object() { grep -qF 'effect.name=図形' "$1"; }
 
 # The program's windows by size: the main one is the largest, a box over it

@@ -41,17 +41,7 @@ scene_project() {
 
 start_window_manager || fail "the window manager did not start"
 
-mark_log() { touch "$work/started"; }
-logs_since() {
-  local f
-  logs=()
-  for f in "$data"/Log/*.log; do [ "$f" -nt "$work/started" ] && logs+=("$f"); done
-  true
-}
-since_start() { logs_since; [ ${#logs[@]} -eq 0 ] || cat "${logs[@]}"; }
-logged_since() { logs_since; [ ${#logs[@]} -gt 0 ] && grep -qF -- "$1" "${logs[@]}"; }
-backups() { ls "$data"/Backup/ExceptionBackup_*.vpj2 2>/dev/null || true; }
-records() { ls "$data"/running.*.pid 2>/dev/null || true; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/program-logs.sh"
 cut_short_records() { ls "$data"/export-cut-short.*.txt 2>/dev/null || true; }
 
 # The program's windows by size: the main one is the largest, a box over it
