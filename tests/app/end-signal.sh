@@ -65,26 +65,11 @@ printf "$head"'[0.0]\r\neffect.name=画像ファイル\r\nファイル=%s\r\n[0.
 
 start_window_manager || fail "the window manager did not start"
 
-source "$(dirname "${BASH_SOURCE[0]}")/../support/program-logs.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/end-test.sh"
 newest_backup() { backups | sort | tail -1; }
 holds_object() { grep -qF 'effect.name=図形' "$1"; }
 
-# The program's windows by size: the main one is the largest, a box over it
-# the smallest (boxes bear the main window's name).
-# by_size sets $smallest and $largest to the ids of the smallest and the
-# largest by area.
-by_size() {
-  local l id x y w h _ small=-1 large=-1
-  smallest="" largest=""
-  list_windows || true
-  for l in "${shown_list[@]}"; do
-    read -r id x y w h _ <<<"$l"
-    if [ "$small" -lt 0 ] || [ $((w * h)) -lt "$small" ]; then small=$((w * h)) smallest=$id; fi
-    if [ $((w * h)) -ge "$large" ]; then large=$((w * h)) largest=$id; fi
-  done
-}
 box_window() { by_size; echo "$smallest"; }
-main_window() { by_size; echo "$largest"; }
 # A box of the program's name over the main window.
 box_shown() {
   by_size

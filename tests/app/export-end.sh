@@ -41,22 +41,9 @@ scene_project() {
 
 start_window_manager || fail "the window manager did not start"
 
-source "$(dirname "${BASH_SOURCE[0]}")/../support/program-logs.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/end-test.sh"
 cut_short_records() { ls "$data"/export-cut-short.*.txt 2>/dev/null || true; }
 
-# The program's windows by size: the main one is the largest, a box over it
-# the smallest.
-by_size() {
-  local l id x y w h _ small=-1 large=-1
-  smallest="" largest=""
-  list_windows || true
-  for l in "${shown_list[@]}"; do
-    read -r id x y w h _ <<<"$l"
-    if [ "$small" -lt 0 ] || [ $((w * h)) -lt "$small" ]; then small=$((w * h)) smallest=$id; fi
-    if [ $((w * h)) -ge "$large" ]; then large=$((w * h)) largest=$id; fi
-  done
-}
-main_window() { by_size; echo "$largest"; }
 box_shown() {
   by_size
   [ -n "$largest" ] && [ "$smallest" != "$largest" ]
