@@ -267,13 +267,23 @@ TEST(MediaSourceReaderFiles, VariableFrameRateShowsTheFrameOnScreenAtEachPositio
         const auto& frames = clip.frames;
         const std::vector<double>& times = clip.times;
         ASSERT_GE(frames.size(), 48u);
+        // Stamps on a steady grid with frames left out keep the grid's
+        // positions, the frame on screen at each; stamps on no grid give each
+        // frame a position of its own, in the order shown, and where it shows
+        // in a scene is the frame placement's to say.
+        const bool listed = static_cast<size_t>(info.frameCount) == frames.size();
         const double step = static_cast<double>(info.frameRateDenominator) / info.frameRateNumerator;
         int wrong = 0;
         std::vector<bool> shown(frames.size());
         for (int i = 0; i < info.frameCount; ++i) {
-            const double t = i * step;
+            double t = i * step;
             size_t due = 0;
-            while (due + 1 < times.size() && times[due + 1] - times[0] <= t + 0.001) ++due;
+            if (listed) {
+                due = static_cast<size_t>(i);
+                t = times[due] - times[0];
+            } else {
+                while (due + 1 < times.size() && times[due + 1] - times[0] <= t + 0.001) ++due;
+            }
             const auto image = reader.readVideo(i);
             ASSERT_TRUE(image) << i;
             const auto [index, distance] = closest(image->data(), frames, static_cast<int>(due));
@@ -293,10 +303,9 @@ TEST(MediaSourceReaderFiles, VariableFrameRateShowsTheFrameOnScreenAtEachPositio
 }
 
 // A clip that pauses (30 frames a second, then nothing from 0.967 s to
-// 1.700 s): at the time of each of its frames, taken to the nearest position
-// as the image cache does, that frame shows, also the first after the pause
-// and the last; in Matroska as well, which states the average rate.
-TEST(MediaSourceReaderFiles, AtTheTimeOfEachFrameOfAPausingClipThatFrameShows) {
+// 1.700 s): each of its frames has a position of its own, the first after the
+// pause and the last too; in Matroska as well, which states the average rate.
+TEST(MediaSourceReaderFiles, EachFrameOfAPausingClipHasAPositionOfItsOwn) {
     const struct Case {
         const char* name;
         std::string args;
@@ -311,10 +320,10 @@ TEST(MediaSourceReaderFiles, AtTheTimeOfEachFrameOfAPausingClipThatFrameShows) {
         const std::vector<double>& times = clip.times;
         ASSERT_EQ(times.size(), 60u);
         EXPECT_NEAR(times[30] - times[0], 1.7, 0.001);
-        const double rate = static_cast<double>(info.frameRateNumerator) / info.frameRateDenominator;
+        EXPECT_EQ(info.frameCount, 60);
         int missed = 0;
         for (size_t f = 0; f < times.size(); ++f) {
-            const auto position = static_cast<int32_t>(std::llround((times[f] - times[0]) * rate));
+            const auto position = static_cast<int32_t>(f);
             ASSERT_LT(position, info.frameCount) << f;
             const auto image = reader.readVideo(position);
             ASSERT_TRUE(image) << f;
