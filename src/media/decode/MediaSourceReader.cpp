@@ -211,11 +211,16 @@ void MediaSourceReader::getVideoInfo() {
     // rate may fall short of its last frame at the presentation's length.
     // A stream that states no end of its own (Matroska with no length tag on
     // its track) is counted to the presentation's end, which it never passes.
-    if (den != 0 && Platform::failed(reader->getStreamEnd(stream, end))) end = duration;
+    const bool ended = den != 0 && Platform::succeeded(reader->getStreamEnd(stream, end));
+    if (den != 0 && !ended) end = duration;
     if (den != 0 && end - videoLag > kEndRounding) {
         const __int128 scaled = static_cast<__int128>(info.frameRateNumerator) * (end - videoLag - kEndRounding);
         const int32_t positions = clampToInt32((scaled + den - 1) / den);
-        videoInfo.frameCount = std::max(videoInfo.frameCount, positions);
+        // A video stamped as its decoder hands the frames out (AVI) has the
+        // frames its end says: the presentation's length counts the chunks
+        // a writer left empty where the decoder holds a frame back.
+        videoInfo.frameCount =
+            ended && reader->videoStartDecoded() ? positions : std::max(videoInfo.frameCount, positions);
     }
 }
 

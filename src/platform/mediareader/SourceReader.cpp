@@ -85,6 +85,11 @@ struct StreamState {
     int swrFormat = -1;
     AVChannelLayout swrLayout{};
     int64_t nextTime = 0;
+    // Video: the decode time of the first packet sent since the seek (100 ns
+    // on the file's clock; kNoSample: none yet), and whether a frame has come
+    // out since, for a frame the decoder hands out unstamped (see decodeFrame).
+    int64_t sentFrom = kNoSample;
+    bool handedOut = false;
     bool needKey = false;         // after a seek, packets before a key frame are dropped
     int rotation = 0;             // clockwise quarter turns that show the picture upright, 0..3
     SwsContext* widen = nullptr;  // to a format whose planes turn as they are
@@ -214,6 +219,12 @@ struct SourceReader::State {
     // Where the video's first frame lies when the container's index does not
     // say (100 ns on the file's clock); kNoSample: as the index says.
     int64_t videoStart = kNoSample;
+    // For such a video, how much later a frame is stamped than its packet's
+    // decode time: the frames the decoder holds back (100 ns).
+    int64_t videoHeldBack = kNoSample;
+    // For such a video, where its last frame ends (100 ns on the file's clock;
+    // kNoSample: not known).
+    int64_t videoEnd = kNoSample;
 
     ~State() {
         dropQueued();
@@ -269,6 +280,8 @@ struct SourceReader::State {
             s->held.clear();
             s->nextSample = kNoSample;
             s->latestShown = kNoSample;
+            s->sentFrom = kNoSample;
+            s->handedOut = false;
             if (s->codec != nullptr) avcodec_flush_buffers(s->codec);
         }
         demuxEnded = false;
@@ -600,6 +613,7 @@ void findVideoStart(SourceReader::State& st) {
     int64_t bytes = 0;
     int sent = 0;
     int64_t stamp = AV_NOPTS_VALUE;
+    int64_t firstDecode = AV_NOPTS_VALUE;  // the first packet's decode time
     for (size_t n = 0; frame != nullptr && n < kMaxPackets && bytes < kMaxBytes && sent < kMaxVideoPackets; ++n) {
         const AVPacket* p = readAhead(st, n);
         if (p == nullptr) {
@@ -619,7 +633,7 @@ void findVideoStart(SourceReader::State& st) {
             probe->thread_count = 1;
             if (avcodec_open2(probe, v.codec->codec, nullptr) < 0) break;
         }
-        ++sent;
+        if (sent++ == 0) firstDecode = p->dts;
         if (avcodec_send_packet(probe, p) < 0) continue;
         if (avcodec_receive_frame(probe, frame) == 0) {
             stamp = frame->best_effort_timestamp;
@@ -628,7 +642,26 @@ void findVideoStart(SourceReader::State& st) {
     }
     avcodec_free_context(&probe);
     av_frame_free(&frame);
-    if (stamp != AV_NOPTS_VALUE) st.videoStart = av_rescale_q(stamp, stream->time_base, kHundredNs);
+    if (stamp == AV_NOPTS_VALUE) return;
+    st.videoStart = av_rescale_q(stamp, stream->time_base, kHundredNs);
+    if (firstDecode != AV_NOPTS_VALUE && stamp >= firstDecode)
+        st.videoHeldBack = av_rescale_q(stamp - firstDecode, stream->time_base, kHundredNs);
+    // Each chunk of its index decodes to one frame, the stored half of a
+    // packed pair too (a near-empty chunk stands in for it); the empty chunks a
+    // writer puts where the decoder holds a frame back are not listed. A frame
+    // is stamped as the chunk sent when it comes out, as many chunks after its
+    // own as came in before the first frame came out; the frames still held
+    // at the end come out at the drain, a tick each after the last chunk's.
+    // So the last one ends that many ticks and one after the last chunk,
+    // not where the header's count of chunks (the empty ones too) puts it.
+    // Only an index that reaches the stream's last chunk tells.
+    AVStream* indexed = st.format->streams[v.index];
+    const int chunks = avformat_index_get_entries_count(indexed);
+    const AVIndexEntry* last = chunks > 0 ? avformat_index_get_entry(indexed, chunks - 1) : nullptr;
+    const int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    if (last != nullptr && last->timestamp != AV_NOPTS_VALUE && stream->duration > 0 && sent > 0 &&
+        sent <= chunks && last->timestamp == first + stream->duration - 1)
+        st.videoEnd = av_rescale_q(last->timestamp + sent, stream->time_base, kHundredNs);
 }
 
 // A video whose frames do not keep one steady rate (a camera's clock that
@@ -1067,6 +1100,16 @@ int decodeFrame(SourceReader::State& st, StreamState& s, AVFrame* into, int64_t&
             if (s.codec->codec_type == AVMEDIA_TYPE_VIDEO || pts == AV_NOPTS_VALUE) pts = into->best_effort_timestamp;
             time = pts != AV_NOPTS_VALUE ? av_rescale_q(pts, av->time_base, kHundredNs) - st.startTime
                                          : s.nextTime;
+            // A video stamped as the decoder hands its frames out (AVI) gets no
+            // stamp for the frames handed out when it is drained: at the end of
+            // the stream, or after a landing. The first frame since a seek is
+            // the key frame it started from, stamped as its packet's decode
+            // time and the frames held back; each later one follows the one
+            // before.
+            if (pts == AV_NOPTS_VALUE && &s == &st.video && !s.handedOut && s.sentFrom != kNoSample &&
+                st.videoHeldBack != kNoSample)
+                time = s.sentFrom + st.videoHeldBack - st.startTime;
+            if (&s == &st.video) s.handedOut = true;
             if (s.codec->codec_type == AVMEDIA_TYPE_VIDEO) {
                 duration = into->pkt_duration > 0 ? av_rescale_q(into->pkt_duration, av->time_base, kHundredNs)
                                                   : unstatedFrameLength(s, av);
@@ -1108,6 +1151,8 @@ int decodeFrame(SourceReader::State& st, StreamState& s, AVFrame* into, int64_t&
         }
         if (st.packet->stream_index == s.index && (!s.needKey || (st.packet->flags & AV_PKT_FLAG_KEY))) {
             s.needKey = false;
+            if (&s == &st.video && s.sentFrom == kNoSample && st.packet->dts != AV_NOPTS_VALUE)
+                s.sentFrom = av_rescale_q(st.packet->dts, av->time_base, kHundredNs);
             if (&s == &st.video && s.target != kNoSample) passOverUnshown(st, s, *st.packet);
             // A damaged packet is dropped; decoding goes on with the next.
             avcodec_send_packet(s.codec, st.packet);
@@ -1283,6 +1328,13 @@ Result SourceReader::getStreamEnd(uint32_t stream, int64_t& end) const {
     const StreamState* s = state->pick(stream);
     if (s == nullptr || s->index < 0 || state->format == nullptr) return kInvalidStreamNumber;
     const AVStream* av = state->format->streams[s->index];
+    // A video stamped as its decoder hands its frames out ends as many frames
+    // after its first frame as it has, not where the header's count of chunks
+    // (empty ones too) puts it.
+    if (s == &state->video && state->videoStart != kNoSample && state->videoEnd != kNoSample) {
+        end = state->videoEnd - state->startTime;
+        return kOk;
+    }
     const int64_t start = av->start_time != AV_NOPTS_VALUE ? av->start_time : 0;
     if (av->duration != AV_NOPTS_VALUE && av->duration > 0) {
         end = av_rescale_q(start + av->duration, av->time_base, kHundredNs) - state->startTime;

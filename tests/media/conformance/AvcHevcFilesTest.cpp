@@ -19,9 +19,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileKind{"h264-mp3.avi", pattern("96x64", "25", 2) + tone(2, 44100) +
                                      " -c:v libx264 -pix_fmt yuv420p -bf 0 -c:a libmp3lame"},
         // Stamped as the decoder hands the frames out, two frames after they show.
-        FileKind{"h264-bframes.avi", pattern("96x64", "25", 2) + " -c:v libx264 -pix_fmt yuv420p -bf 3 -g 12",
-                 nullptr, {}, false, {},
-                 "a jump to one of the last two frames, which the decoder hands out unstamped, finds no picture"},
+        FileKind{"h264-bframes.avi", pattern("96x64", "25", 2) + " -c:v libx264 -pix_fmt yuv420p -bf 3 -g 12"},
         FileKind{"h264-high10.mkv", pattern("96x64", "30", 2) + " -c:v libx264 -pix_fmt yuv420p10le"},
         FileKind{"h264-422-10-pcm.mov",
                  pattern("96x64", "25", 2) + tone(2) + " -c:v libx264 -pix_fmt yuv422p10le -c:a pcm_s24le"},

@@ -23,7 +23,11 @@ INSTANTIATE_TEST_SUITE_P(
         FileKind{"mpeg4-mp3.avi",
                  pattern("96x64", "25", 2) + tone(2, 44100) + " -c:v mpeg4 -vtag XVID -q:v 3 -bf 2 -c:a libmp3lame"},
         FileKind{"mpeg4-aac.mp4", pattern("96x64", "30", 2) + tone(2) + " -c:v mpeg4 -q:v 3 -c:a aac"},
-        FileKind{"xvid.avi", pattern("96x64", "25", 2) + " -c:v libxvid -q:v 3"}),
+        FileKind{"xvid.avi", pattern("96x64", "25", 2) + " -c:v libxvid -q:v 3"},
+        // B-frames packed with the frame before them: a chunk holds two
+        // frames, and a near-empty chunk later stands in for the second.
+        FileKind{"xvid-packed.avi", pattern("96x64", "25", 2) + " -c:v libxvid -q:v 3 -g 12 -bf 1"},
+        FileKind{"xvid-packed-2.avi", pattern("96x64", "25", 2) + " -c:v libxvid -q:v 3 -g 12 -bf 2"}),
     kindName);
 
 }  // namespace
