@@ -8,6 +8,7 @@
 #include "core/TextConvert.h"
 #include "media/gpu/Direct3DService.h"
 #include "core/WorkerThread.h"
+#include "effect/NameTranslation.h"
 #include "media/gpu/ResourceBuffer.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
@@ -95,7 +96,8 @@ int ScriptCall::fail(const char* format, ...) const {
 
 bool ScriptCall::allowsImage(int64_t width, int64_t height, uint32_t bytesPerPixel,
                              const Media::ResourceBuffer* replaced) const {
-    const std::string script = System::wideToUtf8(instance->record().name);
+    // Named as the user sees the script, in the UI's language.
+    const std::string script = System::wideToUtf8(Effect::translateName(instance->record().name.c_str()));
     constexpr int64_t kSide = Media::ResourceBuffer::kMaxSize;
     if (width > kSide || height > kSide) {
         fail("script '%s' asked for an image of %lld x %lld, %s (%lld x %lld)", script.c_str(),

@@ -142,8 +142,17 @@ TEST_F(ScriptLimitRenderTest, AStoppedOrRefusedScriptEndsItsFrameAndIsToldOncePe
         const System::HookScope names(Effect::setNameTranslator, [](const wchar_t* name) {
             return std::wstring(Translate::translated(Translate::TranslateService::Table::Effect, name));
         });
-        for (const char* script : {"while true do end", "os.execute('true')"}) {
+        // Each with the log's line that names the script, or none.
+        const std::pair<const char*, const char*> english[] = {
+            {"while true do end", "script 'Script control' ran longer than 1 s and was stopped"},
+            {"os.execute('true')", nullptr},
+            {"obj.load('figure', '四角形', 0xffffff, 6000)", "script 'Script control' asked for an image of 6000 x 6000"},
+            {"obj.load('figure', '四角形', 0xffffff, 200000)",
+             "script 'Script control' asked for an image of 200000 x 200000, larger than"},
+        };
+        for (const auto& [script, logLine] : english) {
             SCOPED_TRACE(script);
+            const size_t before = log_.snapshot().size();
             ASSERT_TRUE(loadScriptProject(++layer, script));
             posted.clear();
             render(0);
@@ -153,10 +162,13 @@ TEST_F(ScriptLimitRenderTest, AStoppedOrRefusedScriptEndsItsFrameAndIsToldOncePe
             const auto japanese = [](wchar_t c) { return (c >= 0x3040 && c <= 0x30ff) || (c >= 0x4e00 && c <= 0x9fff); };
             EXPECT_TRUE(std::none_of(posted[0].begin(), posted[0].end(), japanese))
                 << System::wideToUtf8(posted[0]);
+            // So does the log's line of the stop or the refused image.
+            if (logLine == nullptr) continue;
+            std::string since;
+            const std::vector<LogCapture::Line> lines = log_.snapshot();
+            for (size_t i = before; i < lines.size(); ++i) since += lines[i].message + "\n";
+            EXPECT_NE(since.find(logLine), std::string::npos) << since;
         }
-        // So does the log's line of the stop.
-        EXPECT_NE(logged().find("script 'Script control' ran longer than 1 s and was stopped"), std::string::npos)
-            << logged();
     }
     // A script that merely fails is left to the log.
     ASSERT_TRUE(loadScriptProject(++layer, "error('plain')"));
