@@ -111,22 +111,30 @@ end
 constexpr const char* kFinalizers = "velmo.finalizers";
 
 // Arguments: the end of a refusal's text, and the function that names the
-// script of the run in progress. A proxy made by newproxy(true) has a
-// metatable of the engine's that no script sees: getmetatable gives a table
-// of its own, whose fields are copied into the engine's, but for __gc. The
-// engine's __gc only notes the script's finalizer and the object; the
+// script of the run in progress. The engines call a finalizer with every
+// hook off, so the finalizers they call are the program's own, which note
+// the script's finalizer, its object and the script that set it; the
 // finalizers noted run in script code, where the limits reach them, each in
 // a run of the script that set it: the run that happens to collect the
 // object leaves another script's finalizer to that script's next run.
+// A proxy made by newproxy(true) has a metatable of the engine's that no
+// script sees: getmetatable gives a table of its own, whose fields are
+// copied into the engine's, but for __gc. The files' shared metatable,
+// which only the registry (or a function's environment) gives, is given as
+// a table of the same kind, whose __gc is noted, and is not replaced. A
+// finalizer given to ffi.gc, or in a metatable given to ffi.metatype, is
+// noted the same way.
 // Returns the function that runs the finalizers due to the run's script
-// and, given true, every one due and those of every proxy kept (the state
-// closes; nothing more is noted then).
+// and, given true, every one due and those of every proxy and file kept
+// (the state closes; nothing more is noted then, and files are closed).
 constexpr const char* kFinalizerCode = R"lua(
 local refusal, runningScript = ...
-local type, error, pairs, getmetatable, setmetatable = type, error, pairs, getmetatable, setmetatable
+local type, error, pairs, ipairs, getmetatable, setmetatable, rawget =
+  type, error, pairs, ipairs, getmetatable, setmetatable, rawget
 local remove = table.remove
 local makeProxy, collect = newproxy, collectgarbage
--- {finalizer, object, script} in the order they fell due.
+-- {finalizer, object, script, then} in the order they fell due; then, when
+-- there is one, is called with the object after the finalizer.
 local due = {}
 -- Every proxy alive, with the fields its script set in its metatable.
 local live = setmetatable({}, {__mode = "k"})
@@ -142,9 +150,16 @@ local function runDue(all)
       remove(due, i)
       live[entry[2]] = nil
       entry[1](entry[2])
+      if entry[4] ~= nil then entry[4](entry[2]) end
     else
       i = i + 1
     end
+  end
+end
+-- The engine's finalizer for a script's: notes it with its setter.
+local function noting(finalizer, script)
+  return function(object)
+    if not closing then due[#due + 1] = {finalizer, object, script} end
   end
 end
 if type(makeProxy) == "function" then
@@ -190,6 +205,64 @@ local function finished(...)
   return ...
 end
 collectgarbage = function(...) return finished(collect(...)) end
+-- The files' shared metatable, and the finalizer a script set there.
+local files, shownFiles, fileFinalizer, fileFinalizerBy
+-- Files alive that a script may have kept, for that finalizer at the close.
+local opened = setmetatable({}, {__mode = "k"})
+if type(io) == "table" and io.stdout ~= nil then
+  files = getmetatable(io.stdout)
+  if type(files) == "table" then
+    local close = files.__gc
+    local function closeFile(file)
+      if close ~= nil then close(file) end
+    end
+    files.__gc = function(file)
+      if closing or fileFinalizer == nil then return closeFile(file) end
+      due[#due + 1] = {fileFinalizer, file, fileFinalizerBy, closeFile}
+    end
+    -- A file's fields come from a table of the methods, not from the
+    -- metatable itself, which a file's __index would give.
+    local methods = {}
+    for key, value in pairs(files) do
+      if key ~= "__index" and key ~= "__gc" then methods[key] = value end
+    end
+    files.__index = methods
+    shownFiles = setmetatable({}, {
+      __index = function(_, key)
+        if key == "__gc" then
+          if fileFinalizer ~= nil then return fileFinalizer end
+          return close
+        end
+        local value = files[key]
+        if value == files or value == methods then return shownFiles end
+        return value
+      end,
+      __newindex = function(_, key, value)
+        if key == "__gc" then
+          fileFinalizer, fileFinalizerBy = value, runningScript()
+          return
+        end
+        files[key] = value
+        if type(key) ~= "string" or key:sub(1, 2) ~= "__" then methods[key] = value end
+      end,
+      __metatable = false,
+    })
+    files.__metatable = false
+    for _, name in ipairs({"stdin", "stdout", "stderr"}) do
+      if io[name] ~= nil then opened[io[name]] = true end
+    end
+    local open = io.open
+    if type(open) == "function" then
+      io.open = function(...)
+        local file, message, code = open(...)
+        if file ~= nil then opened[file] = true end
+        return file, message, code
+      end
+    end
+  else
+    files = nil
+  end
+end
 if type(debug) == "table" then
   local getMeta, setMeta = debug.getmetatable, debug.setmetatable
   debug.getmetatable = function(value)
@@ -200,16 +273,67 @@ if type(debug) == "table" then
     if type(value) == "userdata" then error("debug.setmetatable on a userdata" .. refusal, 2) end
     return setMeta(value, meta)
   end
+  local getRegistry, getEnv, setEnv = debug.getregistry, debug.getfenv, debug.setfenv
+  if files ~= nil and type(getRegistry) == "function" then
+    local registry = getRegistry()
+    local shownRegistry = setmetatable({}, {
+      __index = function(_, key)
+        local value = registry[key]
+        if value == files then return shownFiles end
+        return value
+      end,
+      __newindex = function(_, key, value)
+        if registry[key] == files then error("replacing the files' shared metatable" .. refusal, 2) end
+        registry[key] = value
+      end,
+      __metatable = false,
+    })
+    debug.getregistry = function() return shownRegistry end
+  end
+  if files ~= nil and type(getEnv) == "function" then
+    debug.getfenv = function(value)
+      local env = getEnv(value)
+      if env == files then return shownFiles end
+      return env
+    end
+    if type(setEnv) == "function" then
+      debug.setfenv = function(value, env)
+        if getEnv(value) == files then error("debug.setfenv on the files' functions" .. refusal, 2) end
+        return setEnv(value, env)
+      end
+    end
+  end
 end
-if type(io) == "table" and io.stdout ~= nil then
-  local files = getmetatable(io.stdout)
-  if type(files) == "table" then files.__metatable = false end
+-- The compiler engine's ffi, loaded at its first require.
+local preload = type(package) == "table" and package.preload
+if type(preload) == "table" and type(preload.ffi) == "function" then
+  local load = preload.ffi
+  preload.ffi = function(...)
+    local ffi = load(...)
+    if type(ffi) ~= "table" then return ffi end
+    local gc, metatype = ffi.gc, ffi.metatype
+    ffi.gc = function(cdata, finalizer, ...)
+      if finalizer == nil then return gc(cdata, finalizer, ...) end
+      return gc(cdata, noting(finalizer, runningScript()), ...)
+    end
+    ffi.metatype = function(ctype, meta, ...)
+      if type(meta) == "table" and rawget(meta, "__gc") ~= nil then
+        local copy = {}
+        for key, value in pairs(meta) do copy[key] = value end
+        copy.__gc = noting(meta.__gc, runningScript())
+        meta = copy
+      end
+      return metatype(ctype, meta, ...)
+    end
+    return ffi
+  end
 end
 return function(all)
   if not all then return runDue(false) end
   collect()
-  runDue(true)
+  -- From here the engine's finalizers note nothing, and close the files.
   closing = true
+  runDue(true)
   local kept = {}
   for proxy in pairs(live) do kept[#kept + 1] = proxy end
   for i = #kept, 1, -1 do
@@ -217,6 +341,13 @@ return function(all)
     local finalizer = live[proxy] and live[proxy].__gc
     live[proxy] = nil
     if finalizer ~= nil then finalizer(proxy) end
+  end
+  if fileFinalizer ~= nil then
+    local finalizer = fileFinalizer
+    fileFinalizer = nil
+    local keptFiles = {}
+    for file in pairs(opened) do keptFiles[#keptFiles + 1] = file end
+    for _, file in ipairs(keptFiles) do finalizer(file) end
   end
 end
 )lua";

@@ -55,9 +55,11 @@ public:
     // collectgarbage(), at the end of the run, and when the state closes,
     // for what was kept. No script gets a userdata's own metatable, nor
     // sets one (debug.getmetatable and debug.setmetatable), and the files'
-    // shared metatable is kept. A finalizer runs in a run of the script that
-    // set it, whichever run collected its object. False when the state could
-    // not be set up.
+    // shared metatable is kept: the registry gives a stand-in, whose __gc is
+    // noted as a proxy's is, and so are the finalizers of ffi.gc and
+    // ffi.metatype. A finalizer runs in a run of the script that set it,
+    // whichever run collected its object. False when the state could not be
+    // set up.
     bool installFinalizers(lua_State* state);
     // Pushes the function that runs the finalizers due and its argument:
     // with all, those of every proxy still kept as well (the state is

@@ -3,9 +3,9 @@
 # global, on each engine, in the real program on its own Xvfb screen: closing
 # the window ends the program (code 0), with the resume file and the settings
 # written and the script named once in the log. A proxy's finalizer runs as
-# the state closes under the scripts' time limit, which stops it; one no
-# hook reaches (set in the files' shared table through the registry, with
-# no time limit set) holds the close until the program's own limit ends it.
+# the state closes under the scripts' time limit, which stops it; one set in
+# the files' shared table through the registry, with no time limit set,
+# holds the close until the program's own limit ends it.
 # Usage: script-finalizer-exit.sh PROGRAM   (run under xvfb-run -a)
 set -euo pipefail
 program=$(realpath "$1")

@@ -230,23 +230,49 @@ TEST_F(ScriptLimitRenderTest, AnInstalledScriptsRefusalOrStopIsToldWithItsFileAn
 // A finalizer one installed script left that never ends is that script's:
 // the run of another script that collects its object goes on, and the
 // finalizer runs, and is stopped, in a run of its own script, which is told
-// and left out; the other script runs on every frame.
+// and left out; the other script draws on every frame. The finalizer may be
+// a proxy's, one set in the files' shared metatable through the registry, or
+// one given to ffi.gc or ffi.metatype; the object may be kept until the
+// script's next run lets it go, or let go of and collected at once.
 TEST_F(ScriptLimitRenderTest, AFinalizerThatNeverEndsIsBlamedOnTheScriptThatSetIt) {
     scripts.get()->setLimits({false, 1, 64});
-    for (const char* engine : kEngines) {
-        SCOPED_TRACE(engine);
-        // Each engine's scripts named apart: the user is told once per object and cause.
-        const std::wstring keeperName = L"keeper-" + System::utf8ToWide(engine);
+    const std::string loop = "function() while true do end end";
+    const std::string files = "debug.getregistry()['FILE*'].__gc = " + loop + "\n";
+    const std::string ffi = "local ffi = require('ffi')\n";
+    struct Case {
+        const char* engine;
+        std::string keeper;
+    };
+    const Case cases[] = {
+        {"lua", "kept = newproxy(true)\ngetmetatable(kept).__gc = " + loop},
+        {"luaJIT", "kept = newproxy(true)\ngetmetatable(kept).__gc = " + loop},
+        {"lua", files + "kept = io.open('/dev/null')"},
+        {"luaJIT", files + "kept = io.open('/dev/null')"},
+        {"lua", files + "local f = io.open('/dev/null') f = nil collectgarbage()"},
+        {"luaJIT", files + "local f = io.open('/dev/null') f = nil collectgarbage()"},
+        {"luaJIT", ffi + "kept = ffi.gc(ffi.new('int[1]'), " + loop + ")"},
+        {"luaJIT", ffi + "local p = ffi.gc(ffi.new('int[1]'), " + loop + ") p = nil collectgarbage()"},
+        {"luaJIT", ffi + "if not looping then\nffi.cdef('struct looping { int n; };')\n"
+                         "looping = ffi.metatype('struct looping', {__gc = " + loop + "})\nend\n"
+                         "kept = ffi.new(looping)"},
+    };
+    int32_t number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.engine) + ": " + c.keeper);
+        // Each case's scripts named apart: the user is told once per object and cause.
+        const std::wstring keeperName = L"keeper" + std::to_wstring(++number);
+        const std::wstring collectorName = L"collector" + std::to_wstring(number);
         newScene(64, 64);
         auto keeper = add(Effect::FigureLoad::kName, 0, 0, 29);
-        keeper->effects.push_back(scriptEffect<Effect::ScriptFilter>(
-            keeperName.c_str(), "kept = newproxy(true)\ngetmetatable(kept).__gc = function() while true do end end", engine));
+        keeper->effects.push_back(scriptEffect<Effect::ScriptFilter>(keeperName.c_str(), c.keeper, c.engine));
         auto collector = add(Effect::FigureLoad::kName, 1, 0, 29);
-        collector->effects.push_back(
-            scriptEffect<Effect::ScriptFilter>(L"collector", "collectgarbage()\ndebug_print('collector ' .. obj.frame)",
-                                               engine));
+        collector->effects.push_back(scriptEffect<Effect::ScriptFilter>(
+            collectorName.c_str(),
+            "collectgarbage()\nobj.load('text', 'innocent ' .. obj.frame)\ndebug_print('collector ' .. obj.frame)",
+            c.engine));
         scene->update();
         posted.clear();
+        (void)Render::RenderVideoWorker::takeGivenUp();
         const size_t before = log_.snapshot().size();
         for (int32_t frame = 0; frame < 4; ++frame) render(frame);
         std::string printed;
@@ -254,20 +280,23 @@ TEST_F(ScriptLimitRenderTest, AFinalizerThatNeverEndsIsBlamedOnTheScriptThatSetI
         for (size_t i = before; i < lines.size(); ++i)
             if (lines[i].message.rfind("collector ", 0) == 0) printed += lines[i].message + ";";
         EXPECT_EQ(printed, "collector 0;collector 1;collector 2;collector 3;") << logged();
+        EXPECT_TRUE(Render::RenderVideoWorker::takeGivenUp().empty()) << logged();
         ASSERT_EQ(posted.size(), 1u) << logged();
         const std::string told = System::wideToUtf8(posted[0]);
         EXPECT_EQ(posted[0].find(L"スクリプトを止めました\n\n実行時間の上限を超えました"), 0u) << told;
         EXPECT_NE(posted[0].find(L"レイヤー1 / フレーム0 [" + keeperName + L"]"), std::wstring::npos) << told;
-        EXPECT_EQ(posted[0].find(L"collector"), std::wstring::npos) << told;
+        EXPECT_EQ(posted[0].find(collectorName), std::wstring::npos) << told;
     }
 }
 
-// A finalizer no hook reaches, left by an installed script in a state kept
-// for the next project: the close of that state at the next project's first
-// run is given up past the deadline, and told in a box as a run's is,
-// naming the script; the next project is drawn.
+// A finalizer no hook reaches (a read that blocks), left by an installed
+// script in a state kept for the next project: the close of that state at
+// the next project's first run is given up past the deadline, and told in a
+// box as a run's is, naming the script; the next project is drawn.
 TEST_F(ScriptLimitRenderTest, AStatesCloseGivenUpIsToldNamingTheScriptsThatRanInIt) {
     scripts.get()->setLimits({false, 1, 64});
+    const std::string pipe = (root_ / "never-written").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     for (const char* engine : kEngines) {
         SCOPED_TRACE(engine);
         const std::wstring leaverName = L"leaver-" + System::utf8ToWide(engine);
@@ -275,7 +304,7 @@ TEST_F(ScriptLimitRenderTest, AStatesCloseGivenUpIsToldNamingTheScriptsThatRanIn
         add(Effect::FigureLoad::kName, 0, 0, 29)
             ->effects.push_back(scriptEffect<Effect::ScriptFilter>(
                 leaverName.c_str(),
-                "debug.getregistry()['FILE*'].__gc = function() while true do end end kept = io.open('/dev/null')",
+                "kept = newproxy(true) getmetatable(kept).__gc = function() io.open('" + pipe + "'):read('*a') end",
                 engine));
         scene->update();
         posted.clear();
@@ -309,22 +338,18 @@ TEST_F(ScriptLimitRenderTest, ARunNoHookReachesIsGivenUpHoweverManyObjectsFollow
     scripts.get()->setLimits({false, 1, 64});
     const std::string pipe = (root_ / "blocking").string();
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    const std::string files =
-        "debug.getregistry()['FILE*'].__gc = function() while true do end end "
-        "local f = io.open('/dev/null') f = nil collectgarbage()";
-    const std::string cdata =
-        "local ffi = require('ffi') "
-        "local p = ffi.gc(ffi.new('int[1]'), function() while true do end end) "
-        "p = nil collectgarbage()";
     const std::string read = "io.open('" + pipe + "'):read('*a')";
+    // A finalizer runs where the limits reach it, but a read there blocks all the same.
+    const std::string finalizer = "local p = newproxy(true) getmetatable(p).__gc = function() " + read +
+                                  " end p = nil collectgarbage()";
     struct Case {
         const char* engine;
         const std::string& script;
         int32_t following;  // plain figures on the layers above
     };
     const Case cases[] = {
-        {"lua", files, 10},    {"luaJIT", files, 10}, {"lua", files, 30},   {"luaJIT", files, 30},
-        {"luaJIT", cdata, 10}, {"lua", read, 10},     {"luaJIT", read, 30},
+        {"lua", read, 10},       {"luaJIT", read, 10},      {"lua", read, 30},     {"luaJIT", read, 30},
+        {"lua", finalizer, 10},  {"luaJIT", finalizer, 30},
     };
     int32_t number = 0;
     for (const Case& c : cases) {

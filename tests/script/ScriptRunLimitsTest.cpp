@@ -370,23 +370,86 @@ TEST_P(ScriptRunLimitsTest, AFinalizerThatNeverEndsIsStoppedWithItsRun) {
     EXPECT_EQ(movement.run(*engine, "return 7"), 7.0);
 }
 
-// What no hook reaches (here a finalizer set in the files' shared table
-// reached through the registry, which no script should do) is given up past
+// A finalizer no proxy holds is the script's all the same, and runs where
+// the limits reach it: one set in the files' shared metatable (which only
+// the registry or an io function's environment gives), one given to ffi.gc
+// or in a metatable given to ffi.metatype. The files and the registry work
+// as ever otherwise; the files' metatable itself is kept from the scripts.
+// Each case on an engine of its own, closed after it.
+TEST_P(ScriptRunLimitsTest, AFinalizerSetOutsideAProxyIsStoppedWithItsRun) {
+    limits(1, 0);
+    const bool compiler = std::string(GetParam().name) == "luaJIT";
+    const std::string kStopped = "script '後始末' ran longer than 1 s and was stopped";
+    const std::string kLoop = "function() while true do end end";
+    const std::string kFiles = "debug.getregistry()['FILE*']";
+    const std::string kFfi = "local ffi = require('ffi')\n";
+    struct Case {
+        std::string script;
+        std::string error;  // empty: the run goes through
+        bool compilerOnly;
+    };
+    const Case cases[] = {
+        {kFiles + ".__gc = " + kLoop + " local f = io.open('/dev/null') f = nil collectgarbage()", kStopped, false},
+        // Collected as the run allocates.
+        {kFiles + ".__gc = " + kLoop + " io.open('/dev/null') for i = 1, 1e6 do local t = {} end", kStopped, false},
+        {"debug.getfenv(io.lines).__gc = " + kLoop + " local f = io.open('/dev/null') f = nil collectgarbage()",
+         compiler ? kStopped : "", false},
+        // The file is the finalizer's to use, and is closed after it.
+        {"local seen " + kFiles + ".__gc = function(f) seen = f:read('*a') end\n"
+         "local f = io.open('/dev/null') f = nil collectgarbage() assert(seen == '', tostring(seen))",
+         "", false},
+        {"local r = debug.getregistry() local m = r['FILE*']\n"
+         "assert(r == debug.getregistry() and r._LOADED.string == string and m.__index == m)\n"
+         "assert(m.read == io.stdout.read and m.__gc ~= nil and io.stdout.__index == nil)\n"
+         "m.tell = function(f) return 'told' end assert(io.stdout:tell() == 'told')",
+         "", false},
+        {kFiles + " = {}", "replacing the files' shared metatable is not allowed", false},
+        {"io.stdout.__index.__gc = " + kLoop, "attempt to index", false},
+        {kFfi + "local function make() ffi.gc(ffi.new('int[1]'), " + kLoop + ") end make() collectgarbage()",
+         kStopped, true},
+        {kFfi + "local p = ffi.gc(ffi.new('int[1]'), " + kLoop + ") ffi.gc(p, nil) p = nil collectgarbage()", "",
+         true},
+        {kFfi + "ffi.cdef('struct looping { int n; };')\n"
+                "local looping = ffi.metatype('struct looping', {__gc = " + kLoop + ",\n"
+                "  __index = {twice = function(s) return s.n * 2 end}})\n"
+                "local function make() assert(looping(21):twice() == 42) end make() collectgarbage()",
+         kStopped, true},
+    };
+    for (const Case& c : cases) {
+        if (c.compilerOnly && !compiler) continue;
+        SCOPED_TRACE(c.script);
+        auto own = GetParam().make(nullptr);
+        const std::string thrown = runEffectText(*own, c.script, false, L"後始末");
+        if (c.error.empty())
+            EXPECT_EQ(thrown, "");
+        else
+            EXPECT_NE(thrown.find(c.error), std::string::npos) << thrown;
+        EXPECT_EQ(own->depth(), 0);
+        EXPECT_EQ(runEffectText(*own, "mes('after')", false), "");
+    }
+}
+
+// What no hook reaches (here a finalizer the engine itself calls, of a proxy
+// made by the engine's own newproxy, which a script finds only among the
+// upvalues of the program's: no script should do that) is given up past
 // the limit by the thread's owner, as the render side does. What is given
 // up is that run and nothing else: the engine goes on at once, for every
 // kind of script, with fresh states. The run may be a script's, or the
 // close of a state an earlier project's script left a finalizer in.
 TEST_P(ScriptRunLimitsTest, ARunGivenUpLeavesTheEngineToEveryOtherRun) {
     limits(1, 0);
-    const std::string kFiles = "debug.getregistry()['FILE*'].__gc = function() while true do end end ";
+    const std::string kUnreached =
+        "local function upvalue(f, name) for i = 1, 64 do local n, v = debug.getupvalue(f, i) "
+        "if n == name or n == nil then return v end end end "
+        "local p = upvalue(newproxy, 'makeProxy')(true) getmetatable(p).__gc = function() while true do end end ";
     struct Case {
         const char* name;
         std::string before;  // run first, to its end, then another project is opened
         std::string given;   // the run given up
     };
     const Case cases[] = {
-        {"in the run", "", kFiles + "local f = io.open('/dev/null') f = nil collectgarbage()"},
-        {"closing the state", kFiles + "kept = io.open('/dev/null')", "mes('next project')"},
+        {"in the run", "", kUnreached + "p = nil collectgarbage()"},
+        {"closing the state", kUnreached + "kept = p", "mes('next project')"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Installed scripts that hold their run where no hook reaches, in the real
 # program on its own Xvfb screen with a window manager, with the scripts'
-# time limit at 1 s. Each case is ENGINE KIND END: ENGINE the file kind (a
-# current filter script runs on the engine with a compiler, an older one on
-# the plain engine), KIND
-#   ten  a figure on layer 1 whose script leaves a finalizer in the files'
-#        shared table that never ends, ten figures above it and a figure
-#        with a script that logs each draw on the top layer: a click on the
-#        stuck object meanwhile, and the run is given up all the same, told
-#        once in a box naming the object, the frame drawn without it;
-#   two  a figure on layer 1 whose script keeps a proxy whose finalizer
-#        never ends, and one on layer 2 whose script collects it and logs
-#        each draw: the cursor stepped on frame by frame, the first script
-#        is told as stopped (its box answered) and left out, the second
-#        drawn on every frame;
+# time limit at 1 s. Each case is ENGINE KIND END [KEPT]: ENGINE the file
+# kind (a current filter script runs on the engine with a compiler, an older
+# one on the plain engine), KIND
+#   ten  a figure on layer 1 whose script leaves a finalizer that never ends
+#        where no hook reaches (of a proxy made by the engine's own
+#        newproxy, found among the program's upvalues), ten figures above it
+#        and a figure with a script that logs each draw on the top layer: a
+#        click on the stuck object meanwhile, and the run is given up all the
+#        same, told once in a box naming the object, the frame drawn without
+#        it;
+#   two  a figure on layer 1 whose script keeps an object whose finalizer
+#        never ends (KEPT: a proxy's, one set in the files' shared metatable
+#        through the registry, or one given to ffi.gc), and one on layer 2
+#        whose script collects it and logs each draw: the cursor stepped on
+#        frame by frame, the first script is told as stopped (its box
+#        answered) and left out, the second drawn on every frame;
 # END how the program is ended then: close (the window manager's close, a
 # box answered first) or term (SIGTERM, a box of the ten objects' case left
 # open). Either way the program ends with code 0 and the resume file written.
@@ -26,8 +29,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/timeline-test.sh"
 cases=(
   "anm2 ten close"
   "anm ten term"
-  "anm2 two term"
-  "anm two close"
+  "anm2 two term proxy"
+  "anm two close proxy"
+  "anm two term files"
+  "anm2 two close cdata"
 )
 # A figure object on LAYER (from 0) running the installed filter NAME (none: a plain figure).
 figure() {
@@ -43,8 +48,8 @@ box_told() { log | grep -A14 -F "show error dialog." | grep -F -- "$1" >/dev/nul
 start_window_manager || fail "the window manager did not start"
 passed=0
 for entry in "${cases[@]}"; do
-  read -r kind objects end <<<"$entry"
-  name="$objects$kind"
+  read -r kind objects end kept <<<"$entry"
+  name="$objects$kind${kept:-}"
   rm -rf "$work/xdg"
   timeline_settings 800 600
   printf '[Edit]\r\nEditResume=1\r\nAutoBackup=0\r\n[Script]\r\nTimeLimit=1\r\n' >> "$data/velmo2.ini"
@@ -52,8 +57,9 @@ for entry in "${cases[@]}"; do
   project="$work/$name.vpj2"
   if [ "$objects" = ten ]; then
     printf '%s\n' "debug_print('stuck started')" \
-      "debug.getregistry()['FILE*'].__gc = function() while true do end end" \
-      "local f = io.open('/dev/null') f = nil collectgarbage()" > "$data/Script/stuck$kind.$kind"
+      "local function upvalue(f, name) for i = 1, 64 do local n, v = debug.getupvalue(f, i) if n == name or n == nil then return v end end end" \
+      "local p = upvalue(newproxy, 'makeProxy')(true) getmetatable(p).__gc = function() while true do end end" \
+      "p = nil collectgarbage()" > "$data/Script/stuck$kind.$kind"
     printf '%s\n' "debug_print('script drawn')" > "$data/Script/drawn$kind.$kind"
     { project_head
       figure 0 "stuck$kind"
@@ -62,9 +68,15 @@ for entry in "${cases[@]}"; do
     } > "$project"
     culprit="stuck$kind"
   else
-    printf '%s\n' "kept = newproxy(true)" "getmetatable(kept).__gc = function() while true do end end" \
-      > "$data/Script/keeper$kind.$kind"
-    printf '%s\n' "collectgarbage()" "debug_print('collector ' .. obj.frame)" > "$data/Script/collector$kind.$kind"
+    case "$kept" in
+      proxy) printf '%s\n' "kept = newproxy(true)" "getmetatable(kept).__gc = function() while true do end end" ;;
+      files) printf '%s\n' "debug.getregistry()['FILE*'].__gc = function() while true do end end" \
+               "kept = io.open('/dev/null')" ;;
+      cdata) printf '%s\n' "local ffi = require('ffi')" \
+               "kept = ffi.gc(ffi.new('int[1]'), function() while true do end end)" ;;
+    esac > "$data/Script/keeper$kind.$kind"
+    printf '%s\n' "collectgarbage()" "obj.load('text', 'innocent ' .. obj.frame)" "debug_print('collector ' .. obj.frame)" \
+      > "$data/Script/collector$kind.$kind"
     { project_head; figure 0 "keeper$kind"; figure 1 "collector$kind"; } > "$project"
     culprit="keeper$kind"
   fi

@@ -12,8 +12,9 @@
 #   shows no box that nobody would answer, it tells the box's text on
 #   standard error and ends as it does without a display;
 # - an installed script, on each engine, whose finalizer run by
-#   collectgarbage() never ends where no hook reaches (set in the files'
-#   shared table through the registry): its run is given up past the limit,
+#   collectgarbage() never ends where no hook reaches (of a proxy made by the
+#   engine's own newproxy, found among the program's upvalues): its run is
+#   given up past the limit,
 #   the export goes on without it, ends incomplete with exit 1 and tells it
 #   once, naming the object and its script;
 # - SIGTERM, SIGINT or SIGHUP once the tool serves them, during an export of
@@ -126,8 +127,10 @@ passed=$((passed + 1))
 for file in gcloopjit.anm2 gcloopplain.anm; do
   name=${file%.*}
   rm -rf "$work/scripts"; mkdir -p "$work/scripts"
-  printf '%s\n' "debug.getregistry()['FILE*'].__gc = function() while true do end end" \
-    "local f = io.open('/dev/null') f = nil collectgarbage()" > "$work/scripts/$file"
+  printf '%s\n' \
+    "local function upvalue(f, name) for i = 1, 64 do local n, v = debug.getupvalue(f, i) if n == name or n == nil then return v end end end" \
+    "local p = upvalue(newproxy, 'makeProxy')(true) getmetatable(p).__gc = function() while true do end end" \
+    "p = nil collectgarbage()" > "$work/scripts/$file"
   {
     project_head "$work/$name.vpj2"; scene 0 Root 0
     printf '[0]\r\nlayer=0\r\nframe=0,3\r\n[0.0]\r\neffect.name=図形\r\n[0.1]\r\neffect.name=%s\r\n[0.2]\r\neffect.name=標準描画\r\n' "$name"
