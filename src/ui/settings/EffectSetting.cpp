@@ -5,6 +5,7 @@
 #include "core/EventService.h"
 #include "core/Log.h"
 #include "core/TextConvert.h"
+#include "core/TranslateService.h"
 #include "edit/EditGesture.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -63,10 +64,13 @@ EffectSetting::EffectSetting(Window::ControlContainer& parent, SettingPanelState
       host(std::move(owner)),
       children(priority + 1, &visibleRect, &fullRect),
       headerArea(children, 0, 0, 0, Window::SettingItemHeight + 4),
-      separator(headerArea, 0, 0, 0, 2) {
+      separator(headerArea, 0, 0, 0, 2),
+      stoppedLine(children, 0, 0, 0, 1, L"", Control::TextControl::LeftEllipsis) {
     acceptContextMenu = true;
     acceptDrop = true;
     separator.brush = Brushes::Background;
+    service->unregisterMouse(&stoppedLine);
+    stoppedLine.visible = false;
     effect->updateItemState();
     header = std::make_unique<EffectSettingHeader>(headerArea, *this);
     createItemControl();
@@ -125,6 +129,17 @@ EffectItemBaseControl* EffectSetting::findItemControl(const Effect::EffectItem* 
 
 int32_t EffectSetting::layoutRows() {
     int32_t height = headerHeight();
+    stoppedLine.visible = !folded() && header && header->stopped();
+    if (stoppedLine.visible) {
+        stoppedLine.text =
+            Translate::translated(Translate::TranslateService::Table::Message, L"スクリプトを止めました");
+        // Under the name, past the fold button.
+        stoppedLine.layoutX = Window::SettingItemHeight;
+        stoppedLine.layoutY = height;
+        stoppedLine.layoutW = 0;
+        stoppedLine.layoutH = Window::SettingItemHeight + 2;
+        height += stoppedLine.layoutH;
+    }
     if (!folded()) {
         for (const std::shared_ptr<EffectItemBaseControl>& row : rows) {
             row->layoutX = 0;

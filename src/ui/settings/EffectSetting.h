@@ -8,6 +8,7 @@
 #include "ui/controls/ControlContainer.h"
 #include "ui/controls/LayoutControl.h"
 #include "ui/controls/RectControl.h"
+#include "ui/controls/TextControl.h"
 #include "ui/controls/WindowControlRenderTarget.h"
 #include "ui/settings/EffectSettingHeader.h"
 
@@ -64,9 +65,10 @@ public:
     void bindInformationActions();
     // The row of an item; null when the item has none.
     EffectItemBaseControl* findItemControl(const Effect::EffectItem* item) const;
-    // The block's height for the panel's layout: the header, then the rows
-    // (none while folded), a row ending short of the line's end sharing the
-    // line with the next one. Places the rows as it goes.
+    // The block's height for the panel's layout: the header, the line that
+    // tells that a script of the block is stopped when the header found it
+    // so, then the rows (neither while folded), a row ending short of the
+    // line's end sharing the line with the next one. Places them as it goes.
     int32_t layoutRows();
     // Resets the block's effects to their definitions' defaults, one undo step.
     void setDefaultSetting();
@@ -104,6 +106,9 @@ public:
     Window::ControlContainer children;
     Control::LayoutControl headerArea;
     Control::RectControl separator;
+    // Under the header, while a script of the block is stopped: the whole
+    // text, where the header has room for a short mark only.
+    Control::TextControl stoppedLine;
     std::unique_ptr<EffectSettingHeader> header;
     std::vector<std::shared_ptr<EffectItemBaseControl>> rows;
 

@@ -140,9 +140,10 @@ bool EffectSettingHeader::updateName() {
     const auto stopped = [&](const EffectBase* effect) {
         return effect != nullptr && object && Plugin::StoppedScripts::stoppedIn(*effect, *object);
     };
-    if (stopped(b.effect.get()) || stopped(b.paired.get()))
-        text = Translate::translated(Translate::TranslateService::Table::Message, L"スクリプトを止めました") +
-               std::wstring(L" - ") + text;
+    // The sign of a stop, one character wide, leaves the name its room; the
+    // block's line under the header says it in words.
+    stopped_ = stopped(b.effect.get()) || stopped(b.paired.get());
+    if (stopped_) text = L"\u25A0 " + text;
     if (text == name.text) return false;
     name.text = std::move(text);
     return true;

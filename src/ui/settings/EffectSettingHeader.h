@@ -36,9 +36,11 @@ public:
     // The fold glyph for the block's state.
     void updateFold();
     // The effect's name, with its paired effect's, and whether a script of
-    // theirs is stopped, ahead of the names so that a narrow panel cuts the
-    // names rather than the mark; true when the text changed.
+    // theirs is stopped, as a sign ahead of the names (the block tells it in
+    // words on a line of its own); true when the text changed.
     bool updateName();
+    // Whether the last updateName found a script of the block stopped.
+    bool stopped() const { return stopped_; }
     // What the last drawing of the name showed: its text, or as much of its
     // start as came before the ellipsis sign.
     const std::wstring& shownName() const { return shownName_; }
@@ -64,6 +66,7 @@ private:
     void measureShownName();
 
     std::wstring shownName_;
+    bool stopped_ = false;
     // The cut text and width shownName_ was measured for.
     std::wstring measuredText_;
     int32_t measuredWidth_ = -1;

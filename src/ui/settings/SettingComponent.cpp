@@ -292,8 +292,18 @@ void SettingComponent::requestRefresh() {
 }
 
 void SettingComponent::refreshStoppedMarks() {
-    for (const auto& block : blocks)
-        if (block->header && block->header->updateName()) block->header->invalidate();
+    bool changed = false;
+    for (const auto& block : blocks) {
+        if (!block->header) continue;
+        const bool was = block->header->stopped();
+        if (block->header->updateName()) block->header->invalidate();
+        changed = changed || was != block->header->stopped();
+    }
+    // The line that tells it comes or goes under the header.
+    if (!changed) return;
+    layoutEffectSetting();
+    procMove();
+    Window::PaintQueue::invalidate(this);
 }
 
 void SettingComponent::followEdit(Edit::Refresh kinds, const Edit::UpdateSection& scope) {
@@ -466,6 +476,18 @@ void SettingComponent::logRows() {
             System::Log::verbose("Component::SettingComponent", "block [%s] header shows '%s'",
                                  System::wideToUtf8(block->effect->name).c_str(),
                                  System::wideToUtf8(at->second).c_str());
+        }
+        // The stopped line's text, and whether the drawing had to cut it.
+        const Control::TextControl& stoppedLine = block->stoppedLine;
+        const std::wstring line = !stoppedLine.visible     ? std::wstring()
+                                  : stoppedLine.drawnTrimmed ? L"'" + stoppedLine.text + L"' cut short"
+                                                             : L"'" + stoppedLine.text + L"'";
+        if (auto [at, added] = loggedLines_.try_emplace(block->effect.get(), line);
+            (added && !line.empty()) || at->second != line) {
+            at->second = line;
+            System::Log::verbose("Component::SettingComponent", "block [%s] stopped line shows %s",
+                                 System::wideToUtf8(block->effect->name).c_str(),
+                                 line.empty() ? "nothing" : System::wideToUtf8(line).c_str());
         }
         if (block->header->switchButton.visible)
             logPlace(&block->header->switchButton, block->header->switchButton.visibleRect, "block",

@@ -111,6 +111,7 @@ private:
     std::unique_ptr<System::Config::ParameterBinding> binding_;
     std::map<const void*, std::array<int32_t, 4>> loggedRows_;  // by item
     std::map<const void*, std::wstring> loggedNames_;           // each block header's shown text, by effect
+    std::map<const void*, std::wstring> loggedLines_;           // each block's stopped line as drawn, by effect
     std::shared_ptr<SettingComponent*> self_;
 };
 

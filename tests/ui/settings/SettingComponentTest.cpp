@@ -25,6 +25,7 @@
 #include "platform/window/KeyMap.h"
 #include "platform/window/Menu.h"
 #include "script/StoppedScripts.h"
+#include "ui/framework/StyleMetrics.h"
 #include "ui/settings/EffectItemNumberControl.h"
 #include "core/EventCommandPost.h"
 #include "core/EventService.h"
@@ -407,15 +408,23 @@ TEST_F(SettingPanel, EscapePutsAReorderedFilterBackAndLeavesTheHistoryAsBeforeTh
     EXPECT_EQ(source->number.values[0], 10000) << "the undo takes back the edit before the drag";
 }
 
-// A script of a block that a limit stopped shows in the block's header,
-// ahead of the block's name, once the preview's frame is drawn; the mark
-// stays while the render leaves the script out after a change of the
-// object, and goes once the render runs another text of the block.
+// A script of a block that a limit stopped shows in the block's header as
+// a short mark ahead of the block's name, and in full on a line of its own
+// under the header, once the preview's frame is drawn; the mark stays while
+// the render leaves the script out after a change of the object, and goes
+// once the render runs another text of the block.
 TEST_F(SettingPanel, ABlockWhoseScriptIsStoppedSaysSoInItsHeader) {
     ASSERT_EQ(panel->blocks.size(), 1u);
     const std::wstring plain = L"テスト効果";
-    const std::wstring marked = L"スクリプトを止めました - " + plain;
+    const std::wstring marked = L"\u25A0 " + plain;
+    const int32_t height = panel->blocks[0]->layoutH;
+    const auto lineShown = [&] {
+        const Component::EffectSetting& block = *panel->blocks[0];
+        return block.stoppedLine.visible && block.stoppedLine.text == L"スクリプトを止めました" &&
+               block.layoutH == height + Window::SettingItemHeight + 2;
+    };
     EXPECT_EQ(panel->blocks[0]->header->name.text, plain);
+    EXPECT_FALSE(panel->blocks[0]->stoppedLine.visible);
     // A frame of the preview in which the block's script was stopped.
     const Plugin::StoppedScripts::Runner runner = Plugin::StoppedScripts::of(*object->effects[0]);
     const std::string loop = "while true do end";
@@ -423,6 +432,7 @@ TEST_F(SettingPanel, ABlockWhoseScriptIsStoppedSaysSoInItsHeader) {
     // The render worker tells the window of each frame it drew.
     ASSERT_TRUE(Event::sendEventCommand(Event::EventCommandType::RenderPreview, 0));
     EXPECT_EQ(panel->blocks[0]->header->name.text, marked);
+    EXPECT_TRUE(lineShown());
     // An export's frames say nothing of the panel.
     number().fromString("5");
     ASSERT_TRUE(Event::sendEventCommand(Event::EventCommandType::RenderOutput, 0));
@@ -436,6 +446,8 @@ TEST_F(SettingPanel, ABlockWhoseScriptIsStoppedSaysSoInItsHeader) {
     EXPECT_FALSE(Plugin::StoppedScripts::stopped(runner, object, "while false do end"));
     ASSERT_TRUE(Event::sendEventCommand(Event::EventCommandType::RenderPreview, 0));
     EXPECT_EQ(panel->blocks[0]->header->name.text, plain);
+    EXPECT_FALSE(panel->blocks[0]->stoppedLine.visible);
+    EXPECT_EQ(panel->blocks[0]->layoutH, height);
 }
 
 TEST_F(SettingPanel, TheRowsFollowTheCursorAcrossSections) {
