@@ -9,6 +9,9 @@
 # (the window takes its input in order), so the time from the first step to
 # the save's log line is the time the steps took to be handled. Printed with
 # the machine's load beside each figure.
+# Then the program is started again with a limit of 30 s and the same script
+# running its first run: X is dragged in six steps while the run loops, timed the same way (a build whose gestures wait for
+# the run shows about the limit; its box is answered once it shows).
 # VELMO_STOPPED_DRAG_BUILD names the build folder to measure (its bin/velmo2
 # and its screen query tool; build/release by default).
 set -euo pipefail
@@ -60,7 +63,7 @@ choose_object "number row \[X\] value"
 # Drags X by STEPS steps of 10 pixels from where its value was last drawn,
 # saves, and prints the time from the first step to the save's log line.
 drag_and_save() {
-  local steps=$1 x y w h i before start
+  local steps=$1 beside=${2:-a stopped script} x y w h i before start
   read -r x y w h <<<"$(place "number row \[X\] value")"
   before=$(count "save project file")
   xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) mousedown 1
@@ -71,8 +74,32 @@ drag_and_save() {
   saved_now() { [ "$(count "save project file")" -gt "$before" ]; }
   until_true saved_now || fail "the save after the drag was not seen"
   awk -v n="$steps" -v s="$start" -v e="$EPOCHREALTIME" -v l="$(load)" \
-    'BEGIN { printf "%d-step drag of X beside a stopped script, handled (to the save after it): %.2f s; %s\n", n, e - s, l }'
+    -v b="$beside" 'BEGIN { printf "%d-step drag of X beside %s, handled (to the save after it): %.2f s; %s\n", n, b, e - s, l }'
 }
 drag_and_save 1
 drag_and_save 6
+
+kill -KILL "$app_pid" 2>/dev/null || true
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+rm -rf "$work/xdg"
+program_settings 1200 800
+tall_settings_panel
+printf '[Script]\r\nTimeLimit=30\r\n' >> "$data/velmo2.ini"
+main_window_name="^(Velmo Kirta2|stopped\\.vpj2.*)\$"
+start_program "$project"
+until_eval 'test -n "$(place "object list rows")"' || fail "the object list never showed its rows"
+# The saved project keeps the object chosen; otherwise it is chosen now.
+row_shown() { [ -n "$(place "number row \[X\] value")" ]; }
+if ! row_shown; then
+  start=$EPOCHREALTIME
+  choose_object "number row \[X\] value"
+  awk -v s="$start" -v e="$EPOCHREALTIME" -v l="$(load)" \
+    'BEGIN { printf "object chosen while its script runs its first time (limit 30 s): %.2f s; %s\n", e - s, l }'
+fi
+if find_other "$window"; then
+  xdotool windowactivate --sync "$other_window" key --clearmodifiers Return
+  until_true one_window || fail "the box did not close"
+fi
+drag_and_save 6 "a script in its first run"
 echo "script stopped drag: done"

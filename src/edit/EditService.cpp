@@ -27,6 +27,7 @@
 #include "edit/Layer.h"
 #include "edit/Object.h"
 #include "edit/ObjectClipboard.h"
+#include "edit/PreviewYield.h"
 #include "edit/ProjectConvert.h"
 #include "edit/Scene.h"
 #include "edit/UndoService.h"
@@ -151,6 +152,11 @@ bool EditService::isKeyDown(uint32_t virtualKey) {
 
 std::unique_ptr<UpdateSection> EditService::openSection() {
     ++scopeCount_;
+    // Playback stops before the lock is waited for (its stop waits for the
+    // render thread); a preview frame that holds the lock in a script's run
+    // then gives the project up instead of keeping the gesture waiting.
+    UpdateSection::stopPlayback();
+    const PreviewYield::Wanted wanted;
     return std::make_unique<UpdateSection>(lock_, currentScene_, events_);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cwchar>
+#include <optional>
 #include <utility>
 
 #include "core/Color.h"
@@ -11,6 +12,7 @@
 #include "core/Log.h"
 #include "core/SettingService.h"
 #include "edit/Object.h"
+#include "edit/PreviewYield.h"
 #include "edit/ReadSection.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
@@ -63,6 +65,10 @@ std::unique_ptr<Worker::WorkerThread> makeObjectThread() {
 // for has passed its deadline.
 constexpr uint32_t kDrainStepMs = 250;
 
+// The preview frame the render thread draws, whose work an edit may cut
+// short; none while it draws anything else.
+thread_local std::shared_ptr<Edit::PreviewYield::Frame> tPreviewFrame;
+
 }  // namespace
 
 RenderVideoWorker::RenderVideoWorker(SceneReader reader, const Settings& settings)
@@ -95,6 +101,13 @@ void RenderVideoWorker::queueObjectTask(std::function<void()> task) {
         overdue = objectThread_->overdue();
         return overdue.empty();
     };
+    // A preview's tasks are its work: an edit waiting for the project cuts
+    // their scripts short.
+    if (tPreviewFrame)
+        task = [frame = tPreviewFrame, task = std::move(task)] {
+            const Edit::PreviewYield::Work work(frame);
+            task();
+        };
     if (objectThread_->addTask(kRenderInternal, task, kDrainStepMs, goOn)) return;
     giveUpObjectThread(overdue);
     gaveUpInWalk_ = true;
@@ -170,10 +183,19 @@ void RenderVideoWorker::renderFrame(RenderTaskType tag, int32_t frame, const Cal
     const auto started = std::chrono::steady_clock::now();
     Media::Direct3DService& d3d = *Media::Direct3DService::get();
     if (!frameBuffer_) frameBuffer_ = std::make_unique<Media::RenderBuffer>(d3d.pixelFormat, d3d.defaultSampleDesc);
-    ResourceCache cache(settings_.temporaryImageCacheSize);
-    {
+    // A preview's frame left to an edit that waited for the project is drawn
+    // again once the edit is made, from the start, as the edit left the
+    // project.
+    for (bool left = true; left;) {
+        ResourceCache cache(settings_.temporaryImageCacheSize);
         std::unique_ptr<Edit::ReadSection> read = reader_ ? reader_() : nullptr;
         if (!read || !read->scene) return;
+        struct Preview {
+            ~Preview() { tPreviewFrame.reset(); }
+        } preview;
+        if (tag == kRenderPreview) tPreviewFrame = std::make_shared<Edit::PreviewYield::Frame>();
+        std::optional<Edit::PreviewYield::Work> work;
+        if (tPreviewFrame) work.emplace(tPreviewFrame);
         // Whatever leaves the walk, the tasks it queued finish before the
         // cache, the frame buffer and the lock they use go away.
         // A frame whose drawing was given up half-way is drawn again, without
@@ -188,6 +210,13 @@ void RenderVideoWorker::renderFrame(RenderTaskType tag, int32_t frame, const Cal
             Anchor::AnchorList* anchors = tag == kRenderPreview ? &anchors_ : nullptr;
             const RenderSection walk(*this, *read->scene, frame, *frameBuffer_, &cache, anchors, 0, kAllLayers, false);
         }
+        left = tPreviewFrame && tPreviewFrame->yielded();
+        if (!left) break;
+        work.reset();
+        read.reset();
+        System::Log::verbose("Render::RenderVideoWorker::requestRenderingFrame",
+                             "video frame [%d] left to an edit; drawn again once it is made", frame);
+        Edit::PreviewYield::waitForEdits();
     }
     // The callback's work (a read-back, a draw of the frame) joins the frame's
     // submission: one submission per frame, made here or by the callback.
@@ -206,9 +235,11 @@ void RenderVideoWorker::renderSceneFrame(Edit::Scene& scene, int32_t frame,
     auto target = std::make_shared<Media::RenderBuffer>(d3d.pixelFormat, d3d.defaultSampleDesc);
     auto cache = std::make_shared<ResourceCache>(settings_.temporaryImageCacheSize);
     { const RenderSection walk(*this, scene, frame, *target, cache.get(), nullptr, 0, kAllLayers, false); }
-    queueObjectTask([target, cache, done = std::move(done)] {
+    // A scene's frame whose scripts were cut short for an edit is kept by no
+    // cache: the preview's frame that asked for it is drawn again.
+    queueObjectTask([target, cache, preview = tPreviewFrame, done = std::move(done)] {
         std::shared_ptr<Media::ImageBuffer> image;
-        if (target->texture) image = target->readImageBuffer();
+        if (target->texture && !(preview && preview->yielded())) image = target->readImageBuffer();
         if (done) done(std::move(image));
     });
 }

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/StopRequest.h"
 #include "core/TextConvert.h"
+#include "edit/PreviewYield.h"
 #include "effect/NameTranslation.h"
 #include "script/LuaModule.h"
 #include "script/ScriptLimits.h"
@@ -575,7 +576,10 @@ bool LuaStateGuard::overAtAllocation(size_t grown) {
 
 bool LuaStateGuard::shouldStop() {
     if (stop_ != Stop::None) return true;
-    if (System::StopRequest::held() || System::StopRequest::generation() != stopGeneration_)
+    // A preview's run an edit waits for ends as a requested stop does: the
+    // frame is drawn again, the script not taken as stopped.
+    if (System::StopRequest::held() || System::StopRequest::generation() != stopGeneration_ ||
+        Edit::PreviewYield::yieldNow())
         stop_ = Stop::Request;
     else if (timed_ && gClock.load()() >= deadline_)
         stop_ = Stop::Time;
