@@ -474,6 +474,19 @@ void MoviePlayer::learnKeys(int32_t frame, const SourceRead& read) {
         keys_ = {};
         return;
     }
+    keys_.frames.clear();
+    if (read.step > 0) {
+        // A frame of the file first shows at the frame of the scene whose
+        // time is nearer to its own than the next one's (halfway: the later),
+        // the scene reading the file a step on each frame: a key frame lies
+        // at its own stamp, however unevenly the frames before it lie.
+        for (const double key : read.keysAhead) {
+            const double steps = std::floor((key - read.seconds) / read.step - 0.5 + kFrameSlack) + 1;
+            const auto at = static_cast<int32_t>(std::min<double>(frame + std::max(steps, 1.0), INT32_MAX));
+            if (keys_.frames.empty() || at > keys_.frames.back()) keys_.frames.push_back(at);
+        }
+        return;
+    }
     // Seconds of the source a second of the scene: from the step between the
     // last two frames drawn that read different frames of it, else its own
     // speed.
@@ -484,7 +497,6 @@ void MoviePlayer::learnKeys(int32_t frame, const SourceRead& read) {
         readFrame_ = frame;
         readSeconds_ = read.seconds;
     }
-    keys_.frames.clear();
     for (const double key : read.keysAhead) {
         const double frames = (key - read.seconds) / speed * rate_ / scale_;
         const auto at = static_cast<int32_t>(std::min<double>(frame + std::ceil(frames - kFrameSlack), INT32_MAX));

@@ -87,10 +87,12 @@ public:
     };
     static Clock systemClock();
 
-    // The frame of a file the frame drawn last read, in seconds of the file,
-    // and the file's next key frames after it.
+    // Where the frame drawn last read a file, in seconds of the file, the
+    // seconds of the file a frame of the scene moves on (0: not told), and
+    // where the file's next key frames after the frame read there start.
     struct SourceRead {
         double seconds = -1;  // negative: none
+        double step = 0;
         std::vector<double> keysAhead;
     };
 
@@ -279,7 +281,7 @@ private:
     bool jumpNext_ GUARDED_BY(frameMutex_) = false;
     // The key frames ahead of the frame drawn last, as frames of the scene,
     // and that frame's source read, whose step to the next one tells the
-    // speed at which the scene plays the source.
+    // speed at which the scene plays the source where the read does not.
     KeyFrameAim::Keys keys_ GUARDED_BY(frameMutex_);
     int32_t readFrame_ GUARDED_BY(frameMutex_) = -1;
     double readSeconds_ GUARDED_BY(frameMutex_) = -1;

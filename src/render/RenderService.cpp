@@ -52,6 +52,7 @@ RenderService::RenderService()
             Cache::ImageCache::FileRead file = caches->imageCache.lastFileRead();
             if (file.keysKnown) {
                 read.seconds = file.seconds;
+                read.step = file.step;
                 read.keysAhead = std::move(file.keysAhead);
             }
         }

@@ -33,6 +33,7 @@
 #include "effects/AudioOutput.h"
 #include "media/audio/AudioBuffer.h"
 #include "media/audio/XAudio2Service.h"
+#include "media/decode/FramePlacement.h"
 #include "media/gpu/Direct3DService.h"
 #include "media/gpu/ResourceService.h"
 #include "platform/audio/Audio.h"
@@ -1064,6 +1065,82 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
         for (size_t i = from; i < frames.size(); ++i)
             if (arrivals[i] > frames[i] / 30.0 + 1e-6) late.push_back(frames[i]);
         EXPECT_EQ(std::vector<int32_t>{}, late);
+        player.reset();
+        watch = {};
+        sourceRead = nullptr;
+    }
+}
+
+// A phone's video: frames at a rate of their own, their stamps a few
+// milliseconds off the grid, a key frame every 30 of them, played on the
+// 30 fps scene. The source drawn tells where the scene read it and how far a
+// frame of the scene moves on in it, as the image cache does: the player then
+// learns each key frame at the frame of the scene that first shows it, and a
+// late player lands on key frames, never a few frames past them (each a
+// decoding from the key frame on) nor in the group before them.
+TEST_F(HeldPlayTest, ALatePlayerLandsOnTheKeyFramesOfAVideoWhoseStampsLieOffAnyGrid) {
+    struct Case {
+        const char* name;
+        double rate;    // the video's frames a second
+        double jitter;  // at most, as a share of a frame
+    };
+    const Case cases[] = {
+        {"29.5 fps, stamps off by up to a third of a frame", 29.5, 0.33},
+        {"25 fps, stamps off by up to a third of a frame", 25, 0.33},
+        {"24 fps, stamps off by up to a quarter of a frame", 24, 0.25},
+        {"30 fps, stamps off by up to a third of a frame", 30, 0.33},
+    };
+    RenderTest::SolidTestSource& solid = picture(299);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr int32_t kGroup = 30, kReadOn = 8;
+        constexpr int64_t kTicks = 10000000;
+        auto stamps = std::make_shared<std::vector<int64_t>>();
+        uint32_t seed = 12345;
+        for (int32_t n = 0; n < 400; ++n) {
+            seed = seed * 1103515245u + 12345u;
+            const double off = (static_cast<double>(seed >> 8 & 0xffff) / 0xffff * 2 - 1) * c.jitter;
+            stamps->push_back(std::llround((n + (n > 0 ? off : 0)) / c.rate * kTicks));
+        }
+        const Media::FramePlacement placement(400, 30, 1, stamps);
+        const double step = 1 / 30.0;
+        const auto fileFrame = [&](int32_t frame) { return placement.frameAt(frame * step, step); };
+        int32_t decoder = -1;  // the file's frame decoded last
+        std::atomic<int32_t> drawn{0};
+        std::vector<int32_t> missed;  // from frame 60 on: landings past the first frame of a group shown
+        std::vector<double> costs;
+        const auto cost = [&](size_t i, int32_t frame) {
+            drawn = frame;
+            if (i < costs.size()) return costs[i];
+            const int32_t n = fileFrame(frame);
+            const int32_t key = n / kGroup * kGroup;
+            const bool seek = decoder < 0 || n < decoder || key > decoder + 1 + kReadOn;
+            const int32_t decoded = seek ? n - key + 1 : n - decoder;
+            // A key frame the scene passes over (two of the video's frames
+            // nearest to one of the scene's) is decoded on the way to the
+            // frame after it: the landing is on the first frame of its group shown.
+            if (seek && frame >= 60 && fileFrame(frame - 1) >= key) missed.push_back(frame);
+            decoder = n;
+            costs.push_back(i == 0 ? 1.0 : 0.06 + 0.016 * decoded);
+            return costs.back();
+        };
+        sourceRead = [&] {
+            MoviePlayer::SourceRead read;
+            const int32_t frame = drawn.load();
+            read.seconds = frame * step;
+            read.step = step;
+            for (int32_t key = fileFrame(frame) / kGroup * kGroup + kGroup; read.keysAhead.size() < 4; key += kGroup)
+                read.keysAhead.push_back(placement.frameStart(key));
+            return read;
+        };
+        std::vector<int32_t> frames;
+        std::vector<double> arrivals;
+        playHeld(solid, cost, frames, arrivals);
+        ASSERT_LE(10u, frames.size());
+        EXPECT_EQ(std::vector<int32_t>{}, missed);
+        const size_t from =
+            std::find_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 60; }) - frames.begin();
+        EXPECT_LE(widestStep(frames, arrivals, from, 60, 280), 39);
         player.reset();
         watch = {};
         sourceRead = nullptr;

@@ -86,15 +86,19 @@ std::shared_ptr<Media::ImageBuffer> ImageCache::getMovieFrame(const std::wstring
     int32_t frame = 0;
     MediaInput::VideoTiming timing;
     if (!fileFrame(path, seconds, step, frame, nullptr, &timing)) return nullptr;
-    noteFileRead(path, frame, timing);
+    noteFileRead(path, seconds, step, frame, timing);
     ImageCacheKey key{path, frame};
     return store_->get(key, [this, key] { loadFrame(key); });
 }
 
-void ImageCache::noteFileRead(const std::wstring& path, int32_t frame, const MediaInput::VideoTiming& timing) {
+void ImageCache::noteFileRead(const std::wstring& path, double seconds, double step, int32_t frame,
+                              const MediaInput::VideoTiming& timing) {
     FileRead read;
     const Media::FramePlacement frames(timing.frameCount, timing.rate, timing.scale, timing.frameTimes);
-    read.seconds = frames.frameStart(frame);
+    // Read at its own time (no step told), the frame read stands for where the file is.
+    const bool stepped = step > 0 && std::isfinite(step) && std::isfinite(seconds);
+    read.seconds = stepped ? seconds : frames.frameStart(frame);
+    read.step = stepped ? step : 0;
     if (const auto keys = timing.rate > 0 ? Media::KeyFrameIndex::find(path) : nullptr) {
         read.keysKnown = true;
         for (auto it = std::upper_bound(keys->begin(), keys->end(), frame);

@@ -72,11 +72,14 @@ public:
     // has mostly asked for what comes next. On while nothing plays.
     void setReadAhead(bool on) { readAhead_.store(on); }
 
-    // The frame of a file asked for last, in seconds of the file, with the
-    // file's next key frames after it: where its decoder stands once the
-    // frame is drawn, and where reading the file anew decodes one frame.
+    // Where a file was read last, in seconds of the file, and the seconds of
+    // it a frame of the timeline reading it moves on (0: not told), with
+    // where the file's next key frames after the frame read there start:
+    // where its decoder stands once the frame is drawn, and where reading
+    // the file anew decodes one frame.
     struct FileRead {
         double seconds = -1;  // negative: none
+        double step = 0;
         bool keysKnown = false;
         std::vector<double> keysAhead;  // at most kKeysAhead, ascending
     };
@@ -99,7 +102,8 @@ private:
     // The file frame for t (and the file's frame count), or false when the file does not open.
     bool fileFrame(const std::wstring& path, double seconds, double step, int32_t& frame,
                    int32_t* frameCount = nullptr, MediaInput::VideoTiming* timing = nullptr);
-    void noteFileRead(const std::wstring& path, int32_t frame, const MediaInput::VideoTiming& timing);
+    void noteFileRead(const std::wstring& path, double seconds, double step, int32_t frame,
+                      const MediaInput::VideoTiming& timing);
     void loadFrame(const ImageCacheKey& key);
     void preloadFileFrame(const std::wstring& path, int32_t frame);
     // The frame after `frame` when the file is being read frame after frame
