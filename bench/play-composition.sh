@@ -7,7 +7,11 @@
 # its CPU while stopped afterwards. The projects: the export yardstick's 1080p30
 # composition (bench/export-composition.sh), a 1080p60 H.264 clip on a
 # 1080p60 scene, a 4K30 H.264 clip on a 1080p30 scene at 100 % and the same
-# clip fitted to the scene (zoom 50 %).
+# clip fitted to the scene (zoom 50 %), and a phone's upright 1080x1920 H.264
+# video at 29.5 frames a second, its stamps up to 8 ms off that grid, fitted
+# to a 1080p30 scene, without its sound (phone) and with it (phonesound, played
+# through SDL's dummy output, which takes the sound at its pace, unless
+# SDL_AUDIODRIVER names another; the other runs have no sound output).
 #   bench/play-composition.sh [seconds] [quiet|stress|overload|apart|onecore|both|all|PHASE,PHASE...]
 # (default 10 seconds, both): quiet plays every project on its own, stress with
 # stress-ng --cpu 4 beside it (half the cores of an 8-core machine), overload
@@ -39,7 +43,8 @@
 # profile of each play there (perf record -g, or the options in
 # VELMO_PLAY_PERF_ARGS, e.g. "--call-graph dwarf"), NAME.data per run;
 # VELMO_PLAY_LOGS=FOLDER keeps the program's log of each play there, NAME.log;
-# VELMO_PLAY_RUNS="composition clip1080p60 clip4k30 clip4kfit" chooses the runs;
+# VELMO_PLAY_RUNS="composition clip1080p60 clip4k30 clip4kfit phone phonesound"
+# chooses the runs;
 # VELMO_PLAY_PROGRAM=FILE plays with another build of the program (a copy of
 # an earlier release build's bin folder, for figures before and after).
 # Each phase (the quiet runs, those with the stress, overloaded, apart or on
@@ -94,11 +99,19 @@ testsrc() {  # SIZE RATE FILE
 testsrc 1920x1080 30 "$work/video30.mp4"
 testsrc 1920x1080 60 "$work/video60.mp4"
 testsrc 3840x2160 30 "$work/video4k.mp4"
+# The phone's video: a frame every 1/29.5 s, each off by up to 8 ms, a key
+# frame every 30 frames, with a tone.
+ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=1080x1920:rate=30:duration=$((seconds + 2))" \
+  -f lavfi -i "sine=frequency=440:duration=$((seconds + 2))" \
+  -vf "settb=1/90000,setpts='(N/29.5+0.008*sin(N*2.7))/TB'" -fps_mode passthrough -enc_time_base:v 1:90000 \
+  -video_track_timescale 90000 -c:v libx264 -pix_fmt yuv420p -g 30 -c:a aac -shortest "$work/phone.mp4"
 ffmpeg -nostdin -v error -f lavfi -i "mandelbrot=size=800x600:rate=1" -frames:v 1 "$work/image.png"
 write_composition "$work/composition.vpj2" $(((seconds + 2) * 30)) "$work/video30.mp4" "$work/image.png" 1
 write_clip_scene "$work/clip60.vpj2" $(((seconds + 2) * 60)) "$work/video60.mp4" 1920 1080 60
 write_clip_scene "$work/clip4k.vpj2" $(((seconds + 2) * 30)) "$work/video4k.mp4" 1920 1080 30
 write_clip_scene "$work/clip4kfit.vpj2" $(((seconds + 2) * 30)) "$work/video4k.mp4" 1920 1080 30 50
+write_phone_scene "$work/phone.vpj2" $(((seconds + 2) * 30)) "$work/phone.mp4" 0
+write_phone_scene "$work/phonesound.vpj2" $(((seconds + 2) * 30)) "$work/phone.mp4" 1
 
 start_window_manager || fail "the window manager did not start"
 
@@ -233,10 +246,10 @@ cut_short() {
   return 1
 }
 
-# Plays one project: NAME PROJECT RATE (the scene's frames a second). False
-# when it was cut short.
+# Plays one project: NAME PROJECT RATE (the scene's frames a second) [sound]
+# (with a sound output). False when it was cut short.
 run() {
-  local name=$1 project=$2 rate=$3 before after line shown idle
+  local name=$1 project=$2 rate=$3 sound=${4:-} before after line shown idle
   run_started=$SECONDS run_before="" rendered_before=""
   step_end=$((SECONDS + run_slot - run_room))
   program_settings 1600 900
@@ -244,7 +257,11 @@ run() {
   # before the project is read would let the clicks below miss.
   local base
   base=$(basename "$project")
-  GLIBC_TUNABLES=$(heap_setting) "$program" "$project" >"$work/out.txt" 2>&1 &
+  # Played with a sound output only where asked (the other runs as before, on
+  # a machine without one).
+  local output=()
+  [ -z "$sound" ] || output=(SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}")
+  env "${output[@]}" GLIBC_TUNABLES="$(heap_setting)" "$program" "$project" >"$work/out.txt" 2>&1 &
   app_pid=$!
   until_in_phase find_window "^${base//./\\.}" || cut_short "$name" "the main window did not appear" || return
   until_in_phase frame_shown || cut_short "$name" "no preview frame shown: $(tail -5 "$work/out.txt")" || return
@@ -323,8 +340,8 @@ run() {
   rm -rf "$XDG_DATA_HOME"
 }
 
-runs=(${VELMO_PLAY_RUNS:-composition clip1080p60 clip4k30 clip4kfit})
-sources=(video30.mp4 video60.mp4 video4k.mp4)
+runs=(${VELMO_PLAY_RUNS:-composition clip1080p60 clip4k30 clip4kfit phone phonesound})
+sources=(video30.mp4 video60.mp4 video4k.mp4 phone.mp4)
 # Starts a phase's clock: LABEL [decode] (ffmpeg decodes the sources as well).
 # Its time is shared out: each run has SECONDS + 75 s of it (or an equal
 # share of VELMO_PLAY_PHASE_LIMIT), each source's decoding three times SECONDS.
@@ -349,6 +366,8 @@ play_all() {
       clip1080p60) run clip1080p60 "$work/clip60.vpj2" 60 || true ;;
       clip4k30) run clip4k30 "$work/clip4k.vpj2" 30 || true ;;
       clip4kfit) run clip4kfit "$work/clip4kfit.vpj2" 30 || true ;;
+      phone) run phone "$work/phone.vpj2" 30 || true ;;
+      phonesound) run phonesound "$work/phonesound.vpj2" 30 sound || true ;;
       *) fail "no run named $name" ;;
     esac
   done
@@ -364,7 +383,8 @@ play_all() {
 decode_alone() {
   local file frames rate start took reached status
   for file in "${sources[@]}"; do
-    rate=$(ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 "$work/$file")
+    # The average rate: a variable-rate file's base rate is its stamps' time base.
+    rate=$(ffprobe -v error -select_streams v:0 -show_entries stream=avg_frame_rate -of csv=p=0 "$work/$file")
     frames=$((seconds * ${rate%/*} / ${rate#*/}))
     start=$(date +%s.%N)
     status=0

@@ -105,3 +105,33 @@ EOT
 write_clip_scene() {
   { scene_head "$1" "$4" "$5" "$6"; movie_layer 0 "$2" "$3" "${7:-100}"; } >"$1"
 }
+
+# The sound of FILE on layer LAYER over the frames 0..FRAMES-1: LAYER FRAMES FILE.
+sound_layer() {
+  cat <<EOT
+[$1]
+layer=$1
+frame=0,$(($2 - 1))
+[$1.0]
+effect.name=音声ファイル
+再生位置=0.000
+再生速度=100.00
+ファイル=$3
+ループ再生=0
+[$1.1]
+effect.name=音声再生
+音量=100.00
+左右=0.00
+EOT
+}
+
+# A phone's upright video fitted to a 1080p30 scene (zoom 56 %), with its
+# sound on a layer below when SOUND is 1: PROJECT FRAMES VIDEO SOUND.
+write_phone_scene() {
+  {
+    scene_head "$1" 1920 1080 30
+    movie_layer 0 "$2" "$3" 56
+    [ "$4" = 1 ] && sound_layer 1 "$2" "$3"
+    true
+  } >"$1"
+}
