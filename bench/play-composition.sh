@@ -56,7 +56,8 @@
 # the next run has its own time; a decoding cut short gives the frames it
 # reached. The table is printed also when the script ends early or is
 # interrupted. The release build makes everything
-# the runs need, the screen query tool of the window tests included.
+# the runs need, the program's data folder (without its styles the program
+# stops at its start) and the screen query tool of the window tests included.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-10}"
@@ -80,7 +81,7 @@ if [ -z "${VELMO_PLAY_SCREEN:-}" ]; then
   if [ ! -f "$dir/build.ninja" ]; then
     bash "$root/scripts/setup.sh" release >/dev/null
   else
-    cmake --build "$dir" --target velmo2 bench_screen_query >/dev/null
+    cmake --build "$dir" --target velmo2 velmo_data bench_screen_query >/dev/null
   fi
   export VELMO_SCREEN_QUERY="${VELMO_SCREEN_QUERY:-$dir/bench/bench_screen_query}"
   VELMO_PLAY_SCREEN=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
