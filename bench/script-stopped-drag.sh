@@ -72,7 +72,13 @@ drag_and_save() {
   xdotool mouseup 1
   key ctrl+s
   saved_now() { [ "$(count "save project file")" -gt "$before" ]; }
-  until_true saved_now || fail "the save after the drag was not seen"
+  # A build whose steps wait for the run may show the run's stop in a box
+  # that takes the save's key: the drag is then told as not handled.
+  if ! until_true saved_now; then
+    awk -v n="$steps" -v b="$beside" -v s="$start" -v e="$EPOCHREALTIME" -v l="$(load)" \
+      'BEGIN { printf "%d-step drag of X beside %s: its save not handled within %.0f s; %s\n", n, b, e - s, l }'
+    return 0
+  fi
   awk -v n="$steps" -v s="$start" -v e="$EPOCHREALTIME" -v l="$(load)" \
     -v b="$beside" 'BEGIN { printf "%d-step drag of X beside %s, handled (to the save after it): %.2f s; %s\n", n, b, e - s, l }'
 }
@@ -89,14 +95,9 @@ printf '[Script]\r\nTimeLimit=30\r\n' >> "$data/velmo2.ini"
 main_window_name="^(Velmo Kirta2|stopped\\.vpj2.*)\$"
 start_program "$project"
 until_eval 'test -n "$(place "object list rows")"' || fail "the object list never showed its rows"
-# The saved project keeps the object chosen; otherwise it is chosen now.
+# The saved project keeps the object chosen: its settings show.
 row_shown() { [ -n "$(place "number row \[X\] value")" ]; }
-if ! row_shown; then
-  start=$EPOCHREALTIME
-  choose_object "number row \[X\] value"
-  awk -v s="$start" -v e="$EPOCHREALTIME" -v l="$(load)" \
-    'BEGIN { printf "object chosen while its script runs its first time (limit 30 s): %.2f s; %s\n", e - s, l }'
-fi
+until_true row_shown || fail "the chosen object's settings never showed"
 if find_other "$window"; then
   xdotool windowactivate --sync "$other_window" key --clearmodifiers Return
   until_true one_window || fail "the box did not close"
