@@ -10,9 +10,12 @@
 // Each child is a fresh process, so its peak memory is its own. Run it with a
 // display (bench/project-size.sh runs it under xvfb): the timeline and the
 // object list are measured in the real main window.
+#include <fcntl.h>
 #include <linux/magic.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/vfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -417,6 +420,56 @@ int runProgram(const std::function<void()>& work) {
     return 0;
 }
 
+// ---- the program started with no display
+
+// The program started as from a terminal with no display, given the project
+// (none when empty): it reads it, ends after start-up, and its CPU, user and
+// system of all its threads, is taken when it has ended. Its data folder is
+// DATA. Negative when it could not be started or did not end with 0.
+double headlessCpuSeconds(const fs::path& program, const std::string& project, const fs::path& data) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+            entry.rfind("XDG_DATA_HOME=", 0) == 0)
+            continue;
+        environment.push_back(entry);
+    }
+    environment.push_back("XDG_DATA_HOME=" + data.string());
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string name = program.string();
+    std::string given = project;
+    std::vector<char*> argv{name.data()};
+    if (!given.empty()) argv.push_back(given.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, name.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The median of three headless starts after a first one (which writes the
+// data folder's settings); negative when one failed.
+double headlessMedian(const fs::path& program, const std::string& project, const fs::path& data) {
+    std::vector<double> times;
+    for (int i = 0; i < 4; ++i) {
+        const double cpu = headlessCpuSeconds(program, project, data);
+        if (cpu < 0) return -1;
+        if (i > 0) times.push_back(cpu);
+    }
+    return median(times);
+}
+
 // ---- the table
 
 std::map<std::string, double> runChild(const std::string& arguments) {
@@ -509,9 +562,25 @@ int table(const std::string& under) {
     const double saveRatio = rows[2]["save_ms"] / rows[2]["plain_write_ms"];
     std::printf("open of 20,000 objects: %.2f x the CPU of the start (budget 3)%s\n", openRatio,
                 openRatio <= 3 ? "" : "  over budget");
+    // The same project given to the program started with no display, against
+    // its empty start: the whole process, start-up and end included.
+    const fs::path program = fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin" / "velmo2";
+    const fs::path data = fs::path(folder) / "headless-data";
+    fs::create_directories(data);
+    const double emptyStart = headlessMedian(program, "", data);
+    const double bigStart = headlessMedian(program, std::string(folder) + "/20000/project.vpj2", data);
+    const double headlessRatio = emptyStart > 0 && bigStart > 0 ? bigStart / emptyStart : -1;
+    if (headlessRatio < 0) {
+        std::printf("started with no display: the program failed\n");
+    } else {
+        std::printf("started with no display: empty %.0f ms of CPU, with the 20,000 objects %.0f ms (median of 3)\n",
+                    emptyStart * 1e3, bigStart * 1e3);
+        std::printf("start with 20,000 objects, no display: %.2f x the CPU of an empty start (budget 3)%s\n",
+                    headlessRatio, headlessRatio <= 3 ? "" : "  over budget");
+    }
     std::printf("save of 20,000 objects: %.2f x the plain write (budget 2)%s\n", saveRatio,
                 saveRatio <= 2 ? "" : "  over budget");
-    met = met && openRatio <= 3 && saveRatio <= 2;
+    met = met && openRatio <= 3 && saveRatio <= 2 && headlessRatio >= 0 && headlessRatio <= 3;
     std::printf("%s\n", met ? "every budget met" : "a budget was not met");
     return met ? 0 : 1;
 }
