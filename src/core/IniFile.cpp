@@ -35,12 +35,20 @@ bool readWhole(const std::wstring& path, std::string& content) {
     Platform::os::FileHandle file;
     if (Platform::failed(file.open(wideToUtf8(path), Platform::os::FileMode::read))) return false;
     content.clear();
-    char chunk[65536];
+    // Read straight into room for the whole file as its size stands; a file
+    // that grows meanwhile is read on to its end.
+    int64_t size = 0;
+    if (Platform::succeeded(file.size(size)) && size > 0) content.reserve(static_cast<size_t>(size) + 1);
+    constexpr size_t kChunk = 65536;
     for (;;) {
+        const size_t at = content.size();
+        const size_t room = std::max(kChunk, content.capacity() - at);
+        content.resize(at + room);
         size_t done = 0;
-        if (Platform::failed(file.read(chunk, sizeof chunk, done))) return false;
-        content.append(chunk, done);
-        if (done < sizeof chunk) return true;
+        const bool read = Platform::succeeded(file.read(content.data() + at, room, done));
+        content.resize(at + (read ? done : 0));
+        if (!read) return false;
+        if (done < room) return true;
     }
 }
 
@@ -186,6 +194,13 @@ void IniFile::parse(const std::string& original, const std::wstring& givenPath, 
         content.remove_prefix(3);
         ansi = false;
     }
+    // Room for every section at once: a big project has tens of thousands.
+    if (sections_.empty()) {
+        size_t headers = content.substr(0, 1) == "[" ? 1 : 0;
+        for (size_t at = content.find("\n["); at != std::string_view::npos; at = content.find("\n[", at + 2))
+            ++headers;
+        sections_.reserve(std::min(headers, content.size() / 8));  // lines of a bare "[" make no section
+    }
     KeyMap* current = nullptr;
     const std::string* currentName = nullptr;
     // A file that is no ini text at all would log every line: each kind of
@@ -204,14 +219,17 @@ void IniFile::parse(const std::string& original, const std::wstring& givenPath, 
             ++lineNumber;
             continue;
         }
-        const std::string line = ansi ? wideToUtf8(Platform::os::decodeCp932(raw)) : std::string(raw);
+        // Converted only from the earlier code page; UTF-8 is read in place.
+        const std::string converted = ansi ? wideToUtf8(Platform::os::decodeCp932(raw)) : std::string();
+        const std::string_view line = ansi ? std::string_view(converted) : raw;
         size_t equals;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            const auto it = sections_.try_emplace(line.substr(1, line.size() - 2)).first;
+            const auto it = sections_.try_emplace(std::string(line.substr(1, line.size() - 2))).first;
             current = &it->second;
             currentName = &it->first;
-        } else if ((equals = line.find('=')) != std::string::npos && currentName != nullptr && !currentName->empty()) {
-            const auto [it, inserted] = current->try_emplace(line.substr(0, equals));
+        } else if ((equals = line.find('=')) != std::string_view::npos && currentName != nullptr &&
+                   !currentName->empty()) {
+            const auto [it, inserted] = current->try_emplace(std::string(line.substr(0, equals)));
             if (inserted) {
                 VALUE& value = it->second;
                 value.text = line.substr(equals + 1);

@@ -5,7 +5,9 @@
 #include <cwctype>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/EventCommandPost.h"
 #include "core/Exception.h"
@@ -94,12 +96,21 @@ constexpr const char* kLoadScope = "Edit::Project::loadProjectFile";
 // at the first one missing. Sections numbered beyond it are not read: each
 // such gap is logged with the first section left unread, and the load counts
 // as partly failed. The runs are noted while reading and the sections are
-// looked through once at the end, however many runs there are.
+// looked through once at the end, however many runs there are. The runs of
+// the objects' effects ("<object>.0", "<object>.1" ...), one an object, are
+// kept by the object's number rather than by their prefix's text.
 class GapReport {
 public:
     // The run of the prefix ends at `missing`.
     void stopped(const std::string& prefix, int32_t missing) {
         if (index_.try_emplace(prefix, runs_.size()).second) runs_.push_back({prefix, missing, -1});
+    }
+
+    // The run of the effects of object `object` (read in order from 0) ends at `missing`.
+    void effectsStopped(int32_t object, int32_t missing) {
+        if (objectRuns_.empty()) objectsAt_ = runs_.size();
+        if (static_cast<size_t>(object) >= objectRuns_.size()) objectRuns_.resize(static_cast<size_t>(object) + 1);
+        objectRuns_[static_cast<size_t>(object)] = {missing, -1};
     }
 
     // Logs each run with a section beyond its end; returns whether there was one.
@@ -111,18 +122,31 @@ public:
             const size_t at = dot == std::string::npos ? 0 : dot + 1;
             const size_t digits = name.size() - at;
             if (digits == 0 || digits > 9 || name.find_first_not_of("0123456789", at) != std::string::npos) continue;
+            const int32_t number = number9(std::string_view(name).substr(at));
+            if (ObjectRun* run = objectRun(std::string_view(name).substr(0, at))) {
+                if (number > run->missing && (run->first < 0 || number < run->first)) run->first = number;
+                continue;
+            }
             const auto run = index_.find(name.substr(0, at));
             if (run == index_.end()) continue;
             Run& r = runs_[run->second];
-            const int32_t number = std::stoi(name.substr(at));
             if (number > r.missing && (r.first < 0 || number < r.first)) r.first = number;
         }
+        // In the order the reader met them: the objects' effects before the
+        // runs noted after the first object.
         bool any = false;
-        for (const Run& r : runs_) {
-            if (r.first < 0) continue;
-            System::Log::warn(kLoadScope, "section [%s%d] and later not read: [%s%d] is missing", r.prefix.c_str(),
-                              r.first, r.prefix.c_str(), r.missing);
+        const auto log = [&](const std::string& prefix, int32_t missing, int32_t first) {
+            if (first < 0) return;
+            System::Log::warn(kLoadScope, "section [%s%d] and later not read: [%s%d] is missing", prefix.c_str(), first,
+                              prefix.c_str(), missing);
             any = true;
+        };
+        for (size_t i = 0; i <= runs_.size(); ++i) {
+            if (i == objectsAt_)
+                for (size_t k = 0; k < objectRuns_.size(); ++k)
+                    if (objectRuns_[k].missing >= 0)
+                        log(std::to_string(k) + ".", objectRuns_[k].missing, objectRuns_[k].first);
+            if (i < runs_.size()) log(runs_[i].prefix, runs_[i].missing, runs_[i].first);
         }
         return any;
     }
@@ -133,8 +157,34 @@ private:
         int32_t missing;
         int32_t first;  // the lowest number beyond the gap, -1 when none
     };
+    struct ObjectRun {
+        int32_t missing = -1;  // -1: the object's effects were not read
+        int32_t first = -1;
+    };
+
+    // The value of up to nine decimal digits.
+    static int32_t number9(std::string_view digits) {
+        int32_t value = 0;
+        for (const char c : digits) value = value * 10 + (c - '0');
+        return value;
+    }
+
+    // The run of the object whose number, written as the reader writes it
+    // (no leading zero), ends the prefix before its '.'; null for any other prefix.
+    ObjectRun* objectRun(std::string_view prefix) {
+        if (prefix.size() < 2 || prefix.size() > 10 || prefix.back() != '.') return nullptr;
+        const std::string_view digits = prefix.substr(0, prefix.size() - 1);
+        if (digits.find_first_not_of("0123456789") != std::string_view::npos) return nullptr;
+        if (digits.size() > 1 && digits.front() == '0') return nullptr;
+        const auto object = static_cast<size_t>(number9(digits));
+        if (object >= objectRuns_.size() || objectRuns_[object].missing < 0) return nullptr;
+        return &objectRuns_[object];
+    }
+
     std::vector<Run> runs_;  // in the order the reader met them
     std::unordered_map<std::string, size_t> index_;
+    std::vector<ObjectRun> objectRuns_;  // by the object's number
+    size_t objectsAt_ = static_cast<size_t>(-1);  // the place of the objects' runs among runs_
 };
 
 }  // namespace
@@ -223,7 +273,7 @@ bool Project::loadProjectFile(const std::wstring& filePath) {
             // The object keeps the effects before a gap in their numbering.
             int32_t effects = 0;
             while (!ini.getSection(name, effects).keys().empty()) ++effects;
-            gaps.stopped(name + ".", effects);
+            gaps.effectsStopped(count, effects);
         } catch (const std::exception&) {
             sound = false;
         }

@@ -318,6 +318,11 @@ TEST_F(ProjectFileTest, GapsAndReplacedValuesAreReportedWithTheirSection) {
          head + image + "[0.2]\r\neffect.name=ぼかし\r\n[0.3]\r\neffect.name=ぼかし\r\n",
          {"[0.2] and later not read: [0.1] is missing"},
          "L0 \n  0..9 {}\n    画像ファイル\n    標準描画\n"},
+        // "00." is no object's prefix: its section is not taken as one of object 0's effects.
+        {"gap in an object's effects beside a number with a leading zero",
+         head + image + "[0.3]\r\neffect.name=ぼかし\r\n[00.2]\r\neffect.name=ぼかし\r\n",
+         {"[0.3] and later not read: [0.1] is missing"},
+         "L0 \n  0..9 {}\n    画像ファイル\n    標準描画\n"},
         {"gap in the objects",
          head + image + "[2]\r\nlayer=1\r\nframe=0,9\r\n[2.0]\r\neffect.name=画像ファイル\r\n",
          {"[2] and later not read: [1] is missing"},
