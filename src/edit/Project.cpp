@@ -274,6 +274,11 @@ bool Project::loadProjectFile(const std::wstring& filePath) {
             int32_t effects = 0;
             while (!ini.getSection(name, effects).keys().empty()) ++effects;
             gaps.effectsStopped(count, effects);
+            // The sections read are let go at once, so that the next objects
+            // are made in their room instead of in fresh memory: the whole
+            // text and the whole project would otherwise stand side by side.
+            for (int32_t e = 0; e < effects; ++e) ini.sections().erase(name + "." + std::to_string(e));
+            ini.sections().erase(name);
         } catch (const std::exception&) {
             sound = false;
         }

@@ -102,13 +102,15 @@ namespace {
 struct ItemKey {
     static constexpr size_t kLine = 48;
     std::wstring name;
+    std::string key;           // the key alone, as a section is searched for it
     std::string utf8 = "=";    // the key and "="
     char line[kLine] = {'='};  // the same when it fits
     bool fits = true;
 
     void set(const std::wstring& itemName) {
         name = itemName;
-        utf8 = System::wideToUtf8(itemName) + "=";
+        key = System::wideToUtf8(itemName);
+        utf8 = key + "=";
         fits = utf8.size() <= kLine;
         std::memset(line, 0, kLine);
         if (fits) std::memcpy(line, utf8.data(), utf8.size());
@@ -179,9 +181,13 @@ void EffectBase::loadIniSectionParameter(const System::IniFile::SectionRef& sect
     disabled = newDisabled;
     hidden = newHidden;
     locked = newLocked;
-    for (EffectItem* item : items) {
-        const std::string key = System::wideToUtf8(item->name);
-        const System::IniFile::VALUE& value = section.findValue(key);
+    // The items' keys are made once for the class, as for the save.
+    std::vector<ItemKey>& keys = itemKeys(name);
+    if (keys.size() < items.size()) keys.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        EffectItem* item = items[i];
+        if (!sameName(keys[i].name, item->name)) keys[i].set(item->name);
+        const System::IniFile::VALUE& value = section.findValue(keys[i].key);
         if (&value == &System::IniFile::emptyValue()) continue;
         try {
             // A value holds no line break once read: the same text that the
@@ -190,8 +196,8 @@ void EffectBase::loadIniSectionParameter(const System::IniFile::SectionRef& sect
             System::replaceLineBreaks(text);
             item->fromString(text);
         } catch (const std::exception& e) {
-            System::Log::warn("Effect::EffectBase::loadIniSectionParameter", "%s=%s\n%s", key.c_str(),
-                              value.text.c_str(), e.what());
+            System::Log::warn("Effect::EffectBase::loadIniSectionParameter", "%s=%s\n%s",
+                              System::wideToUtf8(item->name).c_str(), value.text.c_str(), e.what());
         }
     }
 }
