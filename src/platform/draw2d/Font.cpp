@@ -18,6 +18,8 @@
 #include <map>
 #include <mutex>
 
+#include <sys/stat.h>
+
 #include "platform/draw2d/Geometry.h"
 #include "platform/draw2d/Lock.h"
 #include "platform/draw2d/SvgGlyphs.h"
@@ -313,15 +315,77 @@ FontMetrics readMetrics(FT_Face face) {
     return m;
 }
 
+// What tells a font file apart from one written in its place since.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    int64_t modified = 0;  // ns
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp stampOf(const std::string& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return {};
+    return {status.st_dev, status.st_ino, status.st_size,
+            int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+// The faces closed last, kept open for the next face of the same file and
+// index while the file is the one they were read from: a frame of many texts
+// in one font reads and parses the font file once instead of once a text. A
+// face is used by one FontFace at a time, and every use sets the size it
+// needs first. Under layerLock; never freed, like the library.
+struct KeptFace {
+    std::string file;
+    uint32_t index;
+    FileStamp stamp;
+    FT_Face face;
+    hb_face_t* hbFace;
+};
+constexpr size_t kKeptFaces = 8;
+std::vector<KeptFace>& keptFaces() {
+    static auto* kept = new std::vector<KeptFace>();
+    return *kept;
+}
+// The file, index and file stamp of each face open, by its FreeType face.
+struct OpenFace {
+    std::string file;
+    uint32_t index;
+    FileStamp stamp;
+};
+std::map<FT_Face, OpenFace>& openFiles() {
+    static auto* files = new std::map<FT_Face, OpenFace>();
+    return *files;
+}
+
 }  // namespace
 
 std::unique_ptr<FontFace> FontFace::open(const std::string& file, uint32_t index, uint32_t simulations) {
     std::lock_guard lock(layerLock());
     FT_Face face = nullptr;
-    if (FT_New_Face(library(), file.c_str(), FT_Long(index), &face) != 0) return nullptr;
+    hb_face_t* hbFace = nullptr;
+    std::vector<KeptFace>& kept = keptFaces();
+    const FileStamp stamp = stampOf(file);
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        if (it->index != index || it->file != file) continue;
+        if (it->stamp == stamp && stamp.size >= 0) {
+            face = it->face;
+            hbFace = it->hbFace;
+        } else {
+            hb_face_destroy(it->hbFace);
+            FT_Done_Face(it->face);
+        }
+        kept.erase(std::next(it).base());
+        break;
+    }
+    if (face == nullptr) {
+        if (FT_New_Face(library(), file.c_str(), FT_Long(index), &face) != 0) return nullptr;
+        hbFace = hb_ft_face_create_referenced(face);
+    }
     std::unique_ptr<FontFace> made(new FontFace());
     made->face_ = face;
-    made->hbFace_ = hb_ft_face_create_referenced(face);
+    made->hbFace_ = hbFace;
+    openFiles()[face] = {file, index, stamp};
     made->simulations_ = simulations;
     made->metrics_ = readMetrics(face);
     return made;
@@ -342,6 +406,19 @@ Result Font::metrics(FontMetrics& out) const {
 
 FontFace::~FontFace() {
     std::lock_guard lock(layerLock());
+    const auto open = face_ != nullptr ? openFiles().find(static_cast<FT_Face>(face_)) : openFiles().end();
+    if (open != openFiles().end() && hbFace_ != nullptr) {
+        const auto face = static_cast<FT_Face>(face_);
+        std::vector<KeptFace>& kept = keptFaces();
+        kept.push_back({std::move(open->second.file), open->second.index, open->second.stamp, face,
+                        static_cast<hb_face_t*>(hbFace_)});
+        openFiles().erase(open);
+        if (kept.size() <= kKeptFaces) return;
+        // The one kept longest is closed.
+        hbFace_ = kept.front().hbFace;
+        face_ = kept.front().face;
+        kept.erase(kept.begin());
+    }
     if (hbFace_ != nullptr) hb_face_destroy(static_cast<hb_face_t*>(hbFace_));
     if (face_ != nullptr) FT_Done_Face(static_cast<FT_Face>(face_));
 }
