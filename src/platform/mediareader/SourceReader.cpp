@@ -25,6 +25,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/mediareader/MatroskaFrameTimes.h"
 #include "platform/mediareader/MediaReader.h"
 
 namespace Platform::mediareader {
@@ -672,8 +673,9 @@ void findVideoStart(SourceReader::State& st) {
 // first, tell such a video: one whose stamps all lie on the stated rate within
 // a tick of the container's clock is steady. Matroska and MP4 (QuickTime) only;
 // the other containers keep one rate or none. The whole stream's packets are
-// read once on a second opening of the file, up to a bound: a video longer
-// than that is taken as steady.
+// read once, up to a bound (a video longer than that is taken as steady):
+// Matroska's block headers alone, MP4's index, else every packet on a second
+// opening of the file.
 void findVideoTimes(SourceReader::State& st) {
     if (st.video.index < 0) return;
     const char* container = st.format->iformat->name;
@@ -730,6 +732,36 @@ void findVideoTimes(SourceReader::State& st) {
     // Every frame of the stream, from the packets alone (nothing decoded).
     constexpr size_t kMostFrames = size_t{1} << 20;
     constexpr int64_t kMostBytes = int64_t{4} << 30;
+    // Matroska's from the headers of its blocks, their bytes passed over: a
+    // camera's file of 10 minutes holds a gigabyte or more of them. The first
+    // video track listed so is the stream when its first frames are those the
+    // demuxer gave.
+    if (matroska) {
+        MatroskaFrameTimes listed;
+        const auto found = listed.read(st.path, kMostFrames, kMostBytes);
+        const bool same = listed.stamps.size() >= stamps.size() &&
+                          std::equal(stamps.begin(), stamps.end(), listed.stamps.begin());
+        if (same && found == MatroskaFrameTimes::Result::kTooLong) return;
+        if (same && found == MatroskaFrameTimes::Result::kListed) {
+            std::vector<int64_t> times;
+            times.reserve(listed.stamps.size());
+            int64_t end = kNoSample;
+            for (size_t i = 0; i < listed.stamps.size(); ++i) {
+                const int64_t at = av_rescale_q(listed.stamps[i], base, kHundredNs);
+                times.push_back(at);
+                int64_t ends = 0;
+                if (listed.lengths[i] > 0 &&
+                    !__builtin_add_overflow(at, av_rescale_q(listed.lengths[i], base, kHundredNs), &ends))
+                    end = std::max(end, ends);
+            }
+            std::sort(times.begin(), times.end());
+            times.erase(std::unique(times.begin(), times.end()), times.end());
+            if (times.size() < 2) return;
+            st.videoTimes = std::move(times);
+            st.videoTimesEnd = end;
+            return;
+        }
+    }
     AVFormatContext* side = nullptr;
     if (openLocal(st.path, &side) < 0) return;
     std::vector<int64_t> times;
