@@ -152,10 +152,9 @@ bool EditService::isKeyDown(uint32_t virtualKey) {
 
 std::unique_ptr<UpdateSection> EditService::openSection() {
     ++scopeCount_;
-    // Playback stops before the lock is waited for (its stop waits for the
-    // render thread); a preview frame that holds the lock in a script's run
-    // then gives the project up instead of keeping the gesture waiting.
-    UpdateSection::stopPlayback();
+    // While the section waits for the lock (playback is stopped first, in the
+    // section's making), a preview frame that holds it in a script's run gives
+    // the project up instead of keeping the gesture waiting.
     const PreviewYield::Wanted wanted;
     return std::make_unique<UpdateSection>(lock_, currentScene_, events_);
 }
