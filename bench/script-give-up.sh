@@ -3,9 +3,9 @@
 #   bench/script-give-up.sh [SECONDS]
 # In the release program on a virtual screen with a window manager, a scene
 # of figures: the lowest layer's runs an installed script that prints a line
-# each time it is drawn, the next one's an installed script whose finalizer
-# no hook reaches (set in the files' shared table through the registry),
-# which the render side gives up past the time limit (1 s here, so 6 s),
+# each time it is drawn, the next one's an installed script that waits in
+# the open of a pipe nobody writes to, where no hook reaches, which the
+# render side gives up past the time limit (1 s here, so 6 s),
 # and ten or thirty plain figures follow on the layers above. Printed for
 # each engine (a current script file runs on the engine with a compiler, an
 # older one on the plain engine) and each number of figures:
@@ -62,9 +62,10 @@ stuck_project() {
     printf '[%d]\nlayer=%d\nframe=0,29\n[%d.0]\neffect.name=図形\n[%d.1]\neffect.name=標準描画\n' "$i" "$i" "$i" "$i"
   done
 }
+# Its run waits in the open of a pipe nobody writes to, where no hook reaches.
+mkfifo "$work/blocking"
 stuck_script() {
-  printf '%s\n' "debug_print('stuck started')" "debug.getregistry()['FILE*'].__gc = function() while true do end end" \
-    "local f = io.open('/dev/null') f = nil collectgarbage()"
+  printf '%s\n' "debug_print('stuck started')" "io.open('$work/blocking'):read('*a')"
 }
 
 for run in "jit 10" "jit 30" "plain 10" "plain 30"; do
