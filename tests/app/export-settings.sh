@@ -117,9 +117,7 @@ until_true shown || fail "the server was not shown the notice: $(cat "$work/noti
 closed() { grep -qx $'close\t1' "$work/notify.log"; }
 until_true closed || fail "the notice was not closed: $(cat "$work/notify.log")"
 
-close_request() { wmctrl -i -c "$main"; }
-shows_after program_exited close_request || fail "the program did not end after the close"
-wait_program_end
+close_through_window_manager "$main"
 stored=$(tr -d '\r' < "$data/velmo2.ini")
 grep -qx "quality=95" <<<"$stored" || fail "quality 95 was not stored: $stored"
 grep -qx "transparent=0" <<<"$stored" || fail "the PNG choice was not stored: $stored"

@@ -97,9 +97,7 @@ logged "export file complete" 1 || fail "the later export did not end complete: 
 
 # The close ends the program at once: no wait for the thread in the plug-in.
 until_true windows_shown 1 || fail "a window stayed open:$(visible_list)"
-close_request() { wmctrl -i -c "$main"; }
-shows_after program_exited close_request || fail "the program did not end after the close"
-wait_program_end
+close_through_window_manager "$main"
 log | grep -F "did not end within" >/dev/null && fail "the close waited for a thread: $(log | grep -F 'App::shutdown')"
 log | grep -F "exit without teardown" >/dev/null && fail "the close ended without teardown: $(log | grep -F 'App::shutdown')"
 echo "plugin hang read: 1 passed, 0 failed"

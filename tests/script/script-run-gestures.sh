@@ -78,9 +78,7 @@ PROJECT
   [ -z "$(limited)" ] || fail "$kind: the script was taken as stopped: $(limited)"
   one_window || fail "$kind: something was told:$(visible_list) $(log | grep -A8 -F 'show error dialog.')"
 
-  close_request() { wmctrl -i -c "$window"; }
-  shows_after program_exited close_request || fail "$kind: the close did not end the program"
-  wait_program_end
+  close_through_window_manager "$window" "$kind"
   passed=$((passed + 1))
 done
 echo "script run gestures: 1 passed, 0 failed ($passed engines)"

@@ -88,15 +88,14 @@ PROJECT
   saved_x=$(tr -d '\r' < "$project" | grep -m1 '^X=' | cut -d= -f2)
   awk -v x="$saved_x" 'BEGIN { exit !(x > 0) }' || fail "$name: the saved X is '$saved_x' after dragging it"
   [ "$(stops)" -eq "$base" ] || fail "$name: the stopped script ran again at the drag: $(log | grep -F "ran longer than" | tail -3)"
-  close_request() { wmctrl -i -c "$window"; }
-  shows_after program_exited close_request || fail "$name: the close did not end the program"
-  wait_program_end
+  close_through_window_manager "$window" "$name"
 
   # A close of the main window while the box is up ends the program once
   # the box is answered.
   start_stopped "$name"
   closes() { count "input: close request in"; }
   close_seen() { [ "$(closes)" -ge 1 ]; }
+  close_request() { wmctrl -i -c "$window"; }
   shows_after close_seen close_request || fail "$name: the program never received the close"
   program_exited && fail "$name: the program ended under its box"
   shows_after program_exited answer_box || fail "$name: the close made while the box was up was lost: $(log | tail -5)"

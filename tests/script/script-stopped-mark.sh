@@ -52,9 +52,7 @@ PROJECT
   until_true shows "stopped line shows '$line'" ||
     fail "${language:-Japanese}: no line shows '$line': $(log | grep -F 'block [スクリプト制御]' | tail -3)"
   ! shows "stopped line shows '$line' cut short" || fail "${language:-Japanese}: the line is cut short"
-  close_request() { wmctrl -i -c "$window"; }
-  shows_after program_exited close_request || fail "${language:-Japanese}: the close did not end the program"
-  wait_program_end
+  close_through_window_manager "$window" "${language:-Japanese}"
   passed=$((passed + 1))
 done
 echo "script stopped mark: 1 passed, 0 failed ($passed languages)"

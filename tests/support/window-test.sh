@@ -279,6 +279,14 @@ wait_program_end() {
   [ "$code" -eq 0 ] || fail "the program ended with $code: $(cat "$work/out.txt")"
 }
 
+# Closes WINDOW through the window manager, as its title bar's close button
+# does, and waits for the program to end with 0; WHO heads the failure.
+close_through_window_manager() {  # WINDOW [WHO]
+  _wm_close() { wmctrl -i -c "$1"; }
+  shows_after program_exited _wm_close "$1" || fail "${2:+$2: }the close did not end the program"
+  wait_program_end
+}
+
 # Pictures: a picture the tool keeps has a name (a word without "/"); a
 # name with a "/" is a PNG file.
 # Writes the screen's rectangle W H X Y to a picture file.

@@ -82,7 +82,5 @@ shows_after menu_open file_menu || fail "the File menu did not open after the an
 shows_after no_menus xdotool key Escape || fail "Escape did not close the File menu:$(visible_list)"
 log_has "export file cancel" && fail "the late answer stopped the export"
 [ "$(head -c 4 "$work/late.avi")" = RIFF ] || fail "the written file is no AVI"
-close_request() { wmctrl -i -c "$main"; }
-shows_after program_exited close_request || fail "the program did not end after the close"
-wait_program_end
+close_through_window_manager "$main"
 echo "export abort window: 1 passed, 0 failed"
