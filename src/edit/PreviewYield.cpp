@@ -39,7 +39,10 @@ PreviewYield::Work::~Work() { tFrame = previous_; }
 
 bool PreviewYield::yieldNow() {
     Frame* frame = tFrame;
-    if (frame == nullptr || gWantedSeen.load(std::memory_order_relaxed) == 0) return false;
+    if (frame == nullptr) return false;
+    if (!frame->left_.load(std::memory_order_relaxed) &&
+        !(frame->yieldsToEdits_ && gWantedSeen.load(std::memory_order_relaxed) != 0))
+        return false;
     frame->yielded_.store(true, std::memory_order_relaxed);
     return true;
 }

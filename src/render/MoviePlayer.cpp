@@ -657,7 +657,9 @@ void MoviePlayer::stop() {
     if (connections_.loop.unregisterWaitHandle) connections_.loop.unregisterWaitHandle(timer_.handle());
     timer_.clear();
     if (connections_.output) connections_.output->stop();
-    connections_.video->cancelRendering(kRenderPlayback);
+    // The frame being drawn would be thrown away: a script in it does not
+    // keep the stop (and the edit that stops the playback) waiting.
+    connections_.video->leavePlayback();
     connections_.video->waitAll();
     connections_.audio->cancelRendering(kRenderPlayback);
     connections_.audio->waitAll();

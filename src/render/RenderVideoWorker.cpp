@@ -65,8 +65,9 @@ std::unique_ptr<Worker::WorkerThread> makeObjectThread() {
 // for has passed its deadline.
 constexpr uint32_t kDrainStepMs = 250;
 
-// The preview frame the render thread draws, whose work an edit may cut
-// short; none while it draws anything else.
+// The frame the render thread draws whose work may be cut short: a
+// preview's (by an edit) or a playback's (by its stop); none while it draws
+// anything else.
 thread_local std::shared_ptr<Edit::PreviewYield::Frame> tPreviewFrame;
 
 }  // namespace
@@ -177,6 +178,12 @@ void RenderVideoWorker::waitAll() { renderThread_.waitAll(); }
 
 void RenderVideoWorker::cancelRendering(RenderTaskType tag) { renderThread_.cancelTask(tag); }
 
+void RenderVideoWorker::leavePlayback() {
+    renderThread_.cancelTask(kRenderPlayback);
+    std::lock_guard lock(playbackMutex_);
+    if (playbackFrame_) playbackFrame_->leave();
+}
+
 size_t RenderVideoWorker::pendingTaskCount() { return renderThread_.pendingTaskCount(); }
 
 void RenderVideoWorker::renderFrame(RenderTaskType tag, int32_t frame, const Callback& callback) {
@@ -194,6 +201,18 @@ void RenderVideoWorker::renderFrame(RenderTaskType tag, int32_t frame, const Cal
             ~Preview() { tPreviewFrame.reset(); }
         } preview;
         if (tag == kRenderPreview) tPreviewFrame = std::make_shared<Edit::PreviewYield::Frame>();
+        if (tag == kRenderPlayback) {
+            tPreviewFrame = std::make_shared<Edit::PreviewYield::Frame>(false);
+            std::lock_guard lock(playbackMutex_);
+            playbackFrame_ = tPreviewFrame;
+        }
+        struct Playback {
+            RenderVideoWorker& worker;
+            ~Playback() {
+                std::lock_guard lock(worker.playbackMutex_);
+                worker.playbackFrame_.reset();
+            }
+        } playback{*this};
         std::optional<Edit::PreviewYield::Work> work;
         if (tPreviewFrame) work.emplace(tPreviewFrame);
         // Whatever leaves the walk, the tasks it queued finish before the
@@ -211,6 +230,11 @@ void RenderVideoWorker::renderFrame(RenderTaskType tag, int32_t frame, const Cal
             const RenderSection walk(*this, *read->scene, frame, *frameBuffer_, &cache, anchors, 0, kAllLayers, false);
         }
         left = tPreviewFrame && tPreviewFrame->yielded();
+        if (left && tag == kRenderPlayback) {
+            System::Log::verbose("Render::RenderVideoWorker::requestRenderingFrame",
+                                 "playback frame [%d] left: the playback stopped", frame);
+            return;
+        }
         if (!left) break;
         work.reset();
         read.reset();

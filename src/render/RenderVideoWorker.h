@@ -11,6 +11,7 @@
 #include "core/ConfigParameterBinding.h"
 #include "core/ConfigParameterGroup.h"
 #include "core/WorkerThread.h"
+#include "edit/PreviewYield.h"
 #include "effect/AnchorList.h"
 #include "media/gpu/RenderBuffer.h"
 #include "render/PreInputBuffer.h"
@@ -74,6 +75,10 @@ public:
     // Drops the queued requests of the tag (their callbacks never run); the
     // one in progress finishes.
     void cancelRendering(RenderTaskType tag);
+    // A playback that stops: drops its queued requests, and the frame in
+    // progress ends as soon as its script runs look (cut short, not taken as
+    // stopped); its callback does not run.
+    void leavePlayback();
     // Requests not yet finished: the queued ones and the one in progress.
     size_t pendingTaskCount();
     // Render thread, inside a walk: draws the scene's frame and hands it,
@@ -153,6 +158,9 @@ private:
     Anchor::AnchorList anchors_;
     // A per-object thread was given up while the walk queued its tasks; render thread only.
     bool gaveUpInWalk_ = false;
+    // The playback frame being drawn, for leavePlayback.
+    std::mutex playbackMutex_;
+    std::shared_ptr<Edit::PreviewYield::Frame> playbackFrame_;
 
     System::Config::ParameterGroup group_{"Render.video"};
     System::Config::Float gridStepParameter_{group_, "GridStep", &gridStep, 200};

@@ -1,6 +1,7 @@
 // An edit that wants the project while a frame holds it in a script's run: a
 // preview's frame is left at once, its run cut short without being taken as
 // stopped, and drawn again after the edit; an export's frame is never left.
+// A playback that stops leaves the frame it draws the same way.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -135,6 +136,31 @@ TEST_F(PreviewYieldRenderTest, AnExportsFrameIsNeverLeftToAnEdit) {
         ASSERT_EQ(unread(), 1);
         EXPECT_EQ(said(), 'e');
         EXPECT_TRUE(posted.empty()) << (posted.empty() ? "" : System::wideToUtf8(posted[0]));
+    }
+}
+
+TEST_F(PreviewYieldRenderTest, AStoppedPlaybacksFrameIsLeftWithoutItsScriptTakenAsStopped) {
+    for (const char* engine : kEngines) {
+        SCOPED_TRACE(engine);
+        gatedScene(engine, L"gatedplayback" + System::utf8ToWide(engine));
+        std::atomic<int32_t> handed{0};
+        worker->requestRenderingFrame(Render::kRenderPlayback, 0,
+                                      [&](int32_t, Media::RenderBuffer&, Anchor::AnchorList*) { ++handed; });
+        ASSERT_EQ(said(), 's');
+        // The playback stops while the run loops, the gate still shut: the
+        // frame it would throw away is left at once.
+        worker->leavePlayback();
+        worker->waitAll();
+        EXPECT_EQ(handed.load(), 0) << "the left frame was handed on";
+        EXPECT_EQ(unread(), 0) << "the run ended";
+        // Nothing was told, and the script is not left out.
+        EXPECT_TRUE(posted.empty()) << (posted.empty() ? "" : System::wideToUtf8(posted[0]));
+        EXPECT_TRUE(Render::RenderVideoWorker::takeGivenUp().empty());
+        openGate();
+        render(1);
+        ASSERT_EQ(unread(), 2);
+        EXPECT_EQ(said(), 's');
+        EXPECT_EQ(said(), 'e');
     }
 }
 
