@@ -68,7 +68,7 @@ constexpr uint32_t kDrainStepMs = 250;
 // The frame the render thread draws whose work may be cut short: a
 // preview's (by an edit) or a playback's (by its stop); none while it draws
 // anything else.
-thread_local std::shared_ptr<Edit::PreviewYield::Frame> tPreviewFrame;
+thread_local std::shared_ptr<Edit::PreviewYield::Frame> tYieldingFrame;
 
 }  // namespace
 
@@ -104,8 +104,8 @@ void RenderVideoWorker::queueObjectTask(std::function<void()> task) {
     };
     // A preview's tasks are its work: an edit waiting for the project cuts
     // their scripts short.
-    if (tPreviewFrame)
-        task = [frame = tPreviewFrame, task = std::move(task)] {
+    if (tYieldingFrame)
+        task = [frame = tYieldingFrame, task = std::move(task)] {
             const Edit::PreviewYield::Work work(frame);
             task();
         };
@@ -184,6 +184,11 @@ void RenderVideoWorker::leavePlayback() {
     if (playbackFrame_) playbackFrame_->leave();
 }
 
+void RenderVideoWorker::setPlaybackFrame(std::shared_ptr<Edit::PreviewYield::Frame> frame) {
+    std::lock_guard lock(playbackMutex_);
+    playbackFrame_ = std::move(frame);
+}
+
 size_t RenderVideoWorker::pendingTaskCount() { return renderThread_.pendingTaskCount(); }
 
 void RenderVideoWorker::renderFrame(RenderTaskType tag, int32_t frame, const Callback& callback) {
@@ -197,24 +202,20 @@ void RenderVideoWorker::renderFrame(RenderTaskType tag, int32_t frame, const Cal
         ResourceCache cache(settings_.temporaryImageCacheSize);
         std::unique_ptr<Edit::ReadSection> read = reader_ ? reader_() : nullptr;
         if (!read || !read->scene) return;
-        struct Preview {
-            ~Preview() { tPreviewFrame.reset(); }
-        } preview;
-        if (tag == kRenderPreview) tPreviewFrame = std::make_shared<Edit::PreviewYield::Frame>();
-        if (tag == kRenderPlayback) {
-            tPreviewFrame = std::make_shared<Edit::PreviewYield::Frame>(false);
-            std::lock_guard lock(playbackMutex_);
-            playbackFrame_ = tPreviewFrame;
-        }
-        struct Playback {
+        // A preview's frame yields to edits, a playback's to its stop.
+        if (tag == kRenderPreview || tag == kRenderPlayback)
+            tYieldingFrame = std::make_shared<Edit::PreviewYield::Frame>(tag == kRenderPreview);
+        if (tag == kRenderPlayback) setPlaybackFrame(tYieldingFrame);
+        struct Yielding {
             RenderVideoWorker& worker;
-            ~Playback() {
-                std::lock_guard lock(worker.playbackMutex_);
-                worker.playbackFrame_.reset();
+            bool playback;
+            ~Yielding() {
+                tYieldingFrame.reset();
+                if (playback) worker.setPlaybackFrame(nullptr);
             }
-        } playback{*this};
+        } yielding{*this, tag == kRenderPlayback};
         std::optional<Edit::PreviewYield::Work> work;
-        if (tPreviewFrame) work.emplace(tPreviewFrame);
+        if (tYieldingFrame) work.emplace(tYieldingFrame);
         // Whatever leaves the walk, the tasks it queued finish before the
         // cache, the frame buffer and the lock they use go away.
         // A frame whose drawing was given up half-way is drawn again, without
@@ -229,7 +230,7 @@ void RenderVideoWorker::renderFrame(RenderTaskType tag, int32_t frame, const Cal
             Anchor::AnchorList* anchors = tag == kRenderPreview ? &anchors_ : nullptr;
             const RenderSection walk(*this, *read->scene, frame, *frameBuffer_, &cache, anchors, 0, kAllLayers, false);
         }
-        left = tPreviewFrame && tPreviewFrame->yielded();
+        left = tYieldingFrame && tYieldingFrame->yielded();
         if (left && tag == kRenderPlayback) {
             System::Log::verbose("Render::RenderVideoWorker::requestRenderingFrame",
                                  "playback frame [%d] left: the playback stopped", frame);
@@ -261,7 +262,7 @@ void RenderVideoWorker::renderSceneFrame(Edit::Scene& scene, int32_t frame,
     { const RenderSection walk(*this, scene, frame, *target, cache.get(), nullptr, 0, kAllLayers, false); }
     // A scene's frame whose scripts were cut short for an edit is kept by no
     // cache: the preview's frame that asked for it is drawn again.
-    queueObjectTask([target, cache, preview = tPreviewFrame, done = std::move(done)] {
+    queueObjectTask([target, cache, preview = tYieldingFrame, done = std::move(done)] {
         std::shared_ptr<Media::ImageBuffer> image;
         if (target->texture && !(preview && preview->yielded())) image = target->readImageBuffer();
         if (done) done(std::move(image));

@@ -145,6 +145,7 @@ private:
     void queueObjectTask(std::function<void()> task);
     void giveUpObjectThread(const std::wstring& what);
     void renderFrame(RenderTaskType tag, int32_t frame, const Callback& callback);
+    void setPlaybackFrame(std::shared_ptr<Edit::PreviewYield::Frame> frame);
 
     Worker::WorkerThread renderThread_{"RenderVideoWorker"};
     SceneReader reader_;
