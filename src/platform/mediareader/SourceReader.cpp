@@ -209,6 +209,11 @@ struct SourceReader::State {
     // The video's key frames from the file's own index, in its time base, where
     // the demuxer reads that index only when first asked to seek.
     std::vector<int64_t> videoKeys;
+    // Where each key frame of the video shows, in its time base, found with
+    // its frame times from every packet of the file. An index that stamps
+    // frames by their decode time puts a key frame before the frames shown
+    // ahead of it where frames are reordered: these are its own times.
+    std::vector<int64_t> videoKeysShown;
     // Where each frame of a video of no steady rate is stamped, in the order
     // they show (100 ns on the file's clock), and where the last one ends as
     // its packet says (kNoSample: it does not say); empty for a steady video.
@@ -765,6 +770,7 @@ void findVideoTimes(SourceReader::State& st) {
     AVFormatContext* side = nullptr;
     if (openLocal(st.path, &side) < 0) return;
     std::vector<int64_t> times;
+    std::vector<int64_t> keys;
     bool whole = false;
     int64_t end = kNoSample;
     const int index = st.video.index;
@@ -781,6 +787,7 @@ void findVideoTimes(SourceReader::State& st) {
             if (p->stream_index == index && p->pts != AV_NOPTS_VALUE && !(p->flags & AV_PKT_FLAG_DISCARD)) {
                 const int64_t at = av_rescale_q(p->pts, sideBase, kHundredNs);
                 times.push_back(at);
+                if (p->flags & AV_PKT_FLAG_KEY) keys.push_back(av_rescale_q(p->pts, sideBase, base));
                 if (p->duration > 0) end = std::max(end, at + av_rescale_q(p->duration, sideBase, kHundredNs));
             }
             av_packet_unref(p);
@@ -794,6 +801,8 @@ void findVideoTimes(SourceReader::State& st) {
     if (!whole || times.size() < 2) return;
     st.videoTimes = std::move(times);
     st.videoTimesEnd = end;
+    std::sort(keys.begin(), keys.end());
+    st.videoKeysShown = std::move(keys);
 }
 
 // Enum fields of a frame are read as the integers a file put there: a damaged
@@ -1417,6 +1426,13 @@ Result SourceReader::getKeyFrameBefore(uint32_t stream, int64_t position, int64_
     if (s == nullptr || s->index < 0 || state->format == nullptr) return kInvalidStreamNumber;
     AVStream* av = state->format->streams[s->index];
     const int64_t target = av_rescale_q(position + state->startTime, kHundredNs, av->time_base);
+    if (s == &state->video) {
+        const auto& shown = state->videoKeysShown;
+        if (const auto after = std::upper_bound(shown.begin(), shown.end(), target); after != shown.begin()) {
+            keyTime = av_rescale_q(*std::prev(after), av->time_base, kHundredNs) - state->startTime;
+            return kOk;
+        }
+    }
     const int found = av_index_search_timestamp(av, target, AVSEEK_FLAG_BACKWARD);
     const AVIndexEntry* entry = found >= 0 ? avformat_index_get_entry(av, found) : nullptr;
     bool known = entry != nullptr && entry->timestamp != AV_NOPTS_VALUE;

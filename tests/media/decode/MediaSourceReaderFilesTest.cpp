@@ -577,19 +577,29 @@ TEST(MediaSourceReaderFiles, ALatePlayerLandingOnKeyFramesHasEachGroupsFramesDec
 
 // An open video's key frames are known by its path, at the frames they show
 // at, also where the container stamps them by their decode time (bidirectional
-// frames put each key frame's decoding before frames shown earlier), and
-// forgotten when the reader closes.
+// frames put each key frame's decoding before frames shown earlier), on a
+// steady grid or on none (a phone's video, each frame a few milliseconds off
+// a rate that is no whole number), and forgotten when the reader closes.
 TEST(MediaSourceReaderFiles, TheKeyFramesOfAnOpenVideoAreKnownByItsPathAtTheirFrames) {
     constexpr int kKeyInterval = 10;
     std::vector<int32_t> expected;
     for (int32_t f = 0; f < 300; f += kKeyInterval) expected.push_back(f);
-    for (const char* container : {"mp4", "mkv"}) {
-        SCOPED_TRACE(container);
-        const std::string path =
-            FfmpegFiles::instance().make(std::string("keys10b.") + container,
-                                         lavfiVideo("30", 10) + " -c:v libx264 -pix_fmt yuv420p -bf 3 -g " +
-                                             std::to_string(kKeyInterval) + " -keyint_min " +
-                                             std::to_string(kKeyInterval) + " -sc_threshold 0");
+    const std::string keys = " -c:v libx264 -pix_fmt yuv420p -bf 3 -g " + std::to_string(kKeyInterval) +
+                             " -keyint_min " + std::to_string(kKeyInterval) + " -sc_threshold 0";
+    const std::string jitter =
+        " -vf settb=1/90000,setpts='(N/29.5+0.008*sin(N*2.7))/TB' -fps_mode passthrough -enc_time_base:v 1:90000";
+    const struct Case {
+        const char* name;
+        std::string args;
+    } cases[] = {
+        {"keys10b.mp4", lavfiVideo("30", 10) + keys},
+        {"keys10b.mkv", lavfiVideo("30", 10) + keys},
+        {"keys10b-jitter.mp4", lavfiVideo("30", 10) + jitter + " -video_track_timescale 90000" + keys},
+        {"keys10b-jitter.mkv", lavfiVideo("30", 10) + jitter + keys},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = FfmpegFiles::instance().make(c.name, c.args);
         ASSERT_FALSE(path.empty());
         const std::wstring file = System::utf8ToWide(path);
         {
