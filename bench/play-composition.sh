@@ -2,7 +2,7 @@
 # The preview yardstick: plays projects in the real editor (release build) on a
 # virtual screen with a window manager, each from its start for SECONDS, and
 # prints the player's own count of each run ("playback: shown S of F frames,
-# longest gap G ms"), the frames shown against the frames the scene has in the
+# longest gap G ms, after the first second L ms"), the frames shown against the frames the scene has in the
 # time played (shown/scene), the editor's CPU per shown frame while playing and
 # its CPU while stopped afterwards. The projects: the export yardstick's 1080p30
 # composition (bench/export-composition.sh), a 1080p60 H.264 clip on a
@@ -29,7 +29,8 @@
 # ffmpeg alone beside them, nothing shown: the share of real time that takes
 # is as far as any player can go through the file under that load. After the
 # runs a table gives each project's frames shown against the scene's, its
-# longest gap, which should stay under a second, and the cores the editor got
+# longest gap and the longest once the play's first second (its start-up)
+# has passed, which should stay under a second, and the cores the editor got
 # while playing; for a loaded run after a quiet one (both, all, quiet,...), also the
 # share of the scene's frames that CPU pays for at the quiet cost of a frame.
 # A frame's quiet cost is the editor's CPU a rendered frame over the half
@@ -331,10 +332,11 @@ run() {
   awk -v n="$name$label" -v s="$shown" -v f=$((seconds * rate)) -v l="$line" -v k="$cores" \
     -v q="${quiet_cost[$name]:-0}" -v calm="${quiet_calm[$name]:-0}" -v loaded="$label" -v c=$((after - before)) -v t="$ticks" 'BEGIN {
     gap = l; sub(/.*longest gap /, "", gap); sub(/ ms.*/, "", gap);
+    later = l; sub(/.*after the first second /, "", later); sub(/ ms.*/, "", later);
     bound = (loaded != "" && q > 0) ? sprintf(", at the quiet cost %.0f%%%s", c / t / q * 100 / f,
       calm > 0 ? "" : " (from a quiet run short of a core: too low)") : "";
-    printf "%-20s shown/scene=%d/%d (%.0f%%), longest gap %d ms%s; %.2f cores%s\n", n, s, f, s * 100 / f, gap,
-      (gap + 0 > 1000 ? "  (over a second)" : ""), k, bound }' >>"$work/table"
+    printf "%-20s shown/scene=%d/%d (%.0f%%), longest gap %d ms, after the first second %d ms%s; %.2f cores%s\n",
+      n, s, f, s * 100 / f, gap, later, (later + 0 > 1000 ? "  (over a second)" : ""), k, bound }' >>"$work/table"
   thread_report "$work/threads-before" "$work/threads-after" "$shown"
   end_quickly "$app_pid"
   app_pid=""

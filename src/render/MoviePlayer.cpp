@@ -212,6 +212,7 @@ void MoviePlayer::play() {
     shown_ = 0;
     lastShown_ = -1;
     longestGap_ = 0;
+    longestLaterGap_ = 0;
     startTime_ = frameTime(start);
     endTime_ = frameTime(lastFrame_);
     const double buffer = std::max(bufferTime, 0) / 1000.0;
@@ -274,7 +275,7 @@ void MoviePlayer::presentFrames() {
 
 void MoviePlayer::presentFront(int32_t frame, double now) {
     scene_->playFrame = frame;
-    longestGap_ = std::max(longestGap_, now - (lastShown_ >= 0 ? lastShown_ : frameTime(startFrame_)));
+    noteGap(now);
     lastShown_ = now;
     ++shown_;
     if (connections_.events) connections_.events->renderResultListeners.call(kRenderPlayback, frame);
@@ -641,11 +642,18 @@ void MoviePlayer::logShown() {
     const auto frames = static_cast<int32_t>(std::max<double>(reached - startFrame_ + 1, 0));
     // A player that shows nothing more up to the stop leaves the picture
     // standing that long too; no frame is due after the last one's time.
-    const double until = std::min(clock(), endTime_);
+    noteGap(std::min(clock(), endTime_));
+    System::Log::info("Render::MoviePlayer::stop",
+                      "playback: shown %d of %d frames, longest gap %lld ms, after the first second %lld ms", shown_,
+                      frames, std::llround(longestGap_ * 1000), std::llround(longestLaterGap_ * 1000));
+}
+
+void MoviePlayer::noteGap(double until) {
     const double since = lastShown_ >= 0 ? lastShown_ : frameTime(startFrame_);
     longestGap_ = std::max(longestGap_, until - since);
-    System::Log::info("Render::MoviePlayer::stop", "playback: shown %d of %d frames, longest gap %lld ms", shown_,
-                      frames, std::llround(longestGap_ * 1000));
+    // A stand that began in the first second counts from its end on.
+    const double settled = frameTime(startFrame_) + 1.0;
+    if (until > settled) longestLaterGap_ = std::max(longestLaterGap_, until - std::max(since, settled));
 }
 
 void MoviePlayer::stop() {

@@ -294,10 +294,13 @@ private:
     std::atomic<uint32_t> shownHeight_{0};
     // What this playback showed: frames, when the last one was shown on the
     // clock (negative: none yet) and the longest time between two, counted
-    // from the time the first frame was due and up to the stop.
+    // from the time the first frame was due and up to the stop; and the
+    // longest once the play's first second (its start-up) has passed.
     int32_t shown_ = 0;
     double lastShown_ = -1;
     double longestGap_ = 0;
+    double longestLaterGap_ = 0;
+    void noteGap(double until);
     std::deque<QueuedAudio> audioQueue_ GUARDED_BY(audioMutex_);
 
     System::Config::ParameterGroup group_{"Player"};

@@ -386,19 +386,19 @@ TEST_F(MoviePlayerTest, EachStopLogsTheFramesShownOfThoseDueAndTheLongestGap) {
          0,
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
          9 / 30.0 + 0.06,
-         "playback: shown 10 of 10 frames, longest gap 33 ms"},
+         "playback: shown 10 of 10 frames, longest gap 33 ms, after the first second 0 ms"},
         // Frames 4 and 5 were ready and come late at 7's time; 6 is skipped.
         {"a jump skips a frame",
          0,
          {0, 1, 2, 3, 7, 8, 9},
          9 / 30.0 + 0.06,
-         "playback: shown 9 of 10 frames, longest gap 133 ms"},
-        {"stopped halfway", 0, {0, 1, 2, 3, 4}, 4 / 30.0 + 0.01, "playback: shown 5 of 5 frames, longest gap 33 ms"},
-        {"stopped in the pre-roll", 500, {}, -0.2, "playback: shown 0 of 0 frames, longest gap 0 ms"},
+         "playback: shown 9 of 10 frames, longest gap 133 ms, after the first second 0 ms"},
+        {"stopped halfway", 0, {0, 1, 2, 3, 4}, 4 / 30.0 + 0.01, "playback: shown 5 of 5 frames, longest gap 33 ms, after the first second 0 ms"},
+        {"stopped in the pre-roll", 500, {}, -0.2, "playback: shown 0 of 0 frames, longest gap 0 ms, after the first second 0 ms"},
         // Frames that never come: the picture stands from the first frame's
         // time, or from the last one shown, up to the stop.
-        {"nothing shown", 0, {}, 0.2, "playback: shown 0 of 7 frames, longest gap 200 ms"},
-        {"nothing after the first", 0, {0}, 0.2, "playback: shown 1 of 7 frames, longest gap 200 ms"},
+        {"nothing shown", 0, {}, 0.2, "playback: shown 0 of 7 frames, longest gap 200 ms, after the first second 0 ms"},
+        {"nothing after the first", 0, {0}, 0.2, "playback: shown 1 of 7 frames, longest gap 200 ms, after the first second 0 ms"},
     };
     picture(9);
     for (const Case& c : cases) {
@@ -424,6 +424,26 @@ TEST_F(MoviePlayerTest, EachStopLogsTheFramesShownOfThoseDueAndTheLongestGap) {
         player.reset();
         watch = {};
     }
+}
+
+// The longest stand once the play's first second (its start-up) has passed:
+// one that began within it counts from the end of that second on.
+TEST_F(MoviePlayerTest, AStopLogsTheLongestGapAfterThePlaysFirstSecond) {
+    picture(59);
+    MoviePlayer& p = makePlayer(0);
+    LogCapture log;
+    p.play();
+    for (const int32_t f : {0, 1, 2, 3, 40, 41, 42}) {
+        p.setClock(frameTime(f));
+        for (int i = 0; i < 3; ++i) tick();
+    }
+    p.setClock(frameTime(42) + 0.01);
+    p.stop();
+    std::vector<std::string> lines;
+    for (const LogCapture::Line& line : log.snapshot())
+        if (line.message.rfind("playback:", 0) == 0) lines.push_back(line.message);
+    EXPECT_EQ(std::vector<std::string>{"playback: shown 9 of 43 frames, longest gap 1233 ms, after the first second 333 ms"},
+              lines);
 }
 
 // The copies of rendered frames are made for the first frames and then taken
