@@ -18,7 +18,18 @@ namespace Cache {
 namespace {
 
 // Frame n of a rate over scale lies at n × scale / rate seconds; halves away from zero.
-int64_t frameAt(double rate, double scale, double seconds) { return std::llround(rate * seconds / scale); }
+// The frame of a scene shown at `seconds` of its time by a timeline whose
+// frames lie `step` seconds of it apart (0: its own frame nearest the time):
+// each first shows at the timeline's frame nearest its own time and stays
+// until the next one shows, as a video's frames do. Past the scene's last
+// frame the count goes on.
+int64_t frameAt(const Edit::Scene& scene, double seconds, double step) {
+    if (scene.videoRate <= 0 || scene.videoScale <= 0 || seconds < 0)
+        return std::llround(scene.videoRate * seconds / scene.videoScale);
+    return Media::FramePlacement(INT32_MAX, static_cast<uint32_t>(scene.videoRate),
+                                 static_cast<uint32_t>(scene.videoScale))
+        .frameAt(seconds, step);
+}
 
 int32_t toFrame(int64_t frame) {
     if (frame > INT32_MAX) return INT32_MAX;
@@ -80,7 +91,7 @@ std::shared_ptr<Media::ImageBuffer> ImageCache::getMovieFrame(const std::wstring
         if (!scene || scene->videoScale == 0) return nullptr;
         // Rendered only on request: a frame neither cached nor being drawn is
         // not waited for, and its next preload asks for it again.
-        return store_->get(ImageCacheKey{path, toFrame(frameAt(scene->videoRate, scene->videoScale, seconds))},
+        return store_->get(ImageCacheKey{path, toFrame(frameAt(*scene, seconds, step))},
                            nullptr);
     }
     int32_t frame = 0;
@@ -119,7 +130,7 @@ void ImageCache::preloadMovieFrame(const std::wstring& path, double seconds, dou
         SceneSource* scenes = scenes_.load();
         const auto scene = sceneFromPath(scenes, path);
         if (!scene || scene->videoScale == 0) return;
-        const ImageCacheKey key{path, toFrame(frameAt(scene->videoRate, scene->videoScale, seconds))};
+        const ImageCacheKey key{path, toFrame(frameAt(*scene, seconds, step))};
         store_->request(key, [this, scenes, scene](const ImageCacheKey& wanted) {
             scenes->renderSceneFrame(scene, wanted.frame, [this, wanted](std::shared_ptr<Media::ImageBuffer> image) {
                 if (image)

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "core/EventService.h"
@@ -85,9 +86,11 @@ struct ScriptedMediaInput : Cache::MediaInput {
 struct ScriptedScenes : Cache::SceneSource {
     std::shared_ptr<Edit::Scene> scene = std::make_shared<Edit::Scene>(1, 0);
     int frameRequests = 0;
+    std::vector<int32_t> framesAsked;
     std::shared_ptr<Edit::Scene> findScene(int32_t id) override { return id == 1 ? scene : nullptr; }
-    void renderSceneFrame(const std::shared_ptr<Edit::Scene>&, int32_t, FrameDone done) override {
+    void renderSceneFrame(const std::shared_ptr<Edit::Scene>&, int32_t frame, FrameDone done) override {
         ++frameRequests;
+        framesAsked.push_back(frame);
         auto image = Media::ImageBuffer::make(Media::PixelFormat::kR8G8B8A8Unorm, 4, 4);
         image->create(4, 4, 0);
         done(image);
@@ -235,6 +238,32 @@ TEST_F(MediaCacheTest, SceneFrameEvictedBetweenPreloadAndReadIsAskedForAgain) {
     images().setByteLimit(1 << 20);
     images().preloadMovieFrame(path, 1.0);
     EXPECT_TRUE(images().getMovieFrame(path, 1.0));
+}
+
+// A scene shown by a timeline of another rate shows each of its frames from
+// the timeline's frame nearest to the frame's own time until the next one
+// shows, as a video's frames show: inside a faster scene none comes a frame early.
+TEST_F(MediaCacheTest, ASceneInAnotherOfItsOwnRateOrAnotherShowsEachFrameFromItsOwnTime) {
+    const struct Case {
+        int32_t inner, outer;  // frames a second
+        std::vector<int32_t> shown;  // the inner frame at each outer frame from 0 on
+    } cases[] = {
+        {30, 60, {0, 0, 1, 1, 2, 2, 3, 3}},
+        {30, 30, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {60, 30, {0, 2, 4, 6, 8, 10, 12, 14}},
+        {24, 60, {0, 0, 0, 1, 1, 2, 2, 2}},
+    };
+    images().setByteLimit(0);  // every drawn frame is dropped at once: each preload asks anew
+    const std::wstring path = Cache::makeScenePath(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.inner) + "/s in " + std::to_string(c.outer) + "/s");
+        scenes.scene->videoRate = c.inner;
+        scenes.scene->videoScale = 1;
+        scenes.framesAsked.clear();
+        for (size_t j = 0; j < c.shown.size(); ++j)
+            images().preloadMovieFrame(path, static_cast<double>(j) / c.outer, 1.0 / c.outer);
+        EXPECT_EQ(c.shown, scenes.framesAsked);
+    }
 }
 
 TEST_F(MediaCacheTest, ScenePathsWithoutASceneGiveNothing) {
