@@ -179,10 +179,15 @@ gboolean onWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data) {
         queueInput(w, inputMessage(w, kWmSize, kind, makeLParam(w->width, w->height)));
     }
     if (w->maximized != wasMaximized || w->minimized != wasMinimized) {
-        // The state changed with the placement unchanged: readers look at isZoomed / isIconic.
-        WindowPos unchanged = w->placement;
-        unchanged.flags = kSwpNoMove | kSwpNoSize;
-        queuePlacement(w, unchanged);
+        // The change tells the placement the window has with its new state,
+        // as a change of it: the toolkit reads the state when it takes the
+        // window manager's note of it, not when the note was sent, so on a
+        // busy machine the configures before it come with the state after
+        // them. A maximised size may so have come as a normal one, and the
+        // restored size, equal to the last one told, as none at all.
+        WindowPos now = w->placement;
+        now.flags = 0;
+        queuePlacement(w, now);
     }
     return FALSE;
 }

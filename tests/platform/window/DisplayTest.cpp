@@ -18,6 +18,7 @@
 #include "platform/window/SharedSurface.h"
 #include "platform/window/SystemMetrics.h"
 #include "platform/window/TopLevel.h"
+#include "platform/window/WindowData.h"
 
 namespace {
 namespace W = Platform::window;
@@ -286,6 +287,8 @@ TEST_F(Display, AModifierLetGoInAnotherWindowIsLetGoHereToo) {
 }
 
 std::vector<W::WindowPos>* g_placements = nullptr;
+// With each placement, whether the window was minimised by it.
+std::vector<bool>* g_iconic = nullptr;
 intptr_t placementProc(W::WindowHandle w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     if (message == W::kWmGetMinMaxInfo) {
         reinterpret_cast<W::MinMaxInfo*>(lParam)->minTrackSize = {256, 256};
@@ -293,6 +296,7 @@ intptr_t placementProc(W::WindowHandle w, uint32_t message, uintptr_t wParam, in
     }
     if (message == W::kWmWindowPosChanged && g_placements != nullptr)
         g_placements->push_back(*reinterpret_cast<const W::WindowPos*>(lParam));
+    if (message == W::kWmWindowPosChanged && g_iconic != nullptr) g_iconic->push_back(W::isIconic(w));
     return W::defWindowProc(w, message, wParam, lParam);
 }
 
@@ -364,6 +368,45 @@ TEST_F(Display, PlacementChangesQueuedWhileBusyEachTellTheirOwnPlacement) {
     EXPECT_EQ(placements[placements.size() - 2].cy, 280);
     EXPECT_EQ(placements.back().cx, 350);
     EXPECT_EQ(placements.back().cy, 260);
+    g_placements = nullptr;
+    W::destroyWindow(w);
+}
+
+// The toolkit reads a window's state when it takes the window manager's note
+// of a change, not when the note was sent: on a busy machine the configures
+// that came before it are told with the state that followed them (a restored
+// size as a minimised one's, a maximised size as a normal one's). The state's
+// change then tells the placement the window has as a change of it, so that a
+// size taken with the wrong state is told again with the right one.
+TEST_F(Display, AChangeOfStateTellsThePlacementTheWindowHasWithIt) {
+    std::vector<W::WindowPos> placements;
+    std::vector<bool> iconic;
+    W::WindowHandle w = showPlacementWindow(placements);
+    ASSERT_NE(w, nullptr);
+    const auto noteState = [&](GdkWindowState state) {
+        GdkEvent* event = gdk_event_new(GDK_WINDOW_STATE);
+        event->window_state.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(w->toplevel)));
+        event->window_state.changed_mask = GDK_WINDOW_STATE_ICONIFIED;
+        event->window_state.new_window_state = state;
+        gtk_widget_event(w->toplevel, event);
+        gdk_event_free(event);
+    };
+    // Read as minimised ahead of the restore's configure.
+    noteState(GDK_WINDOW_STATE_ICONIFIED);
+    W::moveWindow(w, 60, 70, 350, 260);
+    for (int i = 0; i < 600 && (placements.empty() || placements.back().cx != 350); ++i) pump(20);
+    ASSERT_EQ(placements.back().cx, 350);
+    EXPECT_TRUE(W::isIconic(w));
+    placements.clear();
+    g_iconic = &iconic;
+    noteState(GdkWindowState{});
+    for (int i = 0; i < 50 && placements.empty(); ++i) pump(20);
+    g_iconic = nullptr;
+    ASSERT_EQ(placements.size(), 1u);
+    EXPECT_FALSE(iconic.at(0));
+    EXPECT_EQ(placements[0].flags & (W::kSwpNoMove | W::kSwpNoSize), 0u);
+    EXPECT_EQ(placements[0].cx, 350);
+    EXPECT_EQ(placements[0].cy, 260);
     g_placements = nullptr;
     W::destroyWindow(w);
 }
