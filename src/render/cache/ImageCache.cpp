@@ -17,12 +17,12 @@
 namespace Cache {
 namespace {
 
-// Frame n of a rate over scale lies at n × scale / rate seconds; halves away from zero.
 // The frame of a scene shown at `seconds` of its time by a timeline whose
 // frames lie `step` seconds of it apart (0: its own frame nearest the time):
 // each first shows at the timeline's frame nearest its own time and stays
 // until the next one shows, as a video's frames do. Past the scene's last
-// frame the count goes on.
+// frame the count goes on; a scene of no rate or a time before its start
+// takes the frame nearest, halves away from zero.
 int64_t frameAt(const Edit::Scene& scene, double seconds, double step) {
     if (scene.videoRate <= 0 || scene.videoScale <= 0 || seconds < 0)
         return std::llround(scene.videoRate * seconds / scene.videoScale);
