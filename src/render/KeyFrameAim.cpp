@@ -46,10 +46,22 @@ int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& k
         const int32_t count = decodes(frame, from, keys, &anew);
         return readOn + (anew ? landing : 0) + (count - 1) * arrival.perFrame;
     };
+    // A key frame landed on may come a little late where it starts a group
+    // that matters: shown late, its group shows from there, where going on
+    // to the next key frame would leave the picture standing a whole group
+    // longer.
+    const auto lateLanding = [&](int32_t frame, double comes) {
+        bool anew = false;
+        decodes(frame, decoder, keys, &anew);
+        if (!anew || keys.atOrBefore(frame) != frame) return false;
+        const int32_t after = keys.after(frame);
+        const int32_t length = after >= 0 ? after - frame : group;
+        return length >= group && comes <= frame + length / kLateLandingShare + kSlack;
+    };
     const int32_t end = static_cast<int32_t>(std::min<int64_t>(last, static_cast<int64_t>(decoder) + kLookAhead));
     for (int32_t frame = decoder + 1; frame <= end; ++frame) {
         const double comes = arrives(frame, decoder, arrival.readOn);
-        if (frame + kSlack < comes) continue;
+        if (frame + kSlack < comes && !lateLanding(frame, comes)) continue;
         // The next key frame, within reach now and starting a group that
         // matters, must stay within reach after this frame, with room for a
         // landing's time more, landed on or read on to: on a busy machine a

@@ -20,6 +20,8 @@ public:
     // A key frame at most this many frames past the one after the decoder's
     // is read on to, as the media reader does: a seek restarts the decoder.
     static constexpr int32_t kReadOnToKey = 8;
+    // A landing may arrive this share of its group late (a quarter).
+    static constexpr int32_t kLateLandingShare = 4;
 
     // The key frames after the frame drawn last, ascending, as far as they
     // are known; past the last one known they go on as far apart as its last two.
@@ -44,7 +46,10 @@ public:
 
     // The first frame after `decoder` (the last asked for: where the sources'
     // decoders stand once it is drawn), up to `last`, that arrives no later
-    // than its time; -1 when none does within kLookAhead. A frame must also
+    // than its time, or a key frame landed on that starts a group `group`
+    // frames long or more and arrives no later than a quarter of its group
+    // after its time (the picture would otherwise stand for the whole group);
+    // -1 when none does within kLookAhead. A frame must also
     // leave the next key frame after it within reach with a landing's time
     // to spare (a landing twice as slow as `arrival` says, or a frame read
     // on to it held up that long), where that key frame is within reach now and

@@ -25,7 +25,12 @@ TEST(KeyFrameAim, ALatePlayerReadsOnWhileThatKeepsUpAndOtherwiseLandsOnTheNextKe
         {"the next frame arrives in time: read on", kGroups, 40, {40.5, 41, 1.5}, 299, 15, 41},
         {"late, frames slower than their time: the next key frame", kGroups, 40, {45, 46, 2}, 299, 15, 60},
         {"and on from that key frame", kGroups, 60, {60.5, 61, 2}, 299, 15, 61},
-        {"a key frame too near to arrive: the one after", kGroups, 40, {61, 62, 2}, 299, 15, 90},
+        // Landed on late, 60 shows its group from 62 on: the picture of 40 would otherwise stand until 90.
+        {"a key frame a little too near to arrive: landed on late", kGroups, 40, {61, 62, 2}, 299, 15, 60},
+        {"a key frame a quarter of its group too near or more: the one after", kGroups, 40, {67, 68, 2}, 299, 15,
+         90},
+        {"a key frame too near, its group shorter than matters: the one after", kGroups, 40, {61, 62, 2}, 299, 40,
+         90},
         {"a key frame just ahead is read on to", kGroups, 59, {59.8, 62, 2}, 299, 15, 60},
         {"one more frame would leave the next key frame out of reach: on to it", kGroups, 45, {45.5, 59, 2}, 299,
          15, 60},
