@@ -354,7 +354,8 @@ void MoviePlayer::requestFrames() {
     // frames that follow others cost.
     double arrival = now + (requested_.empty() ? cost : left + cost * static_cast<double>(requested_.size()));
     // Late, and the key frames of what it plays known: every frame asked for
-    // is one that arrives in time from where the decoders stand. So it goes
+    // is one that arrives in time from where the decoders stand, or a landing
+    // on a key frame a little late (see KeyFrameAim). So it goes
     // on while frames come quicker for a while (those a decoder that started
     // anew at a key frame made beside it): the time they save is what lets
     // it read on through a group.
