@@ -32,6 +32,10 @@ std::shared_ptr<Media::ImageBuffer> InputCacheSource::readVideo(const std::wstri
     }
 }
 
+void InputCacheSource::setReadEnd(const std::wstring& path, int32_t last) {
+    if (const auto file = service_.getInputFile(path, InputFile::kVideo)) file->setReadEnd(last);
+}
+
 int32_t InputCacheSource::getAudioSampleRate(const std::wstring& path) {
     const auto file = service_.getInputFile(path, InputFile::kAudio);
     return file ? file->info.sampleRate : 0;

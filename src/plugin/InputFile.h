@@ -42,6 +42,11 @@ public:
 
     // Empty when the frame cannot be read. The base throws "not implement.".
     virtual std::shared_ptr<Media::ImageBuffer> readVideo(int32_t frame);
+    // The next frame read, where it starts the decoding anew (a late player
+    // landing on a key frame), begins a run of frames read no further than
+    // `last` before the next such frame (-1: as far as the reads go). A file
+    // that decodes ahead decodes none past it; the others need not heed it.
+    virtual void setReadEnd(int32_t last) { (void)last; }
     virtual std::shared_ptr<Media::AudioBlockBuffer> readAudio(int32_t block);
 
     InputPlugin* plugin = nullptr;  // set by the input service after the open

@@ -65,6 +65,12 @@ std::shared_ptr<Media::ImageBuffer> MediaFileReader::InputMediaFile::readVideo(i
     return image;
 }
 
+void MediaFileReader::InputMediaFile::setReadEnd(int32_t last) {
+    if (!videoReader) return;
+    std::lock_guard lock(videoMutex_);
+    videoReader->setReadEnd(last);
+}
+
 std::shared_ptr<Media::AudioBlockBuffer> MediaFileReader::InputMediaFile::readAudio(int32_t block) {
     if (!audioReader) return nullptr;
     std::lock_guard lock(audioMutex_);

@@ -30,20 +30,25 @@ int32_t KeyFrameAim::Keys::atOrBefore(int32_t frame) const {
     return *std::prev(std::upper_bound(frames.begin(), frames.end(), frame));
 }
 
-int32_t KeyFrameAim::decodes(int32_t frame, int32_t decoder, const Keys& keys, bool* landed) {
+int32_t KeyFrameAim::decodes(int32_t frame, int32_t decoder, const Keys& keys, bool* landed, bool drained) {
     const int32_t key = keys.atOrBefore(frame);
-    const bool anew = key > decoder + 1 + kReadOnToKey;
+    const bool anew = (drained && key > decoder) || key > decoder + 1 + kReadOnToKey;
     if (landed != nullptr) *landed = anew;
     return anew ? frame - key + 1 : frame - decoder;
 }
 
-int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group) {
+int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group,
+                          bool drained) {
+    // After a drained decoder the frames before the next key frame would be
+    // decoded again from the key frame before them: they are not chosen.
+    const int32_t resume = drained ? keys.after(decoder) : -1;
+    drained = resume >= 0;
     // When `frame` arrives asked for right after `from`, the request right
     // after `from` arriving at `readOn`.
     const double landing = arrival.landed - arrival.readOn;
     const auto arrives = [&](int32_t frame, int32_t from, double readOn) {
         bool anew = false;
-        const int32_t count = decodes(frame, from, keys, &anew);
+        const int32_t count = decodes(frame, from, keys, &anew, drained && from == decoder);
         return readOn + (anew ? landing : 0) + (count - 1) * arrival.perFrame;
     };
     // A key frame landed on may come a little late where it starts a group
@@ -52,14 +57,14 @@ int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& k
     // longer.
     const auto lateLanding = [&](int32_t frame, double comes) {
         bool anew = false;
-        decodes(frame, decoder, keys, &anew);
+        decodes(frame, decoder, keys, &anew, drained);
         if (!anew || keys.atOrBefore(frame) != frame) return false;
         const int32_t after = keys.after(frame);
         const int32_t length = after >= 0 ? after - frame : group;
         return length >= group && comes <= frame + length / kLateLandingShare + kSlack;
     };
     const int32_t end = static_cast<int32_t>(std::min<int64_t>(last, static_cast<int64_t>(decoder) + kLookAhead));
-    for (int32_t frame = decoder + 1; frame <= end; ++frame) {
+    for (int32_t frame = drained ? resume : decoder + 1; frame <= end; ++frame) {
         const double comes = arrives(frame, decoder, arrival.readOn);
         if (frame + kSlack < comes && !lateLanding(frame, comes)) continue;
         // The next key frame, within reach now and starting a group that
@@ -81,6 +86,21 @@ int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& k
         return frame;
     }
     return -1;
+}
+
+int32_t KeyFrameAim::runEnd(int32_t landing, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group) {
+    int32_t end = landing;
+    Arrival from = arrival;
+    const double land = arrival.landed - arrival.readOn;
+    for (;;) {
+        const int32_t frame = next(end, from, keys, last, group);
+        bool anew = false;
+        const int32_t count = frame >= 0 ? decodes(frame, end, keys, &anew) : 0;
+        if (frame < 0 || anew) return end;
+        from.readOn += count * arrival.perFrame;
+        from.landed = from.readOn + land;
+        end = frame;
+    }
 }
 
 }  // namespace Render

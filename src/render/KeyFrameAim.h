@@ -58,11 +58,21 @@ public:
     // group and leave the picture standing that long. A frame as far from
     // the decoder as that key frame is from the one after it (a landing)
     // needs no such room: skipping it would leave the picture standing as
-    // long.
-    static int32_t next(int32_t decoder, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group);
+    // long. A `drained` decoder decodes nothing past `decoder` (a landing's
+    // run told to end there): the next frame is landed on, from the next
+    // key frame on where that is known.
+    static int32_t next(int32_t decoder, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group,
+                        bool drained = false);
     // The frames decoded to reach `frame` from `decoder`; `landed` tells
-    // whether the decoder starts anew at a key frame on the way.
-    static int32_t decodes(int32_t frame, int32_t decoder, const Keys& keys, bool* landed = nullptr);
+    // whether the decoder starts anew at a key frame on the way, as it always
+    // does after a `drained` one.
+    static int32_t decodes(int32_t frame, int32_t decoder, const Keys& keys, bool* landed = nullptr,
+                           bool drained = false);
+    // The last frame a late player that lands on `landing`, the landing
+    // arriving at `arrival.readOn` (with `arrival`'s costs), reads on to
+    // before it lands again as next() chooses, costs staying as they are:
+    // the end of the run it tells the reader, which decodes nothing past it.
+    static int32_t runEnd(int32_t landing, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group);
 };
 
 }  // namespace Render

@@ -197,6 +197,7 @@ void MoviePlayer::play() {
         jumpCostsTaken_ = 0;
         firstLanding_ = true;
         jumpNext_ = false;
+        runEnd_ = -1;
         keys_ = {};
         readFrame_ = -1;
         readSeconds_ = -1;
@@ -410,17 +411,19 @@ void MoviePlayer::requestFrames() {
     }
 }
 
-void MoviePlayer::askFor(int32_t frame, double at, bool jump) {
+void MoviePlayer::askFor(int32_t frame, double at, bool jump, int32_t run) {
+    // Asked for otherwise than along a run told, frames read on freely.
+    if (run < 0 && frame > runEnd_) runEnd_ = -1;
     requested_.push_back({frame, at, jump});
     lastAsked_ = frame;
     asked_.push_back(frame);
     if (connections_.readAhead) connections_.readAhead(!jump);
     // Three before those the renderer holds, which it may still drop.
     while (asked_.size() > requested_.size() + 3) asked_.pop_front();
-    connections_.video->requestRenderingFrame(kRenderPlayback, frame,
-                                              [this](int32_t done, Media::RenderBuffer& buffer, Anchor::AnchorList*) {
-                                                  onFrameRendered(done, buffer);
-                                              });
+    connections_.video->requestRenderingFrame(
+        kRenderPlayback, frame,
+        [this](int32_t done, Media::RenderBuffer& buffer, Anchor::AnchorList*) { onFrameRendered(done, buffer); },
+        run);
 }
 
 void MoviePlayer::requestAlongKeys(double arrival, double cost, double at, size_t pending) {
@@ -439,12 +442,20 @@ void MoviePlayer::requestAlongKeys(double arrival, double cost, double at, size_
     const auto group = static_cast<int32_t>(std::ceil(0.5 * frame));
     for (; wanted > 0; --wanted) {
         const KeyFrameAim::Arrival comes{arrival * frame, (arrival + landing) * frame, cost * frame};
-        const int32_t next = KeyFrameAim::next(decoder, comes, keys_, lastFrame_, group);
+        // A run told to end at the last frame asked for: its decoders hold nothing past it.
+        const bool drained = runEnd_ >= 0 && decoder == runEnd_;
+        const int32_t next = KeyFrameAim::next(decoder, comes, keys_, lastFrame_, group, drained);
         if (next < 0) break;
         bool anew = false;
-        const int32_t count = KeyFrameAim::decodes(next, decoder, keys_, &anew);
-        askFor(next, at, anew);
+        const int32_t count = KeyFrameAim::decodes(next, decoder, keys_, &anew, drained);
         arrival += (anew ? landing : 0) + cost * count;
+        // A landing tells how far its run will read, as chosen with the
+        // costs measured now: the sources' decoders decode nothing past it,
+        // and no frame after it is asked for before the next landing.
+        runEnd_ = anew ? KeyFrameAim::runEnd(next, {arrival * frame, (arrival + landing) * frame, cost * frame}, keys_,
+                                             lastFrame_, group)
+                       : runEnd_;
+        askFor(next, at, anew, anew ? runEnd_ - next : -1);
         decoder = next;
         nextFrame_ = next + 1;
         requestPosition_ = nextFrame_;

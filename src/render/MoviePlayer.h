@@ -202,8 +202,9 @@ private:
     void advanceRequest(double cost) REQUIRES(frameMutex_);
     // The least step from the last frame asked for that a source read in steps has not passed.
     int32_t leastBehindStep() const REQUIRES(frameMutex_);
-    // Asks the renderer for a frame and notes it among those asked for.
-    void askFor(int32_t frame, double at, bool jump) REQUIRES(frameMutex_);
+    // Asks the renderer for a frame and notes it among those asked for; a
+    // landing with the frames of the scene its run reads on to after it (-1: none told).
+    void askFor(int32_t frame, double at, bool jump, int32_t run = -1) REQUIRES(frameMutex_);
     // Late, with the key frames known: asks for the frames that arrive in
     // time from where the decoders stand (see KeyFrameAim), a request made
     // now arriving at `arrival`.
@@ -279,6 +280,9 @@ private:
     bool firstLanding_ GUARDED_BY(frameMutex_) = true;  // none has arrived yet
     // The next frame asked for is aimed anew.
     bool jumpNext_ GUARDED_BY(frameMutex_) = false;
+    // The last frame of the run the last landing told (-1: none): no frame
+    // after it is asked for before the next landing.
+    int32_t runEnd_ GUARDED_BY(frameMutex_) = -1;
     // The key frames ahead of the frame drawn last, as frames of the scene,
     // and that frame's source read, whose step to the next one tells the
     // speed at which the scene plays the source where the read does not.

@@ -25,6 +25,7 @@
 #include "media/image/ImageBuffer.h"
 #include "platform/math/Matrix.h"
 #include "render/ResourceCache.h"
+#include "render/cache/ImageCache.h"
 #include "render/VideoPass.h"
 #include "shaders/BuiltinShaders.h"
 
@@ -168,10 +169,12 @@ bool RenderVideoWorker::stop(uint32_t limitMs) {
     return objectThread_->stop(limitMs) && rendered;
 }
 
-void RenderVideoWorker::requestRenderingFrame(RenderTaskType tag, int32_t frame, Callback callback) {
+void RenderVideoWorker::requestRenderingFrame(RenderTaskType tag, int32_t frame, Callback callback,
+                                              int32_t landingRun) {
     if (tag == kRenderPreview) renderThread_.cancelTask(kRenderPreview);
-    renderThread_.addTask(tag,
-                          [this, tag, frame, callback = std::move(callback)] { renderFrame(tag, frame, callback); });
+    renderThread_.addTask(tag, [this, tag, frame, landingRun, callback = std::move(callback)] {
+        renderFrame(tag, frame, callback, landingRun);
+    });
 }
 
 void RenderVideoWorker::waitAll() { renderThread_.waitAll(); }
@@ -191,8 +194,10 @@ void RenderVideoWorker::setPlaybackFrame(std::shared_ptr<Edit::PreviewYield::Fra
 
 size_t RenderVideoWorker::pendingTaskCount() { return renderThread_.pendingTaskCount(); }
 
-void RenderVideoWorker::renderFrame(RenderTaskType tag, int32_t frame, const Callback& callback) {
+void RenderVideoWorker::renderFrame(RenderTaskType tag, int32_t frame, const Callback& callback,
+                                    int32_t landingRun) {
     const auto started = std::chrono::steady_clock::now();
+    const Cache::ImageCache::LandingRun landing(landingRun);
     Media::Direct3DService& d3d = *Media::Direct3DService::get();
     if (!frameBuffer_) frameBuffer_ = std::make_unique<Media::RenderBuffer>(d3d.pixelFormat, d3d.defaultSampleDesc);
     // A preview's frame left to an edit that waited for the project is drawn

@@ -69,7 +69,10 @@ public:
 
     // Queues the render of one frame of the current scene and returns at
     // once. A preview first drops every queued preview (their callbacks never run).
-    void requestRenderingFrame(RenderTaskType tag, int32_t frame, Callback callback);
+    // `landingRun`: a late player lands on a key frame with it and reads on
+    // that many frames after it before it lands again (see
+    // Cache::ImageCache::LandingRun); negative: not a landing.
+    void requestRenderingFrame(RenderTaskType tag, int32_t frame, Callback callback, int32_t landingRun = -1);
     // Returns once every request queued so far has run.
     void waitAll();
     // Drops the queued requests of the tag (their callbacks never run); the
@@ -144,7 +147,7 @@ private:
     // behind a task past its deadline gives that thread up.
     void queueObjectTask(std::function<void()> task);
     void giveUpObjectThread(const std::wstring& what);
-    void renderFrame(RenderTaskType tag, int32_t frame, const Callback& callback);
+    void renderFrame(RenderTaskType tag, int32_t frame, const Callback& callback, int32_t landingRun);
     void setPlaybackFrame(std::shared_ptr<Edit::PreviewYield::Frame> frame);
 
     Worker::WorkerThread renderThread_{"RenderVideoWorker"};

@@ -41,6 +41,7 @@
 #include "render/RenderAudioWorker.h"
 #include "render/RenderTestEffects.h"
 #include "render/RenderVideoWorker.h"
+#include "render/cache/ImageCache.h"
 #include "support/ClockedAudioDevice.h"
 #include "support/LogCapture.h"
 #include "support/SuiteGpu.h"
@@ -829,7 +830,8 @@ protected:
     void playHeld(RenderTest::SolidTestSource& solid, const std::function<double(size_t, int32_t)>& costOf,
                   std::vector<int32_t>& frames, std::vector<double>& arrivals) {
         HeldRenders held;
-        solid.onPrepare = [&held](Render::RenderContext& context) {
+        solid.onPrepare = [&held, this](Render::RenderContext& context) {
+            if (runTold) runTold(context.frame, Cache::ImageCache::LandingRun::current());
             if (!held.freed()) held.hold(context.frame);
         };
         MoviePlayer& p = makePlayer(500);
@@ -856,6 +858,8 @@ protected:
         p.stop();
         solid.onPrepare = nullptr;
     }
+    // Render thread, as each frame is walked: the run its request told (negative: none).
+    std::function<void(int32_t frame, int32_t run)> runTold;
 };
 
 // A play's start-up (sources opened, decoders started, memory first touched)
@@ -1031,6 +1035,19 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
         std::vector<int32_t> deepSeeks;  // frames from frame 60 on decoded from a key frame well before them
         std::vector<double> costs;
         bool firstSeek = true;
+        // The landings' runs told, by the frame landed on: the source's
+        // decoder decodes nothing past a run's last frame.
+        std::mutex toldMutex;
+        std::map<int32_t, int32_t> runs;
+        runTold = [&](int32_t frame, int32_t run) {
+            std::lock_guard lock(toldMutex);
+            if (run >= 0) runs[frame] = frame + run;
+        };
+        const auto runEnd = [&](int32_t frame) {
+            std::lock_guard lock(toldMutex);
+            const auto landing = runs.upper_bound(frame);
+            return landing == runs.begin() ? -1 : std::prev(landing)->second;
+        };
         const auto cost = [&](size_t i, int32_t frame) {
             drawn = frame;
             if (i < costs.size()) return costs[i];
@@ -1039,7 +1056,7 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
             const int32_t decoded = seek ? frame - key + 1 : frame - decoder;
             if (seek && frame >= 60 && frame != key) deepSeeks.push_back(frame);
             const double seekCost = !seek || i == 0 ? 0 : std::exchange(firstSeek, false) ? c.firstSeek : c.seek;
-            decoder = frame;
+            decoder = frame == runEnd(frame) ? -1 : frame;
             costs.push_back(i == 0                      ? c.first
                             : i < 3 && c.startUp > 0    ? c.startUp
                             : i == 4 && c.stall > 0     ? c.stall
@@ -1080,6 +1097,18 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
             EXPECT_LT(widestStep(frames, arrivals, second, 30, 280), kGroup);
         }
         EXPECT_EQ(std::vector<int32_t>{}, deepSeeks);
+        // A run told is read no further; once the play's start-up is past,
+        // its costs steady, each run is read as far as it was told to (the
+        // play's stop may cut the last one short).
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const auto landing = runs.find(frames[i]);
+            if (landing == runs.end()) continue;
+            int32_t reached = frames[i];
+            size_t j = i + 1;
+            for (; j < frames.size() && !runs.count(frames[j]); ++j) reached = frames[j];
+            EXPECT_LE(reached, landing->second) << "read past the run told at " << frames[i];
+            if (frames[i] >= 90 && j < frames.size()) EXPECT_EQ(reached, landing->second) << frames[i];
+        }
         // Every frame drawn is one shown: none arrives after its time.
         std::vector<int32_t> late;
         for (size_t i = from; i < frames.size(); ++i)
@@ -1088,6 +1117,7 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
         player.reset();
         watch = {};
         sourceRead = nullptr;
+        runTold = nullptr;
     }
 }
 

@@ -411,7 +411,7 @@ void MediaSourceReader::scheduleDecodeAhead(int32_t frame) {
     const int32_t reach = System::steppedReach(step, lastStep_);
     lastStep_ = step;
     lastFrame_ = frame;
-    if (reach <= 0 || static_cast<int64_t>(frame) + reach >= videoInfo.frameCount) return;
+    if (reach <= 0 || static_cast<int64_t>(frame) + reach >= videoInfo.frameCount || frame + step > runEnd_) return;
     // A next step past a key frame is read from that key frame (a late
     // player landing on key frames), and one past the end is never taken:
     // decoding on toward it would be lost.
@@ -460,6 +460,14 @@ std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame) {
     aheadTarget_ = INT64_MIN;
     // Frames passed over on the way that no other refers to are not decoded.
     (void)reader->setVideoTarget(t + videoLag);
+    // A run told ahead: where this read starts the decoder anew, it is
+    // drained after the packets of the run's last frame.
+    if (const int32_t end = std::exchange(readEnd_, -1); end >= frame)
+        runEnd_ = end;
+    else if (frame > runEnd_)
+        runEnd_ = INT32_MAX;
+    (void)reader->setReadEnd(runEnd_ != INT32_MAX && frame <= runEnd_ ? videoTime(runEnd_) + videoLag
+                                                                       : MR::SourceReader::kNoTarget);
     if (passed || needsSeek(t) || keyFrameNearer(t)) seekVideoPosition(t);
     lastRequest = t;
     getVideoSample(t);

@@ -72,6 +72,11 @@ public:
     bool selectVideoStream();
     bool selectAudioStream();
     std::shared_ptr<ImageBuffer> readVideo(int32_t frame);
+    // The next frame read, where it starts the decoding anew (a late player
+    // landing on a key frame), begins a run of frames read no further than
+    // `last` before the next such frame: the decoder decodes none past it,
+    // nor does the decoding ahead. -1: the run goes as far as the reads do.
+    void setReadEnd(int32_t last) { readEnd_ = last; }
     std::shared_ptr<AudioBlockBuffer> readAudio(int32_t second);
     // Returns once the decoding ahead posted so far has run (for tests).
     void waitForDecodeAhead();
@@ -106,6 +111,9 @@ private:
     std::atomic<bool> aheadStop_{false};
     int32_t lastFrame_ = -1;  // the video frame asked for last; -1: none
     int32_t lastStep_ = 0;    // and how far it lay from the one before
+    int32_t readEnd_ = -1;    // as told for the next read (setReadEnd)
+    // The last frame the run since the last seek reads; INT32_MAX: not told.
+    int32_t runEnd_ = INT32_MAX;
     // Where the last decoding ahead was headed (100 ns, with the lag), while
     // it may have moved the stream there; INT64_MIN: it has not.
     int64_t aheadTarget_ = INT64_MIN;

@@ -204,6 +204,8 @@ struct SourceReader::State {
     int64_t landThrough = kNoSample;
     uint32_t landSent = 0;
     bool resumed = false;  // since the landing
+    // Where the caller's next run ends (setReadEnd); kNoSample: not told.
+    int64_t readEnd = kNoSample;
     int32_t decodedVideo = 0;
     int32_t convertedVideo = 0;
     // The video's key frames from the file's own index, in its time base, where
@@ -1214,6 +1216,35 @@ int decodeFrame(SourceReader::State& st, StreamState& s, AVFrame* into, int64_t&
     }
 }
 
+// The time of the last key frame of s at or before `position` (100 ns) that
+// its index knows, as getKeyFrameBefore.
+Result keyFrameBefore(const SourceReader::State& st, const StreamState& s, int64_t position, int64_t& keyTime) {
+    AVStream* av = st.format->streams[s.index];
+    const int64_t target = av_rescale_q(position + st.startTime, kHundredNs, av->time_base);
+    if (&s == &st.video) {
+        const auto& shown = st.videoKeysShown;
+        if (const auto after = std::upper_bound(shown.begin(), shown.end(), target); after != shown.begin()) {
+            keyTime = av_rescale_q(*std::prev(after), av->time_base, kHundredNs) - st.startTime;
+            return kOk;
+        }
+    }
+    const int found = av_index_search_timestamp(av, target, AVSEEK_FLAG_BACKWARD);
+    const AVIndexEntry* entry = found >= 0 ? avformat_index_get_entry(av, found) : nullptr;
+    bool known = entry != nullptr && entry->timestamp != AV_NOPTS_VALUE;
+    int64_t key = known ? entry->timestamp : 0;
+    // The later of what the demuxer has seen and the index read at opening.
+    if (&s == &st.video) {
+        const auto& keys = st.videoKeys;
+        if (const auto after = std::upper_bound(keys.begin(), keys.end(), target); after != keys.begin()) {
+            key = known ? std::max(key, *std::prev(after)) : *std::prev(after);
+            known = true;
+        }
+    }
+    if (!known) return kAttributeNotFound;
+    keyTime = av_rescale_q(key, av->time_base, kHundredNs) - st.startTime;
+    return kOk;
+}
+
 // After a landing on a key frame alone: the decoder is started again from
 // that key frame and reads past the frame handed out.
 Result resumeAfterLanding(SourceReader::State& st);
@@ -1424,30 +1455,7 @@ bool SourceReader::videoStartDecoded() const { return state->videoStart != kNoSa
 Result SourceReader::getKeyFrameBefore(uint32_t stream, int64_t position, int64_t& keyTime) const {
     const StreamState* s = state->pick(stream);
     if (s == nullptr || s->index < 0 || state->format == nullptr) return kInvalidStreamNumber;
-    AVStream* av = state->format->streams[s->index];
-    const int64_t target = av_rescale_q(position + state->startTime, kHundredNs, av->time_base);
-    if (s == &state->video) {
-        const auto& shown = state->videoKeysShown;
-        if (const auto after = std::upper_bound(shown.begin(), shown.end(), target); after != shown.begin()) {
-            keyTime = av_rescale_q(*std::prev(after), av->time_base, kHundredNs) - state->startTime;
-            return kOk;
-        }
-    }
-    const int found = av_index_search_timestamp(av, target, AVSEEK_FLAG_BACKWARD);
-    const AVIndexEntry* entry = found >= 0 ? avformat_index_get_entry(av, found) : nullptr;
-    bool known = entry != nullptr && entry->timestamp != AV_NOPTS_VALUE;
-    int64_t key = known ? entry->timestamp : 0;
-    // The later of what the demuxer has seen and the index read at opening.
-    if (s == &state->video) {
-        const auto& keys = state->videoKeys;
-        if (const auto after = std::upper_bound(keys.begin(), keys.end(), target); after != keys.begin()) {
-            key = known ? std::max(key, *std::prev(after)) : *std::prev(after);
-            known = true;
-        }
-    }
-    if (!known) return kAttributeNotFound;
-    keyTime = av_rescale_q(key, av->time_base, kHundredNs) - state->startTime;
-    return kOk;
+    return keyFrameBefore(*state, *s, position, keyTime);
 }
 
 Result SourceReader::getStreamSelection(uint32_t stream, bool& selected) const {
@@ -1562,7 +1570,8 @@ bool landingSent(SourceReader::State& st, const StreamState& s, const AVPacket& 
     const int64_t frame = unstatedFrameLength(s, st.format->streams[s.index]);
     const int64_t at = packetTime(st, s, packet);
     if (frame <= 0 || at == kNoSample || st.landFrom == kNoSample) return false;
-    const int64_t last = std::min<int64_t>((st.landThrough - st.landFrom + frame / 2) / frame, 31);
+    const int64_t last =
+        std::min<int64_t>((st.landThrough - st.landFrom + frame / 2) / frame, SourceReader::kLongestDrainedRun);
     const int64_t i = (at - st.landFrom + frame / 2) / frame;
     if (at + frame / 2 >= st.landFrom && i <= last && 2 * std::abs(at - (st.landFrom + i * frame)) < frame)
         st.landSent |= uint32_t{1} << i;
@@ -1631,9 +1640,29 @@ Result seekTo(SourceReader::State& st, int64_t position, bool land, int64_t thro
     return kOk;
 }
 
+// A seek to `position` that starts a run told ahead (setReadEnd), when one is
+// told and reaches from there no further than a drained landing reads: its
+// result in `r`. False when there is none; either way the run told is taken.
+bool seekForRunTold(SourceReader::State& st, int64_t position, Result& r) {
+    const int64_t end = std::exchange(st.readEnd, kNoSample);
+    if (end == kNoSample || end < position || st.served() != &st.video || st.video.codec == nullptr) return false;
+    const int64_t length = unstatedFrameLength(st.video, st.format->streams[st.video.index]);
+    if (length <= 0 || (end - position) / length >= SourceReader::kLongestDrainedRun) return false;
+    st.resumed = true;
+    r = seekTo(st, position, false, end);
+    return true;
+}
+
 Result resumeAfterLanding(SourceReader::State& st) {
     const int64_t shown = st.drainedAt;
     StreamState& v = st.video;
+    // A frame wanted past the next key frame is decoded from that key frame,
+    // not from the one the landing started at through the frames before it.
+    if (int64_t key = 0; v.target != kNoSample && succeeded(keyFrameBefore(st, v, v.target, key)) && key > shown) {
+        if (Result r = kOk; seekForRunTold(st, v.target, r)) return r;
+        st.resumed = true;
+        return seekTo(st, v.target, false);
+    }
     // The first time, up to the frame after the one handed out; after that
     // (a play that reads on) the decoder's threads go ahead again.
     const int64_t frame = unstatedFrameLength(v, st.format->streams[v.index]);
@@ -1657,6 +1686,8 @@ Result SourceReader::setCurrentPosition(int64_t position) {
     if (st.format == nullptr && failed(st.reopen())) return kNotInitialized;
     position = std::max<int64_t>(position, 0);
     const int32_t after = landingFrames(st);
+    // A run told ahead ends where it was told to, however long the runs before were.
+    if (Result r = kOk; seekForRunTold(st, position, r)) return r;
     const int64_t frame = after > 0 ? unstatedFrameLength(st.video, st.format->streams[st.video.index]) : 0;
     // A landing with the frames after it is read on from once those are handed out.
     st.resumed = frame > 0;
@@ -1754,6 +1785,12 @@ Result SourceReader::setVideoTarget(int64_t time) {
     if (time == kNoTarget || s.target == kNoTarget || time < s.target) s.latestShown = kNoSample;
     s.target = time;
     if (time == kNoTarget && s.codec != nullptr) s.codec->skip_frame = AVDISCARD_DEFAULT;
+    return kOk;
+}
+
+Result SourceReader::setReadEnd(int64_t time) {
+    if (state->video.index < 0) return kInvalidStreamNumber;
+    state->readEnd = time == kNoTarget ? kNoSample : time;
     return kOk;
 }
 

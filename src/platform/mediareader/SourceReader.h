@@ -90,6 +90,15 @@ public:
     // target before the last one holds for the frames after the next seek.
     static constexpr int64_t kNoTarget = INT64_MIN;
     Result setVideoTarget(int64_t time);
+    // The caller reads video frames after its next seek no further than the
+    // one shown at `time` (100 ns) before it seeks again: a late player's run
+    // from the key frame it lands on. That seek's decoder is drained once the
+    // packets of the frames up to it are sent, so that its threads decode
+    // none past it. Taken by the next seek, and only where the run reaches no
+    // more than kLongestDrainedRun frames past it. kNoTarget (the default):
+    // the reader goes by how far the runs before read.
+    Result setReadEnd(int64_t time);
+    static constexpr int32_t kLongestDrainedRun = 31;
     // The picture of a frame from readVideoFrame in the video stream's current
     // format and size, written into `height` rows of `pitch` bytes at `out`
     // (rows below the picture black). `size` must hold the rows and

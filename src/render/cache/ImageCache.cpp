@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/SettingService.h"
 #include "edit/Scene.h"
@@ -53,9 +54,23 @@ ImageCache::~ImageCache() {
 
 void ImageCache::dropScene(int32_t sceneId) { dropScenePath(*store_, sceneId); }
 
-void ImageCache::loadFrame(const ImageCacheKey& key) {
+namespace {
+
+// The run of the landing the thread walks (ImageCache::LandingRun); negative: none.
+thread_local int32_t tLandingRun = -1;
+
+}  // namespace
+
+ImageCache::LandingRun::LandingRun(int32_t frames) : before_(std::exchange(tLandingRun, frames)) {}
+
+ImageCache::LandingRun::~LandingRun() { tLandingRun = before_; }
+
+int32_t ImageCache::LandingRun::current() { return tLandingRun; }
+
+void ImageCache::loadFrame(const ImageCacheKey& key, int32_t last) {
     MediaInput* input = input_.load();
     if (input == nullptr) return;
+    if (last >= 0) input->setReadEnd(key.path, last);
     if (auto image = input->readVideo(key.path, key.frame)) store_->complete(key, image, cacheBytes(*image));
 }
 
@@ -143,7 +158,13 @@ void ImageCache::preloadMovieFrame(const std::wstring& path, double seconds, dou
     }
     int32_t frame = 0, frameCount = 0;
     if (!fileFrame(path, seconds, step, frame, &frameCount)) return;
-    preloadFileFrame(path, frame);
+    // A landing's run ends at the frame its last frame shows.
+    int32_t last = -1;
+    if (const int32_t run = LandingRun::current(); run >= 0 && step > 0 && std::isfinite(step)) {
+        int32_t end = -1;
+        if (fileFrame(path, seconds + run * step, step, end) && end >= frame) last = end;
+    }
+    preloadFileFrame(path, frame, last);
     // A file read frame after frame (playing, exporting) has its next frame
     // decoded while the current one is drawn, and lets go of the frames it has
     // passed: a long read keeps a few frames, not the whole budget's worth, and
@@ -151,7 +172,7 @@ void ImageCache::preloadMovieFrame(const std::wstring& path, double seconds, dou
     // that moves forward in short steps (a player dropping the frames it cannot
     // show in time), whose steps do not tell the frame it will ask for next.
     bool forward = false;
-    if (const int32_t next = frameToReadAhead(path, frame, frameCount, forward); next >= 0) {
+    if (const int32_t next = frameToReadAhead(path, frame, frameCount, last, forward); next >= 0) {
         const ImageCacheKey key{path, next};
         store_->preloadIf(key, [this] { return readAhead_.load(); }, [this, key] { loadFrame(key); });
     }
@@ -161,12 +182,13 @@ void ImageCache::preloadMovieFrame(const std::wstring& path, double seconds, dou
     }
 }
 
-void ImageCache::preloadFileFrame(const std::wstring& path, int32_t frame) {
+void ImageCache::preloadFileFrame(const std::wstring& path, int32_t frame, int32_t last) {
     ImageCacheKey key{path, frame};
-    store_->preload(key, [this, key] { loadFrame(key); });
+    store_->preload(key, [this, key, last] { loadFrame(key, last); });
 }
 
-int32_t ImageCache::frameToReadAhead(const std::wstring& path, int32_t frame, int32_t frameCount, bool& forward) {
+int32_t ImageCache::frameToReadAhead(const std::wstring& path, int32_t frame, int32_t frameCount, int32_t runLast,
+                                     bool& forward) {
     std::lock_guard lock(readAheadMutex_);
     auto [it, added] = lastPreloaded_.try_emplace(path, LastPreload{frame, false});
     LastPreload& last = it->second;
@@ -176,9 +198,15 @@ int32_t ImageCache::frameToReadAhead(const std::wstring& path, int32_t frame, in
     const bool stepped = !added && frame > last.frame && frame - last.frame <= kForwardStepFrames;
     forward = sequential || (stepped && last.steppedForward);
     if (!added && last.frame != frame)
-        last = {frame, stepped, sequential ? last.run + 1 : 1, sequential ? last.runBefore : last.run};
+        last = {frame, stepped, sequential ? last.run + 1 : 1, sequential ? last.runBefore : last.run, last.runEnd};
     const bool landing = last.runBefore > 0 && last.runBefore <= kLandingRun && last.run <= last.runBefore;
-    return sequential && !landing && frame < frameCount - 1 ? frame + 1 : -1;
+    // A run told ends where it was told to; reads past its end (the player
+    // caught up) read ahead again.
+    if (runLast >= 0)
+        last.runEnd = runLast;
+    else if (frame > last.runEnd)
+        last.runEnd = INT32_MAX;
+    return sequential && !landing && frame < frameCount - 1 && frame < last.runEnd ? frame + 1 : -1;
 }
 
 }  // namespace Cache

@@ -72,6 +72,26 @@ public:
     // has mostly asked for what comes next. On while nothing plays.
     void setReadAhead(bool on) { readAhead_.store(on); }
 
+    // A late player's landing on a key frame, with the frames of the timeline
+    // it reads on to after it before it lands again (0: none). While one
+    // lives on a thread, each file frame that thread preloads starts such a
+    // run: the file is read no further than the frame the run's last frame
+    // shows (its `step` on from the landing), neither by the cache's reading
+    // ahead nor by the file's decoder, whose threads would otherwise decode
+    // frames past it that nobody asks for. Negative: no such landing.
+    class LandingRun {
+    public:
+        explicit LandingRun(int32_t frames);
+        ~LandingRun();
+        LandingRun(const LandingRun&) = delete;
+        LandingRun& operator=(const LandingRun&) = delete;
+        // The run of the landing this thread walks; negative: none.
+        static int32_t current();
+
+    private:
+        int32_t before_;
+    };
+
     // Where a file was read last, in seconds of the file, and the seconds of
     // it a frame of the timeline reading it moves on (0: not told), with
     // where the file's next key frames after the frame read there start:
@@ -104,19 +124,23 @@ private:
                    int32_t* frameCount = nullptr, MediaInput::VideoTiming* timing = nullptr);
     void noteFileRead(const std::wstring& path, double seconds, double step, int32_t frame,
                       const MediaInput::VideoTiming& timing);
-    void loadFrame(const ImageCacheKey& key);
-    void preloadFileFrame(const std::wstring& path, int32_t frame);
+    // With `last`, the read starts a run that ends there (see LandingRun).
+    void loadFrame(const ImageCacheKey& key, int32_t last = -1);
+    void preloadFileFrame(const std::wstring& path, int32_t frame, int32_t last = -1);
     // The frame after `frame` when the file is being read frame after frame
     // (the frame before was the last one asked for ahead), past the length
-    // of a short run before the last jump, else -1;
-    // `forward` tells whether it is read so or moves forward in short steps.
-    int32_t frameToReadAhead(const std::wstring& path, int32_t frame, int32_t frameCount, bool& forward);
+    // of a short run before the last jump and not past the end of a run
+    // told, else -1; `forward` tells whether it is read so or moves forward
+    // in short steps. `runLast` ends the run that `frame` starts (-1: none told).
+    int32_t frameToReadAhead(const std::wstring& path, int32_t frame, int32_t frameCount, int32_t runLast,
+                             bool& forward);
 
     struct LastPreload {
         int32_t frame = 0;
         bool steppedForward = false;  // the step that reached it was a short one forward
         int32_t run = 1;              // frames asked for one after another up to it
         int32_t runBefore = 0;        // the run the last other step ended; 0 before any
+        int32_t runEnd = INT32_MAX;   // the last frame of a landing's run told; INT32_MAX: none
     };
 
     std::atomic<MediaInput*> input_{nullptr};

@@ -27,6 +27,9 @@ public:
     virtual ~MediaInput() = default;
     virtual bool getVideoTiming(const std::wstring& path, VideoTiming& timing) = 0;
     virtual std::shared_ptr<Media::ImageBuffer> readVideo(const std::wstring& path, int32_t frame) = 0;
+    // The file's next frame read that starts its decoding anew begins a run
+    // read no further than frame `last` (-1: as far as the reads go).
+    virtual void setReadEnd(const std::wstring& path, int32_t last) { (void)path, (void)last; }
     // Samples per second of the file's audio, 0 when it has none.
     virtual int32_t getAudioSampleRate(const std::wstring& path) = 0;
     virtual std::shared_ptr<Media::AudioBlockBuffer> readAudio(const std::wstring& path, int32_t block) = 0;

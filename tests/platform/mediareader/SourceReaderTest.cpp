@@ -474,6 +474,80 @@ TEST_F(SourceReaderFilesTest, LandingsOnKeyFramesDecodeTheKeyFrameAloneAndReadOn
     }
 }
 
+// A late player tells how far it reads after a landing: the frames up to the
+// run's last come as read from the start, and the decoder holds none past it,
+// so that the frame after it is decoded again from the key frame, where one
+// not told goes on from where the decoder stands. A frame wanted past the
+// next key frame is decoded from that key frame, not again from the landing.
+TEST_F(SourceReaderFilesTest, ARunToldAheadIsDecodedToItsLastFrameAndNoFurther) {
+    const std::string path = FfmpegFiles::instance().make(
+        "groups.mp4", "-f lavfi -i testsrc2=s=64x48:r=30:d=6 -c:v libx264 -bf 3 -g 30 -sc_threshold 0");
+    ASSERT_FALSE(path.empty());
+    auto whole = openAs(path, MR::MajorType::Video, MR::Subtype::Rgb32);
+    ASSERT_TRUE(whole);
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> frames;
+    for (auto sample = next(*whole, MR::kFirstVideoStream); sample; sample = next(*whole, MR::kFirstVideoStream))
+        frames.emplace_back(sample->time, sample->bytes);
+    ASSERT_EQ(frames.size(), 180u);
+    const struct Case {
+        const char* name;
+        size_t key, last;  // the frame landed on and the run's last frame
+        bool told;
+        size_t after;  // the frame read after the run, without a seek
+        int32_t fewest, most;  // the frames decoded for it
+    } cases[] = {
+        {"a run of four told: the frame after it decoded again", 60, 63, true, 64, 2, 5},
+        {"the key frame alone told", 90, 90, true, 91, 2, 4},
+        {"nothing told: the decoder goes on", 60, 63, false, 64, 1, 1},
+        {"past the next key frame: from that key frame", 60, 63, true, 92, 2, 6},
+    };
+    const size_t rows = 64u * 48 * 4;
+    std::vector<uint8_t> picture(rows + MR::SourceReader::kPictureSlack);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto landing = openAs(path, MR::MajorType::Video, MR::Subtype::Rgb32);
+        ASSERT_TRUE(landing);
+        const auto take = [&](size_t frame) {
+            uint32_t flags = 0;
+            int64_t time = 0;
+            std::shared_ptr<MR::Sample> sample;
+            EXPECT_EQ(landing->readVideoFrame(flags, time, sample), Platform::kOk);
+            if (!sample) return false;
+            EXPECT_EQ(time, frames[frame].first) << frame;
+            EXPECT_EQ(landing->copyPicture(*sample, picture.data(), 64 * 4, 48, picture.size()), Platform::kOk);
+            return std::equal(frames[frame].second.begin(), frames[frame].second.end(), picture.begin());
+        };
+        // Each frame read with it as the target, as a reader of frames by time does.
+        ASSERT_EQ(landing->setVideoTarget(frames[c.key].first), Platform::kOk);
+        if (c.told) ASSERT_EQ(landing->setReadEnd(frames[c.last].first), Platform::kOk);
+        ASSERT_EQ(landing->setCurrentPosition(frames[c.key].first), Platform::kOk);
+        for (size_t frame = c.key; frame <= c.last; ++frame) {
+            ASSERT_EQ(landing->setVideoTarget(frames[frame].first), Platform::kOk);
+            EXPECT_TRUE(take(frame)) << frame;
+        }
+        // Read on to the frame wanted: of the frames before it only those
+        // its decoding needs are decoded, and none is handed out past the
+        // next key frame when it lies beyond.
+        ASSERT_EQ(landing->setVideoTarget(frames[c.after].first), Platform::kOk);
+        const int32_t before = landing->decodedVideoFrames();
+        const int64_t first = frames[std::max(c.last + 1, c.after / 30 * 30)].first;
+        int64_t time = INT64_MIN;
+        std::shared_ptr<MR::Sample> sample;
+        while (time < frames[c.after].first) {
+            uint32_t flags = 0;
+            ASSERT_EQ(landing->readVideoFrame(flags, time, sample), Platform::kOk);
+            ASSERT_TRUE(sample);
+            ASSERT_GE(time, first);
+        }
+        ASSERT_EQ(time, frames[c.after].first);
+        ASSERT_EQ(landing->copyPicture(*sample, picture.data(), 64 * 4, 48, picture.size()), Platform::kOk);
+        EXPECT_TRUE(std::equal(frames[c.after].second.begin(), frames[c.after].second.end(), picture.begin()));
+        const int32_t decoded = landing->decodedVideoFrames() - before;
+        EXPECT_LE(c.fewest, decoded);
+        EXPECT_GE(c.most, decoded);
+    }
+}
+
 // Frames of a million pixels and more are converted on several threads, each
 // a band of rows; in packed 4:2:2 as well every frame is, byte for byte, what
 // the tool makes of it converted whole, whatever its width and format.

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/EventService.h"
@@ -42,6 +43,8 @@ struct ScriptedMediaInput : Cache::MediaInput {
     std::mutex mutex;
     std::vector<int32_t> framesRead;
     std::vector<int32_t> blocksRead;
+    std::vector<std::pair<int32_t, int32_t>> runsTold;  // the frame read with the run's last frame told before it
+    int32_t runTold = -1;
     std::function<void(int32_t)> onRead;  // on the cache's worker, before the frame is read
 
     bool getVideoTiming(const std::wstring& path, VideoTiming& out) override {
@@ -49,10 +52,15 @@ struct ScriptedMediaInput : Cache::MediaInput {
         out = timing;
         return true;
     }
+    void setReadEnd(const std::wstring&, int32_t last) override {
+        std::lock_guard lock(mutex);
+        runTold = last;
+    }
     std::shared_ptr<Media::ImageBuffer> readVideo(const std::wstring&, int32_t frame) override {
         if (onRead) onRead(frame);
         std::lock_guard lock(mutex);
         framesRead.push_back(frame);
+        if (runTold >= 0) runsTold.emplace_back(frame, std::exchange(runTold, -1));
         auto image = Media::ImageBuffer::make(Media::PixelFormat::kR8G8B8A8Unorm, 1, 1);
         image->create(1, 1, 0);
         return image;
@@ -147,6 +155,12 @@ TEST_F(MediaCacheTest, AFileAskedForFrameAfterFrameHasItsNextFrameReadAhead) {
         std::vector<int32_t> read;   // every frame the file was read at, sorted
         // The player tells of a landing on a key frame while the last frame is read.
         bool landing = false;
+        // The runs of the frames of the timeline a late player's landings
+        // tell, one a frame asked for (none: -1), the timeline reading the
+        // file a frame on each frame; and the frames read with the last frame
+        // of their run told.
+        std::vector<int32_t> runs = {};
+        std::vector<std::pair<int32_t, int32_t>> told = {};
     };
     const Case cases[] = {
         {"the first frame alone", {0}, {0}},
@@ -164,6 +178,11 @@ TEST_F(MediaCacheTest, AFileAskedForFrameAfterFrameHasItsNextFrameReadAhead) {
         // it would hold up the landing: whether to read it is decided when the
         // cache's worker gets to it.
         {"frame after frame, a landing asked for meanwhile", {0, 1}, {0, 1}, true},
+        // A landing's run ends the reading ahead at its last frame, and the
+        // file is told where it ends; frames read past it read ahead again.
+        {"a landing's run told", {0, 1, 2, 30, 31}, {0, 1, 2, 3, 30, 31}, false, {-1, -1, -1, 1, -1}, {{30, 31}}},
+        {"the key frame alone told", {30, 60}, {30, 60}, false, {0, 0}, {{30, 30}, {60, 60}}},
+        {"read on past the run told", {30, 31, 32}, {30, 31, 32, 33}, false, {1, -1, -1}, {{30, 31}}},
     };
     media.timing.frameCount = 100;
     int clip = 0;
@@ -174,13 +193,18 @@ TEST_F(MediaCacheTest, AFileAskedForFrameAfterFrameHasItsNextFrameReadAhead) {
         media.onRead = [this, &c](int32_t frame) {
             if (c.landing && frame == c.asked.back()) images().setReadAhead(false);
         };
-        for (const int32_t frame : c.asked) images().preloadMovieFrame(path, frame / 30.0);
+        media.runsTold.clear();
+        for (size_t i = 0; i < c.asked.size(); ++i) {
+            const Cache::ImageCache::LandingRun run(i < c.runs.size() ? c.runs[i] : -1);
+            images().preloadMovieFrame(path, c.asked[i] / 30.0, c.runs.empty() ? 0.0 : 1 / 30.0);
+        }
         images().store().clear();  // runs every queued load first
         media.onRead = nullptr;
         images().setReadAhead(true);
         std::vector<int32_t> read = media.framesRead;
         std::sort(read.begin(), read.end());
         EXPECT_EQ(c.read, read);
+        EXPECT_EQ(c.told, media.runsTold);
         // A frame not read ahead is read when asked for.
         EXPECT_TRUE(images().getMovieFrame(path, (c.asked.back() + 1) / 30.0));
     }
