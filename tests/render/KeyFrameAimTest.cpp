@@ -87,4 +87,29 @@ TEST(KeyFrameAim, AFrameCostsTheFramesFromWhereTheDecoderStandsOrFromItsKeyFrame
     }
 }
 
+// A landing tells how far its run reads: as far as next() would read on from
+// it, its costs staying as they are. Once that run is read, the decoder holds
+// nothing past it, and the next frame is a landing on the next key frame.
+TEST(KeyFrameAim, ALandingsRunEndsWhereTheAimWouldLandAgainAndADrainedDecoderLandsNext) {
+    const struct Case {
+        const char* name;
+        KeyFrameAim::Arrival arrival;  // of the frame right after the landing on 60
+        int32_t last;
+        int32_t end;
+    } cases[] = {
+        {"frames twice their time: the frame after the landing", {61, 65, 2}, 299, 61},
+        {"frames as long as their time: on while 90 stays within reach", {60.5, 63, 1}, 299, 80},
+        {"decoding quicker than frames: through the next key frame to the last", {60.5, 61, 0.5}, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.end, KeyFrameAim::runEnd(60, c.arrival, kGroups, c.last, 15));
+    }
+    EXPECT_EQ(71, KeyFrameAim::next(70, {70.5, 75, 0.5}, kGroups, 299, 15));
+    EXPECT_EQ(90, KeyFrameAim::next(70, {70.5, 75, 0.5}, kGroups, 299, 15, true));
+    bool landed = false;
+    EXPECT_EQ(1, KeyFrameAim::decodes(90, 85, kGroups, &landed, true));
+    EXPECT_TRUE(landed);
+}
+
 }  // namespace
