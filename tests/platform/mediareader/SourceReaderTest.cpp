@@ -315,6 +315,37 @@ protected:
         if (r.readSample(stream, flags, time, sample) != Platform::kOk || flags != 0) return nullptr;
         return sample;
     }
+
+    // Six seconds of 64 x 48 at 30 frames a second, a key frame every 30
+    // frames, with bidirectional frames; and each frame's time and picture,
+    // read from the start.
+    using Frames = std::vector<std::pair<int64_t, std::vector<uint8_t>>>;
+    static std::string groupsFile() {
+        return FfmpegFiles::instance().make(
+            "groups.mp4", "-f lavfi -i testsrc2=s=64x48:r=30:d=6 -c:v libx264 -bf 3 -g 30 -sc_threshold 0");
+    }
+    static Frames groupsFrames(const std::string& path) {
+        Frames frames;
+        if (auto whole = openAs(path, MR::MajorType::Video, MR::Subtype::Rgb32))
+            for (auto sample = next(*whole, MR::kFirstVideoStream); sample; sample = next(*whole, MR::kFirstVideoStream))
+                frames.emplace_back(sample->time, sample->bytes);
+        return frames;
+    }
+    // Whether the next frame read is `frame` of those, picture and all.
+    static bool takes(MR::SourceReader& r, const Frames& frames, size_t frame) {
+        uint32_t flags = 0;
+        int64_t time = 0;
+        std::shared_ptr<MR::Sample> sample;
+        EXPECT_EQ(r.readVideoFrame(flags, time, sample), Platform::kOk);
+        if (!sample) return false;
+        EXPECT_EQ(time, frames[frame].first) << frame;
+        return shows(r, *sample, frames[frame].second);
+    }
+    static bool shows(MR::SourceReader& r, const MR::Sample& sample, const std::vector<uint8_t>& picture) {
+        std::vector<uint8_t> copy(64u * 48 * 4 + MR::SourceReader::kPictureSlack);
+        EXPECT_EQ(r.copyPicture(sample, copy.data(), 64 * 4, 48, copy.size()), Platform::kOk);
+        return std::equal(picture.begin(), picture.end(), copy.begin());
+    }
 };
 
 TEST_F(SourceReaderFilesTest, AColourMatrixNoStandardNamesIsTakenAsUnnamed) {
@@ -421,29 +452,13 @@ TEST_F(SourceReaderFilesTest, VideoAfterASeekStartsAtOrBeforeThePositionAndReach
 // a landing is the one a reader going frame after frame hands out, also where
 // frames come in the stream after a later one they refer to.
 TEST_F(SourceReaderFilesTest, LandingsOnKeyFramesDecodeTheKeyFrameAloneAndReadOnAsFromTheStart) {
-    const std::string path = FfmpegFiles::instance().make(
-        "groups.mp4", "-f lavfi -i testsrc2=s=64x48:r=30:d=6 -c:v libx264 -bf 3 -g 30 -sc_threshold 0");
+    const std::string path = groupsFile();
     ASSERT_FALSE(path.empty());
-    auto whole = openAs(path, MR::MajorType::Video, MR::Subtype::Rgb32);
-    auto landing = openAs(path, MR::MajorType::Video, MR::Subtype::Rgb32);
-    ASSERT_TRUE(whole && landing);
-    // Every frame's picture, read from the start.
-    std::vector<std::pair<int64_t, std::vector<uint8_t>>> frames;
-    for (auto sample = next(*whole, MR::kFirstVideoStream); sample; sample = next(*whole, MR::kFirstVideoStream))
-        frames.emplace_back(sample->time, sample->bytes);
+    const Frames frames = groupsFrames(path);
     ASSERT_EQ(frames.size(), 180u);
-    const size_t rows = 64u * 48 * 4;
-    std::vector<uint8_t> picture(rows + MR::SourceReader::kPictureSlack);
-    const auto take = [&](size_t frame) {
-        uint32_t flags = 0;
-        int64_t time = 0;
-        std::shared_ptr<MR::Sample> sample;
-        EXPECT_EQ(landing->readVideoFrame(flags, time, sample), Platform::kOk);
-        if (!sample) return false;
-        EXPECT_EQ(time, frames[frame].first) << frame;
-        EXPECT_EQ(landing->copyPicture(*sample, picture.data(), 64 * 4, 48, picture.size()), Platform::kOk);
-        return std::equal(frames[frame].second.begin(), frames[frame].second.end(), picture.begin());
-    };
+    auto landing = openAs(path, MR::MajorType::Video, MR::Subtype::Rgb32);
+    ASSERT_TRUE(landing);
+    const auto take = [&](size_t frame) { return takes(*landing, frames, frame); };
     // The key frames at 30, 60, ...: from the third landing on, each follows
     // two that were read on from for fewer frames than the threads hold, and
     // the key frame is decoded alone. The second follows one such landing
@@ -480,14 +495,9 @@ TEST_F(SourceReaderFilesTest, LandingsOnKeyFramesDecodeTheKeyFrameAloneAndReadOn
 // not told goes on from where the decoder stands. A frame wanted past the
 // next key frame is decoded from that key frame, not again from the landing.
 TEST_F(SourceReaderFilesTest, ARunToldAheadIsDecodedToItsLastFrameAndNoFurther) {
-    const std::string path = FfmpegFiles::instance().make(
-        "groups.mp4", "-f lavfi -i testsrc2=s=64x48:r=30:d=6 -c:v libx264 -bf 3 -g 30 -sc_threshold 0");
+    const std::string path = groupsFile();
     ASSERT_FALSE(path.empty());
-    auto whole = openAs(path, MR::MajorType::Video, MR::Subtype::Rgb32);
-    ASSERT_TRUE(whole);
-    std::vector<std::pair<int64_t, std::vector<uint8_t>>> frames;
-    for (auto sample = next(*whole, MR::kFirstVideoStream); sample; sample = next(*whole, MR::kFirstVideoStream))
-        frames.emplace_back(sample->time, sample->bytes);
+    const Frames frames = groupsFrames(path);
     ASSERT_EQ(frames.size(), 180u);
     const struct Case {
         const char* name;
@@ -501,22 +511,11 @@ TEST_F(SourceReaderFilesTest, ARunToldAheadIsDecodedToItsLastFrameAndNoFurther) 
         {"nothing told: the decoder goes on", 60, 63, false, 64, 1, 1},
         {"past the next key frame: from that key frame", 60, 63, true, 92, 2, 6},
     };
-    const size_t rows = 64u * 48 * 4;
-    std::vector<uint8_t> picture(rows + MR::SourceReader::kPictureSlack);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto landing = openAs(path, MR::MajorType::Video, MR::Subtype::Rgb32);
         ASSERT_TRUE(landing);
-        const auto take = [&](size_t frame) {
-            uint32_t flags = 0;
-            int64_t time = 0;
-            std::shared_ptr<MR::Sample> sample;
-            EXPECT_EQ(landing->readVideoFrame(flags, time, sample), Platform::kOk);
-            if (!sample) return false;
-            EXPECT_EQ(time, frames[frame].first) << frame;
-            EXPECT_EQ(landing->copyPicture(*sample, picture.data(), 64 * 4, 48, picture.size()), Platform::kOk);
-            return std::equal(frames[frame].second.begin(), frames[frame].second.end(), picture.begin());
-        };
+        const auto take = [&](size_t frame) { return takes(*landing, frames, frame); };
         // Each frame read with it as the target, as a reader of frames by time does.
         ASSERT_EQ(landing->setVideoTarget(frames[c.key].first), Platform::kOk);
         if (c.told) ASSERT_EQ(landing->setReadEnd(frames[c.last].first), Platform::kOk);
@@ -540,8 +539,7 @@ TEST_F(SourceReaderFilesTest, ARunToldAheadIsDecodedToItsLastFrameAndNoFurther) 
             ASSERT_GE(time, first);
         }
         ASSERT_EQ(time, frames[c.after].first);
-        ASSERT_EQ(landing->copyPicture(*sample, picture.data(), 64 * 4, 48, picture.size()), Platform::kOk);
-        EXPECT_TRUE(std::equal(frames[c.after].second.begin(), frames[c.after].second.end(), picture.begin()));
+        EXPECT_TRUE(shows(*landing, *sample, frames[c.after].second));
         const int32_t decoded = landing->decodedVideoFrames() - before;
         EXPECT_LE(c.fewest, decoded);
         EXPECT_GE(c.most, decoded);
