@@ -68,10 +68,10 @@ public:
     // does after a `drained` one.
     static int32_t decodes(int32_t frame, int32_t decoder, const Keys& keys, bool* landed = nullptr,
                            bool drained = false);
-    // The last frame a late player that lands on `landing`, the landing
-    // arriving at `arrival.readOn` (with `arrival`'s costs), reads on to
-    // before it lands again as next() chooses, costs staying as they are:
-    // the end of the run it tells the reader, which decodes nothing past it.
+    // The last frame a late player that lands on `landing` reads on to
+    // before it lands again as next() chooses, `arrival` telling when the
+    // frames asked for after the landing arrive and costs staying as they
+    // are: the end of the run it tells the reader, which decodes nothing past it.
     static int32_t runEnd(int32_t landing, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group);
 };
 
