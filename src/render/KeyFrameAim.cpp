@@ -97,6 +97,7 @@ int32_t KeyFrameAim::runEnd(int32_t landing, const Arrival& arrival, const Keys&
         bool anew = false;
         const int32_t count = frame >= 0 ? decodes(frame, end, keys, &anew) : 0;
         if (frame < 0 || anew) return end;
+        if (frame - landing > kLookAhead) return -1;
         from.readOn += count * arrival.perFrame;
         from.landed = from.readOn + land;
         end = frame;

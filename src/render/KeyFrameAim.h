@@ -72,6 +72,8 @@ public:
     // before it lands again as next() chooses, `arrival` telling when the
     // frames asked for after the landing arrive and costs staying as they
     // are: the end of the run it tells the reader, which decodes nothing past it.
+    // -1 past kLookAhead frames: a player that keeps up tells no run, and the
+    // choice costs no more than next() does however long the scene.
     static int32_t runEnd(int32_t landing, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group);
 };
 

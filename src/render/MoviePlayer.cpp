@@ -452,10 +452,10 @@ void MoviePlayer::requestAlongKeys(double arrival, double cost, double at, size_
         // A landing tells how far its run will read, as chosen with the
         // costs measured now: the sources' decoders decode nothing past it,
         // and no frame after it is asked for before the next landing.
-        runEnd_ = anew ? KeyFrameAim::runEnd(next, {arrival * frame, (arrival + landing) * frame, cost * frame}, keys_,
-                                             lastFrame_, group)
-                       : runEnd_;
-        askFor(next, at, anew, anew ? runEnd_ - next : -1);
+        if (anew)
+            runEnd_ = KeyFrameAim::runEnd(next, {arrival * frame, (arrival + landing) * frame, cost * frame}, keys_,
+                                          lastFrame_, group);
+        askFor(next, at, anew, anew && runEnd_ >= 0 ? runEnd_ - next : -1);
         decoder = next;
         nextFrame_ = next + 1;
         requestPosition_ = nextFrame_;
