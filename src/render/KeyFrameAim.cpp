@@ -51,6 +51,18 @@ int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& k
         const int32_t count = decodes(frame, from, keys, &anew, drained && from == decoder);
         return readOn + (anew ? landing : 0) + (count - 1) * arrival.perFrame;
     };
+    // The length of the group of pictures `frame` lies in, or `group` where
+    // its key frames are not known.
+    const auto groupOf = [&](int32_t frame) {
+        const int32_t from = keys.atOrBefore(frame), to = keys.after(frame);
+        return from >= 0 && to > from ? to - from : group;
+    };
+    // Whether `frame`, arriving at `comes`, is late by no more than a quarter
+    // of its group, a group that matters.
+    const auto littleLate = [&](int32_t frame, double comes) {
+        const int32_t length = groupOf(frame);
+        return length >= group && comes <= frame + length / kLateLandingShare + kSlack;
+    };
     // A key frame landed on may come a little late where it starts a group
     // that matters: shown late, its group shows from there, where going on
     // to the next key frame would leave the picture standing a whole group
@@ -58,15 +70,34 @@ int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& k
     const auto lateLanding = [&](int32_t frame, double comes) {
         bool anew = false;
         decodes(frame, decoder, keys, &anew, drained);
-        if (!anew || keys.atOrBefore(frame) != frame) return false;
-        const int32_t after = keys.after(frame);
-        const int32_t length = after >= 0 ? after - frame : group;
-        return length >= group && comes <= frame + length / kLateLandingShare + kSlack;
+        return anew && keys.atOrBefore(frame) == frame && littleLate(frame, comes);
+    };
+    // The first frame read on to that comes late, but no later than a quarter
+    // of a group that matters: taken where the frame chosen otherwise would
+    // leave the picture standing a whole group and after it no longer than
+    // a group, when that frame stays within reach after it with a landing's
+    // time to spare. Never one late frame after another: the stand after
+    // one taken is shorter than a group.
+    int32_t late = -1;
+    double lateComes = 0;
+    const auto breaksStand = [&](int32_t frame, double comes) {
+        const int32_t length = groupOf(decoder + 1);
+        if (late < 0 || std::max<double>(frame, comes) - decoder < length || frame - late > length) return false;
+        const double due = frame + kSlack >= comes ? frame : frame + groupOf(frame) / kLateLandingShare;
+        return arrives(frame, late, lateComes + arrival.perFrame) + landing <= due + kSlack;
     };
     const int32_t end = static_cast<int32_t>(std::min<int64_t>(last, static_cast<int64_t>(decoder) + kLookAhead));
     for (int32_t frame = drained ? resume : decoder + 1; frame <= end; ++frame) {
         const double comes = arrives(frame, decoder, arrival.readOn);
-        if (frame + kSlack < comes && !lateLanding(frame, comes)) continue;
+        if (frame + kSlack < comes && !lateLanding(frame, comes)) {
+            bool anew = false;
+            decodes(frame, decoder, keys, &anew, drained);
+            if (late < 0 && !anew && littleLate(frame, comes)) {
+                late = frame;
+                lateComes = comes;
+            }
+            continue;
+        }
         // The next key frame, within reach now and starting a group that
         // matters, must stay within reach after this frame, with room for a
         // landing's time more, landed on or read on to: on a busy machine a
@@ -83,7 +114,7 @@ int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& k
             key + kSlack >= arrives(key, decoder, arrival.readOn) &&
             key + kSlack < arrives(key, frame, comes + arrival.perFrame) + landing)
             continue;
-        return frame;
+        return breaksStand(frame, comes) ? late : frame;
     }
     return -1;
 }

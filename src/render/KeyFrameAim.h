@@ -20,7 +20,8 @@ public:
     // A key frame at most this many frames past the one after the decoder's
     // is read on to, as the media reader does: a seek restarts the decoder.
     static constexpr int32_t kReadOnToKey = 8;
-    // A landing may arrive this share of its group late (a quarter).
+    // A landing, or a frame read on to that breaks a stand of a whole group,
+    // may arrive this share of its group late (a quarter).
     static constexpr int32_t kLateLandingShare = 4;
 
     // The key frames after the frame drawn last, ascending, as far as they
@@ -58,7 +59,11 @@ public:
     // group and leave the picture standing that long. A frame as far from
     // the decoder as that key frame is from the one after it (a landing)
     // needs no such room: skipping it would leave the picture standing as
-    // long. A `drained` decoder decodes nothing past `decoder` (a landing's
+    // long. Where the frame so chosen would leave the picture standing a
+    // whole group from `decoder` on, the first frame read on to before it that
+    // comes no more than a quarter of a group that matters late is chosen
+    // instead, if the frame chosen stays within reach after it with a
+    // landing's time to spare. A `drained` decoder decodes nothing past `decoder` (a landing's
     // run told to end there): the next frame is landed on, from the next
     // key frame on where that is known.
     static int32_t next(int32_t decoder, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group,

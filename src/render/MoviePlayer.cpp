@@ -326,15 +326,16 @@ void MoviePlayer::requestFrames() {
     }
     // The first queued frame cannot arrive by its time: it is dropped with
     // those after it, and the player aims anew; the one in progress finishes.
-    // A landing on a key frame is kept while it arrives before the next key
-    // frame is due: aimed anew, the player would go on to that one, and the
-    // picture would stand a whole group longer than it does for a landing
-    // shown a little late.
+    // A landing on a key frame, or a frame read on to a little late, is kept
+    // while it arrives before the next key frame is due: aimed anew, the player
+    // would go on to that one, and the picture would stand a whole group longer
+    // than it does for a frame shown a little late.
     bool dropQueued = false;
     if (requested_.size() > 1) {
         const double arrives = now + left + cost;
-        const int32_t nextKey = requested_[1].jump ? keys_.after(requested_[1].frame) : -1;
-        dropQueued = frameTime(requested_[1].frame) < arrives && (nextKey < 0 || frameTime(nextKey) <= arrives);
+        const Request& queued = requested_[1];
+        const int32_t nextKey = queued.jump || queued.late ? keys_.after(queued.frame) : -1;
+        dropQueued = frameTime(queued.frame) < arrives && (nextKey < 0 || frameTime(nextKey) <= arrives);
     }
     if (dropQueued) {
         video.cancelRendering(kRenderPlayback);
@@ -355,8 +356,9 @@ void MoviePlayer::requestFrames() {
     // frames that follow others cost.
     double arrival = now + (requested_.empty() ? cost : left + cost * static_cast<double>(requested_.size()));
     // Late, and the key frames of what it plays known: every frame asked for
-    // is one that arrives in time from where the decoders stand, or a landing
-    // on a key frame a little late (see KeyFrameAim). So it goes
+    // is one that arrives in time from where the decoders stand, or one a
+    // little late that keeps the picture from standing a whole group (see
+    // KeyFrameAim). So it goes
     // on while frames come quicker for a while (those a decoder that started
     // anew at a key frame made beside it): the time they save is what lets
     // it read on through a group.
@@ -411,10 +413,10 @@ void MoviePlayer::requestFrames() {
     }
 }
 
-void MoviePlayer::askFor(int32_t frame, double at, bool jump, int32_t run) {
+void MoviePlayer::askFor(int32_t frame, double at, bool jump, int32_t run, bool late) {
     // Asked for otherwise than along a run told, frames read on freely.
     if (run < 0 && frame > runEnd_) runEnd_ = -1;
-    requested_.push_back({frame, at, jump});
+    requested_.push_back({frame, at, jump, late});
     lastAsked_ = frame;
     asked_.push_back(frame);
     if (connections_.readAhead) connections_.readAhead(!jump);
@@ -448,6 +450,8 @@ void MoviePlayer::requestAlongKeys(double arrival, double cost, double at, size_
         if (next < 0) break;
         bool anew = false;
         const int32_t count = KeyFrameAim::decodes(next, decoder, keys_, &anew, drained);
+        // Read on to a little late where the picture would otherwise stand a whole group.
+        const bool late = !anew && frameTime(next) < arrival + cost * (count - 1) - kFrameSlack / frame;
         arrival += (anew ? landing : 0) + cost * count;
         // A landing tells how far its run will read, as chosen with the
         // costs measured now: the sources' decoders decode nothing past it,
@@ -455,7 +459,7 @@ void MoviePlayer::requestAlongKeys(double arrival, double cost, double at, size_
         if (anew)
             runEnd_ = KeyFrameAim::runEnd(next, {arrival * frame, (arrival + landing) * frame, cost * frame}, keys_,
                                           lastFrame_, group);
-        askFor(next, at, anew, anew && runEnd_ >= 0 ? runEnd_ - next : -1);
+        askFor(next, at, anew, anew && runEnd_ >= 0 ? runEnd_ - next : -1, late);
         decoder = next;
         nextFrame_ = next + 1;
         requestPosition_ = nextFrame_;

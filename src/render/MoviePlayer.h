@@ -204,7 +204,7 @@ private:
     int32_t leastBehindStep() const REQUIRES(frameMutex_);
     // Asks the renderer for a frame and notes it among those asked for; a
     // landing with the frames of the scene its run reads on to after it (-1: none told).
-    void askFor(int32_t frame, double at, bool jump, int32_t run = -1) REQUIRES(frameMutex_);
+    void askFor(int32_t frame, double at, bool jump, int32_t run = -1, bool late = false) REQUIRES(frameMutex_);
     // Late, with the key frames known: asks for the frames that arrive in
     // time from where the decoders stand (see KeyFrameAim), a request made
     // now arriving at `arrival`.
@@ -259,6 +259,9 @@ private:
         int32_t frame;
         double at;
         bool jump;  // aimed anew, away from the frames asked for before
+        // Read on to a little late, where the picture would otherwise stand a
+        // whole group (see KeyFrameAim): kept as a landing is.
+        bool late = false;
     };
     std::deque<Request> requested_ GUARDED_BY(frameMutex_);
     int32_t lastAsked_ GUARDED_BY(frameMutex_) = -1;   // the frame asked for last

@@ -58,6 +58,14 @@ TEST(KeyFrameAim, ALatePlayerReadsOnWhileThatKeepsUpAndOtherwiseLandsOnTheNextKe
         {"past the key frames known they go on as far apart", kGroups, 125, {135, 136, 2}, 299, 15, 150},
         {"every frame a key frame: read on or start anew past those read on to", intra, 40, {44.2, 44.5, 3}, 299,
          15, 50},
+        // Landed on 60 with every frame of its group late, the picture of 60 would stand until 90: 61
+        // shown a frame late breaks that stand, 90 still arriving by its time with a landing to spare.
+        {"a landing's group all late: the frame after it, a little late", kGroups, 60, {62, 65, 2}, 299, 15, 61},
+        {"the same without room for a slow landing on 90 after it: 90", kGroups, 60, {62, 80, 2}, 299, 15, 90},
+        {"the frame after it a quarter of its group late or more: 90", kGroups, 60, {69, 72, 2}, 299, 15, 90},
+        {"the same with groups shorter than matter: 90", kGroups, 60, {62, 65, 2}, 299, 40, 90},
+        {"a key frame read on to a little late, its group showing nothing else: that key frame", kGroups, 59,
+         {61.5, 63, 2}, 299, 15, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,6 +106,7 @@ TEST(KeyFrameAim, ALandingsRunEndsWhereTheAimWouldLandAgainAndADrainedDecoderLan
         int32_t end;
     } cases[] = {
         {"frames twice their time: the frame after the landing", {61, 65, 2}, 299, 61},
+        {"every frame after the landing a little late: the frame after it", {62, 65, 2}, 299, 61},
         {"frames as long as their time: on while 90 stays within reach", {60.5, 63, 1}, 299, 80},
         {"decoding quicker than frames: through the next key frame to the last", {60.5, 61, 0.5}, 100, 100},
     };
