@@ -90,11 +90,13 @@ int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& k
     for (int32_t frame = drained ? resume : decoder + 1; frame <= end; ++frame) {
         const double comes = arrives(frame, decoder, arrival.readOn);
         if (frame + kSlack < comes && !lateLanding(frame, comes)) {
-            bool anew = false;
-            decodes(frame, decoder, keys, &anew, drained);
-            if (late < 0 && !anew && littleLate(frame, comes)) {
-                late = frame;
-                lateComes = comes;
+            if (late < 0) {
+                bool anew = false;
+                decodes(frame, decoder, keys, &anew, drained);
+                if (!anew && littleLate(frame, comes)) {
+                    late = frame;
+                    lateComes = comes;
+                }
             }
             continue;
         }
