@@ -50,6 +50,12 @@ constexpr int64_t kAudioPreroll = 2000000;
 // back this far, doubling, before it starts again from the top.
 constexpr int64_t kSeekStepBack = 10000000;
 constexpr int kSeekTries = 5;
+// A seek that lands a group early is asked again this many times, a frame
+// later, then two, then four: as far as frames are reordered.
+constexpr int kEarlyLandingTries = 3;
+// Packets looked at after a seek for the video's first key frame: several
+// of the other streams may lie before it.
+constexpr size_t kLandingPeek = 64;
 constexpr int64_t kNoSample = INT64_MIN;
 
 // A decoded frame waiting to be handed out, with its time from the start, 100 ns.
@@ -1578,6 +1584,38 @@ bool landingSent(SourceReader::State& st, const StreamState& s, const AVPacket& 
     return st.landSent == (uint32_t{2} << last) - 1;
 }
 
+// Where the first key frame of s that a seek reads shows, from the packets
+// read after it (they stay queued for decoding); kNoSample: none among the
+// first few.
+int64_t firstKeyRead(SourceReader::State& st, const StreamState& s) {
+    for (size_t i = 0; i < kLandingPeek; ++i) {
+        const AVPacket* p = readAhead(st, i);
+        if (p == nullptr) break;
+        if (p->stream_index == s.index && (p->flags & AV_PKT_FLAG_KEY)) return packetTime(st, s, *p);
+    }
+    return kNoSample;
+}
+
+// Leaves the demuxer, just sought to `want` for the video s, at the key frame
+// before `want` that the index knows. A demuxer whose index stamps frames by
+// their decode time searches it with the time asked for less the stream's
+// reorder delay, and a key frame that shows a little sooner after its decoding
+// than the first frame does (a phone's jittered stamps) is passed over: the
+// seek lands on the key frame before it, and a whole group is decoded for
+// nothing. Asked again a little later, it lands there; where it then lands
+// after `want` (on the next key frame) or fails, it is sought as asked.
+void landOnKeyBefore(SourceReader::State& st, const StreamState& s, int64_t want, const auto& seek) {
+    int64_t key = 0;
+    const int64_t frame = unstatedFrameLength(s, st.format->streams[s.index]);
+    if (frame <= 0 || failed(keyFrameBefore(st, s, want, key)) || key <= 0) return;
+    for (int tries = 0;; ++tries) {
+        const int64_t landed = firstKeyRead(st, s);
+        if (landed == kNoSample || (landed >= key && landed <= want)) return;
+        if (landed > want || tries == kEarlyLandingTries || !seek(std::max(want, key) + (frame << tries))) break;
+    }
+    seek(want);
+}
+
 // Moves the served stream to a key frame at or before `position`; with
 // `land`, its decoder hands out that key frame alone; with `through`, the
 // frames from `position` up to the one that shows then.
@@ -1615,13 +1653,17 @@ Result seekTo(SourceReader::State& st, int64_t position, bool land, int64_t thro
             }
             break;
         }
-        const int64_t target = av_rescale_q(attempt + st.startTime, kHundredNs, base);
-        st.dropQueued();
-        if (avformat_seek_file(st.format, index, INT64_MIN, target, target, 0) < 0) {
+        const auto seek = [&st, index, base](int64_t at) {
+            const int64_t target = av_rescale_q(at + st.startTime, kHundredNs, base);
+            st.dropQueued();
+            return avformat_seek_file(st.format, index, INT64_MIN, target, target, 0) >= 0;
+        };
+        if (!seek(attempt)) {
             // Not seekable: start again from the top; the caller reads on to the target.
             if (const Result r = st.reopen(); failed(r)) return r;
             break;
         }
+        if (tries == 0 && served == &st.video) landOnKeyBefore(st, *served, want, seek);
         st.restart(true);
         if (served == nullptr || served->codec == nullptr) break;
         st.landOnly = land && tries == 0;

@@ -575,6 +575,44 @@ TEST(MediaSourceReaderFiles, ALatePlayerLandingOnKeyFramesHasEachGroupsFramesDec
     }
 }
 
+// A phone stamps its frames a few milliseconds off a rate that is no whole
+// number: where frames are reordered, some key frames show sooner after their
+// decoding than the first frame does, and a search of the index by decode time
+// passes them over. A jump to any key frame still decodes from that key frame,
+// not from the one a group before it, and shows it.
+TEST(MediaSourceReaderFiles, AJumpToAKeyFrameOfAJitteredVideoDecodesFromThatKeyFrame) {
+    constexpr int kKeyInterval = 30;
+    const std::string args = lavfiVideo("30", 10) +
+                             " -vf settb=1/90000,setpts='(N/29.5+0.008*sin(N*2.7))/TB' -fps_mode passthrough"
+                             " -enc_time_base:v 1:90000 -video_track_timescale 90000 -c:v libx264 -pix_fmt yuv420p"
+                             " -bf 3 -g 30 -keyint_min 30 -sc_threshold 0";
+    for (const char* name : {"keys30b-jitter.mp4", "keys30b-jitter.mkv"}) {
+        SCOPED_TRACE(name);
+        ClipWithFrames clip;
+        ASSERT_NO_FATAL_FAILURE(openClip(clip, name, args));
+        MediaSourceReader& reader = clip.reader;
+        ASSERT_TRUE(reader.readVideo(0));
+        const auto keys = Media::KeyFrameIndex::find(reader.path);
+        ASSERT_TRUE(keys);
+        ASSERT_GE(keys->size(), 9u);
+        for (const int32_t key : *keys) {
+            if (key == 0) continue;
+            SCOPED_TRACE("key frame " + std::to_string(key));
+            ASSERT_TRUE(reader.readVideo(0));
+            reader.waitForDecodeAhead();
+            const int32_t decoded = reader.reader->decodedVideoFrames();
+            const auto image = reader.readVideo(key);
+            ASSERT_TRUE(image);
+            reader.waitForDecodeAhead();
+            const auto [index, distance] = closest(image->data(), clip.frames, key);
+            EXPECT_EQ(key, index);
+            EXPECT_LT(distance, kSamePicture);
+            // The key frame and what the decoder's threads and the decoding ahead take on from it.
+            EXPECT_LT(reader.reader->decodedVideoFrames() - decoded, kKeyInterval / 2);
+        }
+    }
+}
+
 // An open video's key frames are known by its path, at the frames they show
 // at, also where the container stamps them by their decode time (bidirectional
 // frames put each key frame's decoding before frames shown earlier), on a
