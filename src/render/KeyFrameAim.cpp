@@ -74,15 +74,16 @@ int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& k
     };
     // The first frame read on to that comes late, but no later than a quarter
     // of a group that matters: taken where the frame chosen otherwise would
-    // leave the picture standing a whole group and after it no longer than
-    // a group, when that frame stays within reach after it with a landing's
-    // time to spare. Never one late frame after another: the stand after
-    // one taken is shorter than a group.
+    // leave the picture standing a whole group (or a group less the one
+    // frame read on after its key frame) and after it no longer than a group,
+    // when that frame stays within reach after it with a landing's time to
+    // spare. Never more than two late frames in a row, the frames right after
+    // a landing: the stand after the second is shorter than that.
     int32_t late = -1;
     double lateComes = 0;
     const auto breaksStand = [&](int32_t frame, double comes) {
         const int32_t length = groupOf(decoder + 1);
-        if (late < 0 || std::max<double>(frame, comes) - decoder < length || frame - late > length) return false;
+        if (late < 0 || std::max<double>(frame, comes) - decoder < length - 1 || frame - late > length) return false;
         const double due = frame + kSlack >= comes ? frame : frame + groupOf(frame) / kLateLandingShare;
         return arrives(frame, late, lateComes + arrival.perFrame) + landing <= due + kSlack;
     };

@@ -62,6 +62,11 @@ TEST(KeyFrameAim, ALatePlayerReadsOnWhileThatKeepsUpAndOtherwiseLandsOnTheNextKe
         // shown a frame late breaks that stand, 90 still arriving by its time with a landing to spare.
         {"a landing's group all late: the frame after it, a little late", kGroups, 60, {62, 65, 2}, 299, 15, 61},
         {"the same without room for a slow landing on 90 after it: 90", kGroups, 60, {62, 80, 2}, 299, 15, 90},
+        // Landed on 60 and read on to 61, the picture of 61 would stand until 90 (a second in a scene of
+        // 30 frames a second): 62 a frame late breaks that; once 62 is taken, 63 no longer would.
+        {"a landing and the frame after it, the rest of its group late: the next frame, a little late", kGroups,
+         61, {63, 66, 2}, 299, 15, 62},
+        {"a late frame taken, the next one late as well: 90", kGroups, 62, {64, 67, 2}, 299, 15, 90},
         {"the frame after it a quarter of its group late or more: 90", kGroups, 60, {69, 72, 2}, 299, 15, 90},
         {"the same with groups shorter than matter: 90", kGroups, 60, {62, 65, 2}, 299, 40, 90},
         {"a key frame read on to a little late, its group showing nothing else: that key frame", kGroups, 59,
@@ -105,8 +110,10 @@ TEST(KeyFrameAim, ALandingsRunEndsWhereTheAimWouldLandAgainAndADrainedDecoderLan
         int32_t last;
         int32_t end;
     } cases[] = {
-        {"frames twice their time: the frame after the landing", {61, 65, 2}, 299, 61},
-        {"every frame after the landing a little late: the frame after it", {62, 65, 2}, 299, 61},
+        {"frames twice their time: the frame after the landing and one more, a little late", {61, 65, 2}, 299, 62},
+        {"every frame after the landing a little late: the two frames after it", {62, 65, 2}, 299, 62},
+        {"the frame after it later still, the next one over a quarter of a group late: that frame alone",
+         {68, 70, 2}, 299, 61},
         {"frames as long as their time: on while 90 stays within reach", {60.5, 63, 1}, 299, 80},
         {"decoding quicker than frames: through the next key frame to the last", {60.5, 61, 0.5}, 100, 100},
     };
