@@ -36,6 +36,11 @@ void InputCacheSource::setReadEnd(const std::wstring& path, int32_t last) {
     if (const auto file = service_.getInputFile(path, InputFile::kVideo)) file->setReadEnd(last);
 }
 
+double InputCacheSource::decodedFrameSeconds(const std::wstring& path) {
+    const auto file = service_.getInputFile(path, InputFile::kVideo);
+    return file ? file->decodedFrameSeconds() : -1;
+}
+
 int32_t InputCacheSource::getAudioSampleRate(const std::wstring& path) {
     const auto file = service_.getInputFile(path, InputFile::kAudio);
     return file ? file->info.sampleRate : 0;

@@ -13,6 +13,7 @@ public:
     bool getVideoTiming(const std::wstring& path, VideoTiming& timing) override;
     std::shared_ptr<Media::ImageBuffer> readVideo(const std::wstring& path, int32_t frame) override;
     void setReadEnd(const std::wstring& path, int32_t last) override;
+    double decodedFrameSeconds(const std::wstring& path) override;
     int32_t getAudioSampleRate(const std::wstring& path) override;
     std::shared_ptr<Media::AudioBlockBuffer> readAudio(const std::wstring& path, int32_t block) override;
 

@@ -47,6 +47,9 @@ public:
     // `last` before the next such frame (-1: as far as the reads go). A file
     // that decodes ahead decodes none past it; the others need not heed it.
     virtual void setReadEnd(int32_t last) { (void)last; }
+    // The seconds the decoding of a video frame passed over on the way to a
+    // later one takes at the machine's pace now, -1 when not known.
+    virtual double decodedFrameSeconds() const { return -1; }
     virtual std::shared_ptr<Media::AudioBlockBuffer> readAudio(int32_t block);
 
     InputPlugin* plugin = nullptr;  // set by the input service after the open

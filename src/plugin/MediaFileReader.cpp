@@ -71,6 +71,11 @@ void MediaFileReader::InputMediaFile::setReadEnd(int32_t last) {
     videoReader->setReadEnd(last);
 }
 
+double MediaFileReader::InputMediaFile::decodedFrameSeconds() const {
+    // Kept by the reader for any thread: asked while it reads.
+    return videoReader ? videoReader->decodedFrameSeconds() : -1;
+}
+
 std::shared_ptr<Media::AudioBlockBuffer> MediaFileReader::InputMediaFile::readAudio(int32_t block) {
     if (!audioReader) return nullptr;
     std::lock_guard lock(audioMutex_);

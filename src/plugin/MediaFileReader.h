@@ -22,6 +22,7 @@ public:
         ~InputMediaFile() override;
         std::shared_ptr<Media::ImageBuffer> readVideo(int32_t frame) override;
         void setReadEnd(int32_t last) override;
+        double decodedFrameSeconds() const override;
         std::shared_ptr<Media::AudioBlockBuffer> readAudio(int32_t block) override;
 
         std::unique_ptr<Media::MediaSourceReader> videoReader;

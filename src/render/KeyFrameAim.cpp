@@ -49,7 +49,7 @@ int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& k
     const auto arrives = [&](int32_t frame, int32_t from, double readOn) {
         bool anew = false;
         const int32_t count = decodes(frame, from, keys, &anew, drained && from == decoder);
-        return readOn + (anew ? landing : 0) + (count - 1) * arrival.perFrame;
+        return readOn + (anew ? landing + (count - 1) * arrival.perFrame : (count - 1) * arrival.passed());
     };
     // The length of the group of pictures `frame` lies in, or `group` where
     // its key frames are not known.
@@ -132,7 +132,7 @@ int32_t KeyFrameAim::runEnd(int32_t landing, const Arrival& arrival, const Keys&
         const int32_t count = frame >= 0 ? decodes(frame, end, keys, &anew) : 0;
         if (frame < 0 || anew) return end;
         if (frame - landing > kLookAhead) return -1;
-        from.readOn += count * arrival.perFrame;
+        from.readOn += arrival.perFrame + (count - 1) * arrival.passed();
         from.landed = from.readOn + land;
         end = frame;
     }

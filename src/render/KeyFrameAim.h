@@ -38,11 +38,17 @@ public:
     // When frames asked for now would arrive, in frames of the scene: `readOn`
     // the frame right after the decoder's, `landed` a key frame of a group the
     // decoder has not reached (a seek and a decoder started anew); each frame
-    // more that the decoder has to go through on the way adds `perFrame`.
+    // more that the decoder reads on through on the way adds `perPassed`
+    // (its decoding alone; negative: `perFrame`). Each frame decoded from a
+    // key frame landed on before the one chosen adds `perFrame`: a frame
+    // deep inside a group is never landed on where its key frame would do.
     struct Arrival {
         double readOn = 0;
         double landed = 0;
         double perFrame = 1;
+        double perPassed = -1;
+        // What a frame passed over adds: never more than one drawn.
+        double passed() const { return perPassed >= 0 && perPassed < perFrame ? perPassed : perFrame; }
     };
 
     // The first frame after `decoder` (the last asked for: where the sources'

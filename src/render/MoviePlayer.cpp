@@ -413,10 +413,10 @@ void MoviePlayer::requestFrames() {
     }
 }
 
-void MoviePlayer::askFor(int32_t frame, double at, bool jump, int32_t run, bool late) {
+void MoviePlayer::askFor(int32_t frame, double at, bool jump, int32_t run, bool late, double passed) {
     // Asked for otherwise than along a run told, frames read on freely.
     if (run < 0 && frame > runEnd_) runEnd_ = -1;
-    requested_.push_back({frame, at, jump, late});
+    requested_.push_back({frame, at, jump, late, passed});
     lastAsked_ = frame;
     asked_.push_back(frame);
     if (connections_.readAhead) connections_.readAhead(!jump);
@@ -442,24 +442,35 @@ void MoviePlayer::requestAlongKeys(double arrival, double cost, double at, size_
     // A group of pictures half a second long or more is not skipped for one
     // frame more before it.
     const auto group = static_cast<int32_t>(std::ceil(0.5 * frame));
+    // A frame passed over on the way costs its decoding alone, where the
+    // source's reader tells it (a frame drawn costs that and its drawing).
+    const double passed = passedCost_ >= 0 ? std::min(passedCost_, cost) : cost;
     for (; wanted > 0; --wanted) {
-        const KeyFrameAim::Arrival comes{arrival * frame, (arrival + landing) * frame, cost * frame};
+        const KeyFrameAim::Arrival comes{arrival * frame, (arrival + landing) * frame, cost * frame, passed * frame};
         // A run told to end at the last frame asked for: its decoders hold nothing past it.
-        const bool drained = runEnd_ >= 0 && decoder == runEnd_;
-        const int32_t next = KeyFrameAim::next(decoder, comes, keys_, lastFrame_, group, drained);
+        bool drained = runEnd_ >= 0 && decoder == runEnd_;
+        int32_t next = KeyFrameAim::next(decoder, comes, keys_, lastFrame_, group, drained);
+        // Nor past the end of a run told: a frame read on to past it, over
+        // frames passed on the way, would be decoded again from its key frame.
+        if (bool past = false; next > runEnd_ && runEnd_ > decoder &&
+                               (KeyFrameAim::decodes(next, decoder, keys_, &past), !past)) {
+            drained = true;
+            next = KeyFrameAim::next(decoder, comes, keys_, lastFrame_, group, true);
+        }
         if (next < 0) break;
         bool anew = false;
         const int32_t count = KeyFrameAim::decodes(next, decoder, keys_, &anew, drained);
         // Read on to a little late where the picture would otherwise stand a whole group.
-        const bool late = !anew && frameTime(next) < arrival + cost * (count - 1) - kFrameSlack / frame;
-        arrival += (anew ? landing : 0) + cost * count;
+        const bool late = !anew && frameTime(next) < arrival + passed * (count - 1) - kFrameSlack / frame;
+        arrival += (anew ? landing + cost * (count - 1) : passed * (count - 1)) + cost;
         // A landing tells how far its run will read, as chosen with the
         // costs measured now: the sources' decoders decode nothing past it,
         // and no frame after it is asked for before the next landing.
         if (anew)
-            runEnd_ = KeyFrameAim::runEnd(next, {arrival * frame, (arrival + landing) * frame, cost * frame}, keys_,
-                                          lastFrame_, group);
-        askFor(next, at, anew, anew && runEnd_ >= 0 ? runEnd_ - next : -1, late);
+            runEnd_ = KeyFrameAim::runEnd(
+                next, {arrival * frame, (arrival + landing) * frame, cost * frame, passed * frame}, keys_, lastFrame_,
+                group);
+        askFor(next, at, anew, anew && runEnd_ >= 0 ? runEnd_ - next : -1, late, anew ? 0 : passed * (count - 1));
         decoder = next;
         nextFrame_ = next + 1;
         requestPosition_ = nextFrame_;
@@ -487,6 +498,7 @@ void MoviePlayer::advanceRequest(double cost) {
 }
 
 void MoviePlayer::learnKeys(int32_t frame, const SourceRead& read) {
+    passedCost_ = read.decodeSeconds;
     if (read.seconds < 0) {
         keys_ = {};
         return;
@@ -551,11 +563,12 @@ void MoviePlayer::onFrameRendered(int32_t frame, Media::RenderBuffer& buffer) {
     // still busy then, at the arrival of the frame before. Requests dropped
     // unrendered never arrive.
     while (!requested_.empty() && requested_.front().frame < frame) requested_.pop_front();
-    double began = lastArrival_;
+    double began = lastArrival_, passed = 0;
     bool jump = false;
     if (!requested_.empty() && requested_.front().frame == frame) {
         began = std::max(began, requested_.front().at);
         jump = requested_.front().jump;
+        passed = requested_.front().passed;
         requested_.pop_front();
     }
     lastArrival_ = arrived;
@@ -568,7 +581,7 @@ void MoviePlayer::onFrameRendered(int32_t frame, Media::RenderBuffer& buffer) {
         if (std::exchange(firstLanding_, false)) return;
         jumpCost_ = takeMeasure(jumpCosts_, jumpCostsTaken_, cost);
     } else {
-        frameCost_ = takeMeasure(frameCosts_, frameCostsTaken_, cost);
+        frameCost_ = takeMeasure(frameCosts_, frameCostsTaken_, std::max(cost - passed, 0.0));
     }
 }
 

@@ -90,10 +90,14 @@ public:
     // Where the frame drawn last read a file, in seconds of the file, the
     // seconds of the file a frame of the scene moves on (0: not told), and
     // where the file's next key frames after the frame read there start.
+    // What its frames passed over cost, with what the frames drawn cost.
     struct SourceRead {
         double seconds = -1;  // negative: none
         double step = 0;
         std::vector<double> keysAhead;
+        // Seconds of the clock the decoding of a frame of the file that a
+        // read passes over takes now; negative: not known.
+        double decodeSeconds = -1;
     };
 
     // What the player plays and where its results go.
@@ -204,7 +208,8 @@ private:
     int32_t leastBehindStep() const REQUIRES(frameMutex_);
     // Asks the renderer for a frame and notes it among those asked for; a
     // landing with the frames of the scene its run reads on to after it (-1: none told).
-    void askFor(int32_t frame, double at, bool jump, int32_t run = -1, bool late = false) REQUIRES(frameMutex_);
+    void askFor(int32_t frame, double at, bool jump, int32_t run = -1, bool late = false, double passed = 0)
+        REQUIRES(frameMutex_);
     // Late, with the key frames known: asks for the frames that arrive in
     // time from where the decoders stand (see KeyFrameAim), a request made
     // now arriving at `arrival`.
@@ -262,6 +267,9 @@ private:
         // Read on to a little late, where the picture would otherwise stand a
         // whole group (see KeyFrameAim): kept as a landing is.
         bool late = false;
+        // What decoding the frames passed over on the way to it adds to its
+        // cost, in seconds: not taken for what frames read on cost.
+        double passed = 0;
     };
     std::deque<Request> requested_ GUARDED_BY(frameMutex_);
     int32_t lastAsked_ GUARDED_BY(frameMutex_) = -1;   // the frame asked for last
@@ -292,6 +300,9 @@ private:
     KeyFrameAim::Keys keys_ GUARDED_BY(frameMutex_);
     int32_t readFrame_ GUARDED_BY(frameMutex_) = -1;
     double readSeconds_ GUARDED_BY(frameMutex_) = -1;
+    // What a frame of the source passed over on the way to a later one costs
+    // (decoded, not drawn), in seconds; negative: as one drawn.
+    double passedCost_ GUARDED_BY(frameMutex_) = -1;
     // The frame being presented, while its listeners are called.
     std::shared_ptr<const PlayedFrame> presented_ GUARDED_BY(frameMutex_);
     // The frames' conversion and read-back; render thread only.

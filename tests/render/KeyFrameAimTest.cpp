@@ -18,7 +18,7 @@ TEST(KeyFrameAim, ALatePlayerReadsOnWhileThatKeepsUpAndOtherwiseLandsOnTheNextKe
         const char* name;
         const KeyFrameAim::Keys& keys;
         int32_t decoder;
-        KeyFrameAim::Arrival arrival;  // read on, landed, a frame more
+        KeyFrameAim::Arrival arrival;  // read on, landed, a frame drawn more (and one passed over)
         int32_t last, group;
         int32_t chosen;
     } cases[] = {
@@ -71,6 +71,18 @@ TEST(KeyFrameAim, ALatePlayerReadsOnWhileThatKeepsUpAndOtherwiseLandsOnTheNextKe
         {"the same with groups shorter than matter: 90", kGroups, 60, {62, 65, 2}, 299, 40, 90},
         {"a key frame read on to a little late, its group showing nothing else: that key frame", kGroups, 59,
          {61.5, 63, 2}, 299, 15, 60},
+        // Frames drawn at four times their time, each decoded in half of it: 53 to 59 passed over on the way,
+        // 60 read on to arrives by its time. Passed over at the cost of frames drawn, it would not.
+        {"a key frame read on to past frames decoded quickly: that key frame", kGroups, 52, {53.5, 56, 4, 0.5},
+         299, 15, 60},
+        {"the same, frames passed over costing as much as those drawn: the key frame after it", kGroups, 52,
+         {53.5, 56, 4}, 299, 15, 90},
+        {"a frame passed over never costs more than one drawn", kGroups, 52, {53.5, 56, 4, 9}, 299, 15, 90},
+        {"frames drawn slowly, decoded quickly: on through the group past those it cannot draw", kGroups, 40,
+         {45, 46, 2, 0.1}, 299, 15, 46},
+        // Landed on, 60 comes over a quarter of its group late; 73 landed on from it would come in time if
+        // frames decoded from a key frame cost what frames passed over cost.
+        {"frames decoded quickly: never landed on deep inside a group", kGroups, 50, {70, 71, 2, 0.1}, 299, 15, 90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -242,13 +242,14 @@ protected:
     static double frameTime(int32_t frame) { return frame / 30.0; }
 
     // Of the frames rendered, in order, with their arrival times: each one
-    // from the index `first` on arrived by its time; returns the widest step
-    // between two of those that lie in [begin, end).
+    // from the index `first` on arrived by its time (or no more than `late`
+    // seconds after it); returns the widest step between two of those that
+    // lie in [begin, end).
     static int32_t widestStep(const std::vector<int32_t>& frames, const std::vector<double>& arrivals, size_t first,
-                              int32_t begin, int32_t end) {
+                              int32_t begin, int32_t end, double late = 1e-3) {
         int32_t previous = -1, widest = 0;
         for (size_t i = first; i < frames.size(); ++i) {
-            EXPECT_LE(arrivals[i], frameTime(frames[i]) + 1e-3) << "frame " << frames[i] << " arrived late";
+            EXPECT_LE(arrivals[i], frameTime(frames[i]) + late) << "frame " << frames[i] << " arrived late";
             if (frames[i] < begin || frames[i] >= end) continue;
             if (previous >= 0) widest = std::max(widest, frames[i] - previous);
             previous = frames[i];
@@ -1015,6 +1016,16 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
         double stall = 0;
         // What a seek adds to a frame, and what the first one after the start adds.
         double seek = 0, firstSeek = 0;
+        // The source tells what decoding a frame costs: frames passed over on
+        // the way cost that alone, and the player reads on past frames it
+        // cannot draw in time instead of leaving the picture standing until
+        // the next key frame (its widest step after the first two seconds).
+        // A frame read on to may then come a little late where it keeps the
+        // picture from standing a whole group, and a run may end a frame or
+        // two before the end it told, where the frames it passes over fall
+        // otherwise than foreseen at its landing.
+        bool decodeTold = false;
+        int32_t widest = 30;
     };
     const Case cases[] = {
         {"decoding a frame costs half its time", 1.0, 0.06, 0.016},
@@ -1025,6 +1036,7 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
         // The play's first landing is still its start-up: what it takes does
         // not keep the player from reading on after the landings after it.
         {"seeks of a quarter second, the first of 1.1 s", 1.0, 0.03, 0.016, 0, 0, 0.25, 1.1},
+        {"slow drawing, quick decoding, the decoding told", 2.0, 0.15, 0.008, 0, 0, 0, 0, true, 20},
     };
     RenderTest::SolidTestSource& solid = picture(299);
     for (const Case& c : cases) {
@@ -1063,10 +1075,11 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
                                                         : c.draw + c.decode * decoded + seekCost);
             return costs.back();
         };
-        sourceRead = [&drawn] {
+        sourceRead = [&drawn, &c] {
             MoviePlayer::SourceRead read;
             const int32_t frame = drawn.load();
             read.seconds = frame / 30.0;
+            if (c.decodeTold) read.decodeSeconds = c.decode;
             for (int32_t key = frame / kGroup * kGroup + kGroup; read.keysAhead.size() < 4; key += kGroup)
                 read.keysAhead.push_back(key / 30.0);
             return read;
@@ -1085,8 +1098,10 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
         readAhead = nullptr;
         const size_t from =
             std::find_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 60; }) - frames.begin();
-        const int32_t widest = widestStep(frames, arrivals, from, 60, 280);
-        EXPECT_LE(widest, kGroup);
+        // A quarter of a group at most, for a frame read on to a little late.
+        const double lateness = c.decodeTold ? kGroup / 4 / 30.0 : 1e-3;
+        const int32_t widest = widestStep(frames, arrivals, from, 60, 280, lateness);
+        EXPECT_LE(widest, c.widest);
         if (c.firstSeek > 0) EXPECT_LT(widest, kGroup);
         if (c.stall > 0) {
             EXPECT_LE(2, std::count_if(frames.begin(), frames.end(), [](int32_t f) { return f >= 30 && f < 60; }))
@@ -1107,12 +1122,13 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
             size_t j = i + 1;
             for (; j < frames.size() && !runs.count(frames[j]); ++j) reached = frames[j];
             EXPECT_LE(reached, landing->second) << "read past the run told at " << frames[i];
-            if (frames[i] >= 90 && j < frames.size()) EXPECT_EQ(reached, landing->second) << frames[i];
+            if (frames[i] >= 90 && j < frames.size() && !c.decodeTold)
+                EXPECT_EQ(reached, landing->second) << frames[i];
         }
         // Every frame drawn is one shown: none arrives after its time.
         std::vector<int32_t> late;
         for (size_t i = from; i < frames.size(); ++i)
-            if (arrivals[i] > frames[i] / 30.0 + 1e-6) late.push_back(frames[i]);
+            if (arrivals[i] > frames[i] / 30.0 + (c.decodeTold ? lateness : 1e-6)) late.push_back(frames[i]);
         EXPECT_EQ(std::vector<int32_t>{}, late);
         player.reset();
         watch = {};

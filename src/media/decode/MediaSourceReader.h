@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -82,6 +83,11 @@ public:
     void waitForDecodeAhead();
     // Pictures whose memory was made anew, not taken back from one let go.
     size_t picturesMade() const { return pictures_.made(); }
+    // The seconds the decoding of a video frame took lately (the middle of
+    // the last few), -1 before any: what a frame costs that a read passes on
+    // its way to a later one, decoded and never converted, at the pace the
+    // machine gives the reader now. Read from any thread.
+    double decodedFrameSeconds() const { return decodedFrameSeconds_.load(); }
 
     std::wstring path;
     bool hasVideo = false;
@@ -119,6 +125,12 @@ private:
     int64_t aheadTarget_ = INT64_MIN;
     // The memory of pictures handed out and let go, for the next frames.
     Platform::os::SizedPool pictures_{0};
+    // The decoding seconds a frame of the last few reads of the decoder,
+    // kept round, for decodedFrameSeconds.
+    std::array<double, 5> decodeTimes_{};
+    size_t decodeTimesNext_ = 0;
+    size_t decodeTimesKept_ = 0;
+    std::atomic<double> decodedFrameSeconds_{-1};
     // The key frames told to the index, withdrawn on closing.
     std::shared_ptr<const KeyFrameIndex::Frames> keyFrames_;
     bool keysPublished_ = false;
@@ -138,6 +150,7 @@ private:
     void seekAudioPosition(int64_t t);
     // Reads on to the frame shown at t; with stop, until it is set.
     void getVideoSample(int64_t t, const std::atomic<bool>* stop = nullptr);
+    void noteDecodeTime(double seconds);
     // The decoding ahead: stops it after the frame in progress, and waits.
     void stopDecodeAhead();
     // After frame was handed out: decodes on toward the next step, if any.

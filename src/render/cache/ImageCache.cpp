@@ -71,7 +71,12 @@ void ImageCache::loadFrame(const ImageCacheKey& key, int32_t last) {
     MediaInput* input = input_.load();
     if (input == nullptr) return;
     if (last >= 0) input->setReadEnd(key.path, last);
-    if (auto image = input->readVideo(key.path, key.frame)) store_->complete(key, image, cacheBytes(*image));
+    auto image = input->readVideo(key.path, key.frame);
+    if (const double seconds = input->decodedFrameSeconds(key.path); seconds >= 0) {
+        std::lock_guard lock(lastReadMutex_);
+        decodeSeconds_[key.path] = seconds;
+    }
+    if (image) store_->complete(key, image, cacheBytes(*image));
 }
 
 std::shared_ptr<Media::ImageBuffer> ImageCache::getImage(const std::wstring& path) {
@@ -132,6 +137,7 @@ void ImageCache::noteFileRead(const std::wstring& path, double seconds, double s
             read.keysAhead.push_back(frames.frameStart(*it));
     }
     std::lock_guard lock(lastReadMutex_);
+    if (const auto it = decodeSeconds_.find(path); it != decodeSeconds_.end()) read.decodeSeconds = it->second;
     lastRead_ = std::move(read);
 }
 

@@ -102,6 +102,9 @@ public:
         double step = 0;
         bool keysKnown = false;
         std::vector<double> keysAhead;  // at most kKeysAhead, ascending
+        // The seconds the decoding of a frame of the file that a read passes
+        // over took lately, -1 when not known.
+        double decodeSeconds = -1;
     };
     static constexpr size_t kKeysAhead = 4;
     FileRead lastFileRead();
@@ -153,6 +156,7 @@ private:
     std::unique_ptr<Store> store_;
     std::mutex lastReadMutex_;
     FileRead lastRead_;
+    std::unordered_map<std::wstring, double> decodeSeconds_;  // by file path, as its reads left it
     std::mutex readAheadMutex_;
     std::unordered_map<std::wstring, LastPreload> lastPreloaded_;  // by file path
     std::shared_ptr<std::atomic<ImageCache*>> alive_;          // the scene listener's way back; cleared on destruction

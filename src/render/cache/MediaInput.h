@@ -30,6 +30,9 @@ public:
     // The file's next frame read that starts its decoding anew begins a run
     // read no further than frame `last` (-1: as far as the reads go).
     virtual void setReadEnd(const std::wstring& path, int32_t last) { (void)path, (void)last; }
+    // The seconds a video frame of the file that a read passes over costs
+    // its decoding now, -1 when not known.
+    virtual double decodedFrameSeconds(const std::wstring& path) { return (void)path, -1; }
     // Samples per second of the file's audio, 0 when it has none.
     virtual int32_t getAudioSampleRate(const std::wstring& path) = 0;
     virtual std::shared_ptr<Media::AudioBlockBuffer> readAudio(const std::wstring& path, int32_t block) = 0;

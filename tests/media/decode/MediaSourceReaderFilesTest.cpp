@@ -497,6 +497,7 @@ TEST(MediaSourceReaderFiles, AJumpPastAKeyFrameDecodesFromTheKeyFrameBeforeIt) {
         MediaSourceReader reader;
         ASSERT_TRUE(reader.open(System::utf8ToWide(path)));
         ASSERT_TRUE(reader.selectVideoStream());
+        EXPECT_EQ(-1, reader.decodedFrameSeconds()) << "nothing decoded yet";
         const auto frames = referenceFrames(path, static_cast<size_t>(reader.videoInfo.pitch) * reader.videoInfo.height);
         ASSERT_EQ(300u, frames.size());
         // Known from the start, not only as far as reading has got: how far
@@ -525,6 +526,8 @@ TEST(MediaSourceReaderFiles, AJumpPastAKeyFrameDecodesFromTheKeyFrameBeforeIt) {
             // Of them only the frame handed out is converted.
             EXPECT_EQ(reader.reader->convertedVideoFrames() - converted, 1);
         }
+        // What decoding a frame took, for a player that weighs passing frames over against landing.
+        EXPECT_GT(reader.decodedFrameSeconds(), 0) << container;
     }
 }
 
