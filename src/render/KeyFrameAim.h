@@ -39,16 +39,20 @@ public:
     // the frame right after the decoder's, `landed` a key frame of a group the
     // decoder has not reached (a seek and a decoder started anew); each frame
     // more that the decoder reads on through on the way adds `perPassed`
-    // (its decoding alone; negative: `perFrame`). Each frame decoded from a
-    // key frame landed on before the one chosen adds `perFrame`: a frame
-    // deep inside a group is never landed on where its key frame would do.
+    // (its decoding alone), where that is no more than half of `perFrame`;
+    // otherwise, or where it is negative (not known), `perFrame`. Where the
+    // decoding is most of what a frame costs (a large picture fitted to a
+    // small scene), frames passed over would spend on nothing shown what
+    // frames landed on show. Each frame decoded from a key frame landed on
+    // before the one chosen adds `perFrame`: a frame deep inside a group is
+    // never landed on where its key frame would do.
     struct Arrival {
         double readOn = 0;
         double landed = 0;
         double perFrame = 1;
         double perPassed = -1;
-        // What a frame passed over adds: never more than one drawn.
-        double passed() const { return perPassed >= 0 && perPassed < perFrame ? perPassed : perFrame; }
+        // What a frame passed over adds.
+        double passed() const { return perPassed >= 0 && 2 * perPassed <= perFrame ? perPassed : perFrame; }
     };
 
     // The first frame after `decoder` (the last asked for: where the sources'

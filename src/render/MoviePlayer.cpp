@@ -443,8 +443,9 @@ void MoviePlayer::requestAlongKeys(double arrival, double cost, double at, size_
     // frame more before it.
     const auto group = static_cast<int32_t>(std::ceil(0.5 * frame));
     // A frame passed over on the way costs its decoding alone, where the
-    // source's reader tells it (a frame drawn costs that and its drawing).
-    const double passed = passedCost_ >= 0 ? std::min(passedCost_, cost) : cost;
+    // source's reader tells it and drawing is most of what a frame costs
+    // (see KeyFrameAim::Arrival).
+    const double passed = KeyFrameAim::Arrival{0, 0, cost, passedCost_}.passed();
     for (; wanted > 0; --wanted) {
         const KeyFrameAim::Arrival comes{arrival * frame, (arrival + landing) * frame, cost * frame, passed * frame};
         // A run told to end at the last frame asked for: its decoders hold nothing past it.

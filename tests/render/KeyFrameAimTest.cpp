@@ -77,7 +77,10 @@ TEST(KeyFrameAim, ALatePlayerReadsOnWhileThatKeepsUpAndOtherwiseLandsOnTheNextKe
          299, 15, 60},
         {"the same, frames passed over costing as much as those drawn: the key frame after it", kGroups, 52,
          {53.5, 56, 4}, 299, 15, 90},
-        {"a frame passed over never costs more than one drawn", kGroups, 52, {53.5, 56, 4, 9}, 299, 15, 90},
+        // Decoding most of what a frame costs: frames passed over would spend on nothing shown what a landing
+        // shows.
+        {"a frame decoded in more than half of what a drawn one takes: as one drawn", kGroups, 52,
+         {53.5, 56, 4, 2.5}, 299, 15, 90},
         {"frames drawn slowly, decoded quickly: on through the group past those it cannot draw", kGroups, 40,
          {45, 46, 2, 0.1}, 299, 15, 46},
         // Landed on, 60 comes over a quarter of its group late; 73 landed on from it would come in time if
