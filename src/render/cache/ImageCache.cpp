@@ -72,11 +72,13 @@ void ImageCache::loadFrame(const ImageCacheKey& key, int32_t last) {
     if (input == nullptr) return;
     if (last >= 0) input->setReadEnd(key.path, last);
     auto image = input->readVideo(key.path, key.frame);
+    if (!image) return;
+    // What the read has measured of the file's decoding, for a late player.
     if (const double seconds = input->decodedFrameSeconds(key.path); seconds >= 0) {
         std::lock_guard lock(lastReadMutex_);
         decodeSeconds_[key.path] = seconds;
     }
-    if (image) store_->complete(key, image, cacheBytes(*image));
+    store_->complete(key, image, cacheBytes(*image));
 }
 
 std::shared_ptr<Media::ImageBuffer> ImageCache::getImage(const std::wstring& path) {
