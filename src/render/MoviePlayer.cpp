@@ -49,20 +49,6 @@ constexpr int32_t kBehindStep = 2;
 // after it did.
 constexpr int32_t kStartFrames = 4;
 
-// Keeps a measure among the last ones, by turns, and gives the middle one of
-// them (the less of the first two) for the cost: on a busy machine a frame or
-// a landing now and then takes many times what those around it take (its
-// thread not run for a while), and taken for the cost of those after it, it
-// would keep a late player from reading on through a group, or from landing
-// on the next key frame.
-double takeMeasure(std::array<double, 3>& kept, size_t& taken, double cost) {
-    kept[taken++ % kept.size()] = cost;
-    const auto [a, b, c] = kept;
-    if (taken == 1) return a;
-    if (taken == 2) return std::min(a, b);
-    return std::max(std::min(a, b), std::min(std::max(a, b), c));
-}
-
 }  // namespace
 
 MoviePlayer::Clock MoviePlayer::systemClock() {
@@ -193,8 +179,8 @@ void MoviePlayer::play() {
         arrived_ = 0;
         frameCost_ = 0;
         jumpCost_ = 0;
-        frameCostsTaken_ = 0;
-        jumpCostsTaken_ = 0;
+        frameCosts_.clear();
+        jumpCosts_.clear();
         firstLanding_ = true;
         jumpNext_ = false;
         runEnd_ = -1;
@@ -580,9 +566,9 @@ void MoviePlayer::onFrameRendered(int32_t frame, Media::RenderBuffer& buffer) {
         // The play's first landing is still its start-up: its source's first
         // seek took two to three times what those after it took.
         if (std::exchange(firstLanding_, false)) return;
-        jumpCost_ = takeMeasure(jumpCosts_, jumpCostsTaken_, cost);
+        jumpCost_ = jumpCosts_.take(cost);
     } else {
-        frameCost_ = takeMeasure(frameCosts_, frameCostsTaken_, std::max(cost - passed, 0.0));
+        frameCost_ = frameCosts_.take(std::max(cost - passed, 0.0));
     }
 }
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -10,6 +9,7 @@
 #include "core/ConfigInt.h"
 #include "core/ConfigParameterBinding.h"
 #include "core/ConfigParameterGroup.h"
+#include "core/MiddleMeasure.h"
 #include "core/TimerSync.h"
 #include "media/gpu/FrameReadBack.h"
 #include "platform/os/ThreadSafety.h"
@@ -283,11 +283,12 @@ private:
     // on to the one and may seek and decode from a key frame to the other.
     double frameCost_ GUARDED_BY(frameMutex_) = 0;
     double jumpCost_ GUARDED_BY(frameMutex_) = 0;
-    // The last measures of each, by turns, and how many were taken.
-    std::array<double, 3> frameCosts_ GUARDED_BY(frameMutex_){};
-    std::array<double, 3> jumpCosts_ GUARDED_BY(frameMutex_){};
-    size_t frameCostsTaken_ GUARDED_BY(frameMutex_) = 0;
-    size_t jumpCostsTaken_ GUARDED_BY(frameMutex_) = 0;
+    // The last measures of each: on a busy machine a frame or a landing now
+    // and then takes many times what those around it take, and taken for the
+    // cost of those after it, it would keep a late player from reading on
+    // through a group, or from landing on the next key frame.
+    System::MiddleMeasure<3> frameCosts_ GUARDED_BY(frameMutex_);
+    System::MiddleMeasure<3> jumpCosts_ GUARDED_BY(frameMutex_);
     bool firstLanding_ GUARDED_BY(frameMutex_) = true;  // none has arrived yet
     // The next frame asked for is aimed anew.
     bool jumpNext_ GUARDED_BY(frameMutex_) = false;

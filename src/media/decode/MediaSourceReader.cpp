@@ -370,7 +370,8 @@ void MediaSourceReader::getVideoSample(int64_t t, const std::atomic<bool>* stop)
         if (const auto hr = reader->readVideoFrame(flags, time, sample); Platform::failed(hr))
             throw System::hresultException("source->ReadSample", "Media::MediaSourceReader::getVideoSample", hr);
         if (const int32_t frames = reader->decodedVideoFrames() - decoded; frames > 0)
-            noteDecodeTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / frames);
+            decodedFrameSeconds_.store(decodeTimes_.take(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / frames));
         if (flags & (MR::kFlagEndOfStream | MR::kFlagError)) {
             videoEnded = true;
             break;
@@ -386,18 +387,6 @@ void MediaSourceReader::getVideoSample(int64_t t, const std::atomic<bool>* stop)
         // A sample without a duration would never end before t.
         if (sampleDuration <= 0 && sampleTime >= due) break;
     }
-}
-
-void MediaSourceReader::noteDecodeTime(double seconds) {
-    // The oldest gives way; the middle of those kept is the measure.
-    decodeTimes_[decodeTimesNext_] = seconds;
-    decodeTimesNext_ = (decodeTimesNext_ + 1) % decodeTimes_.size();
-    decodeTimesKept_ = std::min(decodeTimesKept_ + 1, decodeTimes_.size());
-    std::array<double, 5> sorted = decodeTimes_;
-    // Those not yet measured sort last and are never the middle one.
-    for (size_t i = decodeTimesKept_; i < sorted.size(); ++i) sorted[i] = std::numeric_limits<double>::infinity();
-    std::sort(sorted.begin(), sorted.end());
-    decodedFrameSeconds_.store(sorted[(decodeTimesKept_ - 1) / 2]);
 }
 
 int64_t MediaSourceReader::videoTime(int32_t frame) const {

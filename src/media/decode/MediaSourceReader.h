@@ -1,11 +1,11 @@
 #pragma once
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/MiddleMeasure.h"
 #include "media/decode/KeyFrameIndex.h"
 #include "platform/os/SizedPool.h"
 
@@ -125,11 +125,8 @@ private:
     int64_t aheadTarget_ = INT64_MIN;
     // The memory of pictures handed out and let go, for the next frames.
     Platform::os::SizedPool pictures_{0};
-    // The decoding seconds a frame of the last few reads of the decoder,
-    // kept round, for decodedFrameSeconds.
-    std::array<double, 5> decodeTimes_{};
-    size_t decodeTimesNext_ = 0;
-    size_t decodeTimesKept_ = 0;
+    // The decoding seconds a frame of the last few reads of the decoder, for decodedFrameSeconds.
+    System::MiddleMeasure<5> decodeTimes_;
     std::atomic<double> decodedFrameSeconds_{-1};
     // The key frames told to the index, withdrawn on closing.
     std::shared_ptr<const KeyFrameIndex::Frames> keyFrames_;
@@ -150,7 +147,6 @@ private:
     void seekAudioPosition(int64_t t);
     // Reads on to the frame shown at t; with stop, until it is set.
     void getVideoSample(int64_t t, const std::atomic<bool>* stop = nullptr);
-    void noteDecodeTime(double seconds);
     // The decoding ahead: stops it after the frame in progress, and waits.
     void stopDecodeAhead();
     // After frame was handed out: decodes on toward the next step, if any.
