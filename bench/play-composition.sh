@@ -43,7 +43,9 @@
 # by thread name, the busiest first. VELMO_PLAY_PERF=FOLDER records a call-graph
 # profile of each play there (perf record -g, or the options in
 # VELMO_PLAY_PERF_ARGS, e.g. "--call-graph dwarf"), NAME.data per run;
-# VELMO_PLAY_LOGS=FOLDER keeps the program's log of each play there, NAME.log;
+# VELMO_PLAY_LOGS=FOLDER keeps the program's log of each play there, NAME.log,
+# and the half-second samples of the machine and the editor's threads taken
+# while it played, NAME.samples;
 # VELMO_PLAY_RUNS="composition clip1080p60 clip4k30 clip4kfit phone phonesound"
 # chooses the runs;
 # VELMO_PLAY_PROGRAM=FILE plays with another build of the program (a copy of
@@ -151,15 +153,16 @@ ticks=$(getconf CLK_TCK)
 # While the editor plays, every half second: a line "S NANOSECONDS RENDERED
 # BUSY IDLE" (the clock, the frames rendered so far, the machine's busy and
 # idle clock ticks over all cores from /proc/stat), then a line a thread of
-# the editor "T TID RUN WAIT" (the nanoseconds it ran and waited for a core,
-# from its schedstat).
+# the editor "T TID RUN WAIT NAME" (the nanoseconds it ran and waited for a
+# core, from its schedstat, and its name).
 sample_play() {
-  local task run wait _
+  local task run wait comm _
   while :; do
     echo "S $(date +%s%N) $(log | grep -c 'rendered video frame' || true)" \
       "$(awk '/^cpu / { print $2 + $3 + $4 + $7 + $8 + $9, $5 + $6; exit }' /proc/stat)"
     for task in /proc/"$app_pid"/task/*; do
-      { read -r run wait _ <"$task/schedstat"; } 2>/dev/null && echo "T ${task##*/} $run $wait"
+      { read -r run wait _ <"$task/schedstat" && read -r comm <"$task/comm"; } 2>/dev/null &&
+        echo "T ${task##*/} $run $wait ${comm// /_}"
     done
     nap 0.5
   done
@@ -305,6 +308,7 @@ run() {
   if [ -n "${VELMO_PLAY_LOGS:-}" ]; then
     mkdir -p "$VELMO_PLAY_LOGS"
     log >"$VELMO_PLAY_LOGS/$name$label.log"
+    cp "$work/samples" "$VELMO_PLAY_LOGS/$name$label.samples"
   fi
   # While stopped: the CPU over five seconds, a moment after the stop.
   sleep 1
