@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -31,8 +30,6 @@ void* alignedAllocate(size_t size, size_t alignment) {
 }
 
 void alignedFree(void* memory) { std::free(memory); }
-
-void setUpHeap() { (void)::mallopt(M_ARENA_MAX, 1); }
 
 void startWithHugePageHeap(char** argv) {
     constexpr const char* kName = "GLIBC_TUNABLES";
