@@ -84,6 +84,7 @@
 #include "render/cache/CacheService.h"
 #include "script/ScriptLimits.h"
 #include "script/ScriptService.h"
+#include "platform/os/AlignedMemory.h"
 #include "platform/os/Com.h"
 #include "platform/os/CrashGuard.h"
 #include "platform/os/Event.h"
@@ -552,6 +553,7 @@ void runMessageLoop() {
 
 int run(const Steps& steps) {
     namespace Os = Platform::os;
+    Os::setUpHeap();
     // What the lower layers ask of the higher ones, installed for the life of
     // the program. While the edit service lives it answers the model
     // queries with its open project; these answer before it is built and

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -30,6 +31,8 @@ void* alignedAllocate(size_t size, size_t alignment) {
 }
 
 void alignedFree(void* memory) { std::free(memory); }
+
+void setUpHeap() { (void)::mallopt(M_ARENA_MAX, 1); }
 
 void startWithHugePageHeap(char** argv) {
     constexpr const char* kName = "GLIBC_TUNABLES";

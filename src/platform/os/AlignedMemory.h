@@ -8,19 +8,17 @@ namespace Platform::os {
 void* alignedAllocate(size_t size, size_t alignment);
 void alignedFree(void* memory);
 
-// The C heap keeps an arena per thread, as the C library sets it up. With one
-// arena for every thread, each allocation waited for whichever thread was in
-// the allocator, and the audio library's device watcher, which runs at the
-// lowest priority and allocates while it reads the sound configuration every
-// few seconds, was preempted there on a busy machine: every thread of the
-// program, the window's and the render's included, stood until the scheduler
-// gave that thread a core again, two to four seconds. An export's peak memory
-// is the same either way (441 against 446 MB over 40 seconds).
+// Sets up the C heap before the program starts its threads:
+// - one arena for every thread. With an arena per thread, the frames and
+//   decoder buffers that one thread allocates and another frees leave holes
+//   that keep the process growing for the first minute of an export; with
+//   one, it stays at its first size.
 // The thresholds at which blocks are mapped of their own and freed memory
 // is given back stay the C library's, which follow the sizes freed: fixed
-// at 32 MB, every frame-sized block came from the heap, where frames,
+// at 32 MB, every frame-sized block came from the one heap, where frames,
 // read-back rows and decoder buffers of different sizes left holes between
 // them, and an export's peak grew by a tenth (480 MB against 440 MB).
+void setUpHeap();
 
 // Asks the C library, before anything else runs, to back the heap's large
 // blocks with huge pages, by starting the program once more with that setting
