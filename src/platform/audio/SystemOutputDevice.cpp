@@ -20,28 +20,16 @@ std::unique_ptr<OutputDevice> createSystemOutputDevice() {
     // Audio only; SDL must leave the process's signal handling alone.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
-    auto device = std::unique_ptr<SystemOutputDevice>(new SystemOutputDevice());
-    device->started_ = true;
-    return device;
+    return std::unique_ptr<OutputDevice>(new SystemOutputDevice());
 }
 
 SystemOutputDevice::~SystemOutputDevice() {
     close();
-    settle();
-    if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-void SystemOutputDevice::settle() {
-    if (stopping_.joinable()) stopping_.join();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 Result SystemOutputDevice::open(uint32_t& channels, uint32_t& sampleRate, Mix mix) {
     if (id_ != 0) return kInvalidArg;
-    settle();
-    if (!started_) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return resultFromSystemError(ENODEV);
-        started_ = true;
-    }
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(sampleRate != 0 ? sampleRate : kDefaultRate);
     want.format = AUDIO_F32SYS;
@@ -55,12 +43,7 @@ Result SystemOutputDevice::open(uint32_t& channels, uint32_t& sampleRate, Mix mi
     SDL_AudioSpec have{};
     // Opened paused: the callback starts only after the mix is in place.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, allowed);
-    if (device == 0) {
-        // Stopped apart: the caller does not wait for the watcher to end.
-        started_ = false;
-        stopping_ = std::thread([] { SDL_QuitSubSystem(SDL_INIT_AUDIO); });
-        return resultFromSystemError(ENODEV);
-    }
+    if (device == 0) return resultFromSystemError(ENODEV);
     id_ = device;
     channels_ = have.channels;
     mix_ = std::move(mix);

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +9,6 @@
 
 #include "DiskAudio.h"
 #include "platform/audio/Audio.h"
-#include "platform/audio/SystemOutputDevice.h"
 #include "support/ClockedAudioDevice.h"
 
 using namespace Platform::audio;
@@ -289,49 +285,6 @@ TEST(AudioEngine, MissingDriverOrDeviceFails) {
     ASSERT_NE(nullptr, library);
     EXPECT_NE(nullptr, library->createWithVersionInfo);
     EXPECT_NE(nullptr, library->create);
-}
-
-// The names of the process's threads.
-std::vector<std::string> threadNames() {
-    std::vector<std::string> names;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream in(task.path() / "comm");
-        std::string name;
-        if (std::getline(in, name)) names.push_back(name);
-    }
-    return names;
-}
-
-bool watcherRuns() {
-    const auto names = threadNames();
-    return std::find(names.begin(), names.end(), "SDLHotplugALSA") != names.end();
-}
-
-// The system's ALSA driver looks for new devices from a thread of its own, at
-// the lowest priority, as long as the audio library runs. Where no device
-// opens (here: a sound configuration without one, as on a machine without a
-// sound card), nothing is left running after the attempt.
-TEST(AudioEngine, ADeviceThatCannotOpenLeavesNoWatcherBehind) {
-    DiskAudio disk;  // its folder, and the variables restored after
-    const auto config = disk.folder() / "asound.conf";
-    std::ofstream(config) << "# no devices\n";
-    setenv("SDL_AUDIODRIVER", "alsa", 1);
-    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
-    std::unique_ptr<OutputDevice> made = createSystemOutputDevice();
-    ASSERT_NE(nullptr, made);
-    auto* device = static_cast<SystemOutputDevice*>(made.get());
-    // The watcher names itself once it runs.
-    ASSERT_TRUE(DiskAudio::waitFor(watcherRuns));
-    std::unique_ptr<Engine> engine;
-    ASSERT_EQ(kOk, createEngine(engine, std::move(made)));
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-        MasteringVoice* master = nullptr;
-        EXPECT_EQ(Platform::resultFromSystemError(ENODEV), engine->createMasteringVoice(&master)) << attempt;
-        EXPECT_EQ(nullptr, master);
-        device->settle();
-        EXPECT_FALSE(watcherRuns()) << attempt;
-    }
-    unsetenv("ALSA_CONFIG_PATH");
 }
 
 }  // namespace
