@@ -9,10 +9,18 @@ void* alignedAllocate(size_t size, size_t alignment);
 void alignedFree(void* memory);
 
 // Sets up the C heap before the program starts its threads:
-// - one arena for every thread. With an arena per thread, the frames and
-//   decoder buffers that one thread allocates and another frees leave holes
-//   that keep the process growing for the first minute of an export; with
-//   one, it stays at its first size.
+// - one arena for every thread. The C library offers only its first arena
+//   to the kernel for huge pages (startWithHugePageHeap below); the arenas
+//   it makes for other threads stay in 4 KB pages unless the system gives
+//   huge pages to every mapping. With an arena per thread a frame of a quiet
+//   play cost 4-8 % more CPU, in every thread, the GPU rasterizer's
+//   included, and the same as with one arena where the system gave huge
+//   pages everywhere; an export's peak was the same either way. The price of
+//   one arena: a thread preempted inside the allocator holds up every thread
+//   that allocates. The audio library's ALSA device watcher runs at the
+//   lowest priority and allocates every five seconds, so where other work in
+//   the program's own session keeps every core busy the editor can stand for
+//   a second or two behind it.
 // The thresholds at which blocks are mapped of their own and freed memory
 // is given back stay the C library's, which follow the sizes freed: fixed
 // at 32 MB, every frame-sized block came from the one heap, where frames,
