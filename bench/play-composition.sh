@@ -32,7 +32,8 @@
 # longest gap and the longest once the play's first second (its start-up)
 # has passed, which should stay under a second, and the cores the editor got
 # while playing; for a loaded run after a quiet one (both, all, quiet,...), also the
-# share of the scene's frames that CPU pays for at the quiet cost of a frame.
+# share of the scene's frames that CPU pays for at the quiet cost of a frame, and the
+# frames shown as a share of those.
 # A frame's quiet cost is the editor's CPU a rendered frame over the half
 # seconds of its quiet play in which its threads were not short of a core (the
 # machine had half a core idle, or the other programs took no more than half a
@@ -337,8 +338,9 @@ run() {
     -v q="${quiet_cost[$name]:-0}" -v calm="${quiet_calm[$name]:-0}" -v loaded="$label" -v c=$((after - before)) -v t="$ticks" 'BEGIN {
     gap = l; sub(/.*longest gap /, "", gap); sub(/ ms.*/, "", gap);
     later = l; sub(/.*after the first second /, "", later); sub(/ ms.*/, "", later);
-    bound = (loaded != "" && q > 0) ? sprintf(", at the quiet cost %.0f%%%s", c / t / q * 100 / f,
-      calm > 0 ? "" : " (from a quiet run short of a core: too low)") : "";
+    paid = (q > 0) ? c / t / q : 0;
+    bound = (loaded != "" && paid > 0) ? sprintf(", at the quiet cost %.0f%%, shown %.0f%% of that%s", paid * 100 / f,
+      s * 100 / paid, calm > 0 ? "" : " (from a quiet run short of a core: too low)") : "";
     printf "%-20s shown/scene=%d/%d (%.0f%%), longest gap %d ms, after the first second %d ms%s; %.2f cores%s\n",
       n, s, f, s * 100 / f, gap, later, (later + 0 > 1000 ? "  (over a second)" : ""), k, bound }' >>"$work/table"
   thread_report "$work/threads-before" "$work/threads-after" "$shown"
