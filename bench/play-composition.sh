@@ -340,7 +340,7 @@ run() {
     later = l; sub(/.*after the first second /, "", later); sub(/ ms.*/, "", later);
     paid = (q > 0) ? c / t / q : 0;
     bound = (loaded != "" && paid > 0) ? sprintf(", at the quiet cost %.0f%%, shown %.0f%% of that%s", paid * 100 / f,
-      s * 100 / paid, calm > 0 ? "" : " (from a quiet run short of a core: too low)") : "";
+      s * 100 / paid, calm > 0 ? "" : " (from a quiet run short of a core: the first too low, the second too high)") : "";
     printf "%-20s shown/scene=%d/%d (%.0f%%), longest gap %d ms, after the first second %d ms%s; %.2f cores%s\n",
       n, s, f, s * 100 / f, gap, later, (later + 0 > 1000 ? "  (over a second)" : ""), k, bound }' >>"$work/table"
   thread_report "$work/threads-before" "$work/threads-after" "$shown"
