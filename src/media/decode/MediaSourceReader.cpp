@@ -103,6 +103,7 @@ bool MediaSourceReader::open(const std::wstring& file) {
         // The key frames told for the file read before are its reader's no more.
         KeyFrameIndex::withdraw(path, std::exchange(keyFrames_, nullptr));
         keysPublished_ = false;
+        keyStampLead_ = 0;
         reader.reset();
         if (const auto hr = MR::SourceReader::create(System::wideToUtf8(file), false, reader); Platform::failed(hr))
             throw System::hresultException("MFCreateSourceReaderFromURL", kScope, hr);
@@ -297,6 +298,7 @@ void MediaSourceReader::publishKeyFrames() {
     }
     if (keys.empty()) return;
     const int64_t first = keys.back();
+    keyStampLead_ = std::clamp<int64_t>(videoLag - first, 0, kMostHeldFrames * frame);
     KeyFrameIndex::Frames frames;
     frames.reserve(keys.size());
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
@@ -320,13 +322,15 @@ bool MediaSourceReader::needsSeek(int64_t t) const {
 
 bool MediaSourceReader::keyFrameNearer(int64_t t) const {
     // Decoding on passes every frame from the next one; from a key frame after
-    // it only those from the key frame.
+    // it only those from the key frame. A key frame the index stamps before t
+    // that shows after it is none: a seek there would start from the key
+    // frame before it.
     const int64_t next = sampleTime + sampleDuration;
     const int64_t due = t + videoLag;
     if (!currentSample || due <= next) return false;
     int64_t key = 0;
-    return Platform::succeeded(reader->getKeyFrameBefore(stream, due, key)) &&
-           key > next + kSeekGainFrames * frameTicks();
+    return Platform::succeeded(reader->getKeyFrameBefore(stream, due - keyStampLead_, key)) &&
+           key + keyStampLead_ > next + kSeekGainFrames * frameTicks();
 }
 
 void MediaSourceReader::seekVideoPosition(int64_t t) {

@@ -131,6 +131,9 @@ private:
     // The key frames told to the index, withdrawn on closing.
     std::shared_ptr<const KeyFrameIndex::Frames> keyFrames_;
     bool keysPublished_ = false;
+    // How long before it shows the index stamps a key frame (an index of
+    // decode times, where frames are reordered), as the first one is stamped.
+    int64_t keyStampLead_ = 0;
 
     // Tells the index the key frames of the video stream as its index has them.
     void publishKeyFrames();

@@ -578,6 +578,37 @@ TEST(MediaSourceReaderFiles, ALatePlayerLandingOnKeyFramesHasEachGroupsFramesDec
     }
 }
 
+// Reading on to the last frames before a key frame goes on from where the
+// decoder stands: that key frame, which an index of decode times stamps a
+// frame or two before it shows, is no key frame to start from for them, and
+// a seek would decode their whole group again from its own key frame.
+TEST(MediaSourceReaderFiles, ReadingOnToTheFramesRightBeforeAKeyFrameGoesOnFromWhereTheDecoderStands) {
+    ClipWithFrames clip;
+    ASSERT_NO_FATAL_FAILURE(openClip(
+        clip, "keys30b.mp4",
+        lavfiVideo("30", 10) + " -c:v libx264 -pix_fmt yuv420p -bf 3 -g 30 -keyint_min 30 -sc_threshold 0"));
+    MediaSourceReader& reader = clip.reader;
+    ASSERT_EQ(300u, clip.frames.size());
+    // Key frames at 120 and 150; frames 138 to 149 are read on to from 137.
+    for (const int frame : {146, 148, 149}) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(reader.readVideo(130));
+        ASSERT_TRUE(reader.readVideo(137));
+        reader.waitForDecodeAhead();
+        const int32_t seeks = reader.reader->seekCount();
+        const int32_t decoded = reader.reader->decodedVideoFrames();
+        const auto image = reader.readVideo(frame);
+        ASSERT_TRUE(image);
+        const auto [index, distance] = closest(image->data(), clip.frames, frame);
+        EXPECT_EQ(frame, index);
+        EXPECT_LT(distance, kSamePicture);
+        EXPECT_EQ(0, reader.reader->seekCount() - seeks);
+        // The frames on the way and those the decoder decodes ahead to put
+        // them in order (three bidirectional frames): never the group from 120.
+        EXPECT_LE(reader.reader->decodedVideoFrames() - decoded, frame - 137 + 4);
+    }
+}
+
 // A phone stamps its frames a few milliseconds off a rate that is no whole
 // number: where frames are reordered, some key frames show sooner after their
 // decoding than the first frame does, and a search of the index by decode time
