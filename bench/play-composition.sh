@@ -33,7 +33,9 @@
 # has passed, which should stay under a second, and the cores the editor got
 # while playing; for a loaded run after a quiet one (both, all, quiet,...), also the
 # share of the scene's frames that CPU pays for at the quiet cost of a frame, and the
-# frames shown as a share of those.
+# frames shown as a share of those, and where the play had rendered frames
+# ahead of the stop (its buffer, which a longer play shows), as a share of
+# what the CPU less theirs pays for.
 # A frame's quiet cost is the editor's CPU a rendered frame over the half
 # seconds of its quiet play in which its threads were not short of a core (the
 # machine had half a core idle, or the other programs took no more than half a
@@ -317,6 +319,15 @@ run() {
   sleep 5
   idle=$(($(cpu_ticks) - idle))
   shown=$(sed 's/playback: shown \([0-9]*\) .*/\1/' <<<"$line")
+  # The frames rendered before the stop for a time after it (the player's
+  # buffer, which a longer play shows): the play's frames 0 to due - 1 were due.
+  local due ahead
+  due=$(sed 's/playback: shown [0-9]* of \([0-9]*\) .*/\1/' <<<"$line")
+  ahead=$(log | awk -v skip="$rendered_before" -v due="$due" '
+    /playback: shown/ { stopped = 1 }
+    /rendered video frame/ && ++n > skip && !stopped {
+      f = $0; sub(/.*rendered video frame \[/, "", f); sub(/\].*/, "", f); if (f + 0 >= due) a++ }
+    END { print a + 0 }')
   awk -v n="$name$label" -v l="$line" -v r="$rendered" -v c=$((after - before)) -v s="$shown" -v t="$ticks" -v i="$idle" \
     -v f=$((seconds * rate)) 'BEGIN {
     printf "%-20s %s; shown/scene=%d/%d (%.0f%%); cpu/shown frame=%.1fms; cpu stopped=%.1f%%; rendered %d, cpu/rendered frame=%.1fms\n",
@@ -335,12 +346,16 @@ run() {
   # cost of a frame: as far as a play of this project goes under that load
   # with every frame it shows read on from the one before, none wasted.
   awk -v n="$name$label" -v s="$shown" -v f=$((seconds * rate)) -v l="$line" -v k="$cores" \
-    -v q="${quiet_cost[$name]:-0}" -v calm="${quiet_calm[$name]:-0}" -v loaded="$label" -v c=$((after - before)) -v t="$ticks" 'BEGIN {
+    -v q="${quiet_cost[$name]:-0}" -v calm="${quiet_calm[$name]:-0}" -v loaded="$label" -v c=$((after - before)) -v t="$ticks" \
+    -v r="$rendered" -v a="$ahead" 'BEGIN {
     gap = l; sub(/.*longest gap /, "", gap); sub(/ ms.*/, "", gap);
     later = l; sub(/.*after the first second /, "", later); sub(/ ms.*/, "", later);
     paid = (q > 0) ? c / t / q : 0;
-    bound = (loaded != "" && paid > 0) ? sprintf(", at the quiet cost %.0f%%, shown %.0f%% of that%s", paid * 100 / f,
-      s * 100 / paid, calm > 0 ? "" : " (from a quiet run short of a core: the first too low, the second too high)") : "";
+    # Less what the frames rendered ahead of the stop took, at the play'"'"'s CPU a rendered frame.
+    due = (r > a && a > 0) ? paid * (r - a) / r : paid;
+    ahead = (loaded != "" && due > 0 && due < paid) ? sprintf(" (%.0f%% of what paid for the frames due by the stop, %d rendered ahead of it)", s * 100 / due, a) : "";
+    bound = (loaded != "" && paid > 0) ? sprintf(", at the quiet cost %.0f%%, shown %.0f%% of that%s%s", paid * 100 / f,
+      s * 100 / paid, ahead, calm > 0 ? "" : " (from a quiet run short of a core: the first too low, the second too high)") : "";
     printf "%-20s shown/scene=%d/%d (%.0f%%), longest gap %d ms, after the first second %d ms%s; %.2f cores%s\n",
       n, s, f, s * 100 / f, gap, later, (later + 0 > 1000 ? "  (over a second)" : ""), k, bound }' >>"$work/table"
   thread_report "$work/threads-before" "$work/threads-after" "$shown"
