@@ -30,9 +30,20 @@ int32_t KeyFrameAim::Keys::atOrBefore(int32_t frame) const {
     return *std::prev(std::upper_bound(frames.begin(), frames.end(), frame));
 }
 
-int32_t KeyFrameAim::decodes(int32_t frame, int32_t decoder, const Keys& keys, bool* landed, bool drained) {
+int32_t KeyFrameAim::Arrival::readOnToKey() const {
+    // Reading on to a key frame d frames past the one after the decoder's
+    // passes d frames; a landing on it costs `landed - readOn` more than the
+    // frame read on to.
+    const double each = passed();
+    const double landing = std::max(landed - readOn, 0.0);
+    if (!(each > 0) || landing >= each * kReadOnToKey) return kReadOnToKey;
+    return static_cast<int32_t>(landing / each);
+}
+
+int32_t KeyFrameAim::decodes(int32_t frame, int32_t decoder, const Keys& keys, bool* landed, bool drained,
+                             int32_t readOnToKey) {
     const int32_t key = keys.atOrBefore(frame);
-    const bool anew = (drained && key > decoder) || key > decoder + 1 + kReadOnToKey;
+    const bool anew = (drained && key > decoder) || key > decoder + 1 + readOnToKey;
     if (landed != nullptr) *landed = anew;
     return anew ? frame - key + 1 : frame - decoder;
 }
@@ -46,9 +57,10 @@ int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& k
     // When `frame` arrives asked for right after `from`, the request right
     // after `from` arriving at `readOn`.
     const double landing = arrival.landed - arrival.readOn;
+    const int32_t readOnToKey = arrival.readOnToKey();
     const auto arrives = [&](int32_t frame, int32_t from, double readOn) {
         bool anew = false;
-        const int32_t count = decodes(frame, from, keys, &anew, drained && from == decoder);
+        const int32_t count = decodes(frame, from, keys, &anew, drained && from == decoder, readOnToKey);
         return readOn + (anew ? landing + (count - 1) * arrival.perFrame : (count - 1) * arrival.passed());
     };
     // The length of the group of pictures `frame` lies in, or `group` where
@@ -69,7 +81,7 @@ int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& k
     // longer.
     const auto lateLanding = [&](int32_t frame, double comes) {
         bool anew = false;
-        decodes(frame, decoder, keys, &anew, drained);
+        decodes(frame, decoder, keys, &anew, drained, readOnToKey);
         return anew && keys.atOrBefore(frame) == frame && littleLate(frame, comes);
     };
     // The first frame read on to that comes late, but no later than a quarter
@@ -93,7 +105,7 @@ int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& k
         if (frame + kSlack < comes && !lateLanding(frame, comes)) {
             if (late < 0) {
                 bool anew = false;
-                decodes(frame, decoder, keys, &anew, drained);
+                decodes(frame, decoder, keys, &anew, drained, readOnToKey);
                 if (!anew && littleLate(frame, comes)) {
                     late = frame;
                     lateComes = comes;
@@ -129,7 +141,7 @@ int32_t KeyFrameAim::runEnd(int32_t landing, const Arrival& arrival, const Keys&
     for (;;) {
         const int32_t frame = next(end, from, keys, last, group);
         bool anew = false;
-        const int32_t count = frame >= 0 ? decodes(frame, end, keys, &anew) : 0;
+        const int32_t count = frame >= 0 ? decodes(frame, end, keys, &anew, false, arrival.readOnToKey()) : 0;
         if (frame < 0 || anew) return end;
         if (frame - landing > kLookAhead) return -1;
         from.readOn += arrival.perFrame + (count - 1) * arrival.passed();

@@ -53,6 +53,11 @@ public:
         double perPassed = -1;
         // What a frame passed over adds.
         double passed() const { return perPassed >= 0 && 2 * perPassed <= perFrame ? perPassed : perFrame; }
+        // How far past the frame after the decoder's a key frame is read on
+        // to: no further than kReadOnToKey, nor than a landing's time spent on
+        // frames passed over. A key frame further on is landed on (told to the
+        // reader as a landing's run, which seeks to it).
+        int32_t readOnToKey() const;
     };
 
     // The first frame after `decoder` (the last asked for: where the sources'
@@ -80,9 +85,10 @@ public:
                         bool drained = false);
     // The frames decoded to reach `frame` from `decoder`; `landed` tells
     // whether the decoder starts anew at a key frame on the way, as it always
-    // does after a `drained` one.
+    // does after a `drained` one and where the key frame lies more than
+    // `readOnToKey` frames past the one after the decoder's.
     static int32_t decodes(int32_t frame, int32_t decoder, const Keys& keys, bool* landed = nullptr,
-                           bool drained = false);
+                           bool drained = false, int32_t readOnToKey = kReadOnToKey);
     // The last frame a late player that lands on `landing` reads on to
     // before it lands again as next() chooses, `arrival` telling when the
     // frames asked for after the landing arrive and costs staying as they

@@ -439,14 +439,19 @@ void MoviePlayer::requestAlongKeys(double arrival, double cost, double at, size_
         int32_t next = KeyFrameAim::next(decoder, comes, keys_, lastFrame_, group, drained);
         // Nor past the end of a run told: a frame read on to past it, over
         // frames passed on the way, would be decoded again from its key frame.
-        if (bool past = false; next > runEnd_ && runEnd_ > decoder &&
-                               (KeyFrameAim::decodes(next, decoder, keys_, &past), !past)) {
+        if (bool past = false;
+            next > runEnd_ && runEnd_ > decoder &&
+            (KeyFrameAim::decodes(next, decoder, keys_, &past, false, comes.readOnToKey()), !past)) {
             drained = true;
             next = KeyFrameAim::next(decoder, comes, keys_, lastFrame_, group, true);
         }
         if (next < 0) break;
         bool anew = false;
-        const int32_t count = KeyFrameAim::decodes(next, decoder, keys_, &anew, drained);
+        const int32_t count = KeyFrameAim::decodes(next, decoder, keys_, &anew, drained, comes.readOnToKey());
+        // A key frame near enough for the reader to read on to is landed on
+        // only where a run told with it says so: it then seeks.
+        bool far = false;
+        KeyFrameAim::decodes(next, decoder, keys_, &far, drained);
         // Read on to a little late where the picture would otherwise stand a whole group.
         const bool late = !anew && frameTime(next) < arrival + passed * (count - 1) - kFrameSlack / frame;
         arrival += (anew ? landing + cost * (count - 1) : passed * (count - 1)) + cost;
@@ -457,7 +462,8 @@ void MoviePlayer::requestAlongKeys(double arrival, double cost, double at, size_
             runEnd_ = KeyFrameAim::runEnd(
                 next, {arrival * frame, (arrival + landing) * frame, cost * frame, passed * frame}, keys_, lastFrame_,
                 group);
-        askFor(next, at, anew, anew && runEnd_ >= 0 ? runEnd_ - next : -1, late, anew ? 0 : passed * (count - 1));
+        const int32_t run = !anew ? -1 : runEnd_ >= 0 ? runEnd_ - next : far ? -1 : lastFrame_ - next;
+        askFor(next, at, anew, run, late, anew ? 0 : passed * (count - 1));
         decoder = next;
         nextFrame_ = next + 1;
         requestPosition_ = nextFrame_;

@@ -41,23 +41,27 @@ TEST(KeyFrameAim, ALatePlayerReadsOnWhileThatKeepsUpAndOtherwiseLandsOnTheNextKe
          {45.5, 52, 2}, 299, 15, 60},
         {"with room for it: read on", kGroups, 45, {45.5, 50, 2}, 299, 15, 46},
         // 51 to 60 read on frame by frame arrive just in time: a frame of them held up as long as a
-        // landing would miss 60.
+        // landing would miss 60 (a landing of 9 frames, dearer than the 8 frames passed over to 60).
         {"reading on to the next key frame without room for a frame held up: on to it", kGroups, 50,
-         {50.5, 53, 1}, 299, 15, 60},
+         {50.5, 59.5, 1}, 299, 15, 60},
+        // A landing of 2.5 frames, cheaper than passing 51 to 59: 60 stays within reach after 51 by a seek.
+        {"the same, a landing on it cheaper than reading on: read on", kGroups, 50, {50.5, 53, 1}, 299, 15, 51},
         {"with room for it: read on", kGroups, 50, {50.5, 53, 0.5}, 299, 15, 51},
         // Landings of 24 frames: 120 leaves no room for one of 48 after 90, but going on to 120 instead
         // of 90 would leave the picture of 60 standing two groups.
         {"a landing without room for a slow one on the next key frame: the landing", kGroups, 60,
          {57.3, 81.5, 3.15}, 299, 15, 90},
-        {"the same with the key frame read on to", kGroups, 50, {50.5, 52, 1.5}, 299, 15, 60},
+        // From 51, 60 is landed on (1.5 frames more) rather than read on to past 52 to 59.
+        {"the same with the key frame near, a landing cheaper than reading on to it: read on", kGroups, 50,
+         {50.5, 52, 1.5}, 299, 15, 51},
         {"the next key frame out of reach anyway: read on", kGroups, 45, {45.5, 61, 2}, 299, 15, 46},
         {"decoding quicker than frames: deeper in the group", kGroups, 40, {44, 45, 0.5}, 299, 15, 47},
         {"no key frames known, decoding quick", none, 40, {44, 45, 0.5}, 299, 15, 47},
         {"no key frames known, decoding slow: none", none, 40, {45, 46, 2}, 299, 15, -1},
         {"the key frame lies past the last frame: none", kGroups, 40, {45, 46, 2}, 59, 15, -1},
         {"past the key frames known they go on as far apart", kGroups, 125, {135, 136, 2}, 299, 15, 150},
-        {"every frame a key frame: read on or start anew past those read on to", intra, 40, {44.2, 44.5, 3}, 299,
-         15, 50},
+        {"every frame a key frame: the first one a landing brings in time", intra, 40, {44.2, 44.5, 3}, 299, 15,
+         45},
         // Landed on 60 with every frame of its group late, the picture of 60 would stand until 90: 61
         // shown a frame late breaks that stand, 90 still arriving by its time with a landing to spare.
         {"a landing's group all late: the frame after it, a little late", kGroups, 60, {62, 65, 2}, 299, 15, 61},
@@ -75,12 +79,16 @@ TEST(KeyFrameAim, ALatePlayerReadsOnWhileThatKeepsUpAndOtherwiseLandsOnTheNextKe
         // 60 read on to arrives by its time. Passed over at the cost of frames drawn, it would not.
         {"a key frame read on to past frames decoded quickly: that key frame", kGroups, 52, {53.5, 56, 4, 0.5},
          299, 15, 60},
-        {"the same, frames passed over costing as much as those drawn: the key frame after it", kGroups, 52,
-         {53.5, 56, 4}, 299, 15, 90},
+        // Passed over at the cost of frames drawn, 60 read on to would not; a seek to it (2.5 frames
+        // more than a frame read on) does.
+        {"the same, frames passed over costing as much as those drawn: 60 landed on", kGroups, 52, {53.5, 56, 4},
+         299, 15, 60},
+        {"the same, a landing dearer than reading on: the key frame after it", kGroups, 52, {53.5, 90, 4}, 299, 15,
+         90},
         // Decoding most of what a frame costs: frames passed over would spend on nothing shown what a landing
         // shows.
         {"a frame decoded in more than half of what a drawn one takes: as one drawn", kGroups, 52,
-         {53.5, 56, 4, 2.5}, 299, 15, 90},
+         {53.5, 56, 4, 2.5}, 299, 15, 60},
         {"frames drawn slowly, decoded quickly: on through the group past those it cannot draw", kGroups, 40,
          {45, 46, 2, 0.1}, 299, 15, 46},
         // Landed on, 60 comes over a quarter of its group late; 73 landed on from it would come in time if
@@ -99,6 +107,7 @@ TEST(KeyFrameAim, AFrameCostsTheFramesFromWhereTheDecoderStandsOrFromItsKeyFrame
         int32_t frame, decoder;
         int32_t decodes;
         bool landed;
+        int32_t readOnToKey = KeyFrameAim::kReadOnToKey;
     } cases[] = {
         {"the next frame", 41, 40, 1, false},
         {"deeper in the decoder's group", 45, 40, 5, false},
@@ -106,12 +115,32 @@ TEST(KeyFrameAim, AFrameCostsTheFramesFromWhereTheDecoderStandsOrFromItsKeyFrame
         {"inside a group ahead", 64, 40, 5, true},
         {"before the first key frame known", 20, 15, 5, false},
         {"a key frame a few frames ahead is read on to", 60, 52, 8, false},
+        {"the same, read on to no more than 2 frames past the next: landed on", 60, 52, 1, true, 2},
+        {"read on to 7 frames past the next: read on to", 60, 52, 8, false, 7},
+        {"the key frame right after the decoder is read on to however near landings go", 60, 59, 1, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool landed = !c.landed;
-        EXPECT_EQ(c.decodes, KeyFrameAim::decodes(c.frame, c.decoder, kGroups, &landed));
+        EXPECT_EQ(c.decodes, KeyFrameAim::decodes(c.frame, c.decoder, kGroups, &landed, false, c.readOnToKey));
         EXPECT_EQ(c.landed, landed);
+    }
+    // How far a key frame is read on to: as far as a landing's time passes frames over, at most kReadOnToKey.
+    const struct Reach {
+        const char* name;
+        KeyFrameAim::Arrival arrival;
+        int32_t readOnToKey;
+    } reaches[] = {
+        {"a landing of 2.5 frames, a frame passed over costing one", {50.5, 53, 1}, 2},
+        {"frames passed over costing as much as those drawn", {53.5, 56, 4}, 0},
+        {"a frame decoded in more than half of what a drawn one takes: as one drawn", {53.5, 56, 4, 2.5}, 0},
+        {"frames passed over quickly", {53.5, 56, 4, 0.5}, 5},
+        {"a landing dearer than passing kReadOnToKey frames", {50.5, 59.5, 1}, KeyFrameAim::kReadOnToKey},
+        {"a landing costing no more than a frame read on", {50.5, 50, 1}, 0},
+    };
+    for (const Reach& r : reaches) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.readOnToKey, r.arrival.readOnToKey());
     }
 }
 
@@ -129,7 +158,8 @@ TEST(KeyFrameAim, ALandingsRunEndsWhereTheAimWouldLandAgainAndADrainedDecoderLan
         {"every frame after the landing a little late: the two frames after it", {62, 65, 2}, 299, 62},
         {"the frame after it later still, the next one over a quarter of a group late: that frame alone",
          {68, 70, 2}, 299, 61},
-        {"frames as long as their time: on while 90 stays within reach", {60.5, 63, 1}, 299, 80},
+        // 90 is landed on (2.5 frames more than a frame read on) rather than read on to from 82 or later.
+        {"frames as long as their time: on while 90 stays within reach by a landing", {60.5, 63, 1}, 299, 84},
         {"decoding quicker than frames: through the next key frame to the last", {60.5, 61, 0.5}, 100, 100},
     };
     for (const Case& c : cases) {

@@ -320,7 +320,7 @@ bool MediaSourceReader::needsSeek(int64_t t) const {
     return !currentSample || t < lastRequest || sampleTime > t + kSecond;
 }
 
-bool MediaSourceReader::keyFrameNearer(int64_t t) const {
+bool MediaSourceReader::keyFrameNearer(int64_t t, int64_t gainFrames) const {
     // Decoding on passes every frame from the next one; from a key frame after
     // it only those from the key frame. A key frame the index stamps before t
     // that shows after it is none: a seek there would start from the key
@@ -330,7 +330,7 @@ bool MediaSourceReader::keyFrameNearer(int64_t t) const {
     if (!currentSample || due <= next) return false;
     int64_t key = 0;
     return Platform::succeeded(reader->getKeyFrameBefore(stream, due - keyStampLead_, key)) &&
-           key + keyStampLead_ > next + kSeekGainFrames * frameTicks();
+           key + keyStampLead_ > next + gainFrames * frameTicks();
 }
 
 void MediaSourceReader::seekVideoPosition(int64_t t) {
@@ -425,7 +425,9 @@ void MediaSourceReader::scheduleDecodeAhead(int32_t frame) {
     // A next step past a key frame is read from that key frame (a late
     // player landing on key frames), and one past the end is never taken:
     // decoding on toward it would be lost.
-    if (static_cast<int64_t>(frame) + step >= videoInfo.frameCount || keyFrameNearer(videoTime(frame + step))) return;
+    if (static_cast<int64_t>(frame) + step >= videoInfo.frameCount ||
+        keyFrameNearer(videoTime(frame + step), kSeekGainFrames))
+        return;
     if (!ahead_) ahead_ = std::make_unique<Worker::WorkerThread>("DecodeAhead");
     const int64_t t = videoTime(frame + reach);
     aheadTarget_ = t + videoLag;
@@ -438,7 +440,7 @@ void MediaSourceReader::decodeAhead(int64_t t) {
         // Frames passed over that no other refers to are not decoded; the
         // next request seeks if it lies before t.
         (void)reader->setVideoTarget(t + videoLag);
-        if (keyFrameNearer(t)) seekVideoPosition(t);
+        if (keyFrameNearer(t, kSeekGainFrames)) seekVideoPosition(t);
         getVideoSample(t, &aheadStop_);
     } catch (const std::exception&) {
         // Already logged by the exception's builder; the next request seeks.
@@ -472,13 +474,17 @@ std::shared_ptr<ImageBuffer> MediaSourceReader::readVideo(int32_t frame) {
     (void)reader->setVideoTarget(t + videoLag);
     // A run told ahead: where this read starts the decoder anew, it is
     // drained after the packets of the run's last frame.
-    if (const int32_t end = std::exchange(readEnd_, -1); end >= frame)
+    const int32_t end = std::exchange(readEnd_, -1);
+    const bool landing = end >= frame;
+    if (landing)
         runEnd_ = end;
     else if (frame > runEnd_)
         runEnd_ = INT32_MAX;
     (void)reader->setReadEnd(runEnd_ != INT32_MAX && frame <= runEnd_ ? videoTime(runEnd_) + videoLag
                                                                        : MR::SourceReader::kNoTarget);
-    if (passed || needsSeek(t) || keyFrameNearer(t)) seekVideoPosition(t);
+    // A landing's read seeks to any key frame ahead: the player found the
+    // frames on the way to it dearer than a seek.
+    if (passed || needsSeek(t) || keyFrameNearer(t, landing ? 0 : kSeekGainFrames)) seekVideoPosition(t);
     lastRequest = t;
     getVideoSample(t);
     // Known once reading has begun.

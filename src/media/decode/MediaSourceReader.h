@@ -144,8 +144,9 @@ private:
     void getVideoInfo();
     void getAudioInfo();
     bool needsSeek(int64_t t) const;
-    // A key frame lies between the next frame and t: a seek decodes less.
-    bool keyFrameNearer(int64_t t) const;
+    // A key frame lies between the next frame and t, more than `gainFrames`
+    // frames past the next one: a seek decodes less.
+    bool keyFrameNearer(int64_t t, int64_t gainFrames) const;
     void seekVideoPosition(int64_t t);
     void seekAudioPosition(int64_t t);
     // Reads on to the frame shown at t; with stop, until it is set.

@@ -609,6 +609,46 @@ TEST(MediaSourceReaderFiles, ReadingOnToTheFramesRightBeforeAKeyFrameGoesOnFromW
     }
 }
 
+// A key frame a few frames ahead is read on to, unless the read is a
+// landing (a run told with it): a late player found the frames on the way
+// dearer than a seek, and the reader seeks to the key frame.
+TEST(MediaSourceReaderFiles, ALandingsReadSeeksToAKeyFrameAFewFramesAhead) {
+    ClipWithFrames clip;
+    ASSERT_NO_FATAL_FAILURE(openClip(
+        clip, "keys30b.mp4",
+        lavfiVideo("30", 10) + " -c:v libx264 -pix_fmt yuv420p -bf 3 -g 30 -keyint_min 30 -sc_threshold 0"));
+    MediaSourceReader& reader = clip.reader;
+    ASSERT_EQ(300u, clip.frames.size());
+    const struct Case {
+        const char* name;
+        bool landing;
+        int32_t seeks;
+    } cases[] = {
+        {"read on from 143 to the key frame at 150", false, 0},
+        {"landed on from 143", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Frame after frame: the decoding ahead goes no further than 144.
+        ASSERT_TRUE(reader.readVideo(142));
+        ASSERT_TRUE(reader.readVideo(143));
+        reader.waitForDecodeAhead();
+        const int32_t seeks = reader.reader->seekCount();
+        const int32_t decoded = reader.reader->decodedVideoFrames();
+        if (c.landing) reader.setReadEnd(152);
+        const auto image = reader.readVideo(150);
+        ASSERT_TRUE(image);
+        const auto [index, distance] = closest(image->data(), clip.frames, 150);
+        EXPECT_EQ(150, index);
+        EXPECT_LT(distance, kSamePicture);
+        EXPECT_EQ(c.seeks, reader.reader->seekCount() - seeks);
+        // Landed on, the key frame and those the decoder decodes ahead to
+        // put frames in order (three bidirectional ones); read on, 144 to 149 as well.
+        if (c.landing) EXPECT_LE(reader.reader->decodedVideoFrames() - decoded, 1 + 4);
+        else EXPECT_GE(reader.reader->decodedVideoFrames() - decoded, 150 - 144);
+    }
+}
+
 // A phone stamps its frames a few milliseconds off a rate that is no whole
 // number: where frames are reordered, some key frames show sooner after their
 // decoding than the first frame does, and a search of the index by decode time
