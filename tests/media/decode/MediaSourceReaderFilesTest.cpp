@@ -578,17 +578,23 @@ TEST(MediaSourceReaderFiles, ALatePlayerLandingOnKeyFramesHasEachGroupsFramesDec
     }
 }
 
+// A 10 s MP4 at 30 frames a second with three bidirectional frames and a
+// key frame every 30 frames, and its frames as the ffmpeg tool decodes them.
+void openKeysEvery30(ClipWithFrames& clip) {
+    ASSERT_NO_FATAL_FAILURE(openClip(
+        clip, "keys30b.mp4",
+        lavfiVideo("30", 10) + " -c:v libx264 -pix_fmt yuv420p -bf 3 -g 30 -keyint_min 30 -sc_threshold 0"));
+    ASSERT_EQ(300u, clip.frames.size());
+}
+
 // Reading on to the last frames before a key frame goes on from where the
 // decoder stands: that key frame, which an index of decode times stamps a
 // frame or two before it shows, is no key frame to start from for them, and
 // a seek would decode their whole group again from its own key frame.
 TEST(MediaSourceReaderFiles, ReadingOnToTheFramesRightBeforeAKeyFrameGoesOnFromWhereTheDecoderStands) {
     ClipWithFrames clip;
-    ASSERT_NO_FATAL_FAILURE(openClip(
-        clip, "keys30b.mp4",
-        lavfiVideo("30", 10) + " -c:v libx264 -pix_fmt yuv420p -bf 3 -g 30 -keyint_min 30 -sc_threshold 0"));
+    ASSERT_NO_FATAL_FAILURE(openKeysEvery30(clip));
     MediaSourceReader& reader = clip.reader;
-    ASSERT_EQ(300u, clip.frames.size());
     // Key frames at 120 and 150; frames 138 to 149 are read on to from 137.
     for (const int frame : {146, 148, 149}) {
         SCOPED_TRACE(frame);
@@ -614,11 +620,8 @@ TEST(MediaSourceReaderFiles, ReadingOnToTheFramesRightBeforeAKeyFrameGoesOnFromW
 // dearer than a seek, and the reader seeks to the key frame.
 TEST(MediaSourceReaderFiles, ALandingsReadSeeksToAKeyFrameAFewFramesAhead) {
     ClipWithFrames clip;
-    ASSERT_NO_FATAL_FAILURE(openClip(
-        clip, "keys30b.mp4",
-        lavfiVideo("30", 10) + " -c:v libx264 -pix_fmt yuv420p -bf 3 -g 30 -keyint_min 30 -sc_threshold 0"));
+    ASSERT_NO_FATAL_FAILURE(openKeysEvery30(clip));
     MediaSourceReader& reader = clip.reader;
-    ASSERT_EQ(300u, clip.frames.size());
     const struct Case {
         const char* name;
         bool landing;
