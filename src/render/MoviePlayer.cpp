@@ -434,6 +434,7 @@ void MoviePlayer::requestAlongKeys(double arrival, double cost, double at, size_
     const double passed = KeyFrameAim::Arrival{0, 0, cost, passedCost_}.passed();
     for (; wanted > 0; --wanted) {
         const KeyFrameAim::Arrival comes{arrival * frame, (arrival + landing) * frame, cost * frame, passed * frame};
+        const int32_t readOnToKey = comes.readOnToKey();
         // A run told to end at the last frame asked for: its decoders hold nothing past it.
         bool drained = runEnd_ >= 0 && decoder == runEnd_;
         int32_t next = KeyFrameAim::next(decoder, comes, keys_, lastFrame_, group, drained);
@@ -441,13 +442,13 @@ void MoviePlayer::requestAlongKeys(double arrival, double cost, double at, size_
         // frames passed on the way, would be decoded again from its key frame.
         if (bool past = false;
             next > runEnd_ && runEnd_ > decoder &&
-            (KeyFrameAim::decodes(next, decoder, keys_, &past, false, comes.readOnToKey()), !past)) {
+            (KeyFrameAim::decodes(next, decoder, keys_, &past, false, readOnToKey), !past)) {
             drained = true;
             next = KeyFrameAim::next(decoder, comes, keys_, lastFrame_, group, true);
         }
         if (next < 0) break;
         bool anew = false;
-        const int32_t count = KeyFrameAim::decodes(next, decoder, keys_, &anew, drained, comes.readOnToKey());
+        const int32_t count = KeyFrameAim::decodes(next, decoder, keys_, &anew, drained, readOnToKey);
         // A key frame near enough for the reader to read on to is landed on
         // only where a run told with it says so: it then seeks.
         bool far = false;
