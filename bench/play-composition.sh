@@ -11,7 +11,12 @@
 # video at 29.5 frames a second, its stamps up to 8 ms off that grid, fitted
 # to a 1080p30 scene, without its sound (phone) and with it (phonesound, played
 # through SDL's dummy output, which takes the sound at its pace, unless
-# SDL_AUDIODRIVER names another; the other runs have no sound output).
+# SDL_AUDIODRIVER names another; the other runs have no sound output), the 4K30
+# clip fitted to a 1080p24 scene (scene24: each scene frame shows the clip's
+# frame nearest its time, off the clip's own grid), a 4K24 clip with a key
+# frame every 30 frames fitted to a 1080p30 scene (clip4k24: its key frames
+# 37.5 scene frames apart), and a 1080p30 scene of ten objects, two of them
+# moved by scripts, the 1080p30 clip among them (busy).
 #   bench/play-composition.sh [seconds] [quiet|stress|overload|apart|onecore|both|all|PHASE,PHASE...]
 # (default 10 seconds, both): quiet plays every project on its own, stress with
 # stress-ng --cpu 4 beside it (half the cores of an 8-core machine), overload
@@ -49,8 +54,8 @@
 # VELMO_PLAY_LOGS=FOLDER keeps the program's log of each play there, NAME.log,
 # and the half-second samples of the machine and the editor's threads taken
 # while it played, NAME.samples;
-# VELMO_PLAY_RUNS="composition clip1080p60 clip4k30 clip4kfit phone phonesound"
-# chooses the runs;
+# VELMO_PLAY_RUNS="composition clip1080p60 clip4k30 clip4kfit phone phonesound
+# scene24 clip4k24 busy" chooses the runs;
 # VELMO_PLAY_PROGRAM=FILE plays with another build of the program (a copy of
 # an earlier release build's bin folder, for figures before and after).
 # Each phase (the quiet runs, those with the stress, overloaded, apart or on
@@ -99,13 +104,14 @@ source "$root/tests/support/window-test.sh" velmo-play
 source "$root/bench/support/composition.sh"
 # The scenes run two seconds longer than the play: the stop is the bench's own.
 echo "making the media in $work"
-testsrc() {  # SIZE RATE FILE
+testsrc() {  # SIZE RATE FILE [FRAMES A GROUP, default RATE]
   ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=$1:rate=$2:duration=$((seconds + 2))" \
-    -c:v libx264 -pix_fmt yuv420p -g "$2" "$3"
+    -c:v libx264 -pix_fmt yuv420p -g "${4:-$2}" "$3"
 }
 testsrc 1920x1080 30 "$work/video30.mp4"
 testsrc 1920x1080 60 "$work/video60.mp4"
 testsrc 3840x2160 30 "$work/video4k.mp4"
+testsrc 3840x2160 24 "$work/video4k24.mp4" 30
 # The phone's video: a frame every 1/29.5 s, each off by up to 8 ms, a key
 # frame every 30 frames, with a tone.
 ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=1080x1920:rate=30:duration=$((seconds + 2))" \
@@ -117,6 +123,9 @@ write_composition "$work/composition.vpj2" $(((seconds + 2) * 30)) "$work/video3
 write_clip_scene "$work/clip60.vpj2" $(((seconds + 2) * 60)) "$work/video60.mp4" 1920 1080 60
 write_clip_scene "$work/clip4k.vpj2" $(((seconds + 2) * 30)) "$work/video4k.mp4" 1920 1080 30
 write_clip_scene "$work/clip4kfit.vpj2" $(((seconds + 2) * 30)) "$work/video4k.mp4" 1920 1080 30 50
+write_clip_scene "$work/scene24.vpj2" $(((seconds + 2) * 24)) "$work/video4k.mp4" 1920 1080 24 50
+write_clip_scene "$work/clip4k24.vpj2" $(((seconds + 2) * 30)) "$work/video4k24.mp4" 1920 1080 30 50
+write_busy_scene "$work/busy.vpj2" $(((seconds + 2) * 30)) "$work/video30.mp4" "$work/image.png"
 write_phone_scene "$work/phone.vpj2" $(((seconds + 2) * 30)) "$work/phone.mp4" 0
 write_phone_scene "$work/phonesound.vpj2" $(((seconds + 2) * 30)) "$work/phone.mp4" 1
 
@@ -364,8 +373,8 @@ run() {
   rm -rf "$XDG_DATA_HOME"
 }
 
-runs=(${VELMO_PLAY_RUNS:-composition clip1080p60 clip4k30 clip4kfit phone phonesound})
-sources=(video30.mp4 video60.mp4 video4k.mp4 phone.mp4)
+runs=(${VELMO_PLAY_RUNS:-composition clip1080p60 clip4k30 clip4kfit phone phonesound scene24 clip4k24 busy})
+sources=(video30.mp4 video60.mp4 video4k.mp4 video4k24.mp4 phone.mp4)
 # Starts a phase's clock: LABEL [decode] (ffmpeg decodes the sources as well).
 # Its time is shared out: each run has SECONDS + 75 s of it (or an equal
 # share of VELMO_PLAY_PHASE_LIMIT), each source's decoding three times SECONDS.
@@ -392,6 +401,9 @@ play_all() {
       clip4kfit) run clip4kfit "$work/clip4kfit.vpj2" 30 || true ;;
       phone) run phone "$work/phone.vpj2" 30 || true ;;
       phonesound) run phonesound "$work/phonesound.vpj2" 30 sound || true ;;
+      scene24) run scene24 "$work/scene24.vpj2" 24 || true ;;
+      clip4k24) run clip4k24 "$work/clip4k24.vpj2" 30 || true ;;
+      busy) run busy "$work/busy.vpj2" 30 || true ;;
       *) fail "no run named $name" ;;
     esac
   done

@@ -1,9 +1,10 @@
 # The projects of the speed yardsticks, shared by bench/export-composition.sh
 # and bench/play-composition.sh. Source it; each function writes one project.
 
-# output SECTION Z-ROTATION ZOOM TRANSPARENCY: a standard drawing section at the centre.
+# output SECTION Z-ROTATION ZOOM TRANSPARENCY [X Y]: a standard drawing section,
+# at the centre unless placed at X, Y.
 output() {
-  printf '[%s]\neffect.name=標準描画\nX=0.00\nY=0.00\nZ=0.00\n中心X=0.00\n中心Y=0.00\n中心Z=0.00\n' "$1"
+  printf '[%s]\neffect.name=標準描画\nX=%s.00\nY=%s.00\nZ=0.00\n中心X=0.00\n中心Y=0.00\n中心Z=0.00\n' "$1" "${5:-0}" "${6:-0}"
   printf 'X軸回転=0.00\nY軸回転=0.00\nZ軸回転=%s.00\n拡大率=%s.000\n縦横比=0.000\n透明度=%s.00\n合成モード=通常' "$2" "$3" "$4"
 }
 
@@ -123,6 +124,67 @@ effect.name=音声再生
 音量=100.00
 左右=0.00
 EOT
+}
+
+# A scene of ten objects, two of them moved by scripts, at 1080p30: the video
+# fitted to a quarter of the scene, the still image blurred as in the
+# composition, a text, five figures in a row, a text turned by a script and a
+# figure swung by one. Usage: write_busy_scene PROJECT FRAMES VIDEO IMAGE
+write_busy_scene() {
+  local project=$1 frames=$2 i
+  {
+    scene_head "$project" 1920 1080 30
+    movie_layer 0 "$frames" "$3" 50 | sed -e 's/^X=0.00$/X=-480.00/' -e 's/^Y=0.00$/Y=-270.00/'
+    cat <<EOT
+[1]
+layer=1
+frame=0,$((frames - 1))
+[1.0]
+effect.name=画像ファイル
+ファイル=$4
+[1.1]
+effect.name=ぼかし
+範囲=5
+$(output 1.2 30 100 30 480 -270)
+[2]
+layer=2
+frame=0,$((frames - 1))
+[2.0]
+effect.name=テキスト
+サイズ=64.00
+フォント=DejaVu Sans
+テキスト=velmo
+$(output 2.1 0 100 0 -860 -440)
+EOT
+    for i in 3 4 5 6 7; do
+      printf '[%d]\nlayer=%d\nframe=0,%d\n[%d.0]\neffect.name=図形\nサイズ=%d\n色=%02x80ff\n%s\n' \
+        "$i" "$i" $((frames - 1)) "$i" $((60 + i * 20)) $((i * 40)) "$(output "$i.1" $((i * 15)) 100 0 $(((i - 5) * 300)) 200)"
+    done
+    cat <<EOT
+[8]
+layer=8
+frame=0,$((frames - 1))
+[8.0]
+effect.name=テキスト
+サイズ=48.00
+フォント=DejaVu Sans
+テキスト=turned by a script
+[8.1]
+effect.name=スクリプト制御
+スクリプト=obj.rz = obj.time * 90
+$(output 8.2 0 100 0 0 420)
+[9]
+layer=9
+frame=0,$((frames - 1))
+[9.0]
+effect.name=図形
+サイズ=120
+[9.1]
+effect.name=スクリプト制御
+スクリプト=obj.ox = math.sin(obj.time * 3) * 600
+$(output 9.2 0 100 0 0 -60)
+EOT
+  } >"$project"
 }
 
 # A phone's upright video fitted to a 1080p30 scene (zoom 56 %), with its
