@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 
 #include "platform/os/CrashGuard.h"
 
@@ -14,11 +16,29 @@ constexpr uint32_t kDefaultChannels = 2;
 constexpr uint32_t kDefaultRate = 48000;
 constexpr uint16_t kDeviceFrames = 1024;
 
+// The sound servers, the only outputs a machine without a sound card has.
+constexpr const char* kServerDrivers = "pulseaudio,pipewire";
+
+// Whether the machine has a sound card the system's sound drivers can open.
+bool hasSoundCard() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", error))
+        if (std::string_view(entry.path().filename().c_str()).starts_with("controlC")) return true;
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<OutputDevice> createSystemOutputDevice() {
     // Audio only; SDL must leave the process's signal handling alone.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without a sound card only a sound server can play. SDL's ALSA driver
+    // would start (and open nothing), and it looks for new devices from a
+    // thread of its own at the lowest priority that allocates from the heap
+    // every thread shares: on a busy machine that thread, preempted in the
+    // heap, stood every thread of the editor for up to a second at a time.
+    // A driver named in SDL_AUDIODRIVER is used as asked.
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, hasSoundCard() ? nullptr : kServerDrivers);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     return std::unique_ptr<OutputDevice>(new SystemOutputDevice());
 }

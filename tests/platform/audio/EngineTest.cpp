@@ -1,7 +1,11 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +13,7 @@
 
 #include "DiskAudio.h"
 #include "platform/audio/Audio.h"
+#include "platform/audio/SystemOutputDevice.h"
 #include "support/ClockedAudioDevice.h"
 
 using namespace Platform::audio;
@@ -285,6 +290,42 @@ TEST(AudioEngine, MissingDriverOrDeviceFails) {
     ASSERT_NE(nullptr, library);
     EXPECT_NE(nullptr, library->createWithVersionInfo);
     EXPECT_NE(nullptr, library->create);
+}
+
+// The names of the process's threads.
+std::vector<std::string> threadNames() {
+    std::vector<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "comm");
+        std::string name;
+        if (std::getline(in, name)) names.push_back(name);
+    }
+    return names;
+}
+
+// ALSA's driver would start on a machine without a sound card and open
+// nothing, with its device watcher running at the lowest priority for the
+// whole session: only the sound servers are tried there.
+TEST(AudioEngine, WithoutASoundCardTheSystemsDeviceDriverIsNotStarted) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", error))
+        if (entry.path().filename().string().starts_with("controlC")) GTEST_SKIP() << "this machine has a sound card";
+    DiskAudio disk;  // the variables restored after
+    unsetenv("SDL_AUDIODRIVER");
+    std::unique_ptr<OutputDevice> made = createSystemOutputDevice();
+    if (made != nullptr) {
+        const char* driver = SDL_GetCurrentAudioDriver();
+        ASSERT_NE(nullptr, driver);
+        EXPECT_NE(std::string("alsa"), driver);
+    }
+    const auto names = threadNames();
+    EXPECT_TRUE(std::find(names.begin(), names.end(), "SDLHotplugALSA") == names.end()) << "ALSA's device watcher runs";
+    made.reset();
+    // A driver named is used as asked.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    made = createSystemOutputDevice();
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(std::string("dummy"), SDL_GetCurrentAudioDriver());
 }
 
 }  // namespace
