@@ -12,11 +12,12 @@
 # to a 1080p30 scene, without its sound (phone) and with it (phonesound, played
 # through SDL's dummy output, which takes the sound at its pace, unless
 # SDL_AUDIODRIVER names another; the other runs have no sound output), the 4K30
-# clip fitted to a 1080p24 scene (scene24: each scene frame shows the clip's
-# frame nearest its time, off the clip's own grid), a 4K24 clip with a key
-# frame every 30 frames fitted to a 1080p30 scene (clip4k24: its key frames
-# 37.5 scene frames apart), and a 1080p30 scene of ten objects, two of them
-# moved by scripts, the 1080p30 clip among them (busy).
+# clip fitted to a 1080p24 scene (scene24: one in five of the clip's frames
+# is never shown), a 4K24 clip with a key frame at least every 30 frames
+# (the encoder puts some 29 apart) fitted to a 1080p30 scene (clip4k24: its
+# key frames 36 to 38 scene frames apart, most between two of the scene's),
+# and a 1080p30 scene of ten objects, two of them moved by scripts, the
+# 1080p30 clip among them (busy).
 #   bench/play-composition.sh [seconds] [quiet|stress|overload|apart|onecore|both|all|PHASE,PHASE...]
 # (default 10 seconds, both): quiet plays every project on its own, stress with
 # stress-ng --cpu 4 beside it (half the cores of an 8-core machine), overload
