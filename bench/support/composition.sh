@@ -126,6 +126,23 @@ effect.name=音声再生
 EOT
 }
 
+# The head of an object on layer LAYER over the frames 0..FRAMES-1 with its
+# first section, of EFFECT: LAYER FRAMES EFFECT.
+object_head() {
+  printf '[%d]\nlayer=%d\nframe=0,%d\n[%d.0]\neffect.name=%s\n' "$1" "$1" $(($2 - 1)) "$1" "$3"
+}
+
+# A line of text on layer LAYER (its first section): LAYER FRAMES SIZE TEXT.
+text_object() {
+  object_head "$1" "$2" テキスト
+  printf 'サイズ=%s.00\nフォント=DejaVu Sans\nテキスト=%s\n' "$3" "$4"
+}
+
+# A section of script control: SECTION SCRIPT.
+script_control() {
+  printf '[%s]\neffect.name=スクリプト制御\nスクリプト=%s\n' "$1" "$2"
+}
+
 # A scene of ten objects, two of them moved by scripts, at 1080p30: the video
 # fitted to a quarter of the scene, the still image blurred as in the
 # composition, a text, five figures in a row, a text turned by a script and a
@@ -135,55 +152,23 @@ write_busy_scene() {
   {
     scene_head "$project" 1920 1080 30
     movie_layer 0 "$frames" "$3" 50 | sed -e 's/^X=0.00$/X=-480.00/' -e 's/^Y=0.00$/Y=-270.00/'
-    cat <<EOT
-[1]
-layer=1
-frame=0,$((frames - 1))
-[1.0]
-effect.name=画像ファイル
-ファイル=$4
-[1.1]
-effect.name=ぼかし
-範囲=5
-$(output 1.2 30 100 30 480 -270)
-[2]
-layer=2
-frame=0,$((frames - 1))
-[2.0]
-effect.name=テキスト
-サイズ=64.00
-フォント=DejaVu Sans
-テキスト=velmo
-$(output 2.1 0 100 0 -860 -440)
-EOT
+    object_head 1 "$frames" 画像ファイル
+    printf 'ファイル=%s\n[1.1]\neffect.name=ぼかし\n範囲=5\n' "$4"
+    output 1.2 30 100 30 480 -270 && echo
+    text_object 2 "$frames" 64 velmo
+    output 2.1 0 100 0 -860 -440 && echo
     for i in 3 4 5 6 7; do
-      printf '[%d]\nlayer=%d\nframe=0,%d\n[%d.0]\neffect.name=図形\nサイズ=%d\n色=%02x80ff\n%s\n' \
-        "$i" "$i" $((frames - 1)) "$i" $((60 + i * 20)) $((i * 40)) "$(output "$i.1" $((i * 15)) 100 0 $(((i - 5) * 300)) 200)"
+      object_head "$i" "$frames" 図形
+      printf 'サイズ=%d\n色=%02x80ff\n' $((60 + i * 20)) $((i * 40))
+      output "$i.1" $((i * 15)) 100 0 $(((i - 5) * 300)) 200 && echo
     done
-    cat <<EOT
-[8]
-layer=8
-frame=0,$((frames - 1))
-[8.0]
-effect.name=テキスト
-サイズ=48.00
-フォント=DejaVu Sans
-テキスト=turned by a script
-[8.1]
-effect.name=スクリプト制御
-スクリプト=obj.rz = obj.time * 90
-$(output 8.2 0 100 0 0 420)
-[9]
-layer=9
-frame=0,$((frames - 1))
-[9.0]
-effect.name=図形
-サイズ=120
-[9.1]
-effect.name=スクリプト制御
-スクリプト=obj.ox = math.sin(obj.time * 3) * 600
-$(output 9.2 0 100 0 0 -60)
-EOT
+    text_object 8 "$frames" 48 "turned by a script"
+    script_control 8.1 "obj.rz = obj.time * 90"
+    output 8.2 0 100 0 0 420 && echo
+    object_head 9 "$frames" 図形
+    echo "サイズ=120"
+    script_control 9.1 "obj.ox = math.sin(obj.time * 3) * 600"
+    output 9.2 0 100 0 0 -60 && echo
   } >"$project"
 }
 
