@@ -32,7 +32,8 @@ EOT
 }
 
 # A movie object on layer LAYER over the frames 0..FRAMES-1, drawn at ZOOM
-# percent (default 100): LAYER FRAMES VIDEO [ZOOM].
+# percent (default 100), at the centre unless placed at X, Y:
+# LAYER FRAMES VIDEO [ZOOM [X Y]].
 movie_layer() {
   cat <<EOT
 [$1]
@@ -45,7 +46,7 @@ effect.name=動画ファイル
 ファイル=$3
 ループ再生=0
 音声付き=0
-$(output "$1.1" 0 "${4:-100}" 0)
+$(output "$1.1" 0 "${4:-100}" 0 "${5:-0}" "${6:-0}")
 EOT
 }
 
@@ -95,7 +96,7 @@ I=0
 文字毎に個別オブジェクト=0
 移動座標上に表示=0
 オブジェクトの長さを自動調節=0
-$(output 2.1 0 100 0 | sed -e 's/^X=0.00$/X=-860.00/' -e 's/^Y=0.00$/Y=-440.00/')
+$(output 2.1 0 100 0 -860 -440)
 EOT
     true
   } >"$project"
@@ -151,7 +152,7 @@ write_busy_scene() {
   local project=$1 frames=$2 i
   {
     scene_head "$project" 1920 1080 30
-    movie_layer 0 "$frames" "$3" 50 | sed -e 's/^X=0.00$/X=-480.00/' -e 's/^Y=0.00$/Y=-270.00/'
+    movie_layer 0 "$frames" "$3" 50 -480 -270
     object_head 1 "$frames" 画像ファイル
     printf 'ファイル=%s\n[1.1]\neffect.name=ぼかし\n範囲=5\n' "$4"
     output 1.2 30 100 30 480 -270 && echo

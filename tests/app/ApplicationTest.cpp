@@ -43,6 +43,7 @@
 #include "ui/framework/WindowService.h"
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
+#include "support/ThreadNames.h"
 
 namespace {
 
@@ -449,13 +450,8 @@ TEST(Application, FailedEffectRegistrationsShowTheErrorDialog) {
 
 // The render threads that run, by the names the system shows (cut to 15 bytes).
 std::vector<std::string> renderThreads() {
-    std::vector<std::string> names;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        if (name.rfind("Render", 0) == 0) names.push_back(name);
-    }
+    std::vector<std::string> names = threadNames();
+    std::erase_if(names, [](const std::string& name) { return name.rfind("Render", 0) != 0; });
     std::sort(names.begin(), names.end());
     return names;
 }

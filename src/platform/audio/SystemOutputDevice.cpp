@@ -19,15 +19,14 @@ constexpr uint16_t kDeviceFrames = 1024;
 // The sound servers, the only outputs a machine without a sound card has.
 constexpr const char* kServerDrivers = "pulseaudio,pipewire";
 
-// Whether the machine has a sound card the system's sound drivers can open.
+}  // namespace
+
 bool hasSoundCard() {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", error))
         if (std::string_view(entry.path().filename().c_str()).starts_with("controlC")) return true;
     return false;
 }
-
-}  // namespace
 
 std::unique_ptr<OutputDevice> createSystemOutputDevice() {
     // Audio only; SDL must leave the process's signal handling alone.

@@ -9,6 +9,10 @@ namespace Platform::audio {
 // The system's output through SDL; null when its audio cannot start (no driver).
 std::unique_ptr<OutputDevice> createSystemOutputDevice();
 
+// Whether the machine has a sound card the system's sound drivers can open
+// (a card's control device in /dev/snd).
+bool hasSoundCard();
+
 // SDL's default audio device. Made by createSystemOutputDevice, which starts
 // SDL's audio subsystem; it stops with the device.
 class SystemOutputDevice : public OutputDevice {

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +13,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/audio/SystemOutputDevice.h"
 #include "support/ClockedAudioDevice.h"
+#include "support/ThreadNames.h"
 
 using namespace Platform::audio;
 using Platform::kOk;
@@ -292,24 +291,11 @@ TEST(AudioEngine, MissingDriverOrDeviceFails) {
     EXPECT_NE(nullptr, library->create);
 }
 
-// The names of the process's threads.
-std::vector<std::string> threadNames() {
-    std::vector<std::string> names;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream in(task.path() / "comm");
-        std::string name;
-        if (std::getline(in, name)) names.push_back(name);
-    }
-    return names;
-}
-
 // ALSA's driver would start on a machine without a sound card and open
 // nothing, with its device watcher running at the lowest priority for the
 // whole session: only the sound servers are tried there.
 TEST(AudioEngine, WithoutASoundCardTheSystemsDeviceDriverIsNotStarted) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", error))
-        if (entry.path().filename().string().starts_with("controlC")) GTEST_SKIP() << "this machine has a sound card";
+    if (hasSoundCard()) GTEST_SKIP() << "this machine has a sound card";
     DiskAudio disk;  // the variables restored after
     unsetenv("SDL_AUDIODRIVER");
     std::unique_ptr<OutputDevice> made = createSystemOutputDevice();
