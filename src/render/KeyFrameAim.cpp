@@ -22,7 +22,7 @@ int32_t KeyFrameAim::Keys::after(int32_t frame) const {
 }
 
 int32_t KeyFrameAim::Keys::atOrBefore(int32_t frame) const {
-    if (frames.empty() || frame < frames.front()) return -1;
+    if (frames.empty() || frame < frames.front()) return start >= 0 && start <= frame ? start : -1;
     if (frame >= frames.back() && frames.size() >= 2) {
         const int32_t apart = frames.back() - frames[frames.size() - 2];
         if (apart > 0) return frames.back() + (frame - frames.back()) / apart * apart;
@@ -43,16 +43,17 @@ int32_t KeyFrameAim::Arrival::readOnToKey() const {
 int32_t KeyFrameAim::decodes(int32_t frame, int32_t decoder, const Keys& keys, bool* landed, bool drained,
                              int32_t readOnToKey) {
     const int32_t key = keys.atOrBefore(frame);
-    const bool anew = (drained && key > decoder) || key > decoder + 1 + readOnToKey;
+    const bool anew = key >= 0 && (drained || key > decoder + 1 + readOnToKey);
     if (landed != nullptr) *landed = anew;
     return anew ? frame - key + 1 : frame - decoder;
 }
 
 int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group,
                           bool drained) {
-    // After a drained decoder the frames before the next key frame would be
-    // decoded again from the key frame before them: they are not chosen.
-    const int32_t resume = drained ? keys.after(decoder) : -1;
+    // After a drained decoder the frames before the next key frame are
+    // decoded again from the key frame of its group; where that is not known
+    // they are not chosen.
+    const int32_t resume = !drained ? -1 : keys.atOrBefore(decoder + 1) >= 0 ? decoder + 1 : keys.after(decoder);
     drained = resume >= 0;
     // When `frame` arrives asked for right after `from`, the request right
     // after `from` arriving at `readOn`.

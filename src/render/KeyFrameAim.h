@@ -26,8 +26,10 @@ public:
 
     // The key frames after the frame drawn last, ascending, as far as they
     // are known; past the last one known they go on as far apart as its last two.
+    // `start`: the key frame the group of the frame drawn last starts at, where known.
     struct Keys {
         std::vector<int32_t> frames;
+        int32_t start = -1;
         bool known() const { return !frames.empty(); }
         // The first key frame after `frame`, or -1 unknown.
         int32_t after(int32_t frame) const;
@@ -79,14 +81,17 @@ public:
     // comes no more than a quarter of a group that matters late is chosen
     // instead, if the frame chosen stays within reach after it with a
     // landing's time to spare. A `drained` decoder decodes nothing past `decoder` (a landing's
-    // run told to end there): the next frame is landed on, from the next
-    // key frame on where that is known.
+    // run told to end there): the next frame is landed on, from the key frame
+    // of the decoder's group again where that is known (each frame decoded
+    // from it costing a frame drawn: a player that comes ahead of its frames
+    // goes on in the group), else from the next key frame on.
     static int32_t next(int32_t decoder, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group,
                         bool drained = false);
     // The frames decoded to reach `frame` from `decoder`; `landed` tells
     // whether the decoder starts anew at a key frame on the way, as it always
-    // does after a `drained` one and where the key frame lies more than
-    // `readOnToKey` frames past the one after the decoder's.
+    // does after a `drained` one (from the key frame before `frame`, its own
+    // group's too) and where the key frame lies more than `readOnToKey`
+    // frames past the one after the decoder's.
     static int32_t decodes(int32_t frame, int32_t decoder, const Keys& keys, bool* landed = nullptr,
                            bool drained = false, int32_t readOnToKey = kReadOnToKey);
     // The last frame a late player that lands on `landing` reads on to

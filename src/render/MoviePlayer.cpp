@@ -464,7 +464,7 @@ void MoviePlayer::requestAlongKeys(double arrival, double cost, double at, size_
                 next, {arrival * frame, (arrival + landing) * frame, cost * frame, passed * frame}, keys_, lastFrame_,
                 group);
         const int32_t run = !anew ? -1 : runEnd_ >= 0 ? runEnd_ - next : far ? -1 : lastFrame_ - next;
-        askFor(next, at, anew, run, late, anew ? 0 : passed * (count - 1));
+        askFor(next, at, anew, run, late, (anew ? cost : passed) * (count - 1));
         decoder = next;
         nextFrame_ = next + 1;
         requestPosition_ = nextFrame_;
@@ -497,6 +497,9 @@ void MoviePlayer::learnKeys(int32_t frame, const SourceRead& read) {
         keys_ = {};
         return;
     }
+    // The key frame the frame's group starts at, known while it lay ahead: a
+    // decoder drained inside the group decodes the frames after it from there.
+    if (const int32_t key = keys_.atOrBefore(frame); key >= 0) keys_.start = key;
     keys_.frames.clear();
     if (read.step > 0) {
         // A frame of the file first shows at the frame of the scene whose
@@ -573,7 +576,7 @@ void MoviePlayer::onFrameRendered(int32_t frame, Media::RenderBuffer& buffer) {
         // The play's first landing is still its start-up: its source's first
         // seek took two to three times what those after it took.
         if (std::exchange(firstLanding_, false)) return;
-        jumpCost_ = jumpCosts_.take(cost);
+        jumpCost_ = jumpCosts_.take(std::max(cost - passed, 0.0));
     } else {
         frameCost_ = frameCosts_.take(std::max(cost - passed, 0.0));
     }

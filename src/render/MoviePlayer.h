@@ -267,8 +267,9 @@ private:
         // Read on to a little late, where the picture would otherwise stand a
         // whole group (see KeyFrameAim): kept as a landing is.
         bool late = false;
-        // What decoding the frames passed over on the way to it adds to its
-        // cost, in seconds: not taken for what frames read on cost.
+        // What decoding the frames passed over on the way to it (a landing's:
+        // those decoded from its key frame before it) adds to its cost, in
+        // seconds: not taken for what frames read on, or landings, cost.
         double passed = 0;
     };
     std::deque<Request> requested_ GUARDED_BY(frameMutex_);

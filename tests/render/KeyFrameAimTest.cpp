@@ -166,11 +166,38 @@ TEST(KeyFrameAim, ALandingsRunEndsWhereTheAimWouldLandAgainAndADrainedDecoderLan
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.end, KeyFrameAim::runEnd(60, c.arrival, kGroups, c.last, 15));
     }
+    // After a drained decoder a frame of its own group is decoded again from
+    // the group's key frame, each frame decoded costing one drawn: chosen
+    // where that still comes in time, else the next key frame is landed on.
+    // The group's key frame is known from the keys after the frame drawn
+    // last only as their start.
+    const KeyFrameAim::Keys after70{{90, 120}, 60};
+    const KeyFrameAim::Keys unknown{{90, 120}};
+    const struct Drained {
+        const char* name;
+        const KeyFrameAim::Keys& keys;
+        KeyFrameAim::Arrival arrival;  // of the frame right after the decoder's, 70
+        int32_t chosen;
+        int32_t decodes;  // for it
+        bool landed;
+    } drained[] = {
+        {"frames decoded quicker than their time, a landing of 4.5: from 60 again where 90 comes", kGroups,
+         {70.5, 75, 0.5}, 90, 1, true},
+        {"far ahead of the clock: the frame after the decoder's, from 60 again", kGroups, {50.5, 55, 0.5}, 71, 12,
+         true},
+        {"its key frame known as the start of those after it", after70, {50.5, 55, 0.5}, 71, 12, true},
+        {"less ahead: the first frame that comes in time from 60", after70, {65.5, 70, 0.5}, 80, 21, true},
+        {"its key frame not known: the next key frame", unknown, {50.5, 55, 0.5}, 90, 1, true},
+    };
+    for (const Drained& d : drained) {
+        SCOPED_TRACE(d.name);
+        const int32_t chosen = KeyFrameAim::next(70, d.arrival, d.keys, 299, 15, true);
+        EXPECT_EQ(d.chosen, chosen);
+        bool landed = !d.landed;
+        EXPECT_EQ(d.decodes, KeyFrameAim::decodes(chosen, 70, d.keys, &landed, true));
+        EXPECT_EQ(d.landed, landed);
+    }
     EXPECT_EQ(71, KeyFrameAim::next(70, {70.5, 75, 0.5}, kGroups, 299, 15));
-    EXPECT_EQ(90, KeyFrameAim::next(70, {70.5, 75, 0.5}, kGroups, 299, 15, true));
-    bool landed = false;
-    EXPECT_EQ(1, KeyFrameAim::decodes(90, 85, kGroups, &landed, true));
-    EXPECT_TRUE(landed);
 }
 
 }  // namespace

@@ -1705,6 +1705,13 @@ Result resumeAfterLanding(SourceReader::State& st) {
         st.resumed = true;
         return seekTo(st, v.target, false);
     }
+    // A run told on from the frame handed out: decoded again from the key
+    // frame, and drained after the run's last frame.
+    if (Result r = kOk; st.readEnd != kNoSample && st.readEnd > shown && seekForRunTold(st, shown, r)) {
+        if (failed(r)) return r;
+        while (fillHeld(st, v) == 1 && v.held.time <= shown) v.held.clear();
+        if (v.held.valid) return kOk;
+    }
     // The first time, up to the frame after the one handed out; after that
     // (a play that reads on) the decoder's threads go ahead again.
     const int64_t frame = unstatedFrameLength(v, st.format->streams[v.index]);

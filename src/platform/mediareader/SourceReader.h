@@ -94,9 +94,11 @@ public:
     // one shown at `time` (100 ns) before it seeks again: a late player's run
     // from the key frame it lands on. That seek's decoder is drained once the
     // packets of the frames up to it are sent, so that its threads decode
-    // none past it. Taken by the next seek, and only where the run reaches no
-    // more than kLongestDrainedRun frames past it. kNoTarget (the default):
-    // the reader goes by how far the runs before read.
+    // none past it. Taken by the next seek, or by a read past the last frame
+    // of a drained run (which decodes again from that run's key frame), and
+    // only where the run reaches no more than kLongestDrainedRun frames past
+    // it. kNoTarget (the default): the reader goes by how far the runs
+    // before read.
     Result setReadEnd(int64_t time);
     static constexpr int32_t kLongestDrainedRun = 31;
     // The picture of a frame from readVideoFrame in the video stream's current

@@ -492,8 +492,11 @@ TEST_F(SourceReaderFilesTest, LandingsOnKeyFramesDecodeTheKeyFrameAloneAndReadOn
 // A late player tells how far it reads after a landing: the frames up to the
 // run's last come as read from the start, and the decoder holds none past it,
 // so that the frame after it is decoded again from the key frame, where one
-// not told goes on from where the decoder stands. A frame wanted past the
-// next key frame is decoded from that key frame, not again from the landing.
+// not told goes on from where the decoder stands. A run told on from the
+// last frame of one (a player that came ahead of its frames) is decoded
+// again from the key frame through its own last frame, and no further. A
+// frame wanted past the next key frame is decoded from that key frame, not
+// again from the landing.
 TEST_F(SourceReaderFilesTest, ARunToldAheadIsDecodedToItsLastFrameAndNoFurther) {
     const std::string path = groupsFile();
     ASSERT_FALSE(path.empty());
@@ -505,11 +508,13 @@ TEST_F(SourceReaderFilesTest, ARunToldAheadIsDecodedToItsLastFrameAndNoFurther) 
         bool told;
         size_t after;  // the frame read after the run, without a seek
         int32_t fewest, most;  // the frames decoded for it
+        size_t onTo = 0;       // a run told on from the run's last frame to this one, read before it
     } cases[] = {
         {"a run of four told: the frame after it decoded again", 60, 63, true, 64, 2, 5},
         {"the key frame alone told", 90, 90, true, 91, 2, 4},
         {"nothing told: the decoder goes on", 60, 63, false, 64, 1, 1},
         {"past the next key frame: from that key frame", 60, 63, true, 92, 2, 6},
+        {"a run told on from its last frame: the frame after that run decoded again", 60, 63, true, 68, 2, 9, 67},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -524,12 +529,18 @@ TEST_F(SourceReaderFilesTest, ARunToldAheadIsDecodedToItsLastFrameAndNoFurther) 
             ASSERT_EQ(landing->setVideoTarget(frames[frame].first), Platform::kOk);
             EXPECT_TRUE(take(frame)) << frame;
         }
+        if (c.onTo > 0) ASSERT_EQ(landing->setReadEnd(frames[c.onTo].first), Platform::kOk);
+        for (size_t frame = c.last + 1; frame <= c.onTo; ++frame) {
+            ASSERT_EQ(landing->setVideoTarget(frames[frame].first), Platform::kOk);
+            EXPECT_TRUE(take(frame)) << frame;
+        }
+        const size_t end = std::max(c.last, c.onTo);
         // Read on to the frame wanted: of the frames before it only those
         // its decoding needs are decoded, and none is handed out past the
         // next key frame when it lies beyond.
         ASSERT_EQ(landing->setVideoTarget(frames[c.after].first), Platform::kOk);
         const int32_t before = landing->decodedVideoFrames();
-        const int64_t first = frames[std::max(c.last + 1, c.after / 30 * 30)].first;
+        const int64_t first = frames[std::max(end + 1, c.after / 30 * 30)].first;
         int64_t time = INT64_MIN;
         std::shared_ptr<MR::Sample> sample;
         while (time < frames[c.after].first) {
