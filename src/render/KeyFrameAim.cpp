@@ -51,9 +51,13 @@ int32_t KeyFrameAim::decodes(int32_t frame, int32_t decoder, const Keys& keys, b
 int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group,
                           bool drained) {
     // After a drained decoder the frames before the next key frame are
-    // decoded again from the key frame of its group; where that is not known
-    // they are not chosen.
-    const int32_t resume = !drained ? -1 : keys.atOrBefore(decoder + 1) >= 0 ? decoder + 1 : keys.after(decoder);
+    // decoded again from the key frame of its group, where that is known,
+    // and only those with fewer frames decoded again before them than
+    // skipping the rest of the group would leave the picture standing: deep
+    // in the group, what frames decoded again cost would hold the picture up
+    // longer than that. The others are not chosen.
+    const int32_t resume = drained ? keys.after(decoder) : -1;
+    const int32_t again = drained ? keys.atOrBefore(decoder + 1) : -1;
     drained = resume >= 0;
     // When `frame` arrives asked for right after `from`, the request right
     // after `from` arriving at `readOn`.
@@ -101,7 +105,9 @@ int32_t KeyFrameAim::next(int32_t decoder, const Arrival& arrival, const Keys& k
         return arrives(frame, late, lateComes + arrival.perFrame) + landing <= due + kSlack;
     };
     const int32_t end = static_cast<int32_t>(std::min<int64_t>(last, static_cast<int64_t>(decoder) + kLookAhead));
-    for (int32_t frame = drained ? resume : decoder + 1; frame <= end; ++frame) {
+    for (int32_t frame = decoder + 1; frame <= end; ++frame) {
+        if (drained && frame < resume && (again < 0 || frame - again >= resume - frame)) frame = resume;
+        if (frame > end) break;
         const double comes = arrives(frame, decoder, arrival.readOn);
         if (frame + kSlack < comes && !lateLanding(frame, comes)) {
             if (late < 0) {

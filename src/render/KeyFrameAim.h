@@ -84,7 +84,8 @@ public:
     // run told to end there): the next frame is landed on, from the key frame
     // of the decoder's group again where that is known (each frame decoded
     // from it costing a frame drawn: a player that comes ahead of its frames
-    // goes on in the group), else from the next key frame on.
+    // goes on in the group) and fewer frames are decoded again than the rest
+    // of the group holds, else from the next key frame on.
     static int32_t next(int32_t decoder, const Arrival& arrival, const Keys& keys, int32_t last, int32_t group,
                         bool drained = false);
     // The frames decoded to reach `frame` from `decoder`; `landed` tells

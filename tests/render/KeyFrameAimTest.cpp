@@ -168,7 +168,8 @@ TEST(KeyFrameAim, ALandingsRunEndsWhereTheAimWouldLandAgainAndADrainedDecoderLan
     }
     // After a drained decoder a frame of its own group is decoded again from
     // the group's key frame, each frame decoded costing one drawn: chosen
-    // where that still comes in time, else the next key frame is landed on.
+    // where that still comes in time and fewer frames are decoded again than
+    // the rest of the group holds, else the next key frame is landed on.
     // The group's key frame is known from the keys after the frame drawn
     // last only as their start.
     const KeyFrameAim::Keys after70{{90, 120}, 60};
@@ -186,7 +187,9 @@ TEST(KeyFrameAim, ALandingsRunEndsWhereTheAimWouldLandAgainAndADrainedDecoderLan
         {"far ahead of the clock: the frame after the decoder's, from 60 again", kGroups, {50.5, 55, 0.5}, 71, 12,
          true},
         {"its key frame known as the start of those after it", after70, {50.5, 55, 0.5}, 71, 12, true},
-        {"less ahead: the first frame that comes in time from 60", after70, {65.5, 70, 0.5}, 80, 21, true},
+        {"less ahead: the first frame that comes in time from 60", after70, {62.5, 67, 0.5}, 74, 15, true},
+        // 80 would come in time, but decoding 60 to 79 again costs more than the stand to 90 it saves.
+        {"in time only past the middle of the group: the next key frame", after70, {65.5, 70, 0.5}, 90, 1, true},
         {"its key frame not known: the next key frame", unknown, {50.5, 55, 0.5}, 90, 1, true},
     };
     for (const Drained& d : drained) {
