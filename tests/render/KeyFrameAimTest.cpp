@@ -182,10 +182,8 @@ TEST(KeyFrameAim, ALandingsRunEndsWhereTheAimWouldLandAgainAndADrainedDecoderLan
         int32_t decodes;  // for it
         bool landed;
     } drained[] = {
-        {"frames decoded quicker than their time, a landing of 4.5: from 60 again where 90 comes", kGroups,
-         {70.5, 75, 0.5}, 90, 1, true},
-        {"far ahead of the clock: the frame after the decoder's, from 60 again", kGroups, {50.5, 55, 0.5}, 71, 12,
-         true},
+        {"nothing of the group comes in time from 60 again: 90", kGroups, {70.5, 75, 0.5}, 90, 1, true},
+        {"far ahead of the clock: the frame after the decoder's, from 60", kGroups, {50.5, 55, 0.5}, 71, 12, true},
         {"its key frame known as the start of those after it", after70, {50.5, 55, 0.5}, 71, 12, true},
         {"less ahead: the first frame that comes in time from 60", after70, {62.5, 67, 0.5}, 74, 15, true},
         // 80 would come in time, but decoding 60 to 79 again costs more than the stand to 90 it saves.
