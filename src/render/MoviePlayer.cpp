@@ -497,18 +497,24 @@ void MoviePlayer::learnKeys(int32_t frame, const SourceRead& read) {
         keys_ = {};
         return;
     }
-    // The key frame the frame's group starts at, known while it lay ahead: a
-    // decoder drained inside the group decodes the frames after it from there.
-    if (const int32_t key = keys_.atOrBefore(frame); key >= 0) keys_.start = key;
     keys_.frames.clear();
+    // The key frame the frame's group starts at, `steps` frames on from it
+    // (none after it): a decoder drained inside the group decodes the frames
+    // after it from there again.
+    const auto startAt = [&](double steps) {
+        return read.keyBefore < 0 ? -1 : static_cast<int32_t>(std::max(frame + std::min(steps, 0.0), -1.0));
+    };
     if (read.step > 0) {
         // A frame of the file first shows at the frame of the scene whose
         // time is nearer to its own than the next one's (halfway: the later),
         // the scene reading the file a step on each frame: a key frame lies
         // at its own stamp, however unevenly the frames before it lie.
+        const auto stepsTo = [&](double key) {
+            return std::floor((key - read.seconds) / read.step - 0.5 + kFrameSlack) + 1;
+        };
+        keys_.start = startAt(stepsTo(read.keyBefore));
         for (const double key : read.keysAhead) {
-            const double steps = std::floor((key - read.seconds) / read.step - 0.5 + kFrameSlack) + 1;
-            const auto at = static_cast<int32_t>(std::min<double>(frame + std::max(steps, 1.0), INT32_MAX));
+            const auto at = static_cast<int32_t>(std::min<double>(frame + std::max(stepsTo(key), 1.0), INT32_MAX));
             if (keys_.frames.empty() || at > keys_.frames.back()) keys_.frames.push_back(at);
         }
         return;
@@ -523,9 +529,12 @@ void MoviePlayer::learnKeys(int32_t frame, const SourceRead& read) {
         readFrame_ = frame;
         readSeconds_ = read.seconds;
     }
+    const auto framesTo = [&](double key) {
+        return std::ceil((key - read.seconds) / speed * rate_ / scale_ - kFrameSlack);
+    };
+    keys_.start = startAt(framesTo(read.keyBefore));
     for (const double key : read.keysAhead) {
-        const double frames = (key - read.seconds) / speed * rate_ / scale_;
-        const auto at = static_cast<int32_t>(std::min<double>(frame + std::ceil(frames - kFrameSlack), INT32_MAX));
+        const auto at = static_cast<int32_t>(std::min<double>(frame + framesTo(key), INT32_MAX));
         if (at > frame && (keys_.frames.empty() || at > keys_.frames.back())) keys_.frames.push_back(at);
     }
 }

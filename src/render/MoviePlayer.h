@@ -89,12 +89,14 @@ public:
 
     // Where the frame drawn last read a file, in seconds of the file, the
     // seconds of the file a frame of the scene moves on (0: not told), and
-    // where the file's next key frames after the frame read there start.
+    // where the file's next key frames after the frame read there start, and
+    // the key frame at or before it (negative: not known).
     // What its frames passed over cost, with what the frames drawn cost.
     struct SourceRead {
         double seconds = -1;  // negative: none
         double step = 0;
         std::vector<double> keysAhead;
+        double keyBefore = -1;
         // Seconds of the clock the decoding of a frame of the file that a
         // read passes over takes now; negative: not known.
         double decodeSeconds = -1;

@@ -54,6 +54,7 @@ RenderService::RenderService()
                 read.seconds = file.seconds;
                 read.step = file.step;
                 read.keysAhead = std::move(file.keysAhead);
+                read.keyBefore = file.keyBefore;
                 read.decodeSeconds = file.decodeSeconds;
             }
         }

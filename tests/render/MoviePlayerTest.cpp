@@ -1080,6 +1080,7 @@ TEST_F(HeldPlayTest, ToldWhereKeyFramesLieALatePlayerNeverSeeksDeepInsideAGroup)
             const int32_t frame = drawn.load();
             read.seconds = frame / 30.0;
             if (c.decodeTold) read.decodeSeconds = c.decode;
+            read.keyBefore = frame / kGroup * kGroup / 30.0;
             for (int32_t key = frame / kGroup * kGroup + kGroup; read.keysAhead.size() < 4; key += kGroup)
                 read.keysAhead.push_back(key / 30.0);
             return read;

@@ -134,8 +134,9 @@ void ImageCache::noteFileRead(const std::wstring& path, double seconds, double s
     read.step = stepped ? step : 0;
     if (const auto keys = timing.rate > 0 ? Media::KeyFrameIndex::find(path) : nullptr) {
         read.keysKnown = true;
-        for (auto it = std::upper_bound(keys->begin(), keys->end(), frame);
-             it != keys->end() && read.keysAhead.size() < kKeysAhead; ++it)
+        const auto ahead = std::upper_bound(keys->begin(), keys->end(), frame);
+        if (ahead != keys->begin()) read.keyBefore = frames.frameStart(*std::prev(ahead));
+        for (auto it = ahead; it != keys->end() && read.keysAhead.size() < kKeysAhead; ++it)
             read.keysAhead.push_back(frames.frameStart(*it));
     }
     std::lock_guard lock(lastReadMutex_);

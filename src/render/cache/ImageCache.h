@@ -102,6 +102,7 @@ public:
         double step = 0;
         bool keysKnown = false;
         std::vector<double> keysAhead;  // at most kKeysAhead, ascending
+        double keyBefore = -1;          // the key frame at or before the frame read; negative: none known
         // The seconds the decoding of a frame of the file that a read passes
         // over took lately, -1 when not known.
         double decodeSeconds = -1;
