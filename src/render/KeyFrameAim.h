@@ -10,7 +10,8 @@
 // stands. So a late player reads on frame after frame while that keeps up,
 // and otherwise lands on the next key frame it can reach in time and reads on
 // from there, never deep inside a group it has not reached: every frame it has
-// decoded is one it shows.
+// decoded is one it shows, but for the start of a group decoded again where a
+// run it told ended early and the player has come ahead of its frames.
 namespace Render {
 
 class KeyFrameAim {
