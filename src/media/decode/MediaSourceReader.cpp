@@ -104,6 +104,10 @@ bool MediaSourceReader::open(const std::wstring& file) {
         KeyFrameIndex::withdraw(path, std::exchange(keyFrames_, nullptr));
         keysPublished_ = false;
         keyStampLead_ = 0;
+        // Nor what its decoding took.
+        decodeTimes_.clear();
+        passMeasured_ = false;
+        decodedFrameSeconds_.store(-1);
         reader.reset();
         if (const auto hr = MR::SourceReader::create(System::wideToUtf8(file), false, reader); Platform::failed(hr))
             throw System::hresultException("MFCreateSourceReaderFromURL", kScope, hr);
@@ -364,6 +368,19 @@ void MediaSourceReader::getVideoSample(int64_t t, const std::atomic<bool>* stop)
     const auto before = [&] {
         return frameTimes ? sampleTime < due : sampleTime + sampleDuration <= due + kStampPrecision;
     };
+    // A read that passes frames over takes the decoding of each, the frames
+    // coming out of the decoder back to back: that is what a frame passed
+    // over costs. A read of the frame right after the last one takes what
+    // was left of its decoding, which the decoder's threads went on with
+    // while the frame before was drawn: next to nothing, and no measure of
+    // a frame passed over. It is taken only until a read has passed one.
+    // A read after a seek takes the seek and a key frame too.
+    const bool readsOn = currentSample != nullptr;
+    const int32_t decodedBefore = reader->decodedVideoFrames();
+    const auto readStarted = std::chrono::steady_clock::now();
+    const auto seconds = [](auto since) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    };
     while ((!currentSample || before()) && (stop == nullptr || !stop->load())) {
         uint32_t flags = 0;
         int64_t time = 0;
@@ -373,9 +390,8 @@ void MediaSourceReader::getVideoSample(int64_t t, const std::atomic<bool>* stop)
         // Left as decoded: only the frame handed out is converted, by readVideo.
         if (const auto hr = reader->readVideoFrame(flags, time, sample); Platform::failed(hr))
             throw System::hresultException("source->ReadSample", "Media::MediaSourceReader::getVideoSample", hr);
-        if (const int32_t frames = reader->decodedVideoFrames() - decoded; frames > 0)
-            decodedFrameSeconds_.store(decodeTimes_.take(
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / frames));
+        if (const int32_t frames = reader->decodedVideoFrames() - decoded; frames > 0 && !passMeasured_)
+            decodedFrameSeconds_.store(decodeTimes_.take(seconds(started) / frames));
         if (flags & (MR::kFlagEndOfStream | MR::kFlagError)) {
             videoEnded = true;
             break;
@@ -390,6 +406,10 @@ void MediaSourceReader::getVideoSample(int64_t t, const std::atomic<bool>* stop)
         currentSample = std::move(sample);
         // A sample without a duration would never end before t.
         if (sampleDuration <= 0 && sampleTime >= due) break;
+    }
+    if (const int32_t frames = reader->decodedVideoFrames() - decodedBefore; readsOn && frames > 1) {
+        if (!std::exchange(passMeasured_, true)) decodeTimes_.clear();
+        decodedFrameSeconds_.store(decodeTimes_.take(seconds(readStarted) / frames));
     }
 }
 

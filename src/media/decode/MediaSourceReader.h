@@ -83,10 +83,11 @@ public:
     void waitForDecodeAhead();
     // Pictures whose memory was made anew, not taken back from one let go.
     size_t picturesMade() const { return pictures_.made(); }
-    // The seconds the decoding of a video frame took lately (the middle of
-    // the last few), -1 before any: what a frame costs that a read passes on
-    // its way to a later one, decoded and never converted, at the pace the
-    // machine gives the reader now. Read from any thread.
+    // The seconds the decoding of a video frame took lately in reads that
+    // passed frames over (the middle of the last few; before the first such
+    // read, in any read), -1 before any: what a frame costs that a read
+    // passes on its way to a later one, decoded and never converted, at the
+    // pace the machine gives the reader now. Read from any thread.
     double decodedFrameSeconds() const { return decodedFrameSeconds_.load(); }
 
     std::wstring path;
@@ -125,8 +126,10 @@ private:
     int64_t aheadTarget_ = INT64_MIN;
     // The memory of pictures handed out and let go, for the next frames.
     Platform::os::SizedPool pictures_{0};
-    // The decoding seconds a frame of the last few reads of the decoder, for decodedFrameSeconds.
+    // The decoding seconds a frame of the last few reads of the decoder, for
+    // decodedFrameSeconds: of reads that passed frames over, once one has.
     System::MiddleMeasure<5> decodeTimes_;
+    bool passMeasured_ = false;
     std::atomic<double> decodedFrameSeconds_{-1};
     // The key frames told to the index, withdrawn on closing.
     std::shared_ptr<const KeyFrameIndex::Frames> keyFrames_;

@@ -528,6 +528,15 @@ TEST(MediaSourceReaderFiles, AJumpPastAKeyFrameDecodesFromTheKeyFrameBeforeIt) {
         }
         // What decoding a frame took, for a player that weighs passing frames over against landing.
         EXPECT_GT(reader.decodedFrameSeconds(), 0) << container;
+        // Measured by reads that pass frames over: reads of the frame right
+        // after the last one, whose decoding the decoder's threads went on
+        // with meanwhile, take next to nothing and leave it as it is.
+        ASSERT_TRUE(reader.readVideo(100));
+        ASSERT_TRUE(reader.readVideo(107));
+        const double passing = reader.decodedFrameSeconds();
+        EXPECT_GT(passing, 0) << container;
+        for (int frame = 108; frame < 125; ++frame) ASSERT_TRUE(reader.readVideo(frame)) << frame;
+        EXPECT_EQ(passing, reader.decodedFrameSeconds()) << container;
     }
 }
 
