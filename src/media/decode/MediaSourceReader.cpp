@@ -106,7 +106,7 @@ bool MediaSourceReader::open(const std::wstring& file) {
         keyStampLead_ = 0;
         // Nor what its decoding took.
         decodeTimes_.clear();
-        passMeasured_ = false;
+        measuredBy_ = DecodeMeasure::None;
         decodedFrameSeconds_.store(-1);
         reader.reset();
         if (const auto hr = MR::SourceReader::create(System::wideToUtf8(file), false, reader); Platform::failed(hr))
@@ -370,11 +370,14 @@ void MediaSourceReader::getVideoSample(int64_t t, const std::atomic<bool>* stop)
     };
     // A read that passes frames over takes the decoding of each, the frames
     // coming out of the decoder back to back: that is what a frame passed
-    // over costs. A read of the frame right after the last one takes what
-    // was left of its decoding, which the decoder's threads went on with
-    // while the frame before was drawn: next to nothing, and no measure of
-    // a frame passed over. It is taken only until a read has passed one.
-    // A read after a seek takes the seek and a key frame too.
+    // over costs. A read after a seek takes the seek, the decoder's threads
+    // started anew and a key frame: more than that, but never less. A read
+    // of the frame right after the last one takes what was left of its
+    // decoding, which the decoder's threads went on with while the frame
+    // before was drawn: next to nothing. Each kind is taken only until one
+    // named before it has measured: a player that took a frame passed over
+    // for next to nothing would pass a second of 4K frames at a time on a
+    // busy machine.
     const bool readsOn = currentSample != nullptr;
     const int32_t decodedBefore = reader->decodedVideoFrames();
     const auto readStarted = std::chrono::steady_clock::now();
@@ -385,13 +388,9 @@ void MediaSourceReader::getVideoSample(int64_t t, const std::atomic<bool>* stop)
         uint32_t flags = 0;
         int64_t time = 0;
         std::shared_ptr<MR::Sample> sample;
-        const int32_t decoded = reader->decodedVideoFrames();
-        const auto started = std::chrono::steady_clock::now();
         // Left as decoded: only the frame handed out is converted, by readVideo.
         if (const auto hr = reader->readVideoFrame(flags, time, sample); Platform::failed(hr))
             throw System::hresultException("source->ReadSample", "Media::MediaSourceReader::getVideoSample", hr);
-        if (const int32_t frames = reader->decodedVideoFrames() - decoded; frames > 0 && !passMeasured_)
-            decodedFrameSeconds_.store(decodeTimes_.take(seconds(started) / frames));
         if (flags & (MR::kFlagEndOfStream | MR::kFlagError)) {
             videoEnded = true;
             break;
@@ -407,9 +406,15 @@ void MediaSourceReader::getVideoSample(int64_t t, const std::atomic<bool>* stop)
         // A sample without a duration would never end before t.
         if (sampleDuration <= 0 && sampleTime >= due) break;
     }
-    if (const int32_t frames = reader->decodedVideoFrames() - decodedBefore; readsOn && frames > 1) {
-        if (!std::exchange(passMeasured_, true)) decodeTimes_.clear();
-        decodedFrameSeconds_.store(decodeTimes_.take(seconds(readStarted) / frames));
+    if (const int32_t frames = reader->decodedVideoFrames() - decodedBefore; frames > 0) {
+        const DecodeMeasure kind = !readsOn     ? DecodeMeasure::Seek
+                                   : frames > 1 ? DecodeMeasure::Pass
+                                                : DecodeMeasure::NextFrame;
+        if (kind > measuredBy_) decodeTimes_.clear();
+        if (kind >= measuredBy_) {
+            measuredBy_ = kind;
+            decodedFrameSeconds_.store(decodeTimes_.take(seconds(readStarted) / frames));
+        }
     }
 }
 

@@ -85,9 +85,10 @@ public:
     size_t picturesMade() const { return pictures_.made(); }
     // The seconds the decoding of a video frame took lately in reads that
     // passed frames over (the middle of the last few; before the first such
-    // read, in any read), -1 before any: what a frame costs that a read
-    // passes on its way to a later one, decoded and never converted, at the
-    // pace the machine gives the reader now. Read from any thread.
+    // read, in reads after a seek; before those, in any read), -1 before
+    // any: what a frame costs that a read passes on its way to a later one,
+    // decoded and never converted, at the pace the machine gives the reader
+    // now. Read from any thread.
     double decodedFrameSeconds() const { return decodedFrameSeconds_.load(); }
 
     std::wstring path;
@@ -127,9 +128,12 @@ private:
     // The memory of pictures handed out and let go, for the next frames.
     Platform::os::SizedPool pictures_{0};
     // The decoding seconds a frame of the last few reads of the decoder, for
-    // decodedFrameSeconds: of reads that passed frames over, once one has.
+    // decodedFrameSeconds, of the kind of read that measured last: the kinds
+    // in the order they come to be taken, each a truer measure of a frame
+    // passed over than those before it.
+    enum class DecodeMeasure { None, NextFrame, Seek, Pass };
     System::MiddleMeasure<5> decodeTimes_;
-    bool passMeasured_ = false;
+    DecodeMeasure measuredBy_ = DecodeMeasure::None;
     std::atomic<double> decodedFrameSeconds_{-1};
     // The key frames told to the index, withdrawn on closing.
     std::shared_ptr<const KeyFrameIndex::Frames> keyFrames_;

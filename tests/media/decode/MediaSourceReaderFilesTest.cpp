@@ -503,6 +503,15 @@ TEST(MediaSourceReaderFiles, AJumpPastAKeyFrameDecodesFromTheKeyFrameBeforeIt) {
         // Known from the start, not only as far as reading has got: how far
         // that is depends on the frames the decoder's threads hold.
         ASSERT_TRUE(reader.readVideo(0));
+        // Before any read has passed frames over, what a frame passed over
+        // costs is what the first read took (the decoder started, a key
+        // frame): reads of the frame right after the last one, whose
+        // decoding the decoder's threads went on with meanwhile, take next
+        // to nothing and leave it as it is.
+        const double first = reader.decodedFrameSeconds();
+        EXPECT_GT(first, 0) << container;
+        for (int frame = 1; frame < 6; ++frame) ASSERT_TRUE(reader.readVideo(frame)) << frame;
+        EXPECT_EQ(first, reader.decodedFrameSeconds()) << container;
         int64_t key = 0;
         ASSERT_EQ(Platform::kOk, reader.reader->getKeyFrameBefore(Platform::mediareader::kFirstVideoStream,
                                                                   255 * 10000000LL / 30, key));
@@ -528,14 +537,14 @@ TEST(MediaSourceReaderFiles, AJumpPastAKeyFrameDecodesFromTheKeyFrameBeforeIt) {
         }
         // What decoding a frame took, for a player that weighs passing frames over against landing.
         EXPECT_GT(reader.decodedFrameSeconds(), 0) << container;
-        // Measured by reads that pass frames over: reads of the frame right
-        // after the last one, whose decoding the decoder's threads went on
-        // with meanwhile, take next to nothing and leave it as it is.
+        // Measured by reads that pass frames over once one has: neither
+        // reads of the next frame nor reads after a seek change it then.
         ASSERT_TRUE(reader.readVideo(100));
         ASSERT_TRUE(reader.readVideo(107));
         const double passing = reader.decodedFrameSeconds();
         EXPECT_GT(passing, 0) << container;
         for (int frame = 108; frame < 125; ++frame) ASSERT_TRUE(reader.readVideo(frame)) << frame;
+        ASSERT_TRUE(reader.readVideo(0));
         EXPECT_EQ(passing, reader.decodedFrameSeconds()) << container;
     }
 }
