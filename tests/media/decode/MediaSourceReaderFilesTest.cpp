@@ -503,6 +503,11 @@ TEST(MediaSourceReaderFiles, AJumpPastAKeyFrameDecodesFromTheKeyFrameBeforeIt) {
         // Known from the start, not only as far as reading has got: how far
         // that is depends on the frames the decoder's threads hold.
         ASSERT_TRUE(reader.readVideo(0));
+        int64_t key = 0;
+        ASSERT_EQ(Platform::kOk, reader.reader->getKeyFrameBefore(Platform::mediareader::kFirstVideoStream,
+                                                                  255 * 10000000LL / 30, key));
+        // Key frames lie ten frames apart; an index may stamp one by its decode time, frames before it is shown.
+        EXPECT_NEAR(250 * 10000000LL / 30, key, 3 * 10000000LL / 30) << container;
         // Before any read has passed frames over, what a frame passed over
         // costs is what the first read took (the decoder started, a key
         // frame): reads of the frame right after the last one, whose
@@ -512,11 +517,6 @@ TEST(MediaSourceReaderFiles, AJumpPastAKeyFrameDecodesFromTheKeyFrameBeforeIt) {
         EXPECT_GT(first, 0) << container;
         for (int frame = 1; frame < 6; ++frame) ASSERT_TRUE(reader.readVideo(frame)) << frame;
         EXPECT_EQ(first, reader.decodedFrameSeconds()) << container;
-        int64_t key = 0;
-        ASSERT_EQ(Platform::kOk, reader.reader->getKeyFrameBefore(Platform::mediareader::kFirstVideoStream,
-                                                                  255 * 10000000LL / 30, key));
-        // Key frames lie ten frames apart; an index may stamp one by its decode time, frames before it is shown.
-        EXPECT_NEAR(250 * 10000000LL / 30, key, 3 * 10000000LL / 30) << container;
         for (const Step& step : steps) {
             SCOPED_TRACE(std::string(container) + " " + std::to_string(step.from) + " to " + std::to_string(step.to));
             ASSERT_TRUE(reader.readVideo(0));  // from the start each time
