@@ -381,9 +381,6 @@ void MediaSourceReader::getVideoSample(int64_t t, const std::atomic<bool>* stop)
     const bool readsOn = currentSample != nullptr;
     const int32_t decodedBefore = reader->decodedVideoFrames();
     const auto readStarted = std::chrono::steady_clock::now();
-    const auto seconds = [](auto since) {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-    };
     while ((!currentSample || before()) && (stop == nullptr || !stop->load())) {
         uint32_t flags = 0;
         int64_t time = 0;
@@ -413,7 +410,8 @@ void MediaSourceReader::getVideoSample(int64_t t, const std::atomic<bool>* stop)
         if (kind > measuredBy_) decodeTimes_.clear();
         if (kind >= measuredBy_) {
             measuredBy_ = kind;
-            decodedFrameSeconds_.store(decodeTimes_.take(seconds(readStarted) / frames));
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - readStarted;
+            decodedFrameSeconds_.store(decodeTimes_.take(took.count() / frames));
         }
     }
 }
